@@ -209,7 +209,7 @@ std::int32_t DrawSpriteFontTextUtf8(FontId id, std::int32_t x, std::int32_t y, c
     return DrawSpriteFontText(id, x, y, Converted(utf8, codePage).Text(), transparency, size);
 }
 
-// Blocks read their text in the font's own code page unless told otherwise.
+// Blocks and paths read their text in the font's own code page unless told otherwise.
 namespace {
 std::int32_t BlockCodePage(const SpriteFont& font, std::int32_t codePage) noexcept {
     return codePage == CodePageFontDefault ? sprite_font_detail::CodePageOf(sprite_font_detail::ExtrasOf(font))
@@ -231,4 +231,13 @@ std::int32_t DrawSpriteFontBlockUtf8(FontId id, std::int32_t x, std::int32_t y, 
     if (font == nullptr || utf8 == nullptr) return 0;
     return DrawSpriteFontBlock(id, x, y, Converted(utf8, BlockCodePage(*font, codePage)).Text(), transparency,
                                size, block);
+}
+
+std::int32_t DrawSpriteFontTextOnPathUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
+                                          TextAlign align, float transparency, float size,
+                                          std::int32_t codePage) noexcept {
+    const SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr || utf8 == nullptr) return 0;
+    return DrawSpriteFontTextOnPath(id, Converted(utf8, BlockCodePage(*font, codePage)).Text(), path, offset, align,
+                                    transparency, size);
 }

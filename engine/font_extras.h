@@ -11,6 +11,13 @@
 
 namespace sprite_font_detail {
 
+// A glyph's texture coordinates, worked out once at load from its atlas
+// rectangle and the texture's size, so drawing never divides for them.
+struct GlyphUv {
+    float left, top, right, bottom;
+    bool inside;  // all four within 0..1: a rectangle reaching outside the texture shows nothing
+};
+
 struct FontExtras {
     bool hasMetrics;
     sprite_font_format::Metrics metrics;  // as the metrics chunk gave them
@@ -24,6 +31,11 @@ struct FontExtras {
     std::int32_t referenceWidth;
     std::int32_t referenceHeight;
     SpriteFontFieldEffects effects;       // outline and shadow of a field font
+    // The 3D sprite's texture size when the load could ask it (else 0) and
+    // every slot's texture coordinates on it.
+    std::int32_t textureWidth;
+    std::int32_t textureHeight;
+    GlyphUv uv[256];
 };
 
 // The registry's unit: the public record first, so a handle (its address)

@@ -1,7 +1,10 @@
 // Text measurement: the extent of one line under the font's rotation and arc.
 #include "measure.h"
 
+#include <cmath>
+
 #include "numbers.h"
+#include "walk.h"
 
 namespace sprite_font_detail {
 
@@ -21,15 +24,25 @@ std::int32_t MeasureText(const SpriteFont& font, const char* text, float size, E
     float radians = DegToRad(angle);
     float total = width ? across * Sin(radians) : across * Cos(radians);
 
-    for (; *bytes != 0; ++bytes) {
-        const GlyphSlot& glyph = font.glyphs[*bytes];
-        if (glyph.present == 0) continue;
+    if (IsPlusZero(arc) && std::isfinite(size)) {
+        // Without an arc the direction never turns (adding 0 x advance x size
+        // can only change the sign of a zero angle, which no rounded result
+        // shows): one factor serves every glyph.
+        const float factor = width ? Cos(radians) : Sin(radians);
+        ForEachGlyph(font, bytes, nullptr, [&](const GlyphSlot& glyph, const unsigned char*) {
+            total = total + (ToFloat(glyph.advance) * size) * factor;
+            return true;
+        });
+        return RoundToInt32(total);
+    }
+    ForEachGlyph(font, bytes, nullptr, [&](const GlyphSlot& glyph, const unsigned char*) {
         const float advance = ToFloat(glyph.advance);
         angle = angle + (arc * advance) * size;
         radians = DegToRad(angle);
         const float along = advance * size;
         total = total + along * (width ? Cos(radians) : Sin(radians));
-    }
+        return true;
+    });
     return RoundToInt32(total);
 }
 

@@ -14,6 +14,11 @@ inline constexpr double kRadToDeg = 57.29577951308232;
 
 // Nearest integer, halves to even; out-of-range values saturate, NaN is 0.
 inline std::int32_t RoundToInt32(float value) noexcept {
+    // Below 2^22 in size, adding and taking away 1.5 x 2^23 leaves the
+    // nearest integer, halves to even, in the float's own rounding; it costs
+    // two additions where the library call costs a function. NaN fails the
+    // test and takes the long way.
+    if (std::fabs(value) < 4194304.0f) return static_cast<std::int32_t>((value + 12582912.0f) - 12582912.0f);
     if (std::isnan(value)) return 0;
     // 2^31 is exactly representable; anything at or past it saturates.
     if (value >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();

@@ -7,6 +7,7 @@
 
 #include "font_extras.h"
 #include "numbers.h"
+#include "route.h"
 #include "packed_format.h"
 #include "sprite_font.h"
 
@@ -84,6 +85,24 @@ void NoteReferenceBox(FontRecord& record) noexcept {
     }
 }
 
+// Texture coordinates of every slot, once, for drawing's quads; a texture
+// whose size the platform cannot tell leaves drawing to the per-glyph calls.
+void NoteTextureCoordinates(FontRecord& record) noexcept {
+    FontExtras& extras = record.extras;
+    SpritePlatform* platform = g_platform;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    if (platform == nullptr || record.font.sprite3D == 0 ||
+        !platform->Sprite3DTextureSize(record.font.sprite3D, &width, &height) || width <= 0 || height <= 0)
+        return;
+    extras.textureWidth = width;
+    extras.textureHeight = height;
+    for (std::size_t code = 0; code < 256; ++code) {
+        const GlyphSlot& slot = record.font.glyphs[code];
+        extras.uv[code] = sprite_font_detail::UvOf(slot.srcX, slot.srcY, slot.srcWidth, slot.srcHeight, width, height);
+    }
+}
+
 // The chunks after the terminator; the first damage ends the list and keeps
 // every whole chunk before it. Only the sized load gets here.
 void ReadChunks(const Block& block, const format::Layout& layout, FontExtras& extras) noexcept {
@@ -142,6 +161,7 @@ FontId Load(FontId id, const Block& block) noexcept {
     const format::Layout layout = format::ReadLayout(block.data, block.size);
     ReadGlyphRecords(block, layout, *record);
     NoteReferenceBox(*record);
+    NoteTextureCoordinates(*record);
     ReadChunks(block, layout, record->extras);
     // A field atlas is drawn differently; the platform learns it once, here.
     const std::int32_t fieldKind = sprite_font_detail::FieldKindOf(record->extras);

@@ -116,13 +116,25 @@ static_assert(offsetof(SpriteFont, glyphs) == 8);
 static_assert(offsetof(SpriteFont, StyleTransparency) == 8 + 256 * sizeof(GlyphSlot));
 static_assert(offsetof(SpriteFont, StyleMaxLength) == offsetof(SpriteFont, StyleTransparency) + 24);
 
-// One glyph's quad as drawing works it out, for the platform's short way:
-// corners in screen pixels in the order top-left, top-right, bottom-left,
-// bottom-right of the quad before its turn, and their u, v.
-struct Sprite3DQuad {
-    float x[4];
-    float y[4];
-    float uv[8];
+// One corner of a quad as drawing writes it into the platform's memory:
+// screen position, colour bytes (the tint's red, green, blue and the
+// transparency as alpha), texture coordinate.
+struct Sprite3DVertex {
+    float x, y;
+    std::uint8_t r, g, b, a;
+    float u, v;
+};
+static_assert(std::is_standard_layout_v<Sprite3DVertex> && sizeof(Sprite3DVertex) == 20);
+
+// A quad is six vertices, two triangles: top-left, top-right, bottom-left;
+// top-right, bottom-right, bottom-left (corners before the turn).
+inline constexpr std::size_t Sprite3DQuadVertices = 6;
+
+// Room the platform hands out for quads of one 3D sprite.
+struct Sprite3DQuadRoom {
+    Sprite3DVertex* vertices = nullptr;  // quads x 6 vertices; null: the platform takes no quads
+    std::size_t quads = 0;               // at least 1 when vertices is not null
+    std::uint8_t color[4] = {};          // r, g, b, a every vertex of these quads carries
 };
 
 struct SpriteFontFieldEffects;  // with the distance-field fonts, at the end
@@ -167,20 +179,28 @@ public:
         (void)sprite3D;
         (void)rgb;
     }
-    // The short way for drawn text: shows count quads through the 3D sprite
-    // exactly as count displays with these corners and texture coordinates
-    // would (its tint, transparency clamped, blended; a quad whose u, v leave
-    // 0..1 shows nothing), without touching the sprite's texture rectangle,
-    // zoom or rotation. count 0 only asks whether the platform takes quads
-    // for the sprite. false: it does not (the default), and the engine then
-    // makes the per-glyph calls above.
-    virtual bool DisplaySprite3DQuads(SpriteHandle sprite3D, const Sprite3DQuad* quads, std::size_t count,
-                                      std::int32_t transparency) {
+    // The short way for drawn text, as ImGui's PrimReserve: room for up to
+    // quads quads at the end of the 3D sprite's current run (its texture,
+    // sampling and field state), which the engine fills and then hands back
+    // with CommitSprite3DQuads before any other call. Quads written there
+    // show exactly as displays with the same corners and texture
+    // coordinates would (tint and transparency in the vertex colour the
+    // room names, blended); they never touch the sprite's texture
+    // rectangle, zoom or rotation, and the platform checks nothing in them.
+    // The default takes no quads (vertices null): the engine then makes the
+    // per-glyph calls above.
+    virtual Sprite3DQuadRoom ReserveSprite3DQuads(SpriteHandle sprite3D, std::size_t quads,
+                                                  std::int32_t transparency) {
         (void)sprite3D;
         (void)quads;
-        (void)count;
         (void)transparency;
-        return false;
+        return {};
+    }
+    // The first quads quads of the last room are drawn; the rest of it is
+    // given back. 0 draws nothing.
+    virtual void CommitSprite3DQuads(SpriteHandle sprite3D, std::size_t quads) {
+        (void)sprite3D;
+        (void)quads;
     }
     // The 3D sprite's texture is a distance field (see "Distance-field fonts"
     // at the end): kind 1 single-channel in alpha, 2 multi-channel in red,

@@ -7,10 +7,13 @@ namespace {
 constexpr std::size_t kInitialQuads = 1024;
 }
 
-bool QuadBatch::Grow() noexcept {
-    const std::size_t capacity = capacity_ == 0 ? kInitialQuads : capacity_ * 2;
+bool QuadBatch::Grow(std::size_t atLeast) noexcept {
+    std::size_t capacity = capacity_ == 0 ? kInitialQuads : capacity_;
     // Backends count vertices in int.
-    if (capacity * kVerticesPerQuad > static_cast<std::size_t>(std::numeric_limits<int>::max())) return false;
+    constexpr std::size_t kMaxQuads = static_cast<std::size_t>(std::numeric_limits<int>::max()) / kVerticesPerQuad;
+    if (atLeast > kMaxQuads) return false;
+    while (capacity < atLeast) capacity = capacity > kMaxQuads / 2 ? kMaxQuads : capacity * 2;
+    if (capacity == capacity_) return true;
     try {
         vertices_.resize(capacity * kVerticesPerQuad);
         if (commands_.capacity() < 64) commands_.reserve(64);
@@ -30,31 +33,71 @@ bool QuadBatch::Push(const BatchCommand& command) noexcept {
     return true;
 }
 
-QuadVertex* QuadBatch::Add(GpuTexture* texture, bool linear, bool* newRun, const FieldState* field) noexcept {
-    if (quads_ == capacity_ && !Grow()) return nullptr;
-    BatchCommand* run = commands_.empty() ? nullptr : &commands_.back();
+// Makes the last command the run the next quads join: the one there when it
+// is open and of the same texture, filter and field state, else a new one.
+bool QuadBatch::StartRun(GpuTexture* texture, bool linear, const FieldState* field, bool* newRun) noexcept {
+    const BatchCommand* run = commands_.empty() ? nullptr : &commands_.back();
     *newRun = run == nullptr || closed_ || run->step != BatchStep::Quads || run->texture != texture ||
               run->linear != linear || (run->field == 0) != (field == nullptr) ||
               (field != nullptr && !(Field(*run) == *field));
     closed_ = false;
-    if (*newRun) {
-        std::size_t fieldIndex = 0;
-        if (field != nullptr) {
-            try {
-                fields_.push_back(*field);
-            } catch (const std::bad_alloc&) {
-                return nullptr;
-            }
-            fieldIndex = fields_.size();
+    if (!*newRun) return true;
+    std::size_t fieldIndex = 0;
+    if (field != nullptr) {
+        try {
+            fields_.push_back(*field);
+        } catch (const std::bad_alloc&) {
+            return false;
         }
-        if (!Push(BatchCommand{BatchStep::Quads, texture, linear, quads_, 0, 0, {}, fieldIndex})) {
-            if (fieldIndex != 0) fields_.pop_back();
-            return nullptr;
-        }
-        run = &commands_.back();
+        fieldIndex = fields_.size();
     }
-    ++run->count;
+    if (!Push(BatchCommand{BatchStep::Quads, texture, linear, quads_, 0, 0, {}, fieldIndex})) {
+        if (fieldIndex != 0) fields_.pop_back();
+        return false;
+    }
+    return true;
+}
+
+QuadVertex* QuadBatch::Add(GpuTexture* texture, bool linear, bool* newRun, const FieldState* field) noexcept {
+    if (quads_ == capacity_ && !Grow(quads_ + 1)) return nullptr;
+    if (!StartRun(texture, linear, field, newRun)) return nullptr;
+    ++commands_.back().count;
     return vertices_.data() + quads_++ * kVerticesPerQuad;
+}
+
+QuadVertex* QuadBatch::Reserve(GpuTexture* texture, bool linear, const FieldState* field, std::size_t want,
+                               std::size_t* got) noexcept {
+    reserved_ = 0;
+    roomRun_ = false;
+    if (want == 0) want = 1;
+    // As much room as asked for where memory allows, else what is left.
+    if (capacity_ - quads_ < want && !Grow(quads_ + want) && capacity_ == quads_ && !Grow(quads_ + 1)) return nullptr;
+    const bool closed = closed_;
+    if (!StartRun(texture, linear, field, &roomRun_)) return nullptr;
+    roomClosed_ = closed;
+    const std::size_t room = capacity_ - quads_;
+    reserved_ = room < want ? room : want;
+    *got = reserved_;
+    return vertices_.data() + quads_ * kVerticesPerQuad;
+}
+
+bool QuadBatch::Commit(std::size_t used) noexcept {
+    if (used > reserved_) used = reserved_;
+    reserved_ = 0;
+    const bool began = roomRun_;
+    roomRun_ = false;
+    if (used == 0) {
+        // An empty run would be a draw call of nothing.
+        if (began) {
+            if (commands_.back().field != 0) fields_.pop_back();
+            commands_.pop_back();
+            closed_ = roomClosed_;
+        }
+        return false;
+    }
+    commands_.back().count += used;
+    quads_ += used;
+    return began;
 }
 
 void QuadBatch::AddClear(std::uint32_t colour) noexcept {

@@ -14,20 +14,17 @@
 #include <vector>
 
 #include "field_shader.h"
+#include "sprite_font.h"
 
 class GpuTexture;
 
-// One corner of a quad: the layout of SDL_Vertex (position, colour bytes
-// r g b a, texture coordinate), so the SDL_Renderer backend can hand the
-// array over as it is and the GL backend can read it as its vertex format.
-struct QuadVertex {
-    float x, y;
-    std::uint8_t r, g, b, a;
-    float u, v;
-};
-static_assert(sizeof(QuadVertex) == 20);
+// One corner of a quad: the engine's vertex, which has the layout of
+// SDL_Vertex (position, colour bytes r g b a, texture coordinate), so the
+// SDL_Renderer backend can hand the array over as it is, the GL backend can
+// read it as its vertex format and the engine can write it in place.
+using QuadVertex = Sprite3DVertex;
 
-inline constexpr std::size_t kVerticesPerQuad = 6;
+inline constexpr std::size_t kVerticesPerQuad = Sprite3DQuadVertices;
 
 struct PixelRect {
     std::int32_t x, y, width, height;
@@ -63,6 +60,15 @@ public:
     // field: the distance-field state the quad is drawn with (copied; runs
     // break where it changes), or null for a plain quad.
     QuadVertex* Add(GpuTexture* texture, bool linear, bool* newRun, const FieldState* field = nullptr) noexcept;
+    // Room for up to want quads (at least 1) at the end of a run of texture,
+    // filter and field state, for the caller to write; *got tells how many.
+    // Nothing counts until Commit. Null when memory runs out.
+    QuadVertex* Reserve(GpuTexture* texture, bool linear, const FieldState* field, std::size_t want,
+                        std::size_t* got) noexcept;
+    // The first used quads of the last room join the run; a run begun for
+    // the room and left empty is withdrawn. Returns whether a run (a draw
+    // call) was begun for them.
+    bool Commit(std::size_t used) noexcept;
     // The next quad starts a run of its own (a run never spans two batches).
     void CloseRun() noexcept { closed_ = true; }
     void AddClear(std::uint32_t colour) noexcept;
@@ -86,7 +92,8 @@ public:
     }
 
 private:
-    bool Grow() noexcept;
+    bool Grow(std::size_t atLeast) noexcept;
+    bool StartRun(GpuTexture* texture, bool linear, const FieldState* field, bool* newRun) noexcept;
     bool Push(const BatchCommand& command) noexcept;
 
     std::vector<QuadVertex> vertices_;
@@ -95,5 +102,8 @@ private:
     std::vector<FieldState> fields_;  // of the field runs, in order
     std::size_t quads_ = 0;
     std::size_t capacity_ = 0;  // quads the vertex array holds
+    std::size_t reserved_ = 0;  // quads of the open room
+    bool roomRun_ = false;      // the open room began a run
+    bool roomClosed_ = false;   // the last run was closed before the open room
     bool closed_ = false;       // the last run takes no more quads
 };

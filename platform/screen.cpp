@@ -45,8 +45,9 @@ public:
         if (Sprite3DSlot* slot = table_.Find3D(sprite3D)) table_.Rotate(*slot, degrees, mode);
     }
     void DisplaySprite3D(SpriteHandle sprite3D, std::int32_t x, std::int32_t y, std::int32_t transparency) override;
-    bool DisplaySprite3DQuads(SpriteHandle sprite3D, const Sprite3DQuad* quads, std::size_t count,
-                              std::int32_t transparency) override;
+    Sprite3DQuadRoom ReserveSprite3DQuads(SpriteHandle sprite3D, std::size_t quads,
+                                          std::int32_t transparency) override;
+    void CommitSprite3DQuads(SpriteHandle sprite3D, std::size_t quads) override;
     void ColorSprite3D(SpriteHandle sprite3D, std::uint32_t rgb) override {
         if (Sprite3DSlot* slot = table_.Find3D(sprite3D)) table_.Tint(*slot, rgb);
     }
@@ -206,20 +207,27 @@ void BatchScreen::DisplaySprite3D(SpriteHandle sprite3D, std::int32_t x, std::in
     AppendQuad(*slot, cornerX, cornerY, slot->uv, AlphaOf(transparency));
 }
 
-bool BatchScreen::DisplaySprite3DQuads(SpriteHandle sprite3D, const Sprite3DQuad* quads, std::size_t count,
-                                       std::int32_t transparency) {
+Sprite3DQuadRoom BatchScreen::ReserveSprite3DQuads(SpriteHandle sprite3D, std::size_t quads,
+                                                  std::int32_t transparency) {
     const Sprite3DSlot* slot = table_.Find3D(sprite3D);
-    if (!slot) return false;
-    if (quads == nullptr) return true;
-    const std::uint8_t alpha = AlphaOf(transparency);
-    for (std::size_t q = 0; q < count; ++q) {
-        const Sprite3DQuad& quad = quads[q];
-        // As DisplaySprite3D: texture coordinates outside the texture show nothing.
-        bool inside = true;
-        for (int i = 0; i < 8; ++i) inside &= (quad.uv[i] >= 0.0f) & (quad.uv[i] <= 1.0f);
-        if (inside) AppendQuad(*slot, quad.x, quad.y, quad.uv, alpha);
-    }
-    return true;
+    if (!slot) return {};
+    const bool field = slot->field.kind != 0 && backend_->DrawsFields();
+    std::size_t got = 0;
+    QuadVertex* vertices =
+        batch_.Reserve(slot->texture, linear_ || field, field ? &slot->field : nullptr, quads, &got);
+    if (!vertices) return {};
+    return Sprite3DQuadRoom{vertices, got, {slot->tint[0], slot->tint[1], slot->tint[2], AlphaOf(transparency)}};
+}
+
+void BatchScreen::CommitSprite3DQuads(SpriteHandle sprite3D, std::size_t quads) {
+    (void)sprite3D;
+    const std::uint64_t before = batch_.Quads();
+    const bool began = batch_.Commit(quads);
+    const std::uint64_t added = batch_.Quads() - before;
+    stats_.geometryCalls += began;
+    stats_.frameGeometryCalls += began;
+    stats_.quads += added;
+    stats_.frameQuads += added;
 }
 
 void BatchScreen::DrawLine(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,

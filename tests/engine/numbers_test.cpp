@@ -22,6 +22,23 @@ TEST(RoundToInt32, HalvesToEvenAndSaturates) {
     for (const auto& c : cases) EXPECT_EQ(RoundToInt32(c.in), c.out) << c.in;
 }
 
+// The short way for small values must agree with the library's rounding
+// everywhere, above all at halves and around where it hands over.
+TEST(RoundToInt32, ShortWayAgreesWithTheLibrary) {
+    const float edges[] = {4194303.5f, 4194304.0f, 4194304.5f, 4194305.5f, 0.49999997f, 8388607.5f, 1e-30f};
+    for (float e : edges)
+        for (float v : {e, -e}) EXPECT_EQ(RoundToInt32(v), static_cast<std::int32_t>(std::nearbyint(v))) << v;
+    std::uint32_t bits = 12345u;
+    for (int i = 0; i < 200000; ++i) {
+        bits = bits * 1664525u + 1013904223u;
+        // Values from 2^-4 to 2^24, both signs, many of them halves.
+        const float v = std::ldexp(static_cast<float>(bits >> 9) / 8388608.0f + 1.0f, static_cast<int>(bits % 29) - 4) *
+                        ((bits & 0x100u) ? -1.0f : 1.0f);
+        const float half = std::floor(v) + 0.5f;
+        for (float x : {v, half}) ASSERT_EQ(RoundToInt32(x), static_cast<std::int32_t>(std::nearbyint(x))) << x;
+    }
+}
+
 TEST(Angles, ConvertThroughDoubleAndRoundToFloat) {
     EXPECT_EQ(DegToRad(90.0f), static_cast<float>(1.5707963267948966));
     EXPECT_EQ(DegToRad(1.0f), 0.017453292f);

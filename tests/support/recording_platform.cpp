@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sprite3d_geometry.h"
+
 namespace test_support {
 
 bool Call::operator==(const Call& other) const {
     // Floats compare by bits, so -0.0 and 0.0 differ and NaN equals itself.
     return op == other.op && handle == other.handle && i == other.i &&
-           std::memcmp(f.data(), other.f.data(), sizeof f) == 0 && size == other.size &&
+           std::memcmp(f.data(), other.f.data(), sizeof f) == 0 && std::memcmp(uv.data(), other.uv.data(), sizeof uv) == 0 &&
+           size == other.size &&
            (op != Op::CreateSprite || data == other.data);
 }
 
@@ -57,13 +60,19 @@ Call FieldEffects(SpriteHandle sprite, const SpriteFontFieldEffects& e) {
 
 void PrintTo(const Call& call, std::ostream* os) {
     static const char* const names[] = {"CreateSprite", "CreateSprite3D", "TexCoords", "Zoom",
-                                        "Rotate",       "Display",        "Color",     "Field", "FieldEffects"};
+                                        "Rotate",       "Display",        "Color",     "Field", "FieldEffects", "Quad"};
     char buf[64];
     *os << names[static_cast<int>(call.op)] << "(" << call.handle;
     for (std::int32_t v : call.i) *os << ", " << v;
     for (float v : call.f) {
         std::snprintf(buf, sizeof buf, ", %a", static_cast<double>(v));
         *os << buf;
+    }
+    if (call.op == Op::Quad) {
+        for (float v : call.uv) {
+            std::snprintf(buf, sizeof buf, ", uv %a", static_cast<double>(v));
+            *os << buf;
+        }
     }
     *os << ", size " << call.size << ")";
 }
@@ -119,7 +128,6 @@ void RecordingPlatform::DisplaySprite3D(SpriteHandle sprite3D, std::int32_t x, s
     log.push_back(Display(sprite3D, x, y, transparency));
 }
 
-void RecordingPlatform::ColorSprite3D(SpriteHandle sprite3D, std::uint32_t rgb) { log.push_back(Color(sprite3D, rgb)); }
 
 }  // namespace test_support
 
@@ -131,6 +139,100 @@ void RecordingPlatform::FieldSprite3D(SpriteHandle sprite3D, std::int32_t kind, 
 
 void RecordingPlatform::FieldEffectsSprite3D(SpriteHandle sprite3D, const SpriteFontFieldEffects& effects) {
     log.push_back(FieldEffects(sprite3D, effects));
+}
+
+void RecordingPlatform::ColorSprite3D(SpriteHandle sprite3D, std::uint32_t rgb) {
+    log.push_back(Color(sprite3D, rgb));
+    for (auto& [sprite, tint] : tints_)
+        if (sprite == sprite3D) {
+            tint = rgb;
+            return;
+        }
+    tints_.emplace_back(sprite3D, rgb);
+}
+
+Sprite3DQuadRoom RecordingPlatform::ReserveSprite3DQuads(SpriteHandle sprite3D, std::size_t quads,
+                                                         std::int32_t transparency) {
+    if (!takesQuads || std::find(sprites3D_.begin(), sprites3D_.end(), sprite3D) == sprites3D_.end()) return {};
+    if (quads == 0) quads = 1;
+    room_.assign(quads * Sprite3DQuadVertices, Sprite3DVertex{});
+    roomSprite_ = sprite3D;
+    std::uint32_t tint = 0xFFFFFF;
+    for (const auto& [sprite, rgb] : tints_)
+        if (sprite == sprite3D) tint = rgb;
+    const auto alpha = static_cast<std::uint8_t>(std::clamp(transparency, 0, 255));
+    return Sprite3DQuadRoom{room_.data(), quads,
+                            {static_cast<std::uint8_t>(tint), static_cast<std::uint8_t>(tint >> 8),
+                             static_cast<std::uint8_t>(tint >> 16), alpha}};
+}
+
+namespace {
+bool SameVertex(const Sprite3DVertex& a, const Sprite3DVertex& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
+void RecordingPlatform::CommitSprite3DQuads(SpriteHandle sprite3D, std::size_t quads) {
+    if (sprite3D != roomSprite_) return;
+    quads = std::min(quads, room_.size() / Sprite3DQuadVertices);
+    for (std::size_t q = 0; q < quads; ++q) {
+        const Sprite3DVertex* v = room_.data() + q * Sprite3DQuadVertices;
+        // Two triangles: top-left, top-right, bottom-left; top-right, bottom-right, bottom-left.
+        const bool shaped = SameVertex(v[3], v[1]) && SameVertex(v[5], v[2]) && v[0].v == v[1].v &&
+                            v[0].u == v[2].u && v[4].u == v[1].u && v[4].v == v[2].v;
+        bool oneColour = true;
+        for (int i = 1; i < 6; ++i) oneColour &= std::memcmp(&v[i].r, &v[0].r, 4) == 0;
+        if (!shaped || !oneColour) ++malformedQuads;
+        Call c{Op::Quad, sprite3D};
+        c.i = {static_cast<std::int32_t>(v[0].r | v[0].g << 8 | v[0].b << 16), v[0].a, 0};
+        c.f = {v[0].x, v[1].x, v[2].x, v[4].x, v[0].y, v[1].y, v[2].y, v[4].y};
+        c.uv = {v[0].u, v[0].v, v[1].u, v[2].v};
+        log.push_back(c);
+    }
+    room_.clear();
+    roomSprite_ = 0;
+}
+
+bool SpriteState::operator==(const SpriteState& other) const {
+    return std::memcmp(uv.data(), other.uv.data(), sizeof uv) == 0 && width == other.width &&
+           height == other.height && std::memcmp(&degrees, &other.degrees, sizeof degrees) == 0;
+}
+
+std::vector<Call> PlayToQuads(const std::vector<Call>& log, std::int32_t textureWidth, std::int32_t textureHeight,
+                              SpriteState* end) {
+    SpriteState state;
+    state.width = textureWidth;
+    state.height = textureHeight;
+    std::uint32_t tint = 0xFFFFFF;
+    std::vector<Call> quads;
+    for (const Call& call : log) {
+        switch (call.op) {
+            case Op::TexCoords: std::copy(call.f.begin(), call.f.end(), state.uv.begin()); break;
+            case Op::Zoom: state.width = call.i[0], state.height = call.i[1]; break;
+            case Op::Rotate:
+                if (call.i[0] == 0) state.degrees = call.f[0];
+                break;
+            case Op::Color: tint = static_cast<std::uint32_t>(call.i[0]); break;
+            case Op::Quad: quads.push_back(call); break;
+            case Op::Display: {
+                if (!sprite3d_geometry::IsVisible(state.width, state.height)) break;
+                bool inside = true;
+                for (float u : state.uv) inside &= u >= 0.0f && u <= 1.0f;
+                if (!inside) break;
+                float x[4];
+                float y[4];
+                sprite3d_geometry::Corners(call.i[0], call.i[1], state.width, state.height,
+                                           sprite3d_geometry::TurnOf(state.degrees), x, y);
+                Call c{Op::Quad, call.handle};
+                c.i = {static_cast<std::int32_t>(tint), std::clamp(call.i[2], 0, 255), 0};
+                c.f = {x[0], x[1], x[2], x[3], y[0], y[1], y[2], y[3]};
+                c.uv = {state.uv[0], state.uv[1], state.uv[2], state.uv[5]};
+                quads.push_back(c);
+                break;
+            }
+            default: break;
+        }
+    }
+    if (end != nullptr) *end = state;
+    return quads;
 }
 
 }  // namespace test_support

@@ -12,15 +12,18 @@
 
 namespace test_support {
 
-enum class Op { CreateSprite, CreateSprite3D, TexCoords, Zoom, Rotate, Display, Color, Field, FieldEffects };
+enum class Op { CreateSprite, CreateSprite3D, TexCoords, Zoom, Rotate, Display, Color, Field, FieldEffects, Quad };
 
 struct Call {
     Op op{};
     SpriteHandle handle = 0;           // request for creations, else the 3D sprite
     std::array<std::int32_t, 3> i{};   // CreateSprite: flags, Create3D: sprite, Zoom: w h, Rotate: mode, Display: x y t, Color: rgb,
-                                       // Field: kind, FieldEffects: outline colour, shadow colour, shadow opacity
+                                       // Field: kind, FieldEffects: outline colour, shadow colour, shadow opacity,
+                                       // Quad: tint rgb, alpha
     std::array<float, 8> f{};          // Rotate: degrees, TexCoords: u v of four corners, Field: range,
-                                       // FieldEffects: outline width, shadow x, y, softness
+                                       // FieldEffects: outline width, shadow x, y, softness,
+                                       // Quad: x of the four corners, then their y
+    std::array<float, 4> uv{};         // Quad: left, top, right, bottom
     std::size_t size = 0;              // CreateSprite: bytes offered
     const void* data = nullptr;        // CreateSprite: the image's first byte
     bool operator==(const Call& other) const;
@@ -37,6 +40,22 @@ Call Field(SpriteHandle sprite, std::int32_t kind, float range);
 Call FieldEffects(SpriteHandle sprite, const SpriteFontFieldEffects& effects);
 
 void PrintTo(const Call& call, std::ostream* os);  // floats as %a so one ulp shows
+
+// What a 3D sprite holds between calls, as the per-glyph calls leave it.
+struct SpriteState {
+    std::array<float, 8> uv{0, 0, 1, 0, 0, 1, 1, 1};
+    std::int32_t width = 0, height = 0;
+    float degrees = 0.0f;
+    bool operator==(const SpriteState& other) const;
+};
+
+// Plays a log of per-glyph calls on one 3D sprite (created texture-sized,
+// white) and gives the quads its displays show, as Quad calls in the form
+// the short way records them, and the state the sprite is left in. Quad
+// calls in the log are passed through; a display that shows nothing (an
+// empty or mirrored zoom, texture coordinates outside 0..1) gives none.
+std::vector<Call> PlayToQuads(const std::vector<Call>& log, std::int32_t textureWidth, std::int32_t textureHeight,
+                              SpriteState* end = nullptr);
 
 class RecordingPlatform : public SpritePlatform {
 public:
@@ -59,10 +78,20 @@ public:
     void ColorSprite3D(SpriteHandle sprite3D, std::uint32_t rgb) override;
     void FieldSprite3D(SpriteHandle sprite3D, std::int32_t kind, float range) override;
     void FieldEffectsSprite3D(SpriteHandle sprite3D, const SpriteFontFieldEffects& effects) override;
+    // The short way, when takesQuads is set: every committed quad becomes a
+    // Quad call. malformedQuads counts quads whose six vertices do not make
+    // the two triangles of one quad.
+    bool takesQuads = false;
+    std::size_t malformedQuads = 0;
+    Sprite3DQuadRoom ReserveSprite3DQuads(SpriteHandle sprite3D, std::size_t quads, std::int32_t transparency) override;
+    void CommitSprite3DQuads(SpriteHandle sprite3D, std::size_t quads) override;
 
 private:
     SpriteHandle next_ = 100;
     std::vector<SpriteHandle> sprites3D_;
+    std::vector<std::pair<SpriteHandle, std::uint32_t>> tints_;
+    std::vector<Sprite3DVertex> room_;
+    SpriteHandle roomSprite_ = 0;
 };
 
 // Installs a platform for the scope of a test and restores the previous one.

@@ -1,0 +1,187 @@
+// Line breaking, measuring and alignment of blocks.
+#include "block_lines.h"
+
+#include <cmath>
+#include <limits>
+
+namespace sprite_font_detail::block {
+
+namespace {
+
+constexpr std::int32_t kEllipsisCharacter = 0x2026;
+
+bool IsNothingButBreaks(const unsigned char* p) noexcept {
+    while (*p == ' ' || *p == '\n' || *p == '\r') ++p;
+    return *p == 0;
+}
+
+constexpr auto kPass = [](const GlyphSlot&, const unsigned char*, float) noexcept { return true; };
+
+}  // namespace
+
+Setting MakeSetting(const SpriteFont& font, float size, const TextBlock& block) noexcept {
+    const FontExtras& extras = ExtrasOf(font);
+    Setting s{font, Spacing{size, block.kerning ? extras.kerning : nullptr, 0.0f}};
+    s.wrapping = block.wrapWidth > 0;
+    s.wrap = ToFloat(block.wrapWidth);
+    const bool known = block.align == TextAlignLeft || block.align == TextAlignCenter ||
+                       block.align == TextAlignRight || block.align == TextAlignJustify;
+    s.align = known ? block.align : TextAlignLeft;
+    s.maxLines = block.maxLines > 0 ? block.maxLines : 0;
+    const float spacing = std::isfinite(block.lineSpacing) ? block.lineSpacing : 1.0f;
+    const float lineHeight = ToFloat(LineHeightOf(extras));
+    s.lineHeight = lineHeight * size;
+    s.lineAdvance = (lineHeight * spacing) * size;
+    // The font's own ellipsis character where it has that glyph, else three full stops.
+    const std::int32_t code = UnicodeToCodePage(CodePageOf(extras), kEllipsisCharacter);
+    if (code > 0 && font.glyphs[code].present != 0) {
+        s.ellipsis[0] = static_cast<unsigned char>(code);
+    } else {
+        s.ellipsis[0] = s.ellipsis[1] = s.ellipsis[2] = '.';
+    }
+    return s;
+}
+
+bool LineBreaker::Next(Line* line) noexcept {
+    if (done_) return false;
+    const unsigned char* p = at_;
+    if (!inParagraph_) {
+        const unsigned char* q = p;
+        while (*q != 0 && *q != '\n') ++q;
+        next_ = *q == '\n' ? q + 1 : nullptr;
+        stop_ = *q == '\n' && q > p && q[-1] == '\r' ? q - 1 : q;
+    } else {
+        while (p != stop_ && *p == ' ') ++p;  // spaces at the start of a wrapped line are dropped
+    }
+    *line = Line{p, p, stop_, 0.0f, 0, true, false};
+    if (measure_ && Measure(line)) {
+        at_ = resume_;
+        inParagraph_ = true;
+        return true;
+    }
+    line->end = stop_;
+    line->paragraphEnd = true;
+    inParagraph_ = false;
+    if (next_ == nullptr) {
+        done_ = true;
+        at_ = stop_;
+    } else {
+        at_ = next_;
+    }
+    return true;
+}
+
+bool LineBreaker::Measure(Line* line) noexcept {
+    struct Break {
+        const unsigned char* end;
+        const unsigned char* resume;
+        float width;
+        std::int32_t spaces;
+    };
+    Break last{nullptr, nullptr, 0.0f, 0};
+    bool ink = false;
+    bool wrapped = false;
+    const unsigned char* inkEnd = line->begin;
+    float inkWidth = 0.0f;
+    std::int32_t spaces = 0;
+    std::int32_t inkSpaces = 0;
+    const float size = s_.spacing.size;
+    WalkState state;
+    Walk(s_.font, s_.spacing, line->begin, stop_, state,
+         [&](const GlyphSlot& glyph, const unsigned char* at, float penX) {
+             const float after = penX + ToFloat(glyph.advance) * size;
+             if (*at == ' ') {
+                 // A space never wraps by itself; after a word it is a place to break.
+                 if (ink) {
+                     last = Break{inkEnd, at + 1, inkWidth, inkSpaces};
+                     ++spaces;
+                 }
+                 return true;
+             }
+             if (s_.wrapping && ink && after > s_.wrap) {
+                 wrapped = true;
+                 if (last.end == nullptr) last = Break{inkEnd, at, inkWidth, inkSpaces};  // within the word
+                 return false;
+             }
+             if (!ink) line->inkBegin = at;
+             ink = true;
+             inkEnd = at + 1;
+             inkWidth = after;
+             inkSpaces = spaces;
+             if (*at == '-') last = Break{inkEnd, at + 1, after, spaces};
+             return true;
+         });
+    if (!ink) line->inkBegin = stop_;
+    if (!wrapped) {
+        line->width = inkWidth;
+        line->spaces = inkSpaces;
+        return false;
+    }
+    line->end = last.end;
+    line->width = last.width;
+    line->spaces = last.spaces;
+    line->paragraphEnd = false;
+    resume_ = last.resume;
+    return true;
+}
+
+bool LineBreaker::MoreText() const noexcept { return !done_ && !IsNothingButBreaks(at_); }
+
+void Shorten(const Setting& s, Line* line) noexcept {
+    WalkState alone;
+    Walk(s.font, s.spacing, s.ellipsis, nullptr, alone, kPass);
+    const unsigned char* cut = line->begin;
+    float width = alone.penX;
+    const float size = s.spacing.size;
+    WalkState state;
+    Walk(s.font, s.spacing, line->begin, line->end, state,
+         [&](const GlyphSlot& glyph, const unsigned char* at, float penX) {
+             if (*at == ' ') return true;
+             WalkState with{penX + ToFloat(glyph.advance) * size, *at};
+             Walk(s.font, s.spacing, s.ellipsis, nullptr, with, kPass);
+             if (!s.wrapping || !(with.penX > s.wrap)) {
+                 cut = at + 1;
+                 width = with.penX;
+             }
+             return true;
+         });
+    line->end = cut;
+    line->inkBegin = cut;
+    line->width = width;
+    line->spaces = 0;
+    line->ellipsis = true;
+}
+
+Measured MeasureLines(const Setting& s, const unsigned char* text) noexcept {
+    float widest = 0.0f;
+    const std::int64_t lines = Layout(s, text, true, [&](std::int64_t, const Line& line) {
+        if (line.width > widest) widest = line.width;
+    });
+    return {widest, lines};
+}
+
+TextBlockExtent ExtentOf(const Setting& s, const Measured& m) noexcept {
+    // Aligned lines spread over the wrap width, so the block's box is that wide.
+    float width = m.widest;
+    if (s.wrapping && s.align != TextAlignLeft && width < s.wrap) width = s.wrap;
+    float height = s.lineHeight;
+    if (m.lines > 1) height = static_cast<float>(m.lines - 1) * s.lineAdvance + height;
+    const std::int64_t lines = m.lines < std::numeric_limits<std::int32_t>::max() ? m.lines
+                                                                                  : std::numeric_limits<std::int32_t>::max();
+    return {RoundToInt32(width), RoundToInt32(height), static_cast<std::int32_t>(lines)};
+}
+
+Placement Place(const Setting& s, float room, const Line& line) noexcept {
+    const float spare = room - line.width;
+    if (!(spare > 0.0f)) return {0, 0.0f};  // a line as wide as the room or wider starts at its left
+    switch (s.align) {
+        case TextAlignCenter: return {RoundToInt32(spare * 0.5f), 0.0f};
+        case TextAlignRight: return {RoundToInt32(spare), 0.0f};
+        case TextAlignJustify:
+            if (line.paragraphEnd || line.ellipsis || line.spaces == 0) return {0, 0.0f};
+            return {0, spare / ToFloat(line.spaces)};
+        default: return {0, 0.0f};
+    }
+}
+
+}  // namespace sprite_font_detail::block

@@ -1,0 +1,138 @@
+// Blocks cut into lines: the block's setting, the line breaker (line feeds,
+// wrapping, the line limit's ellipsis), measuring and alignment. The block
+// layout (block.cpp) draws what these hand out.
+#pragma once
+
+#include <cstdint>
+
+#include "font_extras.h"
+#include "numbers.h"
+#include "walk.h"
+
+namespace sprite_font_detail::block {
+
+// What a call's arguments and the font make of a block.
+struct Setting {
+    const SpriteFont& font;
+    Spacing spacing;            // size and kerning; never a space extra
+    bool wrapping = false;      // wrapWidth > 0
+    float wrap = 0.0f;          // the wrap width, when wrapping
+    TextAlign align = TextAlignLeft;
+    std::int64_t maxLines = 0;  // 0: no limit
+    float lineHeight = 0.0f;    // the font's line height x size: the last line's share of the height
+    float lineAdvance = 0.0f;   // from one line's y to the next
+    unsigned char ellipsis[4] = {};  // 0-terminated
+};
+
+Setting MakeSetting(const SpriteFont& font, float size, const TextBlock& block) noexcept;
+
+// One line as the breaker hands it out.
+struct Line {
+    const unsigned char* begin;     // first byte to walk
+    const unsigned char* inkBegin;  // first glyph that is not a space (end when none): justification starts here
+    const unsigned char* end;       // one past the last byte to walk
+    float width;                    // the pen after the line's last glyph that is not a space
+    std::int32_t spaces;            // space glyphs after inkBegin, before that last glyph
+    bool paragraphEnd;              // ended by a line feed or the text's end, not by wrapping
+    bool ellipsis;                  // the setting's ellipsis follows end
+};
+
+// Cuts a text into lines: at line feeds (a CR before one belongs to it),
+// and when wrapping, at the last space that lets a line fit, after a hyphen,
+// or between two glyphs of a word that fits nowhere. Every line takes at
+// least one glyph, so the breaker always gets on. Each byte of the text is
+// walked at most twice (a word that does not fit is walked again on the
+// next line), and every paragraph's end is searched once.
+class LineBreaker {
+public:
+    // measure: work out widths and spaces (wrapping always does).
+    LineBreaker(const Setting& setting, const unsigned char* text, bool measure) noexcept
+        : s_(setting), measure_(measure || setting.wrapping), at_(text) {}
+
+    bool Next(Line* line) noexcept;
+
+    // Whether the text goes on after the lines handed out with anything
+    // but spaces and line breaks.
+    bool MoreText() const noexcept;
+
+private:
+    // Walks the line, filling in its width, ink and spaces; true when it
+    // wraps (then line->end and resume_ are where it breaks).
+    bool Measure(Line* line) noexcept;
+
+    const Setting& s_;
+    bool measure_;
+    const unsigned char* at_;               // where the next line starts
+    const unsigned char* stop_ = nullptr;   // end of the paragraph's text (before its CR LF or LF)
+    const unsigned char* next_ = nullptr;   // start of the next paragraph; null after the last
+    const unsigned char* resume_ = nullptr; // where a wrapped line's successor starts
+    bool inParagraph_ = false;              // the next line continues a wrapped paragraph
+    bool done_ = false;
+};
+
+// The last allowed line when text follows it: it keeps its glyphs up to the
+// last one after which the ellipsis still ends within the wrap width (up to
+// its last glyph that is not a space when there is no width), and the
+// ellipsis follows. When no glyph leaves room, the ellipsis stands alone.
+void Shorten(const Setting& s, Line* line) noexcept;
+
+// Lays the text out line by line, handing each line to onLine(index, line);
+// returns the number of lines.
+template <typename OnLine>
+std::int64_t Layout(const Setting& s, const unsigned char* text, bool measure, OnLine&& onLine) noexcept {
+    LineBreaker breaker(s, text, measure);
+    Line line;
+    std::int64_t index = 0;
+    while (breaker.Next(&line)) {
+        const bool lastAllowed = s.maxLines > 0 && index + 1 == s.maxLines;
+        if (lastAllowed && breaker.MoreText()) Shorten(s, &line);
+        onLine(index, line);
+        ++index;
+        if (lastAllowed) break;
+    }
+    return index;
+}
+
+struct Measured {
+    float widest;  // the widest line's width, at least 0
+    std::int64_t lines;
+};
+
+Measured MeasureLines(const Setting& s, const unsigned char* text) noexcept;
+
+TextBlockExtent ExtentOf(const Setting& s, const Measured& m) noexcept;
+
+// Where a line starts within the room it is aligned in, and what justification adds to each of its spaces.
+struct Placement {
+    std::int32_t shift;
+    float spaceExtra;
+};
+
+Placement Place(const Setting& s, float room, const Line& line) noexcept;
+
+inline std::int32_t AddSaturated(std::int32_t a, std::int32_t b) noexcept {
+    const std::int64_t sum = std::int64_t{a} + b;
+    if (sum > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (sum < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(sum);
+}
+
+// Walks one laid-out line with show(glyph, at, penX): the part before its
+// first glyph without widening, the rest with the justification's extra,
+// then the ellipsis.
+template <typename Show>
+void WalkLine(const Setting& s, const Line& line, float spaceExtra, Show&& show) noexcept {
+    WalkState state;
+    if (spaceExtra != 0.0f) {
+        Walk(s.font, s.spacing, line.begin, line.inkBegin, state, show);
+        Spacing wide = s.spacing;
+        wide.spaceExtra = spaceExtra;
+        Walk(s.font, wide, line.inkBegin, line.end, state, show);
+    } else {
+        Walk(s.font, s.spacing, line.begin, line.end, state, show);
+    }
+    if (line.ellipsis) Walk(s.font, s.spacing, s.ellipsis, nullptr, state, show);
+}
+
+
+}  // namespace sprite_font_detail::block

@@ -1,0 +1,213 @@
+// What becomes of placed glyphs. A layout is a template over its emitter,
+// so no glyph crosses a virtual call:
+//   - QuadWriter writes each glyph's six vertices straight into room the
+//     platform hands out (the short way);
+//   - PerGlyphCalls makes the per-glyph platform calls, for platforms that
+//     take no quads;
+//   - QuadCollector and BoundsCollector report where glyphs land.
+// Every emitter takes SetTurn(degrees) once per call (the rotation of the
+// glyphs that are not turned by themselves) and Glyph(placed) per glyph.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "font_extras.h"
+#include "route.h"
+#include "sprite3d_geometry.h"
+#include "sprite_font.h"
+
+namespace sprite_font_detail {
+
+// The last turn asked for and its cosine and sine, taken again only when the
+// angle changes (a rotated line mostly repeats it).
+class TurnCache {
+public:
+    const sprite3d_geometry::Turn& Of(float degrees) noexcept {
+        if (!known_ || std::bit_cast<std::uint32_t>(degrees) != std::bit_cast<std::uint32_t>(degrees_)) {
+            known_ = true;
+            degrees_ = degrees;
+            turn_ = sprite3d_geometry::TurnOf(degrees);
+        }
+        return turn_;
+    }
+    bool Known() const noexcept { return known_; }
+    float Degrees() const noexcept { return degrees_; }
+
+private:
+    bool known_ = false;
+    float degrees_ = 0.0f;
+    sprite3d_geometry::Turn turn_;
+};
+
+// The short way. The texture coordinates come from the font's table, made at
+// load; only a cut glyph's are worked out here. Glyphs that show nothing (an
+// empty or mirrored box, a rectangle outside the texture) are left out.
+class QuadWriter {
+public:
+    QuadWriter(SpritePlatform& platform, const SpriteFont& font, std::int32_t alpha) noexcept;
+    // The platform took the first room: the call goes this way.
+    bool Ready() const noexcept { return room_.vertices != nullptr; }
+
+    void SetTurn(float degrees) noexcept { turn_ = &turns_.Of(degrees); }
+    void Glyph(const PlacedGlyph& g) noexcept {
+        if (g.turned) turn_ = &turns_.Of(g.degrees);
+        last_ = g;
+        placed_ = true;
+        if (!sprite3d_geometry::IsVisible(g.width, g.height)) return;
+        const GlyphUv* uv = &extras_.uv[g.code];
+        GlyphUv cut;
+        if (g.cut) {
+            const GlyphSlot& slot = font_.glyphs[g.code];
+            cut = UvOf(slot.srcX, slot.srcY, g.srcWidth, slot.srcHeight, extras_.textureWidth, extras_.textureHeight);
+            uv = &cut;
+        }
+        if (!uv->inside) return;
+        if (written_ == room_.quads && !Refill()) return;
+        Write(room_.vertices + written_ * Sprite3DQuadVertices, g, *uv);
+        ++written_;
+    }
+    // Hands the quads over and leaves the sprite as the per-glyph calls would.
+    void Finish() noexcept;
+
+private:
+    void Write(Sprite3DVertex* v, const PlacedGlyph& g, const GlyphUv& uv) const noexcept {
+        float x[4];
+        float y[4];
+        sprite3d_geometry::Corners(g.x, g.y, g.width, g.height, *turn_, x, y);
+        const std::uint8_t* c = room_.color;
+        const Sprite3DVertex topLeft{x[0], y[0], c[0], c[1], c[2], c[3], uv.left, uv.top};
+        const Sprite3DVertex topRight{x[1], y[1], c[0], c[1], c[2], c[3], uv.right, uv.top};
+        const Sprite3DVertex bottomLeft{x[2], y[2], c[0], c[1], c[2], c[3], uv.left, uv.bottom};
+        const Sprite3DVertex bottomRight{x[3], y[3], c[0], c[1], c[2], c[3], uv.right, uv.bottom};
+        v[0] = topLeft, v[1] = topRight, v[2] = bottomLeft;
+        v[3] = topRight, v[4] = bottomRight, v[5] = bottomLeft;
+    }
+    bool Refill() noexcept;
+    void LeaveSpriteAsPerGlyphCallsWould() noexcept;
+
+    SpritePlatform& platform_;
+    const SpriteFont& font_;
+    const FontExtras& extras_;
+    std::int32_t alpha_;
+    Sprite3DQuadRoom room_;
+    std::size_t written_ = 0;
+    TurnCache turns_;
+    const sprite3d_geometry::Turn* turn_;
+    bool placed_ = false;  // a glyph was placed, shown or not
+    PlacedGlyph last_{};
+};
+
+// Texture rectangle, zoom, the turn when turned, display: per glyph.
+class PerGlyphCalls {
+public:
+    PerGlyphCalls(SpritePlatform& platform, const SpriteFont& font, std::int32_t alpha) noexcept
+        : platform_(platform), font_(font), sprite_(font.sprite3D), alpha_(alpha) {}
+    void SetTurn(float degrees) noexcept { platform_.RotateSprite3D(sprite_, degrees, 0); }
+    void Glyph(const PlacedGlyph& g) noexcept {
+        const GlyphSlot& slot = font_.glyphs[g.code];
+        SetSprite3DSourceRect(sprite_, slot.srcX, slot.srcY, g.srcWidth, slot.srcHeight);
+        platform_.ZoomSprite3D(sprite_, g.width, g.height);
+        if (g.turned) platform_.RotateSprite3D(sprite_, g.degrees, 0);
+        platform_.DisplaySprite3D(sprite_, g.x, g.y, alpha_);
+    }
+
+private:
+    SpritePlatform& platform_;
+    const SpriteFont& font_;
+    SpriteHandle sprite_;
+    std::int32_t alpha_;
+};
+
+// Draws through the short way where the platform takes quads, else through
+// the per-glyph calls. layout(emitter) runs the layout once.
+template <typename Layout>
+void DrawWith(SpritePlatform& platform, const SpriteFont& font, std::int32_t alpha, Layout&& layout) noexcept {
+    QuadWriter writer(platform, font, alpha);
+    if (writer.Ready()) {
+        layout(writer);
+        writer.Finish();
+        return;
+    }
+    PerGlyphCalls calls(platform, font, alpha);
+    layout(calls);
+}
+
+// The corners of every visible glyph, through the geometry the platform
+// draws with; onQuad(placed, x[4], y[4]).
+template <typename OnQuad>
+class CornerEmitter {
+public:
+    explicit CornerEmitter(OnQuad onQuad) noexcept : onQuad_(onQuad) {}
+    void SetTurn(float degrees) noexcept { base_ = degrees; }
+    void Glyph(const PlacedGlyph& g) noexcept {
+        if (!sprite3d_geometry::IsVisible(g.width, g.height)) return;
+        float x[4];
+        float y[4];
+        sprite3d_geometry::Corners(g.x, g.y, g.width, g.height, turns_.Of(g.turned ? g.degrees : base_), x, y);
+        onQuad_(g, x, y);
+    }
+
+private:
+    OnQuad onQuad_;
+    TurnCache turns_;
+    float base_ = 0.0f;
+};
+
+// Fills up to capacity GlyphQuads and counts them all.
+struct QuadCollector {
+    const SpriteFont& font;
+    GlyphQuad* out;
+    std::size_t capacity;
+    std::size_t count = 0;
+    void operator()(const PlacedGlyph& g, const float x[4], const float y[4]) noexcept {
+        if (out != nullptr && count < capacity) {
+            GlyphQuad& q = out[count];
+            const GlyphSlot& slot = font.glyphs[g.code];
+            q.code = g.code;
+            std::copy(x, x + 4, q.x);
+            std::copy(y, y + 4, q.y);
+            q.srcX = slot.srcX, q.srcY = slot.srcY, q.srcWidth = g.srcWidth, q.srcHeight = slot.srcHeight;
+        }
+        ++count;
+    }
+};
+
+// The box round every corner; all 0 when nothing shows.
+struct BoundsCollector {
+    TextBounds box{0.0f, 0.0f, 0.0f, 0.0f};
+    bool empty = true;
+    void operator()(const PlacedGlyph&, const float x[4], const float y[4]) noexcept {
+        for (int i = 0; i < 4; ++i) {
+            if (empty) {
+                box = TextBounds{x[i], y[i], x[i], y[i]};
+                empty = false;
+            }
+            box.left = std::min(box.left, x[i]);
+            box.right = std::max(box.right, x[i]);
+            box.top = std::min(box.top, y[i]);
+            box.bottom = std::max(box.bottom, y[i]);
+        }
+    }
+};
+
+// Runs layout(emitter) with an emitter of the quads or of their bounds.
+template <typename Layout>
+std::size_t CollectQuads(const SpriteFont& font, GlyphQuad* out, std::size_t capacity, Layout&& layout) noexcept {
+    QuadCollector collector{font, out, capacity};
+    CornerEmitter<QuadCollector&> emitter(collector);
+    layout(emitter);
+    return collector.count;
+}
+template <typename Layout>
+TextBounds CollectBounds(Layout&& layout) noexcept {
+    BoundsCollector collector;
+    CornerEmitter<BoundsCollector&> emitter(collector);
+    layout(emitter);
+    return collector.box;
+}
+
+}  // namespace sprite_font_detail
