@@ -59,11 +59,12 @@ public:
         placed_ = true;
         if (!sprite3d_geometry::IsVisible(g.width, g.height)) return;
         const GlyphUv* uv = &extras_.uv[g.code];
-        GlyphUv cut;
-        if (g.cut) {
-            const GlyphSlot& slot = font_.glyphs[g.code];
-            cut = UvOf(slot.srcX, slot.srcY, g.srcWidth, slot.srcHeight, extras_.textureWidth, extras_.textureHeight);
-            uv = &cut;
+        const GlyphSlot& slot = font_.glyphs[g.code];
+        GlyphUv own;
+        if (g.cut || uv->srcX != slot.srcX || uv->srcY != slot.srcY || uv->srcWidth != slot.srcWidth ||
+            uv->srcHeight != slot.srcHeight) {
+            own = UvOf(slot.srcX, slot.srcY, g.srcWidth, slot.srcHeight, extras_.textureWidth, extras_.textureHeight);
+            uv = &own;
         }
         if (!uv->inside) return;
         if (written_ == room_.quads && !Refill()) return;

@@ -13,9 +13,12 @@ namespace sprite_font_detail {
 
 // A glyph's texture coordinates, worked out once at load from its atlas
 // rectangle and the texture's size, so drawing never divides for them.
+// The rectangle they were made from is kept: a caller who changes a glyph
+// record through GetSpriteFont still gets that record drawn.
 struct GlyphUv {
     float left, top, right, bottom;
     bool inside;  // all four within 0..1: a rectangle reaching outside the texture shows nothing
+    std::int32_t srcX, srcY, srcWidth, srcHeight;
 };
 
 struct FontExtras {
