@@ -126,13 +126,15 @@ class Summary:
         self.rows.append((None, text))
 
     def print(self, out=sys.stdout):
-        width = max(len(row[0]) for row in self.rows if row[0] is not None)
+        table = [row for row in self.rows if row[0] is not None]
+        widths = [max(len(row[i]) for row in table) for i in range(5)]
         for row in self.rows:
             if row[0] is None:
                 print(f"\n{row[1]}", file=out)
                 continue
-            target, ours, peer, ratio, bound, verdict = row
-            print(f"  {target:<{width}}  {ours:>28}  {peer:>28}  {ratio:>6}  {bound:>7}  {verdict}", file=out)
+            cells = [f"{cell:<{width}}" if i == 0 else f"{cell:>{width}}"
+                     for i, (cell, width) in enumerate(zip(row[:5], widths))]
+            print("  " + "  ".join(cells) + f"  {row[5]}", file=out)
         missed = [t for t, ok in self.verdicts if ok is False]
         absent = [t for t, ok in self.verdicts if ok is None]
         met = sum(1 for _, ok in self.verdicts if ok)
