@@ -19,11 +19,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "bench_screen.h"
+#include "process_clock.h"
 
 namespace {
 
@@ -84,12 +84,6 @@ struct Vertex {
     float u, v;
 };
 static_assert(sizeof(Vertex) == 20);
-
-double ProcessCpuSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 void SetLayout(Layout layout, FontId font = 1) {
     ResetFontStyles(font);
@@ -232,8 +226,10 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
         PerGlyphCalls perGlyph(screen);
         if (path == Path::PerGlyphSeam) perGlyph.KeepRuns();
         SpritePlatform* platform = path == Path::Batched ? static_cast<SpritePlatform*>(&screen) : &perGlyph;
+        std::uint64_t calls = 0;
         for (auto _ : state) {
             const std::uint64_t quadsBefore = screen.Stats().quads;
+            const std::uint64_t callsBefore = screen.Stats().geometryCalls;
             const double start = ProcessCpuSeconds();
             SetSpritePlatform(platform);
             screen.BeginSprite3D();
@@ -245,12 +241,13 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
             screen.Flip();
             flushSeconds += ProcessCpuSeconds() - flushStart;
             glyphs = screen.Stats().quads - quadsBefore;
+            calls = screen.Stats().geometryCalls - callsBefore;
         }
         SetSpritePlatform(&screen);
         state.counters["flush_per_glyph"] = benchmark::Counter(
             flushSeconds / static_cast<double>(glyphs * state.iterations()) * 1e9);
-        state.counters["calls_per_frame"] = benchmark::Counter(
-            static_cast<double>(path == Path::PerGlyphCall ? glyphs : 1));
+        // Counted by the screen: the draw calls its batch made for the frame.
+        state.counters["calls_per_frame"] = benchmark::Counter(static_cast<double>(calls));
     }
     state.counters["glyphs"] = benchmark::Counter(static_cast<double>(glyphs));
     state.counters["per_glyph"] = benchmark::Counter(static_cast<double>(glyphs),

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <ctime>
+
+// CPU time of the whole process, the GL driver's threads included: on a
+// machine shared with other work, waiting is not the path's cost.
+inline double ProcessCpuSeconds() noexcept {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}

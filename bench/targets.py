@@ -1,0 +1,239 @@
+#!/usr/bin/env python3
+"""Judges the benchmark's targets from Google Benchmark's JSON output.
+
+    targets.py BENCH_JSON [PERF_TESTS_JSON]
+
+Each figure is the median of the repetitions (the spread, lowest to highest,
+beside it when there are several). Every target is printed with its two
+figures, their ratio, the bound and ok or MISS; a target whose benchmarks did
+not run is printed as "no data". A MISS is reported, not failed: the exit
+status is 0 whenever the JSON could be read.
+
+PERF_TESTS_JSON is googletest's JSON report of tests/perf (allocations and
+draw calls of steady frames), when it was built and run.
+"""
+import json
+import math
+import re
+import statistics
+import sys
+
+GLYPHS = ("160", "10000", "100000")
+UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+DECORATION = re.compile(r"^(iterations:\d+|repeats:\d+|min_time:[\d.]+|manual_time|real_time|process_time)$")
+
+
+def base_name(run_name):
+    """draw/straight/batched/160/160/manual_time -> draw/straight/batched/160"""
+    parts = [p for p in run_name.split("/") if not DECORATION.match(p)]
+    if len(parts) >= 2 and parts[-1] == parts[-2] and parts[-1].isdigit():
+        parts.pop()  # the argument repeated after a name that already ends in it
+    return "/".join(parts)
+
+
+class Runs:
+    def __init__(self, report):
+        self.reps = {}      # name -> list of runs, one per repetition
+        self.medians = {}   # name -> the median aggregate, when only aggregates were kept
+        self.errors = {}
+        for run in report.get("benchmarks", []):
+            name = base_name(run.get("run_name", run.get("name", "")))
+            if run.get("error_occurred"):
+                self.errors[name] = run.get("error_message", "error")
+                continue
+            if run.get("run_type") == "aggregate":
+                if run.get("aggregate_name") == "median":
+                    self.medians[name] = run
+            else:
+                self.reps.setdefault(name, []).append(run)
+
+    def values(self, name, field):
+        """Every repetition's value of field; field 'ns' is the time per iteration
+        in ns, 'per_glyph' the counter in ns, any other a counter as it is."""
+        runs = self.reps.get(name) or ([self.medians[name]] if name in self.medians else [])
+        out = []
+        for run in runs:
+            if field == "ns":
+                value = run["real_time"] * UNIT_NS.get(run.get("time_unit", "ns"), 1.0)
+            elif field == "per_glyph":
+                value = run.get("per_glyph", math.nan) * 1e9
+            else:
+                value = run.get(field, math.nan)
+            if not math.isnan(value):
+                out.append(value)
+        return out
+
+    def median(self, name, field):
+        values = self.values(name, field)
+        return statistics.median(values) if values else None
+
+    def spread(self, name, field):
+        values = self.values(name, field)
+        return (min(values), max(values)) if len(values) > 1 else None
+
+
+class Summary:
+    def __init__(self, runs):
+        self.runs = runs
+        self.rows = []      # (group, line) for printing
+        self.verdicts = []  # (target, ok or None for no data)
+
+    def figure(self, name, field, scale=1.0):
+        value = self.runs.median(name, field)
+        return None if value is None else value * scale
+
+    def cell(self, name, field, scale, unit):
+        value = self.figure(name, field, scale)
+        if value is None:
+            return "no data" + (f" ({self.runs.errors[name]})" if name in self.runs.errors else "")
+        text = f"{value:.1f} {unit}" if value >= 10 else f"{value:.2f} {unit}"
+        spread = self.runs.spread(name, field)
+        if spread is not None:
+            low, high = spread[0] * scale, spread[1] * scale
+            text += f" [{low:.3g}..{high:.3g}]"
+        return text
+
+    def ratio(self, target, ours, peer, bound, field="per_glyph", unit="ns/glyph", scale=1.0):
+        """ours/peer <= bound; ours and peer are benchmark names, or lists
+        of names whose medians add up."""
+        ours_names = ours if isinstance(ours, list) else [ours]
+        peer_names = peer if isinstance(peer, list) else [peer]
+        a = [self.figure(n, field, scale) for n in ours_names]
+        b = [self.figure(n, field, scale) for n in peer_names]
+        ok = None
+        if None not in a and None not in b and sum(b) > 0:
+            value = sum(a) / sum(b)
+            ok = value <= bound
+            ratio_text = f"{value:.2f}"
+        else:
+            ratio_text = "-"
+        ours_text = " + ".join(self.cell(n, field, scale, unit) for n in ours_names)
+        peer_text = " + ".join(self.cell(n, field, scale, unit) for n in peer_names)
+        self.add(target, ours_text, peer_text, ratio_text, f"<= {bound:g}", ok)
+
+    def bound(self, target, name, field, bound, unit, scale=1.0, exact=False):
+        """One figure against a fixed bound (== bound when exact)."""
+        value = self.figure(name, field, scale)
+        ok = None if value is None else (abs(value - bound) < 1e-9 if exact else value <= bound)
+        self.add(target, self.cell(name, field, scale, unit), f"{bound:g} {unit}", "-",
+                 ("== " if exact else "<= ") + f"{bound:g}", ok)
+
+    def add(self, target, ours, peer, ratio, bound, ok):
+        self.rows.append((target, ours, peer, ratio, bound, "no data" if ok is None else ("ok" if ok else "MISS")))
+        self.verdicts.append((target, ok))
+
+    def heading(self, text):
+        self.rows.append((None, text))
+
+    def print(self, out=sys.stdout):
+        table = [row for row in self.rows if row[0] is not None]
+        widths = [max(len(row[i]) for row in table) for i in range(5)]
+        for row in self.rows:
+            if row[0] is None:
+                print(f"\n{row[1]}", file=out)
+                continue
+            cells = [f"{cell:<{width}}" if i == 0 else f"{cell:>{width}}"
+                     for i, (cell, width) in enumerate(zip(row[:5], widths))]
+            print("  " + "  ".join(cells) + f"  {row[5]}", file=out)
+        missed = [t for t, ok in self.verdicts if ok is False]
+        absent = [t for t, ok in self.verdicts if ok is None]
+        met = sum(1 for _, ok in self.verdicts if ok)
+        print(f"\n{met} of {len(self.verdicts)} targets met, {len(missed)} missed, {len(absent)} without data.",
+              file=out)
+        if missed:
+            print("MISSED:", file=out)
+            for target in missed:
+                print(f"  - {target}", file=out)
+        if absent:
+            print("Not measured in this run (filtered out, skipped or failed): " + ", ".join(absent), file=out)
+
+
+def perf_tests(summary, path):
+    """tests/perf's verdicts: steady frames allocate nothing, one draw call per texture run."""
+    summary.heading("Held by tests/perf (googletest, this build)")
+    report = {}
+    if path is not None:
+        try:
+            with open(path) as f:
+                report = json.load(f)
+        except (OSError, ValueError) as error:
+            print(f"targets: cannot read {path}: {error}", file=sys.stderr)
+    if not report.get("testsuites"):
+        summary.add("steady frames allocate nothing (tests/perf)", "not run", "-", "-", "pass", None)
+        summary.add("one draw call per texture run (tests/perf)", "not run", "-", "-", "pass", None)
+        return
+    for suite in report.get("testsuites", []):
+        for test in suite.get("testsuite", []):
+            name = f"{suite.get('name')}.{test.get('name')}"
+            if test.get("result") == "SKIPPED":
+                summary.add(name, "skipped", "-", "-", "pass", None)
+                continue
+            failed = bool(test.get("failures")) or test.get("result") not in (None, "COMPLETED")
+            summary.add(name, "failed" if failed else "passed", "-", "-", "pass", not failed)
+
+
+def main(argv):
+    if len(argv) < 2:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    try:
+        with open(argv[1]) as f:
+            report = json.load(f)
+    except (OSError, ValueError) as error:
+        print(f"targets: cannot read {argv[1]}: {error}", file=sys.stderr)
+        return 2
+    runs = Runs(report)
+    s = Summary(runs)
+    reps = max((len(v) for v in runs.reps.values()), default=1)
+    context = report.get("context", {})
+    print(f"\nTargets, from {argv[1]}: medians of {reps} interleaved repetition(s) "
+          f"[lowest..highest], load average {context.get('load_avg', '?')}")
+    print("  columns: target, ours, the peer or reference, ours / peer, the bound, the verdict")
+
+    s.heading("Engine + platform share before the GL draw, straight, against ImGui's AddText (per glyph of text)")
+    for n in GLYPHS:
+        s.ratio(f"batched straight / ImGui AddText, {n} glyphs", f"draw/straight/batched/{n}", f"imgui/add_text/{n}", 1.0)
+
+    s.heading("Turned drawing against the vertex floor of the same layout")
+    for layout in ("rotated", "arced"):
+        for n in GLYPHS:
+            s.ratio(f"batched {layout} / vertex floor, {n} glyphs", f"draw/{layout}/batched/{n}",
+                    f"draw/{layout}/vertex_floor/{n}", 3.0)
+
+    s.heading("Queries against ImGui (per glyph of text)")
+    for n in GLYPHS:
+        s.ratio(f"SpriteFontTextQuads / ImGui AddText, {n} glyphs", f"text/quads/{n}", f"imgui/add_text/{n}", 1.0)
+    for n in GLYPHS:
+        s.ratio(f"SpriteFontTextWidth / ImGui CalcTextSizeA, {n} glyphs", f"text/width/{n}",
+                f"imgui/calc_text_size/{n}", 1.0)
+
+    s.heading("Whole way of a glyph, engine call to the driver's return: our GL against SDL's renderer")
+    for layout in ("straight", "rotated", "arced"):
+        for n in GLYPHS[1:]:  # at 160 the frame's fixed cost is most of it
+            s.ratio(f"GL / SDL whole way, {layout}, {n} glyphs", f"draw/{layout}/gl_whole_way/{n}",
+                    f"draw/{layout}/sdl_whole_way/{n}", 0.5)
+    s.bound("100,000 straight glyphs a frame, CPU with llvmpipe's vertex stage", "draw/straight/gl_whole_way/100000",
+            "ns", 4.0, "ms", scale=1e-6)
+
+    s.heading("Still held")
+    for layout in ("straight", "rotated", "arced"):
+        for n in GLYPHS:
+            s.bound(f"draw calls a frame, batched {layout}, {n} glyphs", f"draw/{layout}/batched/{n}",
+                    "calls_per_frame", 1, "call", exact=True)
+    for name in ("showcase", "straight_100000"):
+        s.bound(f"draw calls a steady frame, {name}", f"steady/{name}", "calls_per_frame", 1, "call", exact=True)
+        s.bound(f"fresh pages while a steady frame is drawn, {name}", f"steady/{name}", "fresh_pages", 0, "pages")
+    s.ratio("LoadSpriteFont / (bare libpng decode + bare glTexImage2D)", "load/load_sprite_font",
+            ["load/bare_libpng_decode", "load/bare_tex_image"], 1.1, field="ns", unit="ms", scale=1e-6)
+    for n in GLYPHS:
+        for block, single in (("plain", "single_straight"), ("wrapped", "single_straight"),
+                              ("centered", "single_straight"), ("turned", "single_turned")):
+            s.ratio(f"block {block} / single lines, {n} glyphs", f"block/{block}/{n}", f"block/{single}/{n}", 1.3)
+
+    perf_tests(s, argv[2] if len(argv) > 2 else None)
+    s.print()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
