@@ -205,3 +205,55 @@ TEST_F(Draw, SourceRectDividesIntegerSumsByTheTextureSize) {
     EXPECT_EQ(SetSprite3DSourceRect(999, 0, 0, 1, 1), 0);
     EXPECT_TRUE(platform_.log.empty());
 }
+
+namespace {
+
+// Glyphs of different tops and heights that stand on one baseline (their
+// boxes end 36 texels below the line's y). A font with a metrics chunk keeps
+// their bottoms on one row at every size and start; one without keeps the
+// rule it always had, which rounds each top and height apart.
+TEST(SteadyBaselines, FontsWithMetricsRoundTheBoxEdges) {
+    InitSpriteFonts();
+    RecordingPlatform platform;
+    ScopedPlatform installed(&platform);
+    const auto make = [](bool metrics) {
+        PackedFontBuilder builder;
+        builder.Add({Record{'f', 0, 3, 11, 44, 0, 0, 12, 33}, Record{'i', 1, 9, 7, 44, 20, 0, 6, 27},
+                     Record{'t', 0, 14, 9, 44, 40, 0, 9, 22}, Record{'H', 1, 5, 25, 44, 60, 0, 23, 31}});
+        if (metrics) builder.Metrics(44, 36, 1252);
+        return builder.Build();
+    };
+    const std::vector<unsigned char> steady = make(true), plain = make(false);
+    const FontId withMetrics = LoadSpriteFont(AutoId, steady.data(), steady.size());
+    const FontId without = LoadSpriteFont(AutoId, plain.data(), plain.size());
+    TextBlock block;  // one line, set as a block
+    bool plainWobbles = false;
+    for (float size : {0.5f, 0.75f, 1.25f, 1.5f, 2.5f}) {
+        for (std::int32_t y : {20, 21}) {
+            const auto bottoms = [&](FontId font, bool inBlock) {
+                GlyphQuad quads[16];
+                const std::size_t n = inBlock ? SpriteFontBlockQuads(font, 5, y, "fit tiH fit", size, block, quads, 16)
+                                              : SpriteFontTextQuads(font, 5, y, "fit tilt Hit", size, quads, 16);
+                std::vector<float> rows;
+                for (std::size_t i = 0; i < n; ++i) rows.push_back(quads[i].y[2]);
+                return rows;
+            };
+            for (bool inBlock : {false, true}) {
+                const std::vector<float> rows = bottoms(withMetrics, inBlock);
+                ASSERT_GE(rows.size(), 6u);
+                for (float row : rows)
+                    EXPECT_EQ(row, rows.front()) << "size " << size << ", y " << y << (inBlock ? ", block" : "");
+                const std::vector<float> old = bottoms(without, inBlock);
+                for (float row : old) plainWobbles |= row != old.front();
+            }
+            // The first line's boxes: at size 1 both rules give the atlas rectangle.
+            GlyphQuad one[2];
+            ASSERT_EQ(SpriteFontTextQuads(withMetrics, 5, y, "fi", 1.0f, one, 2), 2u);
+            EXPECT_EQ(one[0].x[1] - one[0].x[0], 12.0f);
+            EXPECT_EQ(one[0].y[2] - one[0].y[0], 33.0f);
+        }
+    }
+    EXPECT_TRUE(plainWobbles) << "fonts without metrics keep their old rule";
+}
+
+}  // namespace

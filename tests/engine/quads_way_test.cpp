@@ -1,0 +1,176 @@
+// Drawing hands a platform that takes quads exactly the quads its per-glyph
+// calls would show, and leaves the 3D sprite as those calls would: every
+// layout is drawn on a recording platform both ways and the two traces are
+// played into quads and compared.
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "packed_font_builder.h"
+#include "recording_platform.h"
+
+using namespace test_support;
+
+namespace {
+
+std::vector<unsigned char> TestFont(bool metrics) {
+    PackedFontBuilder builder;
+    for (unsigned char c = 'A'; c <= 'H'; ++c) builder.Add(CellGlyph(c, -2, 20));
+    // Tight boxes of other sizes sharing the cell's bottom, a space without
+    // a box, and a glyph whose rectangle leaves the texture.
+    builder.Add({Record{',', 2, 52, 10, 44, 40, 0, 8, 12}, Record{'\'', 2, 4, 10, 44, 60, 0, 6, 12},
+                 Record{'-', 1, 30, 12, 44, 80, 0, 10, 4}, Record{' ', 0, 0, 16, 44, 0, 0, 0, 0},
+                 Record{'~', 0, 0, 20, 44, 1000, 0, 64, 64}});
+    builder.Kerning({{'A', 'B', -3}, {'C', 'D', 2}});
+    if (metrics) builder.Metrics(44, 36, 1252);
+    return builder.Build();
+}
+
+struct Row {
+    const char* name;
+    std::function<void(FontId)> draw;  // styles set on a fresh font, then one draw call
+};
+
+const TextPath kCircle = TextPath::Circle(400.0f, 300.0f, 150.0f, -90.0f);
+const TextPathPoint kZigzag[] = {{50, 400}, {250, 300}, {450, 420}, {700, 380}};
+
+const Row kRows[] = {
+    {"straight", [](FontId f) { DrawSpriteFontText(f, 10, 20, "AB, C'D-E ~FGH", -1.0f, -1.0f); }},
+    {"straight scaled", [](FontId f) { DrawSpriteFontText(f, 10, 21, "AB, C'D-E ~FGH", -1.0f, 0.75f); }},
+    {"cut",
+     [](FontId f) {
+         SetSpriteFontStyle(f, StyleMaxLength, 93.0f);
+         DrawSpriteFontText(f, 10, 20, "ABCDEFGH", -1.0f, 1.5f);
+     }},
+    {"turned",
+     [](FontId f) {
+         SetSpriteFontStyle(f, StyleRotation, 30.0f);
+         DrawSpriteFontText(f, 100, 200, "AB, C'D-E", 128.0f, -1.0f);
+     }},
+    {"arced and anchored",
+     [](FontId f) {
+         SetSpriteFontStyle(f, StyleArc, 15.0f);
+         SetSpriteFontStyle(f, StyleAlignX, 0.5f);
+         SetSpriteFontStyle(f, StyleAlignY, 0.5f);
+         DrawSpriteFontText(f, 400, 300, "ABC, DEF-GH", -1.0f, 1.25f);
+     }},
+    {"tinted, transparency clamped",
+     [](FontId f) {
+         SetSpriteFontColor(f, 0x3366CC);
+         DrawSpriteFontText(f, 10, 20, "ABC", 300.0f, -1.0f);
+     }},
+    {"block wrapped, justified, kerned, with an ellipsis",
+     [](FontId f) {
+         TextBlock block;
+         block.wrapWidth = 130;
+         block.align = TextAlignJustify;
+         block.maxLines = 3;
+         DrawSpriteFontBlock(f, 20, 30, "AB CD EF GH AB-CD EFGH AB CD EF GH AB CD", -1.0f, 0.9f, block);
+     }},
+    {"block centred and turned",
+     [](FontId f) {
+         SetSpriteFontStyle(f, StyleRotation, -20.0f);
+         TextBlock block;
+         block.align = TextAlignCenter;
+         DrawSpriteFontBlock(f, 300, 200, "ABC\nD, E\n\nFGH-", -1.0f, -1.0f, block);
+     }},
+    {"path, circle", [](FontId f) { DrawSpriteFontTextOnPath(f, "ABCD, EFGH", kCircle, 0.0f, TextAlignCenter, -1.0f, -1.0f); }},
+    {"path, polyline justified",
+     [](FontId f) {
+         DrawSpriteFontTextOnPath(f, "AB CD-EF", TextPath::Polyline(kZigzag, 4), 0.0f, TextAlignJustify, -1.0f, 1.2f);
+     }},
+    {"nothing shown", [](FontId f) { DrawSpriteFontText(f, 10, 20, " ~", -1.0f, -1.0f); }},
+};
+
+std::vector<Call> Draw(bool quads, bool metrics, const Row& row, std::size_t* malformed) {
+    RecordingPlatform platform;
+    platform.takesQuads = quads;
+    ScopedPlatform installed(&platform);
+    const std::vector<unsigned char> block = TestFont(metrics);
+    const FontId font = LoadSpriteFont(AutoId, block.data(), block.size());
+    platform.log.clear();
+    row.draw(font);
+    *malformed = platform.malformedQuads;
+    return platform.log;
+}
+
+class QuadsWay : public ::testing::TestWithParam<bool> {
+protected:
+    static void SetUpTestSuite() { InitSpriteFonts(); }
+};
+
+TEST_P(QuadsWay, EveryLayoutHandsOverTheQuadsItsPerGlyphCallsShow) {
+    const bool metrics = GetParam();
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        std::size_t malformed = 0;
+        const std::vector<Call> perGlyph = Draw(false, metrics, row, &malformed);
+        const std::vector<Call> quads = Draw(true, metrics, row, &malformed);
+        EXPECT_EQ(malformed, 0u);
+
+        SpriteState perGlyphEnd, quadsEnd;
+        const std::vector<Call> shown = PlayToQuads(perGlyph, 1024, 1024, &perGlyphEnd);
+        EXPECT_EQ(PlayToQuads(quads, 1024, 1024, &quadsEnd), shown);
+        EXPECT_TRUE(quadsEnd == perGlyphEnd) << "the sprite is left otherwise";
+
+        // The short way makes no per-glyph call: after its quads come at most
+        // the rotation, texture rectangle and zoom it leaves.
+        std::size_t state = 0;
+        for (const Call& call : quads) {
+            EXPECT_NE(call.op, Op::Display);
+            if (call.op != Op::Quad && call.op != Op::Color) ++state;
+        }
+        EXPECT_LE(state, 3u);
+        if (std::string(row.name) != "nothing shown") {
+            EXPECT_FALSE(shown.empty());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(WithAndWithoutMetrics, QuadsWay, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& param) {
+                             return param.param ? "FontWithMetrics" : "FontWithout";
+                         });
+
+// A room smaller than a text, and a platform that runs out of room: glyphs
+// go on into the next room, or are dropped without harm.
+class StingyPlatform : public RecordingPlatform {
+public:
+    std::size_t roomQuads = 1;
+    std::size_t roomsLeft = 1000;
+    Sprite3DQuadRoom ReserveSprite3DQuads(SpriteHandle sprite3D, std::size_t quads, std::int32_t transparency) override {
+        if (roomsLeft == 0) return {};
+        --roomsLeft;
+        Sprite3DQuadRoom room = RecordingPlatform::ReserveSprite3DQuads(sprite3D, quads, transparency);
+        if (room.vertices != nullptr) room.quads = std::min(room.quads, roomQuads);
+        return room;
+    }
+};
+
+TEST(QuadsWayRooms, SmallRoomsCarryOnAndNoRoomDropsTheRest) {
+    InitSpriteFonts();
+    StingyPlatform platform;
+    platform.takesQuads = true;
+    ScopedPlatform installed(&platform);
+    const std::vector<unsigned char> block = TestFont(false);
+    const FontId font = LoadSpriteFont(AutoId, block.data(), block.size());
+    const auto quadCount = [&] {
+        std::size_t n = 0;
+        for (const Call& call : platform.log) n += call.op == Op::Quad;
+        return n;
+    };
+    platform.log.clear();
+    DrawSpriteFontText(font, 0, 0, "ABCDEFGH", -1.0f, -1.0f);
+    EXPECT_EQ(quadCount(), 8u) << "one quad a room";
+    platform.log.clear();
+    platform.roomQuads = 3;
+    platform.roomsLeft = 2;  // the first room and one more
+    DrawSpriteFontText(font, 0, 0, "ABCDEFGH", -1.0f, -1.0f);
+    EXPECT_EQ(quadCount(), 6u);
+    EXPECT_EQ(platform.malformedQuads, 0u);
+}
+
+}  // namespace
