@@ -2,6 +2,8 @@
 // afterwards.
 #include "emit.h"
 
+#include <cstring>
+
 namespace sprite_font_detail {
 
 namespace {
@@ -19,12 +21,14 @@ QuadWriter::QuadWriter(SpritePlatform& platform, const SpriteFont& font, std::in
     if (extras_.textureWidth > 0 && extras_.textureHeight > 0)
         room_ = platform_.ReserveSprite3DQuads(font.sprite3D, kRoomQuads, alpha);
     if (room_.vertices == nullptr) room_ = Sprite3DQuadRoom{};
+    std::memcpy(&colour_, room_.color, sizeof colour_);
 }
 
 bool QuadWriter::Refill() noexcept {
     platform_.CommitSprite3DQuads(font_.sprite3D, written_);
     written_ = 0;
     room_ = platform_.ReserveSprite3DQuads(font_.sprite3D, kRoomQuads, alpha_);
+    std::memcpy(&colour_, room_.color, sizeof colour_);
     if (room_.vertices != nullptr && room_.quads != 0) return true;
     room_ = Sprite3DQuadRoom{};  // out of memory: this glyph is dropped, the next asks again
     return false;

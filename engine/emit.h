@@ -53,16 +53,17 @@ public:
     bool Ready() const noexcept { return room_.vertices != nullptr; }
 
     void SetTurn(float degrees) noexcept { turn_ = &turns_.Of(degrees); }
-    void Glyph(const PlacedGlyph& g) noexcept {
+    SPRITE_FONT_HOT void Glyph(const PlacedGlyph& g) noexcept {
         if (g.turned) turn_ = &turns_.Of(g.degrees);
-        last_ = g;
+        last_ = Last{g.code, g.width, g.height, g.srcWidth};
         placed_ = true;
         if (!sprite3d_geometry::IsVisible(g.width, g.height)) return;
         const GlyphUv* uv = &extras_.uv[g.code];
         const GlyphSlot& slot = font_.glyphs[g.code];
         GlyphUv own;
-        if (g.cut || uv->srcX != slot.srcX || uv->srcY != slot.srcY || uv->srcWidth != slot.srcWidth ||
-            uv->srcHeight != slot.srcHeight) {
+        static_assert(offsetof(GlyphSlot, srcHeight) - offsetof(GlyphSlot, srcX) == 12 &&
+                      offsetof(GlyphUv, srcHeight) - offsetof(GlyphUv, srcX) == 12);
+        if (g.cut || std::memcmp(&uv->srcX, &slot.srcX, 16) != 0) {
             own = UvOf(slot.srcX, slot.srcY, g.srcWidth, slot.srcHeight, extras_.textureWidth, extras_.textureHeight);
             uv = &own;
         }
@@ -75,17 +76,24 @@ public:
     void Finish() noexcept;
 
 private:
-    void Write(Sprite3DVertex* v, const PlacedGlyph& g, const GlyphUv& uv) const noexcept {
+    SPRITE_FONT_HOT void Write(Sprite3DVertex* v, const PlacedGlyph& g, const GlyphUv& uv) const noexcept {
         float x[4];
         float y[4];
         sprite3d_geometry::Corners(g.x, g.y, g.width, g.height, *turn_, x, y);
-        const std::uint8_t* c = room_.color;
-        const Sprite3DVertex topLeft{x[0], y[0], c[0], c[1], c[2], c[3], uv.left, uv.top};
-        const Sprite3DVertex topRight{x[1], y[1], c[0], c[1], c[2], c[3], uv.right, uv.top};
-        const Sprite3DVertex bottomLeft{x[2], y[2], c[0], c[1], c[2], c[3], uv.left, uv.bottom};
-        const Sprite3DVertex bottomRight{x[3], y[3], c[0], c[1], c[2], c[3], uv.right, uv.bottom};
-        v[0] = topLeft, v[1] = topRight, v[2] = bottomLeft;
-        v[3] = topRight, v[4] = bottomRight, v[5] = bottomLeft;
+        // Two triangles: top-left, top-right, bottom-left; top-right, bottom-right, bottom-left.
+        const auto put = [&](Sprite3DVertex& vertex, int corner, float u, float t) {
+            vertex.x = x[corner];
+            vertex.y = y[corner];
+            std::memcpy(&vertex.r, &colour_, sizeof colour_);
+            vertex.u = u;
+            vertex.v = t;
+        };
+        put(v[0], 0, uv.left, uv.top);
+        put(v[1], 1, uv.right, uv.top);
+        put(v[2], 2, uv.left, uv.bottom);
+        put(v[3], 1, uv.right, uv.top);
+        put(v[4], 3, uv.right, uv.bottom);
+        put(v[5], 2, uv.left, uv.bottom);
     }
     bool Refill() noexcept;
     void LeaveSpriteAsPerGlyphCallsWould() noexcept;
@@ -95,11 +103,15 @@ private:
     const FontExtras& extras_;
     std::int32_t alpha_;
     Sprite3DQuadRoom room_;
+    std::uint32_t colour_ = 0;  // the room's colour bytes, as they lie in memory
     std::size_t written_ = 0;
     TurnCache turns_;
     const sprite3d_geometry::Turn* turn_;
     bool placed_ = false;  // a glyph was placed, shown or not
-    PlacedGlyph last_{};
+    struct Last {
+        unsigned char code;
+        std::int32_t width, height, srcWidth;
+    } last_{};
 };
 
 // Texture rectangle, zoom, the turn when turned, display: per glyph.

@@ -6,6 +6,17 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#if defined(__SSE__) || defined(_M_X64)
+#include <xmmintrin.h>
+#endif
+
+// For the few functions every glyph runs through: inlined even where the
+// compiler's size rules would make them calls.
+#if defined(__GNUC__)
+#define SPRITE_FONT_HOT [[gnu::always_inline]] inline
+#else
+#define SPRITE_FONT_HOT inline
+#endif
 
 namespace sprite_font_detail {
 
@@ -13,12 +24,19 @@ inline constexpr double kDegToRad = 0.017453292519943295;
 inline constexpr double kRadToDeg = 57.29577951308232;
 
 // Nearest integer, halves to even; out-of-range values saturate, NaN is 0.
-inline std::int32_t RoundToInt32(float value) noexcept {
-    // Below 2^22 in size, adding and taking away 1.5 x 2^23 leaves the
-    // nearest integer, halves to even, in the float's own rounding; it costs
-    // two additions where the library call costs a function. NaN fails the
-    // test and takes the long way.
-    if (std::fabs(value) < 4194304.0f) return static_cast<std::int32_t>((value + 12582912.0f) - 12582912.0f);
+SPRITE_FONT_HOT std::int32_t RoundToInt32(float value) noexcept {
+    // Below 2^22 in size the processor's own conversion (round to nearest,
+    // halves to even, the default mode) or, without one, adding and taking
+    // away 1.5 x 2^23 gives the nearest integer in one or two steps where
+    // the library call costs a function. NaN fails the test and takes the
+    // long way.
+    if (std::fabs(value) < 4194304.0f) {
+#if defined(__SSE__) || defined(_M_X64)
+        return _mm_cvt_ss2si(_mm_set_ss(value));
+#else
+        return static_cast<std::int32_t>((value + 12582912.0f) - 12582912.0f);
+#endif
+    }
     if (std::isnan(value)) return 0;
     // 2^31 is exactly representable; anything at or past it saturates.
     if (value >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();

@@ -67,15 +67,27 @@ struct UprightFrame {
     // share a bottom (or a top) share it at every size; the others round its
     // position and its size apart, as they always have.
     bool steady;
+    // Size 1 with y within 2^23: every product and sum across the line is an
+    // exact integer, so the glyph's y and size need no rounding.
+    bool unit;
+    std::int32_t top;  // y, for the unit size
 };
 
 inline UprightFrame UprightFrameOf(const SpriteFont& font, std::int32_t x, std::int32_t y, float size) noexcept {
-    return UprightFrame{ToFloat(x), ToFloat(y), size, ExtrasOf(font).hasMetrics};
+    const bool unit = size == 1.0f && y > -8388608 && y < 8388608;
+    return UprightFrame{ToFloat(x), ToFloat(y), size, ExtrasOf(font).hasMetrics, unit, y};
 }
 
-inline PlacedGlyph PlaceUpright(const UprightFrame& f, const GlyphSlot& g, unsigned char code, float penX) noexcept {
+SPRITE_FONT_HOT PlacedGlyph PlaceUpright(const UprightFrame& f, const GlyphSlot& g, unsigned char code, float penX) noexcept {
     const float size = f.size;
     const float pen = f.x + penX;
+    if (f.unit) {
+        // What the rules below give at size 1, without their roundings.
+        PlacedGlyph p{code, false, false, 0.0f, RoundToInt32(pen + ToFloat(g.offsetX)), g.offsetY + f.top,
+                      g.srcWidth, g.srcHeight, g.srcWidth};
+        if (f.steady) p.width = Span(p.x, RoundToInt32(pen + ToFloat(g.offsetX + g.srcWidth)));
+        return p;
+    }
     PlacedGlyph p{code, false, false, 0.0f, RoundToInt32(pen + ToFloat(g.offsetX) * size),
                   RoundToInt32(ToFloat(g.offsetY) * size + f.y), 0, 0, g.srcWidth};
     if (f.steady) {
@@ -93,7 +105,7 @@ inline PlacedGlyph PlaceUpright(const UprightFrame& f, const GlyphSlot& g, unsig
 // the text ends there. A glyph reaching over the limit is cut; the visible
 // part keeps the glyph's scale, so it never shows texels from beyond the
 // glyph's own atlas rectangle.
-inline bool PlaceUprightCut(const UprightFrame& f, const GlyphSlot& g, unsigned char code, float penX,
+SPRITE_FONT_HOT bool PlaceUprightCut(const UprightFrame& f, const GlyphSlot& g, unsigned char code, float penX,
                             float maxLength, PlacedGlyph* out) noexcept {
     const float size = f.size;
     const float offsetX = ToFloat(g.offsetX) * size;
@@ -129,7 +141,7 @@ inline TurnedFrame TurnedFrameOf(const SpriteFont& font, float size) noexcept {
 
 // The glyph's offset turned by the baseline's angle (c, s its cosine and
 // sine) in whole pixels at size 1.0: it is rounded before it is scaled.
-inline PlacedGlyph PlaceTurned(const TurnedFrame& f, const GlyphSlot& g, unsigned char code, float pointX,
+SPRITE_FONT_HOT PlacedGlyph PlaceTurned(const TurnedFrame& f, const GlyphSlot& g, unsigned char code, float pointX,
                                float pointY, float c, float s) noexcept {
     const float size = f.size;
     PlacedGlyph p{code, false, false, 0.0f, 0, 0, RoundToInt32(ToFloat(g.srcWidth) * size),

@@ -36,10 +36,13 @@ inline Turn TurnOf(float degrees) noexcept {
 // Whether a quad of this zoom shows anything: empty, or mirrored in one
 // direction only (its winding turned), draws nothing.
 inline bool IsVisible(std::int32_t width, std::int32_t height) noexcept {
-    return width != 0 && height != 0 && ((width < 0) == (height < 0));
+    return std::int64_t{width} * height > 0;
 }
 
 // The four corners of a quad displayed at (x, y), zoomed to width x height.
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
 inline void Corners(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, const Turn& turn,
                     float cornerX[4], float cornerY[4]) noexcept {
     const float left = static_cast<float>(x);
