@@ -10,8 +10,11 @@ set(spritefont_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/SpriteFont)
 
 target_include_directories(spritefont_platform PUBLIC $<INSTALL_INTERFACE:${spritefont_include_dir}>)
 target_include_directories(spritefont_png PUBLIC $<INSTALL_INTERFACE:${spritefont_include_dir}>)
+# The engine's public headers are exactly its include folder; the headers
+# beside its sources are its own and are not installed.
+file(GLOB spritefont_engine_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/include/spritefont/*.h)
 set_target_properties(spritefont_engine PROPERTIES EXPORT_NAME engine
-                      PUBLIC_HEADER ${PROJECT_SOURCE_DIR}/engine/sprite_font.h)
+                      PUBLIC_HEADER "${spritefont_engine_headers}")
 set_target_properties(spritefont_platform PROPERTIES EXPORT_NAME platform)
 set_target_properties(spritefont_png PROPERTIES EXPORT_NAME png)
 
@@ -26,8 +29,6 @@ install(TARGETS ${spritefont_installed} EXPORT SpriteFontTargets
         LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
         PUBLIC_HEADER DESTINATION ${spritefont_include_dir})
 install(FILES
-          ${PROJECT_SOURCE_DIR}/engine/packed_format.h
-          ${PROJECT_SOURCE_DIR}/engine/sprite3d_geometry.h
           ${PROJECT_SOURCE_DIR}/platform/platform.h
           ${PROJECT_SOURCE_DIR}/platform/png_codec.h
           ${PROJECT_SOURCE_DIR}/platform/sdl_renderer_screen.h

@@ -1,0 +1,82 @@
+// sprite_font.h - a bitmap sprite-font engine. Include this one header.
+//
+// What it does
+//   - loads packed fonts (a PNG atlas and glyph records) from memory and
+//     keeps them in a registry under small ids (0..65535) or handles;
+//   - seven style parameters per font (transparency, size, rotation, arc,
+//     horizontal and vertical anchoring, length limit), a tint, kerning;
+//   - measures and draws one line of text through the font's one 3D sprite:
+//     straight, cut at a length, rotated, bent along an arc, scaled, faded,
+//     tinted;
+//   - sets blocks of text on top of that: line breaks, word wrap, alignment,
+//     justification, kerning, a line limit with an ellipsis;
+//   - sets text along circles, polylines and Bézier curves;
+//   - reports where every glyph lands without drawing;
+//   - distance-field fonts, sharp where the platform draws fields, with
+//     outline and shadow.
+//
+// What it deliberately does not do
+//   - no multi-byte decoding: every byte of a text is a glyph slot index
+//     (the Utf8 helpers convert first); in single-line drawing a line feed
+//     is just slot 10, so such a text is always one line;
+//   - no unloading of fonts;
+//   - no window, event or frame handling: it reaches the screen only through
+//     the SpritePlatform interface, installed with SetSpritePlatform.
+//
+// Index: every public call, by topic. Each topic header compiles on its own.
+//
+//   Fonts                  sprite_font_fonts.h
+//     FontId, AutoId, SpriteHandle, StyleKind, GlyphSlot, SpriteFont,
+//     SpriteFontMetrics; InitSpriteFonts, LoadSpriteFont, GetSpriteFont,
+//     SetSpriteFontStyle, SpriteFontKerning, SetSpriteFontColor,
+//     GetSpriteFontMetrics
+//   One line of text       sprite_font_lines.h
+//     SpriteFontTextWidth, SpriteFontTextHeight, DrawSpriteFontText,
+//     SpriteFontTextWidthUtf8, SpriteFontTextHeightUtf8,
+//     DrawSpriteFontTextUtf8, SetSprite3DSourceRect
+//   Blocks of text         sprite_font_blocks.h  (rules: docs/block-layout.md)
+//     TextAlign, TextBlock, TextBlockExtent; SpriteFontMeasureBlock,
+//     DrawSpriteFontBlock, SpriteFontMeasureBlockUtf8, DrawSpriteFontBlockUtf8
+//   Glyph quads, bounds    sprite_font_quads.h
+//     GlyphQuad, TextBounds; SpriteFontTextQuads, SpriteFontTextBounds,
+//     SpriteFontBlockQuads, SpriteFontBlockBounds
+//   Text along paths       sprite_font_paths.h
+//     TextPathPoint, TextPathKind, TextPath; TextPathLength,
+//     SpriteFontTextPathLength, DrawSpriteFontTextOnPath,
+//     DrawSpriteFontTextOnPathUtf8
+//   Code pages, UTF-8      sprite_font_code_pages.h
+//     CodePage; CodePageToUnicode, UnicodeToCodePage, ConvertUtf8ToCodePage
+//   Distance-field fonts   sprite_font_fields.h
+//     SpriteFontFieldEffects; SetSpriteFontFieldEffects,
+//     GetSpriteFontFieldEffects
+//   The platform           sprite_font_platform.h  (for implementers)
+//     SpritePlatform, Sprite3DVertex, Sprite3DQuadRoom, Sprite3DQuadVertices,
+//     AutoHandle, SpriteFlag3D, SpriteFlagAlpha, UnknownSize;
+//     SetSpritePlatform, GetSpritePlatform
+//
+// Numbers
+//   Every working value is a 32-bit float and every sum, product and quotient
+//   is rounded to float as written (build with -ffp-contract=off, never
+//   fast-math). Sine and cosine are taken in double of the stored float angle
+//   and rounded to float. Degrees become radians by a double product with
+//   0.017453292519943295 rounded to float. Every conversion to an integer
+//   rounds half to even, saturates to the int32 range and takes NaN to 0.
+//   A style parameter counts as zero only when its bits are those of +0.0.
+//
+// Memory
+//   The registry owns every font until the process ends; a font never moves,
+//   so its handle stays valid. Drawing and measuring allocate nothing (the
+//   UTF-8 forms aside: a text past 1023 converted bytes grows one kept
+//   buffer). A font's data block is read only during LoadSpriteFont.
+//
+// Threads: one. Nothing here takes a lock.
+#pragma once
+
+#include "sprite_font_blocks.h"
+#include "sprite_font_code_pages.h"
+#include "sprite_font_fields.h"
+#include "sprite_font_fonts.h"
+#include "sprite_font_lines.h"
+#include "sprite_font_paths.h"
+#include "sprite_font_platform.h"
+#include "sprite_font_quads.h"

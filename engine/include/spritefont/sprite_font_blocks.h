@@ -1,0 +1,53 @@
+// sprite_font_blocks.h - blocks of text: several lines, wrapped, aligned,
+// kerned, with a line limit and an ellipsis.
+//
+// The layout rules (lines, widths, wrapping, alignment, justification,
+// kerning, the ellipsis, styles, the extent and bad input) are in
+// docs/block-layout.md. In short: a line feed starts a line; lines stand
+// lineAdvance = the font's line height x lineSpacing x size apart; spaces
+// at a paragraph's end hang; StyleAlignX/Y anchor the whole block, a
+// StyleRotation turns it about (x, y); StyleArc and StyleMaxLength do not
+// apply. Nothing is allocated, and each byte is walked a small fixed number
+// of times.
+#pragma once
+
+#include <cstdint>
+
+#include "sprite_font_code_pages.h"
+#include "sprite_font_fonts.h"
+
+enum TextAlign : std::int32_t { TextAlignLeft, TextAlignCenter, TextAlignRight, TextAlignJustify };
+
+struct TextBlock {
+    std::int32_t wrapWidth = 0;  // pixels; lines longer than this break; 0 (or less) never wraps
+    TextAlign align = TextAlignLeft;  // a value outside TextAlign is left
+    float lineSpacing = 1.0f;    // factor of the font's line height between baselines; NaN or infinite is 1.0
+    std::int32_t maxLines = 0;   // 0 (or less): no limit; else later lines give way to an ellipsis
+    bool kerning = true;         // add the font's kerning pairs between glyphs
+};
+
+// width: the widest line, at least wrapWidth when wrapping and not left
+// aligned, never negative; height: (lines - 1) x lineAdvance + line height x
+// size; lines: the number drawn. Whole pixels, rounded half to even.
+struct TextBlockExtent {
+    std::int32_t width, height, lines;
+};
+
+// The extent the block would have if drawn with this size (-1.0 or NaN: the
+// font's). A null text or an id naming no font gives {0, 0, 0}; no platform
+// or 3D sprite is needed.
+TextBlockExtent SpriteFontMeasureBlock(FontId id, const char* text, float size, const TextBlock& block) noexcept;
+// Draws the block with its first line at (x, y), placed as DrawSpriteFontText
+// places a line there. transparency and size -1.0 (or NaN): the font's. A null
+// text, an id naming no font, no platform or no 3D sprite draws nothing.
+// Returns 0 always.
+std::int32_t DrawSpriteFontBlock(FontId id, std::int32_t x, std::int32_t y, const char* text, float transparency,
+                                 float size, const TextBlock& block) noexcept;
+// UTF-8 forms: the text is converted to codePage first; CodePageFontDefault
+// is the font's own (its metrics chunk's, when the engine knows that code
+// page), else Windows-1252. An id naming no font does nothing.
+TextBlockExtent SpriteFontMeasureBlockUtf8(FontId id, const char* utf8, float size, const TextBlock& block,
+                                           std::int32_t codePage = CodePageFontDefault) noexcept;
+std::int32_t DrawSpriteFontBlockUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
+                                     float transparency, float size, const TextBlock& block,
+                                     std::int32_t codePage = CodePageFontDefault) noexcept;

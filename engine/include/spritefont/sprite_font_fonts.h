@@ -1,0 +1,132 @@
+// sprite_font_fonts.h - fonts: ids and handles, loading, the font and glyph
+// records, styles, kerning, tint and font-wide metrics.
+//
+// Every other header of the engine builds on this one. The rules that hold
+// for all of them (numbers, memory, threads) are in sprite_font.h.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <type_traits>
+
+// A font id is either a small id (0..65535, a slot of the font table) or a
+// handle (the address of a SpriteFont, as LoadSpriteFont returns it; always
+// has a bit set above the lowest 16).
+using FontId = std::uintptr_t;
+
+// As the id of LoadSpriteFont: give the new font no table slot.
+inline constexpr FontId AutoId = ~FontId{0};
+
+// Handles of the platform's sprites and 3D sprites; 0 is "none".
+using SpriteHandle = std::int32_t;
+
+enum StyleKind : std::int32_t {
+    StyleTransparency = 0,  // integer opacity 0..255 (not clamped), default 255
+    StyleSize = 1,          // scale factor, default 1.0
+    StyleRotation = 2,      // degrees, direction of writing at the start, default 0
+    StyleArc = 3,           // degrees, turn of the direction per glyph, default 0
+    StyleAlignX = 4,        // factor of the measured width to move left, default 0
+    StyleAlignY = 5,        // factor of the measured height to move up, default 0
+    StyleMaxLength = 6,     // pixels; cuts a straight text; 0 is no limit, default 0
+};
+
+// One character code's glyph, in atlas pixels at size 1.0. Written once by
+// the load; read by measuring and drawing. A slot without a glyph is all 0.
+struct GlyphSlot {
+    std::int32_t present;     // 1 when the packed font had a record for the code
+    std::int32_t offsetX;     // pen to the quad's left edge
+    std::int32_t offsetY;     // given y to the quad's top edge (negative is up)
+    std::int32_t advance;     // pen movement; share of the measured extent and of the arc
+    std::int32_t lineHeight;  // extent across the writing; divisor of the drawn arc's turn
+    std::int32_t srcX;        // the glyph's rectangle in the atlas, top-left corner...
+    std::int32_t srcY;
+    std::int32_t srcWidth;    // ...and size; the quad is this large at size 1.0
+    std::int32_t srcHeight;
+};
+
+// One loaded font. The load writes every field; afterwards only the seven
+// style fields change, through SetSpriteFontStyle. Callers may read all of it
+// through GetSpriteFont but should change styles only through the setter.
+struct SpriteFont {
+    SpriteHandle sprite;        // atlas sprite; 0 when the atlas did not decode
+    SpriteHandle sprite3D;      // the quad every glyph is shown through; 0 when none
+    GlyphSlot glyphs[256];      // indexed by character code; slot 0 never has a glyph
+    std::int32_t StyleTransparency;
+    float StyleSize;
+    float StyleRotation;
+    float StyleArc;
+    float StyleAlignX;
+    float StyleAlignY;
+    float StyleMaxLength;
+};
+
+static_assert(std::is_standard_layout_v<GlyphSlot> && sizeof(GlyphSlot) == 36);
+static_assert(offsetof(GlyphSlot, present) == 0 && offsetof(GlyphSlot, srcHeight) == 32);
+static_assert(std::is_standard_layout_v<SpriteFont>);
+static_assert(offsetof(SpriteFont, glyphs) == 8);
+static_assert(offsetof(SpriteFont, StyleTransparency) == 8 + 256 * sizeof(GlyphSlot));
+static_assert(offsetof(SpriteFont, StyleMaxLength) == offsetof(SpriteFont, StyleTransparency) + 24);
+
+// Sets up the font table (65536 empty slots) and the font list. Call once,
+// before any other operation; a second call changes nothing. Until it has run
+// every operation does nothing and returns 0 / nullptr.
+void InitSpriteFonts() noexcept;
+
+// Loads a packed font from memory and returns its handle (>= 65536).
+//
+// A packed font is one block of bytes: the 16-byte magic "*Sprite3DFont*\r\n",
+// a little-endian int32 atlas length, a PNG atlas of that many bytes, then
+// 17-byte glyph records (code u8, then offsetX, offsetY, advance, lineHeight,
+// srcX, srcY, srcWidth, srcHeight as int16) ended by a 0 byte, then, read
+// only by the sized load, tagged chunks: kerning pairs and font metrics
+// (docs/format.md has it byte by byte).
+//
+// id: AutoId (no table slot) or a small id, whose slot then names the new
+// font (an earlier font there stays alive under its handle). Any other id,
+// or running out of memory, loads nothing and returns 0.
+// The magic is not checked. An atlas that does not decode gives sprite and
+// sprite3D 0; the glyph records are read all the same. The sized form never
+// reads outside [data, data + size): a negative or overlong atlas length, a
+// record cut short or a missing terminator end the glyph list, keeping the
+// complete records before. The unsized form is for constant data the program
+// carries and trusts; it reads up to the terminator. A null data loads a font
+// with no atlas and no glyphs. The data block is read only during the call.
+FontId LoadSpriteFont(FontId id, const void* data) noexcept;
+FontId LoadSpriteFont(FontId id, const void* data, std::size_t size) noexcept;
+
+// The font that id names, or nullptr: for an empty table slot, and for any
+// value >= 65536 that no load returned (such a value is never dereferenced).
+SpriteFont* GetSpriteFont(FontId id) noexcept;
+
+// kind 0 stores value rounded half to even (saturated, NaN gives 0); kinds
+// 1..6 store value unchanged; any other kind, or an id naming no font,
+// changes nothing. Returns 0 always.
+std::int32_t SetSpriteFontStyle(FontId id, std::int32_t kind, float value) noexcept;
+
+// The kerning amount of the pair (first, second) in atlas pixels at size 1.0,
+// as the font's kerning chunk gave it; 0 when the pair has none, for an
+// unknown id, and for every font loaded without a size (no chunks read).
+std::int32_t SpriteFontKerning(FontId id, unsigned char first, unsigned char second) noexcept;
+
+// A tint multiplied into every glyph the font draws from now on, block and
+// single-line drawing alike: rgb is 0xBBGGRR (red in the low byte); the top
+// byte is ignored. 0xFFFFFF, the default, draws exactly as untinted. It is
+// state of the font's 3D sprite, passed to the platform at once
+// (SpritePlatform::ColorSprite3D); an unknown id changes nothing. Returns 0.
+std::int32_t SetSpriteFontColor(FontId id, std::uint32_t rgb) noexcept;
+
+// Font-wide facts, from the metrics chunk where the font has one.
+struct SpriteFontMetrics {
+    std::int32_t lineHeight;    // line advance at size 1.0: the chunk's when > 0, else the tallest record's
+    std::int32_t baseline;      // top of a line to its baseline; 0 without a chunk
+    std::int32_t codePage;      // the code page the maker used; 0 when not known
+    std::int32_t fieldKind;     // 0 plain coverage, 1 single-channel, 2 multi-channel distance field
+                                // (0 too when the chunk's kind is unknown or its range 0)
+    std::int32_t fieldRange;    // distance range in atlas pixels, for field fonts; else 0
+    std::int32_t kerningPairs;  // pairs with a non-zero amount
+    std::uint32_t color;        // the tint, 0xFFFFFF unless SetSpriteFontColor changed it
+    bool hasMetrics;            // the font had a metrics chunk
+};
+
+// Fills *out and returns true; false (out untouched) for an unknown id or a null out.
+bool GetSpriteFontMetrics(FontId id, SpriteFontMetrics* out) noexcept;
