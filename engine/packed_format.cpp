@@ -142,4 +142,38 @@ Fault ReadMetrics(const Chunk& chunk, Metrics* metrics) noexcept {
     return Fault::None;
 }
 
+ChunkWalk WalkChunks(const std::uint8_t* data, std::size_t size, const Layout& layout, ChunkVisitor& visitor) {
+    ChunkReader reader(data, size, layout);
+    ChunkWalk walk;
+    walk.end = layout.chunksOffset;
+    Chunk chunk;
+    while (reader.Next(&chunk)) {
+        if (IsTag(chunk, kKerningTag)) {
+            std::uint32_t count = 0;
+            const Fault fault = CheckKerning(chunk, &count);
+            if (fault != Fault::None) {
+                reader.Stop(fault);
+                break;
+            }
+            visitor.OnChunk(chunk);
+            visitor.OnKerning(chunk, count);
+        } else if (IsTag(chunk, kMetricsTag)) {
+            Metrics metrics;
+            const Fault fault = ReadMetrics(chunk, &metrics);
+            if (fault != Fault::None) {
+                reader.Stop(fault);
+                break;
+            }
+            visitor.OnChunk(chunk);
+            visitor.OnMetrics(chunk, metrics);
+        } else {
+            visitor.OnChunk(chunk);
+            visitor.OnUnknown(chunk);
+        }
+        walk.end = chunk.offset + kChunkHeaderSize + chunk.length;
+    }
+    walk.fault = reader.fault();
+    return walk;
+}
+
 }  // namespace sprite_font_format
