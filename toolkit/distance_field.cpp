@@ -415,13 +415,17 @@ double FieldSegments(const FieldOutline& outline) {
     return segments;
 }
 
+void JoinFieldMetrics(sftools::FontChunks* chunks, const sprite_font_format::Metrics& field) {
+    if (!chunks->metrics) chunks->metrics = field;
+    chunks->metrics->fieldKind = field.fieldKind;
+    chunks->metrics->fieldRange = field.fieldRange;
+}
+
 MakeStatus MarkFieldFont(std::vector<std::uint8_t>* block, const sprite_font_format::Metrics& metrics) {
     auto unpacked = sftools::UnpackFont(*block);
     if (!unpacked) return Fail(MakeError::EncodeFailed, "the packed font just made does not read back");
     sftools::FontChunks chunks = unpacked->chunks;
-    if (!chunks.metrics) chunks.metrics = metrics;
-    chunks.metrics->fieldKind = metrics.fieldKind;
-    chunks.metrics->fieldRange = metrics.fieldRange;
+    JoinFieldMetrics(&chunks, metrics);
     const std::vector<std::uint8_t> png(unpacked->png.begin(), unpacked->png.end());
     *block = sftools::PackFont(png, unpacked->glyphs, chunks);
     return {};

@@ -65,6 +65,11 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
                           const FieldOptions& options, std::vector<GlyphImage>* glyphs,
                           sprite_font_format::Metrics* metrics);
 
+// A font's metrics with a field's kind and range: the font's own line
+// height, baseline and code page stay; the field's whole metrics stand in
+// when the font has none.
+void JoinFieldMetrics(sftools::FontChunks* chunks, const sprite_font_format::Metrics& field);
+
 // Marks a finished block as a field font: its metrics chunk gets the kind
 // and range (metrics is written whole when the block had none), other
 // chunks stay as they are.

@@ -1,5 +1,6 @@
 // Distance fields of a face's glyphs: FreeType's unhinted outlines handed
-// to the field builder (distance_field.cpp), which knows nothing of faces.
+// to the field builder (distance_field.cpp), which knows nothing of faces;
+// and whole packed fonts from faces, plain or as fields.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
@@ -9,6 +10,7 @@
 
 #include "distance_field.h"
 #include "sprite_font.h"
+#include "truetype.h"
 
 namespace font_maker {
 namespace {
@@ -123,6 +125,21 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
     metrics->fieldKind = static_cast<std::uint8_t>(options.kind);
     metrics->fieldRange = static_cast<std::uint16_t>(options.range);
     return {};
+}
+
+MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
+                         bool kerning, const FieldOptions& field, Packing packing, std::vector<std::uint8_t>* block,
+                         std::vector<std::string>* notes) {
+    std::vector<GlyphImage> glyphs;
+    sftools::FontChunks chunks;
+    MakeStatus status = RenderFace(faceFile, style, codePage, &glyphs, notes, &chunks, kerning);
+    if (status.ok() && field.kind != FieldKind::None) {
+        sprite_font_format::Metrics fieldMetrics{};
+        status = MakeFaceFields(faceFile, style.pixelSize, codePage, field, &glyphs, &fieldMetrics);
+        JoinFieldMetrics(&chunks, fieldMetrics);
+    }
+    if (!status.ok()) return status;
+    return BuildPackedFont(std::move(glyphs), packing, block, true, chunks);
 }
 
 }  // namespace font_maker
