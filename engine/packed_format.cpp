@@ -148,28 +148,20 @@ ChunkWalk WalkChunks(const std::uint8_t* data, std::size_t size, const Layout& l
     walk.end = layout.chunksOffset;
     Chunk chunk;
     while (reader.Next(&chunk)) {
-        if (IsTag(chunk, kKerningTag)) {
-            std::uint32_t count = 0;
-            const Fault fault = CheckKerning(chunk, &count);
-            if (fault != Fault::None) {
-                reader.Stop(fault);
-                break;
-            }
-            visitor.OnChunk(chunk);
-            visitor.OnKerning(chunk, count);
-        } else if (IsTag(chunk, kMetricsTag)) {
-            Metrics metrics;
-            const Fault fault = ReadMetrics(chunk, &metrics);
-            if (fault != Fault::None) {
-                reader.Stop(fault);
-                break;
-            }
-            visitor.OnChunk(chunk);
-            visitor.OnMetrics(chunk, metrics);
-        } else {
-            visitor.OnChunk(chunk);
-            visitor.OnUnknown(chunk);
+        const bool kerning = IsTag(chunk, kKerningTag), metricsTag = IsTag(chunk, kMetricsTag);
+        std::uint32_t count = 0;
+        Metrics metrics{};
+        const Fault fault = kerning      ? CheckKerning(chunk, &count)
+                            : metricsTag ? ReadMetrics(chunk, &metrics)
+                                         : Fault::None;
+        if (fault != Fault::None) {
+            reader.Stop(fault);
+            break;
         }
+        visitor.OnChunk(chunk);
+        if (kerning) visitor.OnKerning(chunk, count);
+        else if (metricsTag) visitor.OnMetrics(chunk, metrics);
+        else visitor.OnUnknown(chunk);
         walk.end = chunk.offset + kChunkHeaderSize + chunk.length;
     }
     walk.fault = reader.fault();
