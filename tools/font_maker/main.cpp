@@ -48,7 +48,6 @@ const char kUsage[] =
     "  --no-kerning         leave the kerning pairs out\n"
     "  --packing grid|tight grid: equal cells in code order; tight (default):\n"
     "                       shelves, the smallest atlas\n"
-    "  --no-kerning         leave the font's kerning pairs out\n"
     "TrueType/OpenType only:\n"
     "  --size PX            pixel size (1..1024, default 32)\n"
     "  --demo-font          the demonstration's font: FACE (TeX Gyre Chorus)\n"
