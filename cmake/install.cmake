@@ -18,11 +18,12 @@ set_target_properties(spritefont_engine PROPERTIES EXPORT_NAME engine
 set_target_properties(spritefont_platform PROPERTIES EXPORT_NAME platform)
 set_target_properties(spritefont_png PROPERTIES EXPORT_NAME png)
 
-# BMFont fonts at run time (LoadBMFont), where libpng is found.
+# BMFont fonts at run time (LoadBMFont), where libpng is found; the loader
+# is built on the toolkit's BMFont reader, which comes along.
 set(spritefont_installed spritefont_engine spritefont_png spritefont_platform)
 if(TARGET spritefont_bmfont)
   target_include_directories(spritefont_bmfont PUBLIC $<INSTALL_INTERFACE:${spritefont_include_dir}>)
-  list(APPEND spritefont_installed spritefont_bmfont)
+  list(APPEND spritefont_installed spritefont_toolkit spritefont_bmfont)
 endif()
 install(TARGETS ${spritefont_installed} EXPORT SpriteFontTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

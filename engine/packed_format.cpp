@@ -142,4 +142,30 @@ Fault ReadMetrics(const Chunk& chunk, Metrics* metrics) noexcept {
     return Fault::None;
 }
 
+ChunkWalk WalkChunks(const std::uint8_t* data, std::size_t size, const Layout& layout, ChunkVisitor& visitor) {
+    ChunkReader reader(data, size, layout);
+    ChunkWalk walk;
+    walk.end = layout.chunksOffset;
+    Chunk chunk;
+    while (reader.Next(&chunk)) {
+        const bool kerning = IsTag(chunk, kKerningTag), metricsTag = IsTag(chunk, kMetricsTag);
+        std::uint32_t count = 0;
+        Metrics metrics{};
+        const Fault fault = kerning      ? CheckKerning(chunk, &count)
+                            : metricsTag ? ReadMetrics(chunk, &metrics)
+                                         : Fault::None;
+        if (fault != Fault::None) {
+            reader.Stop(fault);
+            break;
+        }
+        visitor.OnChunk(chunk);
+        if (kerning) visitor.OnKerning(chunk, count);
+        else if (metricsTag) visitor.OnMetrics(chunk, metrics);
+        else visitor.OnUnknown(chunk);
+        walk.end = chunk.offset + kChunkHeaderSize + chunk.length;
+    }
+    walk.fault = reader.fault();
+    return walk;
+}
+
 }  // namespace sprite_font_format

@@ -127,4 +127,29 @@ struct Metrics {
 
 Fault ReadMetrics(const Chunk& chunk, Metrics* metrics) noexcept;
 
+// The one walk over the chunk list that the engine and the tools share.
+// Kerning and metrics chunks are checked before they are handed over: a
+// damaged one ends the list and is not handed over, like a cut-short one.
+// OnChunk comes first for every chunk handed over, known or not. The walk
+// throws only what the visitor throws (the engine's throws nothing).
+class ChunkVisitor {
+public:
+    virtual void OnChunk(const Chunk&) {}
+    virtual void OnKerning(const Chunk&, std::uint32_t /*pairCount*/) {}
+    virtual void OnMetrics(const Chunk&, const Metrics&) {}
+    virtual void OnUnknown(const Chunk&) {}  // a tag this version skips
+
+protected:
+    ~ChunkVisitor() = default;
+};
+
+struct ChunkWalk {
+    Fault fault = Fault::None;  // None when the list ran cleanly to the block's end
+    std::size_t end = 0;        // where the walk stopped: the block's end, or where the damage starts
+};
+
+// Nothing is walked without a terminator or a known size (end is then
+// layout.chunksOffset).
+ChunkWalk WalkChunks(const std::uint8_t* data, std::size_t size, const Layout& layout, ChunkVisitor& visitor);
+
 }  // namespace sprite_font_format

@@ -105,34 +105,32 @@ void NoteTextureCoordinates(FontRecord& record) noexcept {
 
 // The chunks after the terminator; the first damage ends the list and keeps
 // every whole chunk before it. Only the sized load gets here.
-void ReadChunks(const Block& block, const format::Layout& layout, FontExtras& extras) noexcept {
-    format::ChunkReader reader(block.data, block.size, layout);
-    format::Chunk chunk;
-    while (reader.Next(&chunk)) {
-        if (format::IsTag(chunk, format::kKerningTag)) {
-            std::uint32_t count = 0;
-            const format::Fault fault = format::CheckKerning(chunk, &count);
-            if (fault != format::Fault::None) return reader.Stop(fault);
-            if (count == 0) continue;
-            if (extras.kerning == nullptr) {
-                extras.kerning = new (std::nothrow) std::int16_t[kKerningTableSize]{};
-                if (extras.kerning == nullptr) return;  // no memory: the font draws unkerned
-            }
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const format::KerningPair pair = format::ReadKerningPair(chunk, i);
-                std::int16_t& slot = extras.kerning[pair.first << 8 | pair.second];
-                if (slot == 0 && pair.amount != 0) ++extras.kerningPairs;
-                if (slot != 0 && pair.amount == 0) --extras.kerningPairs;
-                slot = pair.amount;  // a repeated pair: the later one holds
-            }
-        } else if (format::IsTag(chunk, format::kMetricsTag)) {
-            format::Metrics metrics;
-            const format::Fault fault = format::ReadMetrics(chunk, &metrics);
-            if (fault != format::Fault::None) return reader.Stop(fault);
-            extras.metrics = metrics;
-            extras.hasMetrics = true;
+struct ExtrasReader final : format::ChunkVisitor {
+    FontExtras& extras;
+    explicit ExtrasReader(FontExtras& into) noexcept : extras(into) {}
+    void OnKerning(const format::Chunk& chunk, std::uint32_t count) noexcept override {
+        if (count == 0) return;
+        if (extras.kerning == nullptr) {
+            extras.kerning = new (std::nothrow) std::int16_t[kKerningTableSize]{};
+            if (extras.kerning == nullptr) return;  // no memory: the font draws unkerned
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const format::KerningPair pair = format::ReadKerningPair(chunk, i);
+            std::int16_t& slot = extras.kerning[pair.first << 8 | pair.second];
+            if (slot == 0 && pair.amount != 0) ++extras.kerningPairs;
+            if (slot != 0 && pair.amount == 0) --extras.kerningPairs;
+            slot = pair.amount;  // a repeated pair: the later one holds
         }
     }
+    void OnMetrics(const format::Chunk&, const format::Metrics& metrics) noexcept override {
+        extras.metrics = metrics;
+        extras.hasMetrics = true;
+    }
+};
+
+void ReadChunks(const Block& block, const format::Layout& layout, FontExtras& extras) noexcept {
+    ExtrasReader reader(extras);
+    format::WalkChunks(block.data, block.size, layout, reader);
 }
 
 FontId Load(FontId id, const Block& block) noexcept {

@@ -85,22 +85,22 @@ TEST_F(Chunks, DamageIsIgnoredFromWhereItStarts) {
         EXPECT_EQ(SpriteFontKerning(id, 'V', 'A'), 0);   // nothing of the damaged one
         EXPECT_FALSE(MetricsOf(id).hasMetrics);
 
-        // The shared reader names the same damage for the tools.
+        // The shared walk names the same damage for the tools, and where it starts.
+        struct Count final : sprite_font_format::ChunkVisitor {
+            int kerning = 0, metrics = 0;
+            void OnKerning(const sprite_font_format::Chunk&, std::uint32_t) noexcept override { ++kerning; }
+            void OnMetrics(const sprite_font_format::Chunk&, const sprite_font_format::Metrics&) noexcept override {
+                ++metrics;
+            }
+        } count;
         const auto layout = sprite_font_format::ReadLayout(c.block.data(), c.block.size());
-        sprite_font_format::ChunkReader reader(c.block.data(), c.block.size(), layout);
-        sprite_font_format::Chunk chunk;
-        sprite_font_format::Fault fault = sprite_font_format::Fault::None;
-        while (reader.Next(&chunk)) {
-            sprite_font_format::Metrics metrics;
-            std::uint32_t count = 0;
-            if (sprite_font_format::IsTag(chunk, sprite_font_format::kKerningTag))
-                fault = sprite_font_format::CheckKerning(chunk, &count);
-            else if (sprite_font_format::IsTag(chunk, sprite_font_format::kMetricsTag))
-                fault = sprite_font_format::ReadMetrics(chunk, &metrics);
-            if (fault != sprite_font_format::Fault::None) break;
-        }
-        if (fault == sprite_font_format::Fault::None) fault = reader.fault();
-        EXPECT_EQ(fault, c.fault);
+        const auto walk = sprite_font_format::WalkChunks(c.block.data(), c.block.size(), layout, count);
+        EXPECT_EQ(count.kerning, 1);
+        EXPECT_EQ(count.metrics, 0);
+        const std::size_t firstChunkEnd = layout.chunksOffset + sprite_font_format::kChunkHeaderSize + 4 +
+                                          sprite_font_format::kKerningPairSize;
+        EXPECT_EQ(walk.end, firstChunkEnd);
+        EXPECT_EQ(walk.fault, c.fault);
     }
 }
 

@@ -48,7 +48,6 @@ const char kUsage[] =
     "  --no-kerning         leave the kerning pairs out\n"
     "  --packing grid|tight grid: equal cells in code order; tight (default):\n"
     "                       shelves, the smallest atlas\n"
-    "  --no-kerning         leave the font's kerning pairs out\n"
     "TrueType/OpenType only:\n"
     "  --size PX            pixel size (1..1024, default 32)\n"
     "  --demo-font          the demonstration's font: FACE (TeX Gyre Chorus)\n"
@@ -219,13 +218,9 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "spritefont_make: %s\n", error.c_str());
         return 1;
     }
-    std::vector<GlyphImage> glyphs;
     std::vector<std::string> notes;
     std::vector<std::uint8_t> block;
-    sftools::FontChunks chunks;
     MakeStatus status;
-    [[maybe_unused]] sprite_font_format::Metrics fieldMetrics{};
-    bool packed = false;
     // The content decides, not the extension: .fnt is used for all three forms
     // and faces come as .ttf, .otf, .ttc or nothing.
     if (LooksLikeBmFont(bytes)) {
@@ -234,19 +229,16 @@ int Run(int argc, char** argv) {
         bmOptions.codePage = codePage;
         // Page files are named relative to the font file's folder.
         status = MakeBmFontBlock(bytes, PagesBeside(input), bmOptions, packing, true, &block, &notes);
-        packed = true;
     } else {
 #if SPRITEFONT_MAKE_FREETYPE
         if (field.kind != 0 && StyledFace(style)) return Usage("--distance-field stores shapes only: no --fill, --gradient, --outline or --shadow with it");
-        if (demoFont) packing = Packing::Cells;
-        status = demoFont ? RenderDemoFont(bytes, &glyphs)
-                          : RenderFace(bytes, style, codePage, &glyphs, &notes, &chunks, kerning);
-        if (status.ok() && field.kind != 0) {
-            status = MakeFaceFields(bytes, style.pixelSize, codePage, FieldOf(field), &glyphs, &fieldMetrics);
-            // The face's own metrics stay; the field's kind and range join them.
-            if (!chunks.metrics) chunks.metrics = fieldMetrics;
-            chunks.metrics->fieldKind = fieldMetrics.fieldKind;
-            chunks.metrics->fieldRange = fieldMetrics.fieldRange;
+        if (demoFont) {
+            // Cells in code order, as the demonstration's font has always been laid out.
+            std::vector<GlyphImage> glyphs;
+            status = RenderDemoFont(bytes, &glyphs);
+            if (status.ok()) status = BuildPackedFont(std::move(glyphs), Packing::Cells, &block, true);
+        } else {
+            status = MakeFaceBlock(bytes, style, codePage, kerning, FieldOf(field), packing, &block, &notes);
         }
 #else
         std::fprintf(stderr, "spritefont_make: %s is not a BMFont file, and this build has no FreeType for "
@@ -256,7 +248,6 @@ int Run(int argc, char** argv) {
     }
     // Notes are printed even when the font then fails: they may say why.
     for (const std::string& note : notes) std::fprintf(stderr, "spritefont_make: %s\n", note.c_str());
-    if (status.ok() && !packed) status = BuildPackedFont(std::move(glyphs), packing, &block, true, chunks);
     if (!status.ok()) {
         std::fprintf(stderr, "spritefont_make: %s: %s\n", input.c_str(), status.message.c_str());
         return 1;

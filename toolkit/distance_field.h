@@ -51,15 +51,24 @@ struct FieldOutline {
 std::vector<std::uint8_t> RenderField(const FieldOutline& outline, const FieldOptions& options, double left,
                                       double top, std::int32_t width, std::int32_t height);
 
+// How many straight segments the builder makes of an outline: what one
+// texel of its field costs, to refuse absurd outlines before the work.
+double FieldSegments(const FieldOutline& outline);
+
 // Replaces every glyph image with the field of the same character, taken
 // from the face's unhinted outline at pixelSize and padded by range / 2 + 1
 // texels on each side; offsets are moved so the shape stays where it was.
 // advance and lineHeight stay. metrics gets the face's line height and
 // ascender (the baseline the records are placed against) and the code page,
-// with the field's kind and range.
+// with the field's kind and range. Part of the face library (FreeType).
 MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t pixelSize, std::int32_t codePage,
                           const FieldOptions& options, std::vector<GlyphImage>* glyphs,
                           sprite_font_format::Metrics* metrics);
+
+// A font's metrics with a field's kind and range: the font's own line
+// height, baseline and code page stay; the field's whole metrics stand in
+// when the font has none.
+void JoinFieldMetrics(sftools::FontChunks* chunks, const sprite_font_format::Metrics& field);
 
 // Marks a finished block as a field font: its metrics chunk gets the kind
 // and range (metrics is written whole when the block had none), other

@@ -20,6 +20,17 @@ using test_support::Record;
 // The tiny atlas is 2 x 2; this glyph covers all of it.
 constexpr Record kWhole{65, 0, 0, 3, 10, 0, 0, 2, 2};
 
+// The kinds of a report's problems; texts gets their lines for the failure message.
+std::set<Problem> Kinds(const inspect::FontReport& report, std::string* texts) {
+    std::set<Problem> found;
+    for (const inspect::Issue& issue : report.problems) {
+        found.insert(issue.kind);
+        *texts += "\n  " + issue.text;
+        EXPECT_EQ(issue.text.find('\n'), std::string::npos) << "one line per problem";
+    }
+    return found;
+}
+
 std::vector<unsigned char> RgbPng() {
     const std::vector<std::uint8_t> pixels(2 * 2 * 3, 128);
     return sftools::EncodePng(pixels, 2, 2, 3);
@@ -80,14 +91,8 @@ TEST(FontCheck, EachFaultIsReportedOnItsOwn) {
     };
     for (const auto& c : cases) {
         const inspect::FontReport report = inspect::CheckFont(c.block);
-        std::set<Problem> found;
         std::string texts;
-        for (const inspect::Issue& issue : report.problems) {
-            found.insert(issue.kind);
-            texts += "\n  " + issue.text;
-            EXPECT_EQ(issue.text.find('\n'), std::string::npos) << "one line per problem";
-        }
-        EXPECT_EQ(found, c.expected) << c.name << texts;
+        EXPECT_EQ(Kinds(report, &texts), c.expected) << c.name << texts;
     }
 }
 
@@ -158,14 +163,8 @@ TEST(FontCheck, ChunksAreCheckedAsTheEngineReadsThem) {
     SetSpritePlatform(nullptr);  // records and chunks only
     for (const auto& c : cases) {
         const inspect::FontReport report = inspect::CheckFont(c.block);
-        std::set<Problem> found;
         std::string texts;
-        for (const inspect::Issue& issue : report.problems) {
-            found.insert(issue.kind);
-            texts += "\n  " + issue.text;
-            EXPECT_EQ(issue.text.find('\n'), std::string::npos) << "one line per problem";
-        }
-        EXPECT_EQ(found, c.expected) << c.name << texts;
+        EXPECT_EQ(Kinds(report, &texts), c.expected) << c.name << texts;
         EXPECT_EQ(report.chunkFault, c.fault) << c.name;
         EXPECT_EQ(report.kerning.size(), c.kerning) << c.name;
         EXPECT_EQ(report.metrics.has_value(), c.metrics) << c.name;

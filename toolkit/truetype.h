@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "atlas_packer.h"
+#include "distance_field.h"
 #include "face_style.h"
 #include "font_block.h"
 #include "make_status.h"
@@ -27,5 +28,13 @@ namespace font_maker {
 MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                       std::vector<GlyphImage>* glyphs, std::vector<std::string>* notes,
                       sftools::FontChunks* chunks = nullptr, bool kerning = true);
+
+// A whole packed font from a face, as spritefont_make makes it: RenderFace
+// (with its kerning pairs unless kerning is false), then, when field.kind is
+// not None, each glyph's distance field in place of its coverage, packed
+// thoroughly. notes gets RenderFace's notes, also when the font then fails.
+MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
+                         bool kerning, const FieldOptions& field, Packing packing, std::vector<std::uint8_t>* block,
+                         std::vector<std::string>* notes);
 
 }  // namespace font_maker

@@ -61,41 +61,30 @@ bool KnownCodePage(std::int32_t codePage) { return CodePageToUnicode(codePage, '
 // what the chunks say checked against the records.
 void CheckChunks(std::span<const std::uint8_t> block, const sprite_font_format::Layout& layout, FontReport* report) {
     namespace format = sprite_font_format;
-    format::ChunkReader reader(block.data(), block.size(), layout);
-    format::Chunk chunk;
-    int metricsChunks = 0;
-    std::size_t damageAt = layout.chunksOffset;
-    while (reader.Next(&chunk)) {
-        damageAt = chunk.offset;
-        report->chunks.push_back({TagText(chunk.tag), chunk.offset, chunk.length});
-        if (format::IsTag(chunk, format::kKerningTag)) {
-            std::uint32_t count = 0;
-            const format::Fault fault = format::CheckKerning(chunk, &count);
-            if (fault != format::Fault::None) {
-                reader.Stop(fault);
-                break;
-            }
+    struct Collect final : format::ChunkVisitor {
+        FontReport* report;
+        int metricsChunks = 0;
+        explicit Collect(FontReport* into) : report(into) {}
+        void OnChunk(const format::Chunk& chunk) override {
+            report->chunks.push_back({TagText(chunk.tag), chunk.offset, chunk.length});
+        }
+        void OnKerning(const format::Chunk& chunk, std::uint32_t count) override {
             for (std::uint32_t i = 0; i < count; ++i) report->kerning.push_back(format::ReadKerningPair(chunk, i));
-        } else if (format::IsTag(chunk, format::kMetricsTag)) {
-            format::Metrics metrics;
-            const format::Fault fault = format::ReadMetrics(chunk, &metrics);
-            if (fault != format::Fault::None) {
-                reader.Stop(fault);
-                break;
-            }
+        }
+        void OnMetrics(const format::Chunk&, const format::Metrics& metrics) override {
             report->metrics = metrics;
             ++metricsChunks;
-        } else {
+        }
+        void OnUnknown(const format::Chunk& chunk) override {
             report->notes.push_back("a chunk tagged \"" + TagText(chunk.tag) + "\" of " + std::to_string(chunk.length) +
                                     " bytes at byte " + std::to_string(chunk.offset) + " is not known here; the engine skips it");
         }
-        damageAt = chunk.offset + format::kChunkHeaderSize + chunk.length;
-    }
-    report->chunkFault = reader.fault();
+    } collect(report);
+    const format::ChunkWalk walk = format::WalkChunks(block.data(), block.size(), layout, collect);
+    const int metricsChunks = collect.metricsChunks;
+    report->chunkFault = walk.fault;
     if (report->chunkFault != format::Fault::None) {
-        // A chunk found damaged inside is dropped whole: it starts where the last whole one ended.
-        if (!report->chunks.empty() && report->chunks.back().offset == damageAt) report->chunks.pop_back();
-        const std::string text = std::string("the chunk list is damaged at byte ") + std::to_string(damageAt) + ": " +
+        const std::string text = std::string("the chunk list is damaged at byte ") + std::to_string(walk.end) + ": " +
                                  format::FaultText(report->chunkFault) + "; the engine ignores it from there on";
         // Read from the wrong place when the atlas length is off: that fault is the one to mend.
         if (report->Has(Problem::AtlasLengthMismatch)) report->notes.push_back(text);

@@ -75,28 +75,15 @@ std::optional<UnpackedFont> UnpackFont(std::span<const std::uint8_t> block) {
         font.glyphs.push_back(
             GlyphMetrics{r.code, r.offsetX, r.offsetY, r.advance, r.lineHeight, r.srcX, r.srcY, r.srcWidth, r.srcHeight});
     }
-    format::ChunkReader reader(block.data(), block.size(), layout);
-    format::Chunk chunk;
-    while (reader.Next(&chunk)) {
-        if (format::IsTag(chunk, format::kKerningTag)) {
-            std::uint32_t count = 0;
-            const format::Fault fault = format::CheckKerning(chunk, &count);
-            if (fault != format::Fault::None) {
-                reader.Stop(fault);
-                break;
-            }
-            for (std::uint32_t i = 0; i < count; ++i) font.chunks.kerning.push_back(format::ReadKerningPair(chunk, i));
-        } else if (format::IsTag(chunk, format::kMetricsTag)) {
-            format::Metrics metrics;
-            const format::Fault fault = format::ReadMetrics(chunk, &metrics);
-            if (fault != format::Fault::None) {
-                reader.Stop(fault);
-                break;
-            }
-            font.chunks.metrics = metrics;
+    struct Collect final : format::ChunkVisitor {
+        FontChunks* chunks;
+        explicit Collect(FontChunks* into) : chunks(into) {}
+        void OnKerning(const format::Chunk& chunk, std::uint32_t count) override {
+            for (std::uint32_t i = 0; i < count; ++i) chunks->kerning.push_back(format::ReadKerningPair(chunk, i));
         }
-    }
-    font.chunkFault = reader.fault();
+        void OnMetrics(const format::Chunk&, const format::Metrics& metrics) override { chunks->metrics = metrics; }
+    } collect(&font.chunks);
+    font.chunkFault = format::WalkChunks(block.data(), block.size(), layout, collect).fault;
     return font;
 }
 

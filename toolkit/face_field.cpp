@@ -1,0 +1,145 @@
+// Distance fields of a face's glyphs: FreeType's unhinted outlines handed
+// to the field builder (distance_field.cpp), which knows nothing of faces;
+// and whole packed fonts from faces, plain or as fields.
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include <algorithm>
+#include <cmath>
+
+#include "distance_field.h"
+#include "sprite_font.h"
+#include "truetype.h"
+
+namespace font_maker {
+namespace {
+
+struct FreeTypeGuard {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ~FreeTypeGuard() {
+        if (face != nullptr) FT_Done_Face(face);
+        if (library != nullptr) FT_Done_FreeType(library);
+    }
+};
+
+// Texel-segment pairs one glyph may cost: some seconds. Real glyphs at
+// the sizes fields are made at (up to a few hundred pixels) stay below.
+constexpr double kMaxFieldWork = 5e8;
+// Texels of one glyph's field (2048 x 2048): its working memory is 40 bytes
+// a texel.
+constexpr std::int64_t kMaxFieldTexels = std::int64_t{1} << 22;
+
+std::int32_t Pixels(FT_Pos v) {
+    return static_cast<std::int32_t>(v >= 0 ? (v + 32) / 64 : -((-v + 32) / 64));
+}
+
+// FreeType's outline walk into contours of edges, in pixels.
+struct Walker {
+    FieldOutline* out;
+    FieldPoint at{0, 0};
+    static FieldPoint Of(const FT_Vector* v) { return {static_cast<double>(v->x) / 64.0, static_cast<double>(v->y) / 64.0}; }
+    void Edge(std::vector<FieldPoint> points) {
+        if (out->contours.empty()) out->contours.emplace_back();
+        at = points.back();
+        out->contours.back().push_back(std::move(points));
+    }
+    static int Move(const FT_Vector* to, void* user) {
+        auto* w = static_cast<Walker*>(user);
+        w->out->contours.emplace_back();
+        w->at = Of(to);
+        return 0;
+    }
+    static int Line(const FT_Vector* to, void* user) {
+        auto* w = static_cast<Walker*>(user);
+        w->Edge({w->at, Of(to)});
+        return 0;
+    }
+    static int Conic(const FT_Vector* control, const FT_Vector* to, void* user) {
+        auto* w = static_cast<Walker*>(user);
+        w->Edge({w->at, Of(control), Of(to)});
+        return 0;
+    }
+    static int Cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+        auto* w = static_cast<Walker*>(user);
+        w->Edge({w->at, Of(c1), Of(c2), Of(to)});
+        return 0;
+    }
+};
+
+}  // namespace
+
+MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t pixelSize, std::int32_t codePage,
+                          const FieldOptions& options, std::vector<GlyphImage>* glyphs,
+                          sprite_font_format::Metrics* metrics) {
+    FreeTypeGuard ft;
+    if (FT_Init_FreeType(&ft.library) != 0) return Fail(MakeError::FaceUnusable, "FreeType does not start");
+    if (FT_New_Memory_Face(ft.library, faceFile.data(), static_cast<FT_Long>(faceFile.size()), 0, &ft.face) != 0 ||
+        FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) != 0 || !FT_IS_SCALABLE(ft.face) ||
+        FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
+        return Fail(MakeError::FaceUnusable, "the face has no outlines for a distance field");
+    const FT_Size_Metrics& size = ft.face->size->metrics;
+    const std::int32_t ascender = Pixels(size.ascender);
+    const std::int32_t pad = options.range / 2 + 1;
+    const FT_Outline_Funcs funcs{&Walker::Move, &Walker::Line, &Walker::Conic, &Walker::Cubic, 0, 0};
+    for (GlyphImage& g : *glyphs) {
+        if (g.width == 0 || g.height == 0) continue;  // a blank stays a blank
+        const std::int32_t character = CodePageToUnicode(codePage, g.code);
+        const FT_UInt index = FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(std::max(0, character)));
+        // Unhinted: the field is drawn at every size, not only at this one.
+        if (index == 0 || FT_Load_Glyph(ft.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            ft.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return Fail(MakeError::FaceUnusable, "the outline of code " + std::to_string(g.code) + " cannot be read");
+        FT_Outline& ol = ft.face->glyph->outline;
+        FieldOutline outline;
+        Walker walker{&outline};
+        if (FT_Outline_Decompose(&ol, &funcs, &walker) != 0)
+            return Fail(MakeError::FaceUnusable, "the outline of code " + std::to_string(g.code) + " is damaged");
+        FT_BBox box;
+        FT_Outline_Get_CBox(&ol, &box);
+        const std::int64_t left = static_cast<std::int64_t>(std::floor(static_cast<double>(box.xMin) / 64.0)) - pad;
+        const std::int64_t right = static_cast<std::int64_t>(std::ceil(static_cast<double>(box.xMax) / 64.0)) + pad;
+        const std::int64_t bottom = static_cast<std::int64_t>(std::floor(static_cast<double>(box.yMin) / 64.0)) - pad;
+        const std::int64_t top = static_cast<std::int64_t>(std::ceil(static_cast<double>(box.yMax) / 64.0)) + pad;
+        if (right - left > kMaxAtlasSide || top - bottom > kMaxAtlasSide ||
+            (right - left) * (top - bottom) > kMaxFieldTexels)
+            return Fail(MakeError::AtlasTooLarge, "code " + std::to_string(g.code) + " is too large for a field");
+        // Every texel measures against every segment: an outline of absurd
+        // size or detail (a broken or hostile face) would take hours.
+        const double work =
+            FieldSegments(outline) * static_cast<double>(right - left) * static_cast<double>(top - bottom);
+        if (work > kMaxFieldWork)
+            return Fail(MakeError::AtlasTooLarge, "code " + std::to_string(g.code) +
+                                                      ": the outline is too large or detailed for a distance field "
+                                                      "at this size");
+        g.width = static_cast<std::int32_t>(right - left);
+        g.height = static_cast<std::int32_t>(top - bottom);
+        g.offsetX = static_cast<std::int32_t>(left);
+        g.offsetY = ascender - static_cast<std::int32_t>(top);
+        g.rgba = RenderField(outline, options, static_cast<double>(left), static_cast<double>(top), g.width, g.height);
+    }
+    metrics->lineHeight = static_cast<std::int16_t>(std::clamp(Pixels(size.height), 0, 32767));
+    metrics->baseline = static_cast<std::int16_t>(std::clamp(ascender, -32768, 32767));
+    metrics->codePage = static_cast<std::uint32_t>(codePage);
+    metrics->fieldKind = static_cast<std::uint8_t>(options.kind);
+    metrics->fieldRange = static_cast<std::uint16_t>(options.range);
+    return {};
+}
+
+MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
+                         bool kerning, const FieldOptions& field, Packing packing, std::vector<std::uint8_t>* block,
+                         std::vector<std::string>* notes) {
+    std::vector<GlyphImage> glyphs;
+    sftools::FontChunks chunks;
+    MakeStatus status = RenderFace(faceFile, style, codePage, &glyphs, notes, &chunks, kerning);
+    if (status.ok() && field.kind != FieldKind::None) {
+        sprite_font_format::Metrics fieldMetrics{};
+        status = MakeFaceFields(faceFile, style.pixelSize, codePage, field, &glyphs, &fieldMetrics);
+        JoinFieldMetrics(&chunks, fieldMetrics);
+    }
+    if (!status.ok()) return status;
+    return BuildPackedFont(std::move(glyphs), packing, block, true, chunks);
+}
+
+}  // namespace font_maker
