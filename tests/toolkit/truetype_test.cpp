@@ -33,6 +33,7 @@ std::string FaceFile(const char* path) { return std::filesystem::exists(path) ? 
 
 const std::string kDejaVu = FaceFile(DEJAVU_SANS_FILE);
 const std::string kHeros = FaceFile(TEXGYRE_HEROS_FILE);
+const std::string kDejaVuSerif = FaceFile(DEJAVU_SERIF_FILE);
 
 Made MakeFont(const std::string& path, const Style& style, std::int32_t codePage, Packing packing = Packing::Tight,
               bool kerning = true) {
@@ -321,6 +322,39 @@ TEST_F(FaceKerning, NoKerningLeavesThePairsOut) {
     EXPECT_TRUE(std::equal(a->png.begin(), a->png.end(), b->png.begin(), b->png.end()));
     const FontId id = LoadSpriteFont(AutoId, without.block.data(), without.block.size());
     EXPECT_EQ(SpriteFontKerning(id, 'A', 'V'), 0);
+}
+
+// Scaled text of a made font keeps the glyphs that stand on one row there:
+// a box's edges are rounded, not its top and height apart (which let the
+// "t" of "fit" hang below "f" and "i" at half size).
+TEST_F(TrueType, BottomsThatMeetAtSizeOneMeetAtEverySize) {
+    if (kDejaVuSerif.empty()) GTEST_SKIP() << "DejaVu Serif is not installed (fonts-dejavu-core)";
+    Style style;
+    style.pixelSize = 40;
+    const Made made = MakeFont(kDejaVuSerif, style, CodePageWindows1252);
+    const FontId font = LoadSpriteFont(AutoId, made.block.data(), made.block.size());
+    SpriteFontMetrics metrics{};
+    ASSERT_TRUE(GetSpriteFontMetrics(font, &metrics));
+    ASSERT_TRUE(metrics.hasMetrics);
+    const char* text = "fit tilt Hill";
+    const SpriteFont& record = *GetSpriteFont(font);
+    const auto bottomAtOne = [&](unsigned char code) {
+        return record.glyphs[code].offsetY + record.glyphs[code].srcHeight;
+    };
+    for (unsigned char code : {'f', 'i', 'l', 'H'}) ASSERT_EQ(bottomAtOne(code), bottomAtOne('i')) << code;
+    for (float size : {0.5f, 0.75f, 1.25f, 1.5f, 2.5f}) {
+        for (std::int32_t y : {100, 101}) {
+            GlyphQuad quads[16];
+            const std::size_t count = SpriteFontTextQuads(font, 10, y, text, size, quads, 16);
+            ASSERT_EQ(count, 11u);
+            for (std::size_t i = 0; i < count; ++i)
+                for (std::size_t j = 0; j < count; ++j)
+                    if (bottomAtOne(quads[i].code) == bottomAtOne(quads[j].code)) {
+                        EXPECT_EQ(quads[i].y[2], quads[j].y[2])
+                            << quads[i].code << " and " << quads[j].code << " at size " << size << ", y " << y;
+                    }
+        }
+    }
 }
 
 }  // namespace
