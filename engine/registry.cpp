@@ -133,6 +133,14 @@ void ReadChunks(const Block& block, const format::Layout& layout, FontExtras& ex
     format::WalkChunks(block.data, block.size, layout, reader);
 }
 
+// Tint and field effects are state of the font's own 3D sprite, like its
+// rotation: the platform learns them at once, where there is one.
+template <typename Call>
+void TellSprite(const SpriteFont& font, Call&& call) noexcept {
+    SpritePlatform* platform = g_platform;
+    if (platform != nullptr && font.sprite3D != 0) call(*platform, font.sprite3D);
+}
+
 FontId Load(FontId id, const Block& block) noexcept {
     Registry* registry = g_registry;
     if (registry == nullptr) return 0;
@@ -231,9 +239,7 @@ std::int32_t SetSpriteFontColor(FontId id, std::uint32_t rgb) noexcept {
     if (font == nullptr) return 0;
     rgb &= 0xFFFFFF;
     sprite_font_detail::ExtrasOf(*font).color = rgb;
-    // The tint is state of the font's own 3D sprite, like its rotation.
-    SpritePlatform* platform = g_platform;
-    if (platform != nullptr && font->sprite3D != 0) platform->ColorSprite3D(font->sprite3D, rgb);
+    TellSprite(*font, [&](SpritePlatform& platform, SpriteHandle sprite) { platform.ColorSprite3D(sprite, rgb); });
     return 0;
 }
 
@@ -273,8 +279,7 @@ std::int32_t SetSpriteFontFieldEffects(FontId id, const SpriteFontFieldEffects& 
     e.shadowColor &= 0xFFFFFF;
     e.shadowOpacity = e.shadowOpacity < 0 ? 0 : e.shadowOpacity > 255 ? 255 : e.shadowOpacity;
     extras.effects = e;
-    SpritePlatform* platform = g_platform;
-    if (platform != nullptr && font->sprite3D != 0) platform->FieldEffectsSprite3D(font->sprite3D, e);
+    TellSprite(*font, [&](SpritePlatform& platform, SpriteHandle sprite) { platform.FieldEffectsSprite3D(sprite, e); });
     return 0;
 }
 

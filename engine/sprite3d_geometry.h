@@ -23,7 +23,10 @@ struct Turn {
 // Cosine and sine of a turn in degrees, exact at multiples of 90 so that
 // quarter turns keep texels on pixels; not-finite angles count as 0.
 inline Turn TurnOf(float degrees) noexcept {
-    double reduced = std::isfinite(degrees) ? std::fmod(static_cast<double>(degrees), 360.0) : 0.0;
+    // fmod leaves anything within a turn as it is, and costs as much as the
+    // cosine: arced text asks for a new turn every glyph.
+    double reduced = static_cast<double>(degrees);
+    if (!(std::fabs(reduced) < 360.0)) reduced = std::isfinite(reduced) ? std::fmod(reduced, 360.0) : 0.0;
     if (reduced < 0.0) reduced += 360.0;
     if (reduced == 0.0) return Turn{1.0f, 0.0f, true};
     if (reduced == 90.0) return Turn{0.0f, 1.0f, false};
