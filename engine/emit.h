@@ -26,7 +26,7 @@ namespace sprite_font_detail {
 // angle changes (a rotated line mostly repeats it).
 class TurnCache {
 public:
-    const sprite3d_geometry::Turn& Of(float degrees) noexcept {
+    SPRITE_FONT_HOT const sprite3d_geometry::Turn& Of(float degrees) noexcept {
         if (!known_ || std::bit_cast<std::uint32_t>(degrees) != std::bit_cast<std::uint32_t>(degrees_)) {
             known_ = true;
             degrees_ = degrees;
@@ -156,7 +156,7 @@ class CornerEmitter {
 public:
     explicit CornerEmitter(OnQuad onQuad) noexcept : onQuad_(onQuad) {}
     void SetTurn(float degrees) noexcept { base_ = degrees; }
-    void Glyph(const PlacedGlyph& g) noexcept {
+    SPRITE_FONT_HOT void Glyph(const PlacedGlyph& g) noexcept {
         if (!sprite3d_geometry::IsVisible(g.width, g.height)) return;
         float x[4];
         float y[4];
@@ -176,7 +176,7 @@ struct QuadCollector {
     GlyphQuad* out;
     std::size_t capacity;
     std::size_t count = 0;
-    void operator()(const PlacedGlyph& g, const float x[4], const float y[4]) noexcept {
+    SPRITE_FONT_HOT void operator()(const PlacedGlyph& g, const float x[4], const float y[4]) noexcept {
         if (out != nullptr && count < capacity) {
             GlyphQuad& q = out[count];
             const GlyphSlot& slot = font.glyphs[g.code];
