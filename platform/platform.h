@@ -7,7 +7,7 @@
 //   - the quad batch (quad_batch.h): the frame's quads as vertices, in runs
 //     of one texture;
 //   - a backend that draws (render_backend.h): our own OpenGL 3.3 renderer
-//     (gl_backend.h), or SDL's renderer (sdl_renderer_backend.h) for
+//     (gl/gl_backend.h), or SDL's renderer (sdl_renderer_backend.h) for
 //     applications that own one and where GL 3.3 cannot be had;
 //   - a target that a flip shows the frame in (screen_target.h): the
 //     window, nothing (offscreen), or an application's renderer.
