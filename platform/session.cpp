@@ -1,6 +1,18 @@
 #include "session.h"
 
+#include "sdl_renderer_screen.h"
+
 namespace {
+
+// The open screen made ready for the engine and installed.
+std::unique_ptr<PlatformSession> Ready(std::unique_ptr<PlatformSession> session, const SessionOptions& options,
+                                       SessionStatus& status) {
+    status.step = "";
+    session->screen->SetSprite3DQuality(options.quality);
+    session->screen->EnablePngDecoder();
+    SetSpritePlatform(session->screen.get());
+    return session;
+}
 
 std::unique_ptr<PlatformSession> Start(VideoMode mode, const SessionOptions& options, SessionStatus* out) {
     SessionStatus ignored;
@@ -21,11 +33,7 @@ std::unique_ptr<PlatformSession> Start(VideoMode mode, const SessionOptions& opt
         session->screen = session->platform->OpenOffscreenScreen(&status.status, options.backend);
     }
     if (!session->screen) return nullptr;
-    status.step = "";
-    session->screen->SetSprite3DQuality(options.quality);
-    session->screen->EnablePngDecoder();
-    SetSpritePlatform(session->screen.get());
-    return session;
+    return Ready(std::move(session), options, status);
 }
 
 }  // namespace
@@ -49,4 +57,16 @@ std::unique_ptr<PlatformSession> StartOffscreenSession(const SessionOptions& opt
 
 std::unique_ptr<PlatformSession> StartWindowedSession(const SessionOptions& options, SessionStatus* status) {
     return Start(VideoMode::Window, options, status);
+}
+
+std::unique_ptr<PlatformSession> StartSessionOnRenderer(SDL_Renderer* renderer, const SessionOptions& options,
+                                                        SessionStatus* out) {
+    SessionStatus ignored;
+    SessionStatus& status = out != nullptr ? *out : ignored;
+    auto session = std::make_unique<PlatformSession>();
+    InitSpriteFonts();
+    status.step = "cannot open the screen";
+    session->screen = OpenScreenOnRenderer(renderer, &status.status);
+    if (!session->screen) return nullptr;
+    return Ready(std::move(session), options, status);
 }

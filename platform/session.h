@@ -26,7 +26,7 @@ struct SessionStatus {
 
 class PlatformSession {
 public:
-    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Platform> platform;      // null on an application's renderer
     std::unique_ptr<PlatformWindow> window;  // windowed sessions only
     std::unique_ptr<Screen> screen;
 
@@ -42,3 +42,5 @@ public:
 std::unique_ptr<PlatformSession> StartOffscreenSession(const SessionOptions& options, SessionStatus* status);
 // A window on the display and the screen filling it.
 std::unique_ptr<PlatformSession> StartWindowedSession(const SessionOptions& options, SessionStatus* status);
+// On an SDL renderer the application owns: StartSessionOnRenderer in
+// sdl_renderer_screen.h.
