@@ -5,37 +5,41 @@
 #include <memory>
 
 #include "demo_font.h"
-#include "startup.h"
+#include "session.h"
 
 namespace {
 
-std::unique_ptr<Demonstration> demo;
+std::unique_ptr<PlatformSession> session;
 std::unique_ptr<Screen> baseline;
 
 }  // namespace
 
 Screen& BenchScreen() {
-    if (demo) return *demo->screen;
-    std::string error;
-    demo = StartDemonstration(StartupOptions{VideoMode::Offscreen}, &error);
-    if (!demo) {
-        std::fprintf(stderr, "spritefont_bench: %s\n", error.c_str());
+    if (session) return *session->screen;
+    SessionStatus status;
+    session = StartOffscreenSession(SessionOptions{}, &status);
+    if (!session) {
+        std::fprintf(stderr, "spritefont_bench: %s\n", status.Message().c_str());
+        std::exit(1);
+    }
+    if (!LoadDemoFont(1)) {
+        std::fprintf(stderr, "spritefont_bench: the embedded font did not load\n");
         std::exit(1);
     }
     // The screens outlive main's benchmarks; SDL is closed at exit.
     std::atexit([] {
         SetSpritePlatform(nullptr);
         baseline.reset();
-        demo.reset();
+        session.reset();
     });
-    return *demo->screen;
+    return *session->screen;
 }
 
 Screen& BenchSdlScreen() {
     if (baseline) return *baseline;
     Screen& main = BenchScreen();
     PlatformStatus status;
-    baseline = demo->platform->OpenOffscreenScreen(&status, ScreenBackend::SdlRenderer);
+    baseline = session->platform->OpenOffscreenScreen(&status, ScreenBackend::SdlRenderer);
     if (!baseline) {
         std::fprintf(stderr, "spritefont_bench: no SDL renderer screen: %s\n", status.detail.c_str());
         std::exit(1);

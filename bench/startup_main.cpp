@@ -1,24 +1,25 @@
-// The demonstration's start-up on the offscreen screen up to its first
-// finished frame; prints the milliseconds that took, from main on.
+// The demonstration's start-up on the offscreen screen (the platform's
+// session and the embedded font as font 1) up to its first finished frame;
+// prints the milliseconds that took, from main on.
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include <cstring>
-#include <string>
 
+#include "demo_font.h"
 #include "frame.h"
-#include "startup.h"
+#include "session.h"
 
 int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
-    std::string error;
     // With an argument "sdl": SDL's renderer, the baseline.
-    StartupOptions options{VideoMode::Offscreen};
+    SessionOptions options;
     if (argc > 1 && std::strcmp(argv[1], "sdl") == 0) options.backend = ScreenBackend::SdlRenderer;
-    auto demo = StartDemonstration(options, &error);
-    if (!demo) return 1;
-    Screen* screen = demo->screen.get();
+    auto session = StartOffscreenSession(options, nullptr);
+    if (!session) return 1;
+    if (!LoadDemoFont(1)) return 1;
+    Screen* screen = session->screen.get();
     RenderFrame(*screen, 1.0f);
     screen->Flip();
     // The readback waits until the frame is filled.

@@ -7,10 +7,14 @@
 //   - the quad batch (quad_batch.h): the frame's quads as vertices, in runs
 //     of one texture;
 //   - a backend that draws (render_backend.h): our own OpenGL 3.3 renderer
-//     (gl_backend.h), or SDL's renderer (sdl_renderer_backend.h) for
+//     (gl/gl_backend.h, with the field program for distance-field fonts in
+//     gl/field_program.h), or SDL's renderer (sdl_renderer_backend.h) for
 //     applications that own one and where GL 3.3 cannot be had;
 //   - a target that a flip shows the frame in (screen_target.h): the
 //     window, nothing (offscreen), or an application's renderer.
+// The start-up of a program that draws through the engine is one call,
+// StartOffscreenSession or StartWindowedSession (session.h).
+//
 // Every frame is drawn into an 800 x 600 back buffer; a windowed screen
 // copies it into its window at each flip, an offscreen screen (SDL's
 // offscreen video driver with EGL, no X server) keeps it for readback. Both

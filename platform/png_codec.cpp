@@ -38,18 +38,26 @@ void ReadFromCursor(png_structp png, png_bytep dest, png_size_t length) {
     cursor->next += length;
 }
 
-// Owns the read structs, so every exit path frees them.
-struct PngReadGuard {
+// Owns libpng's structs for reading (Write false) or writing, so every exit
+// path frees them.
+template <bool Write>
+struct PngGuard {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    PngReadGuard() {
-        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    PngGuard() {
+        png = Write ? png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning)
+                    : png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
         if (png) info = png_create_info_struct(png);
     }
-    ~PngReadGuard() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
-    PngReadGuard(const PngReadGuard&) = delete;
-    PngReadGuard& operator=(const PngReadGuard&) = delete;
+    ~PngGuard() {
+        if constexpr (Write) png_destroy_write_struct(&png, info ? &info : nullptr);
+        else png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    }
+    PngGuard(const PngGuard&) = delete;
+    PngGuard& operator=(const PngGuard&) = delete;
 };
+using PngReadGuard = PngGuard<false>;
+using PngWriteGuard = PngGuard<true>;
 
 struct Header {
     png_uint_32 width;
@@ -119,18 +127,6 @@ void WriteToSink(png_structp png, png_bytep data, png_size_t length) {
     if (failed) png_error(png, "out of memory");
 }
 void FlushSink(png_structp) {}
-
-struct PngWriteGuard {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    PngWriteGuard() {
-        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-        if (png) info = png_create_info_struct(png);
-    }
-    ~PngWriteGuard() { png_destroy_write_struct(&png, info ? &info : nullptr); }
-    PngWriteGuard(const PngWriteGuard&) = delete;
-    PngWriteGuard& operator=(const PngWriteGuard&) = delete;
-};
 
 // Pixels arrive as 0xAARRGGBB words, bytes B, G, R, A: libpng swaps them to
 // R, G, B (and drops A as a filler when it is not kept).

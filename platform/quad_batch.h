@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "field_shader.h"
+#include "field_state.h"
 #include "sprite_font.h"
 
 class GpuTexture;

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <new>
 
-#include "field_shader.h"
+#include "field_state.h"
 #include "line_raster.h"
 #include "screen_target.h"
 #include "sprite_table.h"

@@ -20,7 +20,15 @@
 #include <memory>
 
 #include "platform.h"
+#include "session.h"
 
 // Null (with the reason in *status, if given) when renderer is null or the
 // screen's textures cannot be made on it.
 std::unique_ptr<Screen> OpenScreenOnRenderer(SDL_Renderer* renderer, PlatformStatus* status = nullptr);
+
+// The same screen as a session (session.h): font registry initialised, the
+// options' sampling, the PNG decoder on, the screen installed for the engine;
+// no platform or window of its own (options.backend is not used). Close the
+// session before you destroy the renderer.
+std::unique_ptr<PlatformSession> StartSessionOnRenderer(SDL_Renderer* renderer, const SessionOptions& options,
+                                                        SessionStatus* status = nullptr);

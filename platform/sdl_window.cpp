@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gl_backend.h"
+#include "gl/gl_backend.h"
 #include "screen_target.h"
 #include "sdl_renderer_backend.h"
 

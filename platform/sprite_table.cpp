@@ -3,6 +3,31 @@
 #include <cstring>
 #include <new>
 
+namespace {
+
+// The index a request takes in slots: the lowest free one for AutoHandle,
+// else exactly the one asked for (which must be free); the slot exists on
+// return. -1 when there is none or memory runs out.
+template <typename Slot, typename Used>
+std::ptrdiff_t TakeIndex(std::vector<Slot>& slots, std::int32_t request, Used used) noexcept {
+    std::size_t index = 0;
+    if (request == AutoHandle) {
+        while (index < slots.size() && used(slots[index])) ++index;
+        if (index >= static_cast<std::size_t>(SpriteTable::kMaxHandle)) return -1;
+    } else {
+        index = static_cast<std::size_t>(request) - 1;
+        if (index < slots.size() && used(slots[index])) return -1;
+    }
+    try {
+        if (index >= slots.size()) slots.resize(index + 1);
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return static_cast<std::ptrdiff_t>(index);
+}
+
+}  // namespace
+
 bool SpriteTable::SpriteRequestFree(std::int32_t request) const noexcept {
     if (request == AutoHandle) return true;
     if (request <= 0 || request > kMaxHandle) return false;
@@ -14,19 +39,10 @@ bool SpriteTable::SpriteRequestFree(std::int32_t request) const noexcept {
 SpriteHandle SpriteTable::AddSprite(std::int32_t request, std::unique_ptr<GpuTexture> texture,
                                     std::int32_t flags) noexcept {
     if (!texture || !SpriteRequestFree(request)) return 0;
-    // The lowest free handle, or exactly the one asked for.
-    std::size_t index = 0;
-    if (request == AutoHandle) {
-        while (index < sprites_.size() && sprites_[index].texture) ++index;
-        if (index >= static_cast<std::size_t>(kMaxHandle)) return 0;
-    } else {
-        index = static_cast<std::size_t>(request) - 1;
-    }
-    try {
-        if (index >= sprites_.size()) sprites_.resize(index + 1);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    const std::ptrdiff_t at =
+        TakeIndex(sprites_, request, [](const SpriteSlot& slot) { return slot.texture != nullptr; });
+    if (at < 0) return 0;
+    const auto index = static_cast<std::size_t>(at);
     sprites_[index].texture = std::move(texture);
     sprites_[index].flags = flags;
     return static_cast<SpriteHandle>(index + 1);
@@ -37,20 +53,9 @@ SpriteHandle SpriteTable::AddSprite3D(std::int32_t request, SpriteHandle sprite)
     const SpriteSlot& source = sprites_[static_cast<std::size_t>(sprite) - 1];
     if (!source.texture || !(source.flags & SpriteFlag3D)) return 0;
     if (request != AutoHandle && (request <= 0 || request > kMaxHandle)) return 0;
-
-    std::size_t index = 0;
-    if (request == AutoHandle) {
-        while (index < sprites3D_.size() && sprites3D_[index].used) ++index;
-        if (index >= static_cast<std::size_t>(kMaxHandle)) return 0;
-    } else {
-        index = static_cast<std::size_t>(request) - 1;
-        if (index < sprites3D_.size() && sprites3D_[index].used) return 0;
-    }
-    try {
-        if (index >= sprites3D_.size()) sprites3D_.resize(index + 1);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
+    const std::ptrdiff_t at = TakeIndex(sprites3D_, request, [](const Sprite3DSlot& slot) { return slot.used; });
+    if (at < 0) return 0;
+    const auto index = static_cast<std::size_t>(at);
     Sprite3DSlot& slot = sprites3D_[index];
     slot = Sprite3DSlot{};
     slot.used = true;

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "field_shader.h"
+#include "field_state.h"
 #include "gpu_texture.h"
 #include "sprite3d_geometry.h"
 #include "sprite_font.h"

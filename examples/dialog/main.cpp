@@ -68,17 +68,15 @@ int main(int argc, char** argv) {
         SDL_CreateWindow("dialog_box", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0);
     SDL_Renderer* renderer =
         window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
-    PlatformStatus status;
-    auto screen = OpenScreenOnRenderer(renderer, &status);
-    if (!screen) {
-        std::fprintf(stderr, "dialog_box: %s (%s)\n", PlatformErrorMessage(status.error), status.detail.c_str());
+    // The screen on our renderer, ready for the engine (fonts initialised,
+    // PNG atlases decoded, bilinear sampling) and installed for it.
+    SessionStatus status;
+    auto session = StartSessionOnRenderer(renderer, SessionOptions{}, &status);
+    if (!session) {
+        std::fprintf(stderr, "dialog_box: %s\n", status.Message().c_str());
         return 1;
     }
-    screen->SetSprite3DQuality(1);
-    screen->EnablePngDecoder();
-
-    InitSpriteFonts();
-    SetSpritePlatform(screen.get());
+    Screen* const screen = session->screen.get();
     const FontId id = LoadSpriteFont(1, font.data(), font.size());
 
     // Large fonts (the demonstration's is 64-pixel art) are scaled to a
@@ -146,8 +144,7 @@ int main(int argc, char** argv) {
         SDL_RenderPresent(renderer);
     }
 
-    SetSpritePlatform(nullptr);
-    screen.reset();
+    session.reset();
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

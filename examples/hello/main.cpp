@@ -43,18 +43,17 @@ int main(int argc, char** argv) {
     SDL_Window* window = SDL_CreateWindow("hello_text", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 800, 600, 0);
     SDL_Renderer* renderer =
         window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
-    PlatformStatus status;
-    auto screen = OpenScreenOnRenderer(renderer, &status);
-    if (!screen) {
-        std::fprintf(stderr, "hello_text: %s (%s)\n", PlatformErrorMessage(status.error), status.detail.c_str());
+    // The screen on our renderer, ready for the engine (fonts initialised,
+    // PNG atlases decoded, bilinear sampling) and installed for it.
+    SessionStatus status;
+    auto session = StartSessionOnRenderer(renderer, SessionOptions{}, &status);
+    if (!session) {
+        std::fprintf(stderr, "hello_text: %s\n", status.Message().c_str());
         return 1;
     }
-    screen->SetSprite3DQuality(1);
-    screen->EnablePngDecoder();
+    Screen* const screen = session->screen.get();
 
-    // The engine draws through the screen; the font is read from memory.
-    InitSpriteFonts();
-    SetSpritePlatform(screen.get());
+    // The font is read from memory.
     const FontId id = LoadSpriteFont(1, font.data(), font.size());
     // Centred on (400, 300), rising gently.
     SetSpriteFontStyle(id, StyleAlignX, 0.5f);
@@ -85,8 +84,7 @@ int main(int argc, char** argv) {
         SDL_RenderPresent(renderer);
     }
 
-    SetSpritePlatform(nullptr);
-    screen.reset();
+    session.reset();
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();

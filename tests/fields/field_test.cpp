@@ -22,6 +22,7 @@
 #include "png_codec.h"
 #include "png_io.h"
 #include "recording_platform.h"
+#include "sprite_font_bmfont.h"
 #include "sdl_renderer_screen.h"
 #include "truetype.h"
 
@@ -396,6 +397,92 @@ TEST(FieldDrawing, EffectsApplyFromTheNextDrawWithinOneBatch) {
             if (p == 0x00FF00) leftmostShadow = std::min(leftmostShadow, x);
         }
     EXPECT_GT(leftmostShadow, leftmostInk);
+}
+
+// Outline and shadow together draw nothing but the outlined glyph and its
+// shadow: no box over a glyph's quad from texels beyond the field's reach
+// (a soft shadow widened by the outline), and no specks from a neighbour in
+// the atlas read through the shadow's offset (a hard one). Allowed is the
+// ink of the outline alone, and that ink moved by the shadow's offset and
+// widened by the softness; the rest of the frame stays the ground.
+struct BothEffects {
+    const char* name;
+    float softness;
+};
+
+void ExpectNoStrayPixels(Screen& screen, FontId id, float outline, float size, const char* tag) {
+    constexpr float kOffset = 2.0f;
+    const char* const text = "AHgjl WAT";
+    SpriteFontFieldEffects outlined;
+    outlined.outlineWidth = outline;
+    outlined.outlineColor = 0x0000FF;
+    SetSpriteFontFieldEffects(id, outlined);
+    const auto ink = Draw(screen, id, 20, 40, text, -1.0f, size);
+    for (const BothEffects& c : {BothEffects{"soft", 2.0f}, BothEffects{"hard", 0.0f}}) {
+        SpriteFontFieldEffects both = outlined;
+        both.shadowOffsetX = both.shadowOffsetY = kOffset;
+        both.shadowSoftness = c.softness;
+        both.shadowColor = 0x00FF00;
+        both.shadowOpacity = 200;
+        SetSpriteFontFieldEffects(id, both);
+        const auto pixels = Draw(screen, id, 20, 40, text, -1.0f, size);
+        if (const char* dir = std::getenv("FIELD_TEST_PICTURES")) {
+            std::vector<std::uint8_t> png;
+            std::string error;
+            if (EncodePng(pixels.data(), kScreenWidth, kScreenHeight, false, png))
+                sftools::WriteFileAtomically(std::string(dir) + "/effects_" + tag + "_" + c.name + ".png", png,
+                                             &error);
+        }
+        const int shift = static_cast<int>(std::lround(kOffset * size));
+        const int reach = static_cast<int>(std::ceil(c.softness * size / 2.0f)) + 2;
+        const auto inked = [&](int x, int y) {
+            return x >= 0 && y >= 0 && x < kScreenWidth && y < kScreenHeight &&
+                   (ink[static_cast<std::size_t>(y * kScreenWidth + x)] & 0xFFFFFF) != (kGround & 0xFFFFFF);
+        };
+        int here = 0;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x) {
+                if ((pixels[static_cast<std::size_t>(y * kScreenWidth + x)] & 0xFFFFFF) == (kGround & 0xFFFFFF) ||
+                    inked(x, y))
+                    continue;
+                bool allowed = false;
+                for (int dy = -reach; dy <= reach && !allowed; ++dy)
+                    for (int dx = -reach; dx <= reach && !allowed; ++dx) allowed = inked(x - shift + dx, y - shift + dy);
+                here += !allowed;
+            }
+        if (here != 0) ADD_FAILURE() << tag << ", " << c.name << " shadow: " << here << " pixels off the glyphs";
+    }
+    SetSpriteFontFieldEffects(id, SpriteFontFieldEffects{});
+}
+
+TEST(FieldDrawing, OutlineWithShadowDrawsNothingOffTheGlyphs) {
+    SKIP_WITHOUT_FACE();
+    SKIP_WITHOUT_SCREEN();
+    Screen& screen = *Screens::screen;
+    SetSpritePlatform(&screen);
+    // The widest outline a range of 6 draws (range / 2 less the edge's half
+    // pixel), at a size that magnifies and one that shrinks.
+    for (FieldKind kind : {FieldKind::Sdf, FieldKind::Msdf}) {
+        const FontId id = Load(MakeFont(kind, 6, 32, "AHgjlWT "), 0x000000);
+        const std::string tag = kind == FieldKind::Sdf ? "sdf" : "msdf";
+        ExpectNoStrayPixels(screen, id, 2.5f, 2.5f, (tag + "_large").c_str());
+        ExpectNoStrayPixels(screen, id, 3.0f, 0.75f, (tag + "_small").c_str());
+        ExpectNoStrayPixels(screen, id, 1.0f, 2.5f, (tag + "_thin").c_str());
+    }
+}
+
+TEST(FieldDrawing, OutlineWithShadowOnARealMsdfBmFont) {
+    SKIP_WITHOUT_SCREEN();
+    const fs::path fnt = fs::path(REALFONTS_DIR) / "bmfont/pixijs/msdf-roboto/Roboto-Regular.fnt";
+    if (!fs::exists(fnt)) GTEST_SKIP() << fnt << " is not there";
+    Screen& screen = *Screens::screen;
+    SetSpritePlatform(&screen);
+    std::string error;
+    const FontId id = LoadBMFont(AutoId, fnt.string().c_str(), BMFontOptions{}, &error);
+    ASSERT_NE(id, 0) << error;
+    SetSpriteFontColor(id, 0x000000);
+    ExpectNoStrayPixels(screen, id, 1.5f, 2.0f, "roboto_large");
+    ExpectNoStrayPixels(screen, id, 2.0f, 0.75f, "roboto_small");
 }
 
 // SDL's renderer runs no shader of ours: it draws the field as alpha and

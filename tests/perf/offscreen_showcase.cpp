@@ -1,12 +1,23 @@
 #include "offscreen_showcase.h"
 
+#include "demo_font.h"
 #include "frame.h"
 
 std::unique_ptr<OffscreenShowcase> OffscreenShowcase::Open(std::string* error, ScreenBackend backend) {
     auto showcase = std::make_unique<OffscreenShowcase>();
-    showcase->demo = StartDemonstration(StartupOptions{VideoMode::Offscreen, true, backend}, error);
-    if (!showcase->demo) return nullptr;
-    showcase->screen = showcase->demo->screen.get();
+    SessionOptions options;
+    options.backend = backend;
+    SessionStatus status;
+    showcase->session = StartOffscreenSession(options, &status);
+    if (!showcase->session) {
+        *error = status.Message();
+        return nullptr;
+    }
+    if (!LoadDemoFont(1)) {
+        *error = "the embedded font did not load";
+        return nullptr;
+    }
+    showcase->screen = showcase->session->screen.get();
     return showcase;
 }
 

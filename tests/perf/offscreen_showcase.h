@@ -6,12 +6,12 @@
 #include <string>
 
 #include "platform.h"
-#include "startup.h"
+#include "session.h"
 
-// The demonstration's start-up on the offscreen screen: font 1 from the
-// embedded font, bilinear 3D sprites, the screen installed for the engine.
+// The platform's offscreen session with font 1 from the embedded font, as
+// the demonstration starts.
 struct OffscreenShowcase {
-    std::unique_ptr<Demonstration> demo;
+    std::unique_ptr<PlatformSession> session;
     Screen* screen = nullptr;
 
     // Null with a message in *error when the screen or the font is missing.

@@ -13,6 +13,11 @@ TEST(ExternalRenderer, NullRendererIsRefused) {
     EXPECT_EQ(OpenScreenOnRenderer(nullptr, &status), nullptr);
     EXPECT_EQ(status.error, PlatformError::NoRenderer);
     EXPECT_EQ(OpenScreenOnRenderer(nullptr), nullptr);
+    SessionStatus session;
+    EXPECT_EQ(StartSessionOnRenderer(nullptr, SessionOptions{}, &session), nullptr);
+    EXPECT_EQ(session.status.error, PlatformError::NoRenderer);
+    EXPECT_EQ(session.Message().rfind("cannot open the screen: ", 0), 0u) << session.Message();
+    EXPECT_EQ(GetSpritePlatform(), nullptr);
 }
 
 TEST(ExternalRenderer, DrawsIntoTheApplicationsTargetAndLeavesItSet) {
@@ -50,6 +55,19 @@ TEST(ExternalRenderer, DrawsIntoTheApplicationsTargetAndLeavesItSet) {
     EXPECT_TRUE(screen->ReadPixels() == pixels);
     screen.reset();
     // The renderer is still the application's and still works.
+    EXPECT_EQ(SDL_RenderClear(renderer), 0);
+
+    // As a session: ready for the engine (PNG decoder on) and installed
+    // while open, uninstalled when closed, the renderer left working.
+    {
+        SessionStatus status;
+        auto session = StartSessionOnRenderer(renderer, SessionOptions{}, &status);
+        ASSERT_NE(session, nullptr) << status.Message();
+        EXPECT_EQ(session->platform, nullptr);
+        EXPECT_EQ(GetSpritePlatform(), session->screen.get());
+        EXPECT_NE(session->screen->CreateSprite(AutoHandle, png.data(), png.size(), 12), 0);
+    }
+    EXPECT_EQ(GetSpritePlatform(), nullptr);
     EXPECT_EQ(SDL_RenderClear(renderer), 0);
     SDL_DestroyTexture(target);
     // The renderer, its window and SDL stay up until the process ends: shutting

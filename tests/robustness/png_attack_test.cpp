@@ -19,7 +19,7 @@
 #include "png_codec.h"
 #include "png_forge.h"
 #include "sprite_font.h"
-#include "startup.h"
+#include "session.h"
 
 // The largest single allocation while tracking is on: shows that a refused
 // image never had its pixel memory taken. Under AddressSanitizer its hook
@@ -159,14 +159,19 @@ void ExpectGlyphsOf(const SpriteFont& font) {
 class PngAttackTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        demo_ = StartDemonstration(StartupOptions{VideoMode::Offscreen}, &error_);
-        if (!demo_) return;
-        screen_ = demo_->screen.get();
+        SessionStatus status;
+        session_ = StartOffscreenSession(SessionOptions{}, &status);
+        if (!session_) {
+            error_ = status.Message();
+            return;
+        }
+        LoadDemoFont(1);
+        screen_ = session_->screen.get();
         good_ = GetSpriteFont(1) ? reinterpret_cast<FontId>(GetSpriteFont(1)) : 0;
     }
     static void TearDownTestSuite() {
         screen_ = nullptr;
-        demo_.reset();
+        session_.reset();
     }
     void SetUp() override {
         ASSERT_TRUE(screen_) << "no offscreen screen: " << error_;
@@ -188,7 +193,7 @@ protected:
         return screen_->ReadPixels();
     }
 
-    static inline std::unique_ptr<Demonstration> demo_;
+    static inline std::unique_ptr<PlatformSession> session_;
     static inline Screen* screen_ = nullptr;
     static inline std::string error_;
     static inline FontId good_ = 0;

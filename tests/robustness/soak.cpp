@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "frame.h"
-#include "startup.h"
+#include "demo_font.h"
+#include "session.h"
 #include "platform.h"
 #include "sprite_font.h"
 
@@ -44,13 +45,17 @@ int main(int argc, char** argv) {
     const long warmUp = argc > 3 ? std::atol(argv[2]) : (frames / 10 > 0 ? frames / 10 : 1);
     const long maxGrowthKb = argc > 3 ? std::atol(argv[3]) : -1;
 
-    std::string error;
-    auto demo = StartDemonstration(StartupOptions{VideoMode::Offscreen}, &error);
-    if (!demo) {
-        std::fprintf(stderr, "robust_soak: %s\n", error.c_str());
+    SessionStatus status;
+    auto session = StartOffscreenSession(SessionOptions{}, &status);
+    if (!session) {
+        std::fprintf(stderr, "robust_soak: %s\n", status.Message().c_str());
         return 1;
     }
-    Screen* screen = demo->screen.get();
+    if (!LoadDemoFont(1)) {
+        std::fprintf(stderr, "robust_soak: the embedded font did not load\n");
+        return 1;
+    }
+    Screen* screen = session->screen.get();
 
     long afterFirst = 0, afterWarmUp = 0;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
@@ -77,7 +82,7 @@ int main(int argc, char** argv) {
                 afterFirst, warmUp, afterWarmUp, frames, atEnd);
     std::printf("quads drawn: %llu in %llu frames\n", static_cast<unsigned long long>(screen->Stats().quads),
                 static_cast<unsigned long long>(screen->Stats().frames));
-    demo.reset();
+    session.reset();
     if (failures != 0) return 1;
     if (maxGrowthKb >= 0 && atEnd - afterWarmUp > maxGrowthKb) {
         std::fprintf(stderr, "robust_soak: grew by %ld KB after the warm-up (limit %ld KB)\n", atEnd - afterWarmUp,

@@ -9,7 +9,7 @@
 
 #include "command_line.h"
 #include "file_io.h"
-#include "platform.h"
+#include "session.h"
 #include "png_codec.h"
 #include "sprite_font.h"
 
@@ -46,22 +46,15 @@ int main(int argc, char** argv) {
             return CommandLineError("spritefont_field_compare", "unknown option " + a);
         }
     if (args.size() != 4) return CommandLineError("spritefont_field_compare", "give three fonts and one picture");
-    PlatformStatus status;
-    auto platform = Platform::Start(VideoMode::Offscreen, &status);
-    if (!platform) {
-        std::fprintf(stderr, "spritefont_field_compare: %s\n", PlatformErrorMessage(status.error));
+    // The bitmap font scaled bilinearly, as fonts are drawn turned and scaled.
+    SessionStatus status;
+    auto session = StartOffscreenSession(SessionOptions{}, &status);
+    if (!session) {
+        std::fprintf(stderr, "spritefont_field_compare: %s\n", status.Message().c_str());
         return 1;
     }
+    Screen* screen = session->screen.get();
     std::string why;
-    auto screen = platform->OpenOffscreenScreen(&status);
-    if (!screen) {
-        std::fprintf(stderr, "spritefont_field_compare: %s\n", PlatformErrorMessage(status.error));
-        return 1;
-    }
-    screen->EnablePngDecoder();
-    screen->SetSprite3DQuality(1);  // the bitmap font scaled bilinearly, as fonts are drawn turned and scaled
-    SetSpritePlatform(screen.get());
-    InitSpriteFonts();
     std::vector<std::vector<std::uint8_t>> keep;
     FontId fonts[3];
     for (int i = 0; i < 3; ++i) {

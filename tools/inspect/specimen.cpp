@@ -9,7 +9,7 @@
 #include "font_block.h"
 #include "platform.h"
 #include "png_io.h"
-#include "startup.h"
+#include "session.h"
 #include "png_codec.h"
 #include "sprite_font.h"
 
@@ -131,11 +131,15 @@ bool InkIsLight(std::span<const std::uint8_t> block, std::uint32_t tint) {
 
 bool RenderSpecimen(std::span<const std::uint8_t> block, const std::string& text, const SpecimenStyle& style,
                     std::vector<std::uint8_t>* png, std::vector<std::string>* warnings, std::string* error) {
-    // The demonstration's start-up on the offscreen screen, which needs no
-    // display and is the one the captures use, without its font.
-    auto demo = StartDemonstration(StartupOptions{VideoMode::Offscreen, false}, error);
-    if (!demo) return false;
-    Screen* screen = demo->screen.get();
+    // The platform's offscreen session, which needs no display and is the
+    // one the captures use.
+    SessionStatus status;
+    auto session = StartOffscreenSession(SessionOptions{}, &status);
+    if (!session) {
+        *error = status.Message();
+        return false;
+    }
+    Screen* screen = session->screen.get();
     if (style.nearest) screen->SetSprite3DQuality(0);
     QuadExtent extent(screen);
     SetSpritePlatform(&extent);

@@ -1,101 +1,15 @@
 #include "gl_backend.h"
 
-#include <SDL_opengl.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "field_shader.h"
+#include "field_program.h"
+#include "gl_functions.h"
+#include "gl_program.h"
 
 namespace {
-
-// The GL entry points the renderer uses, loaded through SDL (no link to a
-// GL library).
-struct GlFunctions {
-    decltype(&::glGetString) GetString;
-    decltype(&::glGetIntegerv) GetIntegerv;
-    decltype(&::glEnable) Enable;
-    decltype(&::glDisable) Disable;
-    decltype(&::glViewport) Viewport;
-    decltype(&::glScissor) Scissor;
-    decltype(&::glClearColor) ClearColor;
-    decltype(&::glClear) Clear;
-    PFNGLBLENDFUNCSEPARATEPROC BlendFuncSeparate;
-    PFNGLBLENDEQUATIONPROC BlendEquation;
-    decltype(&::glPixelStorei) PixelStorei;
-    decltype(&::glGenTextures) GenTextures;
-    decltype(&::glDeleteTextures) DeleteTextures;
-    decltype(&::glBindTexture) BindTexture;
-    decltype(&::glTexParameteri) TexParameteri;
-    decltype(&::glTexImage2D) TexImage2D;
-    PFNGLGENFRAMEBUFFERSPROC GenFramebuffers;
-    PFNGLDELETEFRAMEBUFFERSPROC DeleteFramebuffers;
-    PFNGLBINDFRAMEBUFFERPROC BindFramebuffer;
-    PFNGLFRAMEBUFFERTEXTURE2DPROC FramebufferTexture2D;
-    PFNGLCHECKFRAMEBUFFERSTATUSPROC CheckFramebufferStatus;
-    PFNGLBLITFRAMEBUFFERPROC BlitFramebuffer;
-    decltype(&::glReadPixels) ReadPixels;
-    decltype(&::glFinish) Finish;
-    PFNGLGENVERTEXARRAYSPROC GenVertexArrays;
-    PFNGLDELETEVERTEXARRAYSPROC DeleteVertexArrays;
-    PFNGLBINDVERTEXARRAYPROC BindVertexArray;
-    PFNGLGENBUFFERSPROC GenBuffers;
-    PFNGLDELETEBUFFERSPROC DeleteBuffers;
-    PFNGLBINDBUFFERPROC BindBuffer;
-    PFNGLBUFFERDATAPROC BufferData;
-    PFNGLMAPBUFFERRANGEPROC MapBufferRange;
-    PFNGLUNMAPBUFFERPROC UnmapBuffer;
-    PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray;
-    PFNGLVERTEXATTRIBPOINTERPROC VertexAttribPointer;
-    decltype(&::glDrawArrays) DrawArrays;
-    PFNGLCREATESHADERPROC CreateShader;
-    PFNGLSHADERSOURCEPROC ShaderSource;
-    PFNGLCOMPILESHADERPROC CompileShader;
-    PFNGLGETSHADERIVPROC GetShaderiv;
-    PFNGLGETSHADERINFOLOGPROC GetShaderInfoLog;
-    PFNGLDELETESHADERPROC DeleteShader;
-    PFNGLCREATEPROGRAMPROC CreateProgram;
-    PFNGLATTACHSHADERPROC AttachShader;
-    PFNGLBINDATTRIBLOCATIONPROC BindAttribLocation;
-    PFNGLLINKPROGRAMPROC LinkProgram;
-    PFNGLGETPROGRAMIVPROC GetProgramiv;
-    PFNGLGETPROGRAMINFOLOGPROC GetProgramInfoLog;
-    PFNGLDELETEPROGRAMPROC DeleteProgram;
-    PFNGLUSEPROGRAMPROC UseProgram;
-    PFNGLGETUNIFORMLOCATIONPROC GetUniformLocation;
-    PFNGLUNIFORM1IPROC Uniform1i;
-    PFNGLUNIFORMMATRIX4FVPROC UniformMatrix4fv;
-
-    bool Load() noexcept {
-        bool all = true;
-        const auto get = [&all](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(SDL_GL_GetProcAddress(name));
-            all = all && function != nullptr;
-        };
-#define SPRITEFONT_GL(name) get(name, "gl" #name)
-        SPRITEFONT_GL(GetString), SPRITEFONT_GL(GetIntegerv), SPRITEFONT_GL(Enable), SPRITEFONT_GL(Disable);
-        SPRITEFONT_GL(Viewport), SPRITEFONT_GL(Scissor), SPRITEFONT_GL(ClearColor), SPRITEFONT_GL(Clear);
-        SPRITEFONT_GL(BlendFuncSeparate), SPRITEFONT_GL(BlendEquation), SPRITEFONT_GL(PixelStorei);
-        SPRITEFONT_GL(GenTextures), SPRITEFONT_GL(DeleteTextures), SPRITEFONT_GL(BindTexture);
-        SPRITEFONT_GL(TexParameteri), SPRITEFONT_GL(TexImage2D), SPRITEFONT_GL(GenFramebuffers);
-        SPRITEFONT_GL(DeleteFramebuffers), SPRITEFONT_GL(BindFramebuffer), SPRITEFONT_GL(FramebufferTexture2D);
-        SPRITEFONT_GL(CheckFramebufferStatus), SPRITEFONT_GL(BlitFramebuffer), SPRITEFONT_GL(ReadPixels);
-        SPRITEFONT_GL(Finish), SPRITEFONT_GL(GenVertexArrays), SPRITEFONT_GL(DeleteVertexArrays);
-        SPRITEFONT_GL(BindVertexArray), SPRITEFONT_GL(GenBuffers), SPRITEFONT_GL(DeleteBuffers);
-        SPRITEFONT_GL(BindBuffer), SPRITEFONT_GL(BufferData), SPRITEFONT_GL(MapBufferRange);
-        SPRITEFONT_GL(UnmapBuffer), SPRITEFONT_GL(EnableVertexAttribArray), SPRITEFONT_GL(VertexAttribPointer);
-        SPRITEFONT_GL(DrawArrays), SPRITEFONT_GL(CreateShader), SPRITEFONT_GL(ShaderSource);
-        SPRITEFONT_GL(CompileShader), SPRITEFONT_GL(GetShaderiv), SPRITEFONT_GL(GetShaderInfoLog);
-        SPRITEFONT_GL(DeleteShader), SPRITEFONT_GL(CreateProgram), SPRITEFONT_GL(AttachShader);
-        SPRITEFONT_GL(BindAttribLocation), SPRITEFONT_GL(LinkProgram), SPRITEFONT_GL(GetProgramiv);
-        SPRITEFONT_GL(GetProgramInfoLog), SPRITEFONT_GL(DeleteProgram), SPRITEFONT_GL(UseProgram);
-        SPRITEFONT_GL(GetUniformLocation), SPRITEFONT_GL(Uniform1i), SPRITEFONT_GL(UniformMatrix4fv);
-#undef SPRITEFONT_GL
-        return all;
-    }
-};
 
 // Positions in pixels, colours as bytes 0..255; the products are those of
 // SDL's GL renderer (which sends colour bytes times 1/255 in float and a
@@ -153,19 +67,21 @@ public:
 
     bool Prepare(bool vsync, PlatformStatus* status) noexcept;
 
-    const char* Name() const noexcept override { return "gl"; }
-    std::int32_t MaxTextureSide() const noexcept override { return maxTextureSide_; }
-    PixelOrder TextureOrder() const noexcept override { return PixelOrder::Rgba; }
-    std::unique_ptr<GpuTexture> CreateTexture(DecodedImage& image, bool opaque) noexcept override;
+    // A frame: the batch drawn into the back buffer, then shown or read.
     void Draw(const QuadBatch& batch) noexcept override;
-    bool ReadPixels(std::span<std::uint32_t> out) noexcept override;
     void Present() noexcept override;
     void Finish() noexcept override {
         MakeCurrent();
         gl.Finish();
     }
+    bool ReadPixels(std::span<std::uint32_t> out) noexcept override;
     bool PresentWaitsForRetrace() const noexcept override { return retrace_; }
+
+    const char* Name() const noexcept override { return "gl"; }
     bool DrawsFields() const noexcept override { return fields_; }
+    std::unique_ptr<GpuTexture> CreateTexture(DecodedImage& image, bool opaque) noexcept override;
+    std::int32_t MaxTextureSide() const noexcept override { return maxTextureSide_; }
+    PixelOrder TextureOrder() const noexcept override { return PixelOrder::Rgba; }
 
     // Several screens may be open, each with its own context.
     void MakeCurrent() noexcept {
@@ -181,7 +97,6 @@ public:
     GlFunctions gl{};
 
 private:
-    GLuint Compile(GLenum kind, const char* source, std::string* log) noexcept;
     bool GrowBuffer(std::size_t bytes) noexcept;
     void Clear(std::uint32_t colour) noexcept;
     void ClearRect(const PixelRect& rect, std::uint32_t colour) noexcept;
@@ -203,23 +118,6 @@ private:
 
 GlTexture::~GlTexture() { backend.Forget(name); }
 
-GLuint GlBackend::Compile(GLenum kind, const char* source, std::string* log) noexcept {
-    const GLuint shader = gl.CreateShader(kind);
-    gl.ShaderSource(shader, 1, &source, nullptr);
-    gl.CompileShader(shader);
-    GLint ok = GL_FALSE;
-    gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok == GL_TRUE) return shader;
-    char text[512] = {};
-    gl.GetShaderInfoLog(shader, sizeof text - 1, nullptr, text);
-    try {
-        *log = text;
-    } catch (...) {
-    }
-    gl.DeleteShader(shader);
-    return 0;
-}
-
 bool GlBackend::Prepare(bool vsync, PlatformStatus* status) noexcept {
     auto fail = [&](const char* what, const std::string& detail) {
         status->error = PlatformError::NoRenderer;
@@ -232,21 +130,8 @@ bool GlBackend::Prepare(bool vsync, PlatformStatus* status) noexcept {
     if (!gl.Load()) return fail("the GL driver lacks functions of OpenGL 3.3", {});
 
     std::string log;
-    const GLuint vertex = Compile(GL_VERTEX_SHADER, kVertexShader, &log);
-    const GLuint fragment = vertex ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, &log) : 0;
-    if (!fragment) {
-        if (vertex) gl.DeleteShader(vertex);
-        return fail("the shaders do not compile", log);
-    }
-    program_ = gl.CreateProgram();
-    gl.AttachShader(program_, vertex);
-    gl.AttachShader(program_, fragment);
-    gl.LinkProgram(program_);
-    gl.DeleteShader(vertex);
-    gl.DeleteShader(fragment);
-    GLint linked = GL_FALSE;
-    gl.GetProgramiv(program_, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) return fail("the shaders do not link", {});
+    program_ = BuildGlProgram(gl, kVertexShader, nullptr, kFragmentShader, &log);
+    if (program_ == 0) return fail("the shaders do not build", log);
     gl.UseProgram(program_);
     gl.Uniform1i(gl.GetUniformLocation(program_, "u_texture"), 0);
     // glOrtho(0, 800, 0, 600, 0, 1) as Mesa builds it in float: row 0 of
@@ -258,7 +143,7 @@ bool GlBackend::Prepare(bool vsync, PlatformStatus* status) noexcept {
     gl.UniformMatrix4fv(gl.GetUniformLocation(program_, "u_projection"), 1, GL_FALSE, projection);
     // Without the field program the screen still works: fields draw as alpha.
     std::string fieldLog;
-    fields_ = fieldProgram_.Build(kVertexShader, projection, &fieldLog);
+    fields_ = fieldProgram_.Build(gl, kVertexShader, projection, &fieldLog);
     gl.UseProgram(program_);
 
     gl.GenVertexArrays(1, &vertexArray_);
