@@ -63,14 +63,17 @@ inline void Corners(std::int32_t x, std::int32_t y, std::int32_t width, std::int
     const float hh = h * 0.5f;
     const float cx = left + hw;
     const float cy = top + hh;
-    const float c = turn.cosine;
-    const float s = turn.sine;
-    const float dx[4] = {-hw, hw, -hw, hw};
-    const float dy[4] = {-hh, -hh, hh, hh};
-    for (int i = 0; i < 4; ++i) {
-        cornerX[i] = cx + (dx[i] * c - dy[i] * s);
-        cornerY[i] = cy + (dx[i] * s + dy[i] * c);
-    }
+    // Each corner is the centre plus (dx c - dy s, dx s + dy c) with dx = -+hw
+    // and dy = -+hh; negating a product or a sum is exact, so the four
+    // products serve every corner with the same result bit for bit.
+    const float hc = hw * turn.cosine;
+    const float hs = hw * turn.sine;
+    const float kc = hh * turn.cosine;
+    const float ks = hh * turn.sine;
+    cornerX[0] = cx + (ks - hc), cornerY[0] = cy - (hs + kc);
+    cornerX[1] = cx + (hc + ks), cornerY[1] = cy + (hs - kc);
+    cornerX[2] = cx - (hc + ks), cornerY[2] = cy + (kc - hs);
+    cornerX[3] = cx + (hc - ks), cornerY[3] = cy + (hs + kc);
 }
 
 }  // namespace sprite3d_geometry
