@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
                 DrawSpriteFontText(fonts[0], x, 4, "size 12", -1.0f, 0.5f);
                 DrawSpriteFontText(f, x - 24, -110, "g", -1.0f, 12.0f);
                 // Effects of field fonts (a bitmap font has none: it draws plain).
-                DrawSpriteFontText(fonts[0], x, 362, "outline, shadow", -1.0f, 0.5f);
+                DrawSpriteFontText(fonts[0], x, 362, "outline; outline and shadow", -1.0f, 0.5f);
                 SpriteFontFieldEffects outline;
                 outline.outlineWidth = 1.5f;
                 outline.outlineColor = 0x3CB4F0;
@@ -94,6 +94,8 @@ int main(int argc, char** argv) {
                 SetSpriteFontColor(f, 0xFFFFFF);
                 DrawSpriteFontText(f, x, 384, "Outline", -1.0f, 1.75f);
                 SpriteFontFieldEffects shadow;
+                shadow.outlineWidth = 1.0f;
+                shadow.outlineColor = 0x302418;
                 shadow.shadowOffsetX = 1.0f;
                 shadow.shadowOffsetY = 1.0f;
                 shadow.shadowSoftness = 1.0f;
