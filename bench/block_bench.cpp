@@ -12,8 +12,8 @@
 //              measuring pass over the whole text before the first line;
 //   turned   - the plain text under a 30-degree rotation, against single
 //              lines drawn in the rotated layout.
-// Only drawing up to the batch's SDL_RenderGeometry call is timed, as in the
-// drawing benchmark; every glyph lies far above the screen.
+// Only drawing up to the hand-over to the driver is timed, in CPU time of the
+// process as in the drawing benchmark; every glyph lies far above the screen.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench_screen.h"
+#include "process_clock.h"
 #include "demo_font.h"
 
 namespace {
@@ -99,7 +100,7 @@ void BM_Block(benchmark::State& state, Variant variant) {
     std::uint64_t glyphs = 0;
     for (auto _ : state) {
         const std::uint64_t quadsBefore = screen.Stats().quads;
-        const auto start = BenchClock::now();
+        const double start = ProcessCpuSeconds();
         screen.BeginSprite3D();
         if (single) {
             for (std::int32_t line = 0; line < lines; ++line)
@@ -109,7 +110,7 @@ void BM_Block(benchmark::State& state, Variant variant) {
             DrawSpriteFontBlock(font, 0, kTop, text.c_str(), 255.0f, 1.0f, block);
         }
         screen.EndSprite3D();
-        state.SetIterationTime(SecondsSince(start));
+        state.SetIterationTime(ProcessCpuSeconds() - start);
         screen.Flip();
         glyphs = screen.Stats().quads - quadsBefore;
     }
