@@ -1,5 +1,6 @@
 #include "quad_batch.h"
 
+#include <algorithm>
 #include <limits>
 #include <new>
 
@@ -8,19 +9,31 @@ constexpr std::size_t kInitialQuads = 1024;
 }
 
 bool QuadBatch::Grow(std::size_t atLeast) noexcept {
-    std::size_t capacity = capacity_ == 0 ? kInitialQuads : capacity_;
     // Backends count vertices in int.
     constexpr std::size_t kMaxQuads = static_cast<std::size_t>(std::numeric_limits<int>::max()) / kVerticesPerQuad;
     if (atLeast > kMaxQuads) return false;
+    if (store_ != nullptr && (inStore_ || quads_ == 0)) {
+        std::size_t capacity = 0;
+        QuadVertex* room = store_->VertexRoom(std::max(atLeast, kInitialQuads), quads_, &capacity);
+        if (room != nullptr && capacity >= atLeast) {
+            base_ = room;
+            capacity_ = capacity;
+            inStore_ = true;
+            return true;
+        }
+        if (inStore_) return false;  // what the store holds cannot move: the quad is dropped
+    }
+    std::size_t capacity = own_.size() / kVerticesPerQuad;
+    if (capacity == 0) capacity = kInitialQuads;
     while (capacity < atLeast) capacity = capacity > kMaxQuads / 2 ? kMaxQuads : capacity * 2;
-    if (capacity == capacity_) return true;
     try {
-        vertices_.resize(capacity * kVerticesPerQuad);
+        if (own_.size() < capacity * kVerticesPerQuad) own_.resize(capacity * kVerticesPerQuad);
         if (commands_.capacity() < 64) commands_.reserve(64);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    capacity_ = capacity;
+    base_ = own_.data();
+    capacity_ = own_.size() / kVerticesPerQuad;
     return true;
 }
 
@@ -62,7 +75,7 @@ QuadVertex* QuadBatch::Add(GpuTexture* texture, bool linear, bool* newRun, const
     if (quads_ == capacity_ && !Grow(quads_ + 1)) return nullptr;
     if (!StartRun(texture, linear, field, newRun)) return nullptr;
     ++commands_.back().count;
-    return vertices_.data() + quads_++ * kVerticesPerQuad;
+    return base_ + quads_++ * kVerticesPerQuad;
 }
 
 QuadVertex* QuadBatch::Reserve(GpuTexture* texture, bool linear, const FieldState* field, std::size_t want,
@@ -78,7 +91,7 @@ QuadVertex* QuadBatch::Reserve(GpuTexture* texture, bool linear, const FieldStat
     const std::size_t room = capacity_ - quads_;
     reserved_ = room < want ? room : want;
     *got = reserved_;
-    return vertices_.data() + quads_ * kVerticesPerQuad;
+    return base_ + quads_ * kVerticesPerQuad;
 }
 
 bool QuadBatch::Commit(std::size_t used) noexcept {

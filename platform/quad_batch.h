@@ -51,8 +51,29 @@ struct BatchCommand {
     std::size_t field;     // Quads: 0 plain, else 1 + the index of the run's FieldState
 };
 
+// Memory a backend's driver draws from as it is: a batch that keeps its
+// vertices there hands them over without a copy. A room lasts until the
+// backend draws the batch; the next frame asks for one anew.
+class VertexStore {
+public:
+    // Room for at least quads quads, whose first keep quads hold what the
+    // last room of this frame held; *capacity tells how many it holds. Null
+    // when none can be had.
+    virtual QuadVertex* VertexRoom(std::size_t quads, std::size_t keep, std::size_t* capacity) noexcept = 0;
+
+protected:
+    ~VertexStore() = default;
+};
+
 class QuadBatch {
 public:
+    // Keeps vertices in the store from the next frame on (null: in the
+    // batch's own array). A frame whose first room the store cannot give
+    // uses the batch's own array.
+    void UseStore(VertexStore* store) noexcept { store_ = store; }
+    // Whether this frame's vertices lie in the store.
+    bool InStore() const noexcept { return inStore_; }
+
     // Room for one more quad at the end of a run of texture and filter.
     // Null when memory runs out (the quad is then dropped). The caller
     // writes all six vertices. *newRun tells whether the quad began a run
@@ -77,13 +98,19 @@ public:
 
     bool Empty() const noexcept { return commands_.empty(); }
     std::size_t Quads() const noexcept { return quads_; }
-    const QuadVertex* Vertices() const noexcept { return vertices_.data(); }
+    const QuadVertex* Vertices() const noexcept { return base_; }
     const std::vector<BatchCommand>& Commands() const noexcept { return commands_; }
     const PixelPoint* Points() const noexcept { return points_.data(); }
     // The field state of a run whose field is not 0.
     const FieldState& Field(const BatchCommand& run) const noexcept { return fields_[run.field - 1]; }
     // Forgets everything (the backend has drawn it); keeps the memory.
     void Reset() noexcept {
+        if (inStore_) {
+            // The store's room ended with the draw.
+            base_ = nullptr;
+            capacity_ = 0;
+            inStore_ = false;
+        }
         quads_ = 0;
         commands_.clear();
         points_.clear();
@@ -96,12 +123,15 @@ private:
     bool StartRun(GpuTexture* texture, bool linear, const FieldState* field, bool* newRun) noexcept;
     bool Push(const BatchCommand& command) noexcept;
 
-    std::vector<QuadVertex> vertices_;
+    VertexStore* store_ = nullptr;
+    bool inStore_ = false;
+    QuadVertex* base_ = nullptr;  // this frame's vertices: the store's room or own_
+    std::vector<QuadVertex> own_;
     std::vector<BatchCommand> commands_;
     std::vector<PixelPoint> points_;
     std::vector<FieldState> fields_;  // of the field runs, in order
     std::size_t quads_ = 0;
-    std::size_t capacity_ = 0;  // quads the vertex array holds
+    std::size_t capacity_ = 0;  // quads base_ holds
     std::size_t reserved_ = 0;  // quads of the open room
     bool roomRun_ = false;      // the open room began a run
     bool roomClosed_ = false;   // the last run was closed before the open room

@@ -148,6 +148,7 @@ bool BatchScreen::Open(PlatformStatus* status) noexcept {
         return false;
     }
     handOver_ = !target_->HasBackBuffer();
+    batch_.UseStore(backend_->Store());
     target_->Attach(*backend_);
     if (target_->HasBackBuffer()) batch_.AddClear(0xFFFFFF);  // an application's target keeps what it holds
     return true;

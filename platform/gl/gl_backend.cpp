@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "field_program.h"
 #include "gl_functions.h"
@@ -50,7 +51,7 @@ public:
     bool linear = false;
 };
 
-class GlBackend final : public RenderBackend {
+class GlBackend final : public RenderBackend, private VertexStore {
 public:
     GlBackend(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
     ~GlBackend() override {
@@ -77,6 +78,8 @@ public:
     bool ReadPixels(std::span<std::uint32_t> out) noexcept override;
     bool PresentWaitsForRetrace() const noexcept override { return retrace_; }
 
+    // The batch writes its vertices straight into the mapped vertex buffer.
+    VertexStore* Store() noexcept override { return this; }
     const char* Name() const noexcept override { return "gl"; }
     bool DrawsFields() const noexcept override { return fields_; }
     std::unique_ptr<GpuTexture> CreateTexture(DecodedImage& image, bool opaque) noexcept override;
@@ -97,7 +100,9 @@ public:
     GlFunctions gl{};
 
 private:
+    QuadVertex* VertexRoom(std::size_t quads, std::size_t keep, std::size_t* capacity) noexcept override;
     bool GrowBuffer(std::size_t bytes) noexcept;
+    bool MapRoom() noexcept;
     void Clear(std::uint32_t colour) noexcept;
     void ClearRect(const PixelRect& rect, std::uint32_t colour) noexcept;
 
@@ -109,6 +114,7 @@ private:
     GLuint vertexArray_ = 0;
     GLuint buffer_ = 0;
     std::size_t bufferBytes_ = 0;
+    QuadVertex* mapped_ = nullptr;  // the vertex buffer while a batch fills it
     GLuint framebuffer_ = 0;
     GLuint backBuffer_ = 0;
     GLuint bound_ = 0;  // the texture bound to unit 0
@@ -202,6 +208,49 @@ bool GlBackend::GrowBuffer(std::size_t bytes) noexcept {
     return true;
 }
 
+// Invalidating lets the driver hand out memory it is not reading, without
+// the fresh pages that orphaning would cost; the batch then writes there and
+// the draw needs no copy.
+QuadVertex* GlBackend::VertexRoom(std::size_t quads, std::size_t keep, std::size_t* capacity) noexcept {
+    MakeCurrent();
+    constexpr std::size_t kQuadBytes = kVerticesPerQuad * sizeof(QuadVertex);
+    const std::size_t bytes = quads * kQuadBytes;
+    if (mapped_ != nullptr && bytes > bufferBytes_) {
+        // A frame larger than any before: what it holds so far moves into
+        // the grown buffer.
+        std::vector<QuadVertex> kept;
+        try {
+            kept.resize(keep * kVerticesPerQuad);
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+        gl.UnmapBuffer(GL_ARRAY_BUFFER);
+        mapped_ = nullptr;
+        if (keep != 0) {
+            const void* old = gl.MapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(keep * kQuadBytes),
+                                                GL_MAP_READ_BIT);
+            if (old == nullptr) return nullptr;
+            std::memcpy(kept.data(), old, keep * kQuadBytes);
+            gl.UnmapBuffer(GL_ARRAY_BUFFER);
+        }
+        GrowBuffer(bytes);
+        if (!MapRoom()) return nullptr;
+        if (keep != 0) std::memcpy(mapped_, kept.data(), keep * kQuadBytes);
+    } else if (mapped_ == nullptr) {
+        GrowBuffer(bytes);
+        if (!MapRoom()) return nullptr;
+    }
+    *capacity = bufferBytes_ / kQuadBytes;
+    return mapped_;
+}
+
+bool GlBackend::MapRoom() noexcept {
+    void* room = gl.MapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bufferBytes_),
+                                   GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+    mapped_ = static_cast<QuadVertex*>(room);
+    return mapped_ != nullptr;
+}
+
 std::unique_ptr<GpuTexture> GlBackend::CreateTexture(DecodedImage& image, bool opaque) noexcept {
     MakeCurrent();
     GLuint name = 0;
@@ -239,10 +288,14 @@ void GlBackend::Clear(std::uint32_t colour) noexcept {
 void GlBackend::Draw(const QuadBatch& batch) noexcept {
     MakeCurrent();
     const std::size_t bytes = batch.Quads() * kVerticesPerQuad * sizeof(QuadVertex);
-    if (bytes != 0) {
+    if (mapped_ != nullptr) {
+        // The batch wrote into the buffer itself.
+        gl.UnmapBuffer(GL_ARRAY_BUFFER);
+        mapped_ = nullptr;
+    }
+    if (bytes != 0 && !batch.InStore()) {
+        // A batch in its own memory (the buffer could not be mapped when it began).
         GrowBuffer(bytes);
-        // Invalidating lets the driver hand out memory the GPU is not
-        // reading, without the fresh pages that orphaning would cost.
         void* mapped = gl.MapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
                                          GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
         if (mapped == nullptr) return;
@@ -285,6 +338,11 @@ void GlBackend::Draw(const QuadBatch& batch) noexcept {
             break;
         }
     }
+    // The next frame's room, taken now, inside the flip: drawing itself then
+    // never waits for the driver or allocates in it. The draw above has
+    // taken its vertices already (or the driver keeps them, as invalidation
+    // allows).
+    if (bytes != 0) MapRoom();
 }
 
 // Row y of the screen is row y of the back buffer.
