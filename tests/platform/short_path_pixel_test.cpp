@@ -136,4 +136,50 @@ TEST(ShortPath, SamePixelsAndSpriteStateAsPerGlyphCalls) {
     screen->ColorSprite3D(sprite3D, 0xFFFFFF);
 }
 
+// The GL renderer's batch writes into the driver's vertex buffer; a frame
+// with more quads than any before it moves what it holds into a larger
+// buffer halfway. Drawn twice, the frame that grew and the one after it
+// (which needs no growth) show the same pixels.
+TEST(ShortPath, AFrameLargerThanAnyBeforeKeepsItsFirstQuads) {
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Screen> screen;
+    const std::string error = OpenOffscreen(platform, screen);
+    ASSERT_TRUE(screen) << "no offscreen screen: " << error;
+    screen->EnablePngDecoder();
+    test_support::ScopedPlatform scope(screen.get());
+    InitSpriteFonts();
+    std::vector<std::uint32_t> atlas(64 * 64);
+    for (std::size_t i = 0; i < atlas.size(); ++i) atlas[i] = static_cast<std::uint32_t>(i * 2654435761u) | 0xFF000000u;
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(EncodePng(atlas.data(), 64, 64, true, png));
+    PackedFontBuilder builder;
+    builder.Atlas(png).Add({Record{'A', 0, 0, 7, 8, 0, 0, 6, 8}, Record{'B', 0, 0, 7, 8, 30, 20, 6, 8}});
+    const std::vector<unsigned char> block = builder.Build();
+    const FontId font = LoadSpriteFont(AutoId, block.data(), block.size());
+    ASSERT_NE(GetSpriteFont(font)->sprite3D, 0);
+    std::string line;
+    for (int i = 0; i < 55; ++i) line += i % 3 == 0 ? 'B' : 'A';
+    std::vector<std::uint32_t> frames[2];
+    for (auto& frame : frames) {
+        screen->Clear(0x000000);
+        screen->BeginSprite3D();
+        // 75 rows of 55 glyphs: 4,125 quads, four times the buffer's first size.
+        for (int row = 0; row < 75; ++row) DrawSpriteFontText(font, 5 + row % 7, row * 8, line.c_str(), -1.0f, -1.0f);
+        screen->EndSprite3D();
+        frame = screen->ReadPixels();
+        ASSERT_EQ(frame.size(), std::size_t{kScreenWidth} * kScreenHeight);
+        screen->Flip();
+    }
+    EXPECT_EQ(screen->Stats().frameQuads, 4125u);
+    std::size_t differing = 0, painted = 0;
+    for (std::size_t i = 0; i < frames[0].size(); ++i) {
+        differing += frames[0][i] != frames[1][i];
+        painted += (frames[0][i] & 0xFFFFFF) != 0;
+    }
+    EXPECT_EQ(differing, 0u);
+    EXPECT_GT(painted, 75u * 55u * 30u);
+    // The first glyph drawn shows its own texels.
+    EXPECT_EQ(frames[0][5] & 0xFFFFFF, atlas[20 * 64 + 30] & 0xFFFFFF);
+}
+
 }  // namespace
