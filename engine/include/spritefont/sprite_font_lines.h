@@ -27,6 +27,11 @@ std::int32_t SpriteFontTextHeight(FontId id, const char* text, float size) noexc
 // the arc for every lineHeight pixels travelled (a glyph of lineHeight 0 does
 // not bend it). No platform, or a font without a 3D sprite, draws nothing.
 // Returns 0 always.
+// Upright glyphs (straight lines, unturned blocks) of a font with a metrics
+// chunk are placed by rounding their box's four edges, so glyphs that share a
+// bottom (or a top) at size 1 share it at every size; fonts without one round
+// the box's position and its size apart, as they always have (at size 1 the
+// two rules agree wherever the pen stands on a whole pixel).
 // A platform that takes quads gets the glyphs written into its room as
 // quads (SpritePlatform::ReserveSprite3DQuads). One that does not gets, per glyph,
 // the texture rectangle, the zoom and a display, plus a rotation per glyph
