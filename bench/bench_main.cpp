@@ -2,6 +2,7 @@
 // (so that a noisy stretch of the machine hits all of them alike), then
 // prints the ratios against the baselines from the medians and whether each
 // target holds. Arguments given on the command line override the defaults.
+// The demonstration's own frame and start-up are measured in demo/bench.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -118,15 +119,6 @@ public:
         if (Ns("load/records_only") > 0.0)
             std::printf("load parts: glyph records alone %.1f us, decode into a texture %.2f ms\n",
                         Ns("load/records_only") / 1e3, Ns("load/create_sprite") / 1e6);
-        if (Ns("startup/first_frame") > 0.0)
-            std::printf("start-up to first frame: %.1f ms on our GL, %.1f ms on SDL's renderer\n",
-                        Ns("startup/first_frame") / 1e6, Ns("startup/first_frame_sdl") / 1e6);
-        if (Ns("frame/showcase_engine_calls") > 0.0)
-            std::printf("showcase: 21 engine calls %.1f us; frame with fill %.2f ms (fill %.2f ms, "
-                        "readback %.2f ms); capture picture %.2f ms (PNG encoding %.2f ms)\n",
-                        Ns("frame/showcase_engine_calls") / 1e3, Ns("frame/showcase_with_fill") / 1e6,
-                        Ns("frame/showcase_fill_only") / 1e6, Ns("frame/read_pixels") / 1e6,
-                        Ns("frame/capture_picture") / 1e6, Ns("frame/encode_png") / 1e6);
     }
 
 private:

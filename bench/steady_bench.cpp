@@ -2,16 +2,15 @@
 // a frame makes and the fresh pages (minor page faults of the process) taken
 // while it is drawn, from the clear to the last command handed to the
 // driver; the flip after it, where the GL driver works, is counted apart.
-//   steady/showcase        - the demonstration's frame (RenderFrame);
 //   steady/straight_100000 - 100,000 straight glyphs of the drawing benchmark's lines.
-// Heap allocations of the same frames are held at zero by tests/perf.
+// The demonstration's steady frame (steady/showcase) is measured beside its
+// frame, in demo/bench.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
 #include <cstdint>
 
 #include "bench_screen.h"
-#include "frame.h"
 #include "process_clock.h"
 
 namespace {
@@ -27,21 +26,15 @@ long MinorFaults() {
     return usage.ru_minflt;
 }
 
-void BM_Steady(benchmark::State& state, bool showcase) {
+void BM_SteadyStraight(benchmark::State& state) {
     Screen& screen = BenchScreen();
     ResetFontStyles();
-    float t = 1.0f;
     const auto draw = [&] {
-        if (showcase) {
-            RenderFrame(screen, t);
-        } else {
-            screen.Clear(0xFFFFFF);
-            screen.BeginSprite3D();
-            for (std::int32_t line = 0; line < 100000 / kLineGlyphs; ++line)
-                DrawSpriteFontText(1, 0, kOffscreenY, kLine, 255.0f, 1.0f);
-            screen.EndSprite3D();
-        }
-        t += 1.0f;
+        screen.Clear(0xFFFFFF);
+        screen.BeginSprite3D();
+        for (std::int32_t line = 0; line < 100000 / kLineGlyphs; ++line)
+            DrawSpriteFontText(1, 0, kOffscreenY, kLine, 255.0f, 1.0f);
+        screen.EndSprite3D();
     };
     for (int frame = 0; frame < kWarmUp; ++frame) {
         draw();
@@ -70,9 +63,7 @@ void BM_Steady(benchmark::State& state, bool showcase) {
     ResetFontStyles();
 }
 
-BENCHMARK_CAPTURE(BM_Steady, showcase, true)->Name("steady/showcase")->UseManualTime()->Iterations(50)
-    ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_Steady, straight, false)->Name("steady/straight_100000")->UseManualTime()->Iterations(10)
+BENCHMARK(BM_SteadyStraight)->Name("steady/straight_100000")->UseManualTime()->Iterations(10)
     ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Judges the benchmark's targets from Google Benchmark's JSON output.
 
-    targets.py BENCH_JSON [PERF_TESTS_JSON]
+    targets.py BENCH_JSON [BENCH_JSON ...] [PERF_TESTS_JSON]
 
 Each figure is the median of the repetitions (the spread, lowest to highest,
 beside it when there are several). Every target is printed with its two
@@ -9,8 +9,11 @@ figures, their ratio, the bound and ok or MISS; a target whose benchmarks did
 not run is printed as "no data". A MISS is reported, not failed: the exit
 status is 0 whenever the JSON could be read.
 
-PERF_TESTS_JSON is googletest's JSON report of tests/perf (allocations and
-draw calls of steady frames), when it was built and run.
+Each BENCH_JSON is one benchmark program's output: the library's (bench/)
+and the demonstration's (demo/bench); their benchmarks are judged together.
+PERF_TESTS_JSON is googletest's JSON report of the demonstration's
+steady-frame tests (allocations and draw calls), when they were built and
+run. Files are told apart by what they hold, not by their place.
 """
 import json
 import math
@@ -32,11 +35,11 @@ def base_name(run_name):
 
 
 class Runs:
-    def __init__(self, report):
+    def __init__(self, reports):
         self.reps = {}      # name -> list of runs, one per repetition
         self.medians = {}   # name -> the median aggregate, when only aggregates were kept
         self.errors = {}
-        for run in report.get("benchmarks", []):
+        for run in (run for report in reports for run in report.get("benchmarks", [])):
             name = base_name(run.get("run_name", run.get("name", "")))
             if run.get("error_occurred"):
                 self.errors[name] = run.get("error_message", "error")
@@ -148,19 +151,12 @@ class Summary:
             print("Not measured in this run (filtered out, skipped or failed): " + ", ".join(absent), file=out)
 
 
-def perf_tests(summary, path):
-    """tests/perf's verdicts: steady frames allocate nothing, one draw call per texture run."""
-    summary.heading("Held by tests/perf (googletest, this build)")
-    report = {}
-    if path is not None:
-        try:
-            with open(path) as f:
-                report = json.load(f)
-        except (OSError, ValueError) as error:
-            print(f"targets: cannot read {path}: {error}", file=sys.stderr)
+def perf_tests(summary, report):
+    """The steady-frame tests' verdicts: steady frames allocate nothing, one draw call per texture run."""
+    summary.heading("Held by the steady-frame tests (tests/demo, googletest, this build)")
     if not report.get("testsuites"):
-        summary.add("steady frames allocate nothing (tests/perf)", "not run", "-", "-", "pass", None)
-        summary.add("one draw call per texture run (tests/perf)", "not run", "-", "-", "pass", None)
+        summary.add("steady frames allocate nothing (perf_allocation_tests)", "not run", "-", "-", "pass", None)
+        summary.add("one draw call per texture run (perf_draw_call_tests)", "not run", "-", "-", "pass", None)
         return
     for suite in report.get("testsuites", []):
         for test in suite.get("testsuite", []):
@@ -176,17 +172,29 @@ def main(argv):
     if len(argv) < 2:
         print(__doc__.strip(), file=sys.stderr)
         return 2
-    try:
-        with open(argv[1]) as f:
-            report = json.load(f)
-    except (OSError, ValueError) as error:
-        print(f"targets: cannot read {argv[1]}: {error}", file=sys.stderr)
+    benches, bench_paths, perf = [], [], {}
+    for index, path in enumerate(argv[1:]):
+        try:
+            with open(path) as f:
+                report = json.load(f)
+        except (OSError, ValueError) as error:
+            print(f"targets: cannot read {path}: {error}", file=sys.stderr)
+            if index == 0:
+                return 2
+            continue
+        if "testsuites" in report:
+            perf = report
+        else:
+            benches.append(report)
+            bench_paths.append(path)
+    if not benches:
+        print("targets: no benchmark output among the files", file=sys.stderr)
         return 2
-    runs = Runs(report)
+    runs = Runs(benches)
     s = Summary(runs)
     reps = max((len(v) for v in runs.reps.values()), default=1)
-    context = report.get("context", {})
-    print(f"\nTargets, from {argv[1]}: medians of {reps} interleaved repetition(s) "
+    context = benches[0].get("context", {})
+    print(f"\nTargets, from {', '.join(bench_paths)}: medians of {reps} interleaved repetition(s) "
           f"[lowest..highest], load average {context.get('load_avg', '?')}")
     print("  columns: target, ours, the peer or reference, ours / peer, the bound, the verdict")
 
@@ -230,7 +238,7 @@ def main(argv):
                               ("centered", "single_straight"), ("turned", "single_turned")):
             s.ratio(f"block {block} / single lines, {n} glyphs", f"block/{block}/{n}", f"block/{single}/{n}", 1.3)
 
-    perf_tests(s, argv[2] if len(argv) > 2 else None)
+    perf_tests(s, perf)
     s.print()
     return 0
 

@@ -9,18 +9,19 @@ set(spritefont_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/spritefont)
 set(spritefont_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/SpriteFont)
 
 target_include_directories(spritefont_platform PUBLIC $<INSTALL_INTERFACE:${spritefont_include_dir}>)
-target_include_directories(spritefont_png PUBLIC $<INSTALL_INTERFACE:${spritefont_include_dir}>)
+target_include_directories(spritefont_platform_io PUBLIC $<INSTALL_INTERFACE:${spritefont_include_dir}>)
 # The engine's public headers are exactly its include folder; the headers
 # beside its sources are its own and are not installed.
 file(GLOB spritefont_engine_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/include/spritefont/*.h)
 set_target_properties(spritefont_engine PROPERTIES EXPORT_NAME engine
                       PUBLIC_HEADER "${spritefont_engine_headers}")
 set_target_properties(spritefont_platform PROPERTIES EXPORT_NAME platform)
-set_target_properties(spritefont_png PROPERTIES EXPORT_NAME png)
+# Installed under the codec's first name, which programs link.
+set_target_properties(spritefont_platform_io PROPERTIES EXPORT_NAME png)
 
 # BMFont fonts at run time (LoadBMFont), where libpng is found; the loader
 # is built on the toolkit's BMFont reader, which comes along.
-set(spritefont_installed spritefont_engine spritefont_png spritefont_platform)
+set(spritefont_installed spritefont_engine spritefont_platform_io spritefont_platform)
 if(TARGET spritefont_bmfont)
   target_include_directories(spritefont_bmfont PUBLIC $<INSTALL_INTERFACE:${spritefont_include_dir}>)
   list(APPEND spritefont_installed spritefont_toolkit spritefont_bmfont)

@@ -1,7 +1,11 @@
 // Captured frames of the demonstration, checked pixel by pixel.
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -93,4 +97,32 @@ TEST(CaptureCommand, RejectsBadArgumentsAndWritesNothing) {
         EXPECT_NE(std::system(command.c_str()), 0) << args;
         EXPECT_EQ(std::fopen(out.c_str(), "rb"), nullptr) << args;
     }
+}
+
+// Runs the capture through the shell; its exit status and one of its streams.
+std::pair<int, std::string> RunCapture(const std::string& args, bool standardError) {
+    const std::string command =
+        std::string(CAPTURE_EXE) + " " + args + (standardError ? " 2>&1 >/dev/null" : " 2>/dev/null");
+    std::string text;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, text};
+    char chunk[256];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, n);
+    const int raw = pclose(pipe);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text};
+}
+
+// The font tools' rules (tests/tools/commands_test.cpp): a wrong command line
+// exits 2 with one line on standard error, an unknown option is named, and
+// --help tells the exit statuses.
+TEST(CaptureCommand, WrongCommandLinesExitWithTwoAndOneLine) {
+    for (const char* args : {"--bogus", "--frame", "--frame zero", "--from 5 --to 2"}) {
+        const auto [status, err] = RunCapture(args, true);
+        EXPECT_EQ(status, 2) << args;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        if (std::string(args) == "--bogus") {
+            EXPECT_NE(err.find("unknown option --bogus"), std::string::npos) << err;
+        }
+    }
+    EXPECT_NE(RunCapture("--help", false).second.find("Exit status"), std::string::npos);
 }

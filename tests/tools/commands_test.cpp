@@ -181,12 +181,6 @@ TEST_F(Commands, WrongCommandLinesExitWithTwo) {
         {MAKE_EXE, "--demo-font " + At("font.fnt") + " " + At("out.sf3d")},  // drawn from a face, not a BMFont font
         {INSPECT_EXE, At("a.sf3d") + " --specimen x.png --text x --line-spacing 0"},
         {INSPECT_EXE, At("a.sf3d") + " --text-file x.txt"},  // no picture
-#ifdef CAPTURE_EXE
-        {CAPTURE_EXE, "--bogus"},
-        {CAPTURE_EXE, "--frame"},
-        {CAPTURE_EXE, "--frame zero"},
-        {CAPTURE_EXE, "--from 5 --to 2"},
-#endif
     };
     for (const auto& c : cases) {
         const Outcome run = Exec(c.exe, c.args);
@@ -198,11 +192,8 @@ TEST_F(Commands, WrongCommandLinesExitWithTwo) {
         }
     }
     EXPECT_FALSE(fs::exists(dir_ / "out.sf3d"));
-    for (const char* exe : {MAKE_EXE, INSPECT_EXE
-#ifdef CAPTURE_EXE
-                            , CAPTURE_EXE
-#endif
-         }) {
+    // The demonstration's capture keeps the same rules: tests/demo/capture_test.cpp.
+    for (const char* exe : {MAKE_EXE, INSPECT_EXE}) {
         EXPECT_NE(Exec(exe, "--help").out.find("Exit status"), std::string::npos) << exe;
     }
 }

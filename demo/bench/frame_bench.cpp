@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "bench_screen.h"
+#include "demo_bench.h"
 #include "frame.h"
 #include "png_codec.h"
 #include "showcase.h"

@@ -1,5 +1,5 @@
-// Reading the font tools' command lines: option values and the message for a
-// wrong command line.
+// Reading command lines (the font tools' and the capture's): option values
+// and the message for a wrong command line.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// Whole-file reading and all-or-nothing writing for the command-line tools.
+// Whole-file reading and all-or-nothing writing, without SDL: for the font
+// tools, the toolkit's loaders and the demonstration's capture.
 #pragma once
 
 #include <cstdint>
