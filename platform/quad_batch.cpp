@@ -8,6 +8,12 @@ namespace {
 constexpr std::size_t kInitialQuads = 1024;
 }
 
+QuadVertex* VertexStore::VertexRoom(std::size_t quads, std::size_t keep, std::size_t* capacity) noexcept {
+    (void)quads, (void)keep;
+    *capacity = 0;
+    return nullptr;
+}
+
 bool QuadBatch::Grow(std::size_t atLeast) noexcept {
     // Backends count vertices in int.
     constexpr std::size_t kMaxQuads = static_cast<std::size_t>(std::numeric_limits<int>::max()) / kVerticesPerQuad;

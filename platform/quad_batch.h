@@ -58,8 +58,8 @@ class VertexStore {
 public:
     // Room for at least quads quads, whose first keep quads hold what the
     // last room of this frame held; *capacity tells how many it holds. Null
-    // when none can be had.
-    virtual QuadVertex* VertexRoom(std::size_t quads, std::size_t keep, std::size_t* capacity) noexcept = 0;
+    // when none can be had (the default: a store without memory of its own).
+    virtual QuadVertex* VertexRoom(std::size_t quads, std::size_t keep, std::size_t* capacity) noexcept;
 
 protected:
     ~VertexStore() = default;
