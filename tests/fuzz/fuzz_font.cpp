@@ -187,6 +187,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(SpriteFontTextQuads(handle, 400, 300, everyByte, -1.0f, quads, 4) == shown);
             const TextBounds box = SpriteFontTextBounds(handle, 400, 300, everyByte, -1.0f);
             Check(shown == 0 ? (box.left == 0 && box.right == 0) : !(box.right < box.left));
+            // A platform that takes quads is handed exactly what those calls
+            // show, and its sprite is left as they leave it.
+            const std::vector<test_support::Call> perGlyph = platform.log;
+            platform.log.clear();
+            platform.takesQuads = true;
+            Check(DrawSpriteFontText(handle, 400, 300, everyByte, -1.0f, -1.0f) == 0);
+            platform.takesQuads = false;
+            test_support::SpriteState perGlyphEnd, quadsEnd;
+            Check(test_support::PlayToQuads(perGlyph, 1, 1, &perGlyphEnd) ==
+                  test_support::PlayToQuads(platform.log, 1, 1, &quadsEnd));
+            Check(perGlyphEnd == quadsEnd && platform.malformedQuads == 0);
         }
         // Every code page's table in turn, chosen by the input's length.
         constexpr std::int32_t kCodePages[] = {CodePageWindows1252, CodePageWindows1250, CodePageWindows1251,
