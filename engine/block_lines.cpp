@@ -72,6 +72,10 @@ bool LineBreaker::Next(Line* line) noexcept {
 }
 
 bool LineBreaker::Measure(Line* line) noexcept {
+    if (!s_.wrapping) {
+        MeasureWhole(line);
+        return false;
+    }
     struct Break {
         const unsigned char* end;
         const unsigned char* resume;
@@ -123,6 +127,36 @@ bool LineBreaker::Measure(Line* line) noexcept {
     line->paragraphEnd = false;
     resume_ = last.resume;
     return true;
+}
+
+// A paragraph that is not wrapped is one line: only its width and the
+// spaces inside its ink are wanted, which a lighter walk finds.
+void LineBreaker::MeasureWhole(Line* line) noexcept {
+    bool ink = false;
+    float inkWidth = 0.0f;
+    std::int32_t spaces = 0;
+    std::int32_t inkSpaces = 0;
+    const float size = s_.spacing.size;
+    const auto visit = [&](const GlyphSlot& glyph, const unsigned char* at, float penX) {
+        if (*at == ' ') {
+            spaces += ink ? 1 : 0;
+            return true;
+        }
+        if (!ink) line->inkBegin = at;
+        ink = true;
+        inkWidth = penX + ToFloat(glyph.advance) * size;
+        inkSpaces = spaces;
+        return true;
+    };
+    WalkState state;
+    if (s_.spacing.kerning == nullptr) {
+        Walk(s_.font, Spacing{size}, line->begin, stop_, state, visit);
+    } else {
+        Walk(s_.font, s_.spacing, line->begin, stop_, state, visit);
+    }
+    if (!ink) line->inkBegin = stop_;
+    line->width = inkWidth;
+    line->spaces = inkSpaces;
 }
 
 bool LineBreaker::MoreText() const noexcept { return !done_ && !IsNothingButBreaks(at_); }

@@ -59,6 +59,7 @@ private:
     // Walks the line, filling in its width, ink and spaces; true when it
     // wraps (then line->end and resume_ are where it breaks).
     bool Measure(Line* line) noexcept;
+    void MeasureWhole(Line* line) noexcept;
 
     const Setting& s_;
     bool measure_;
@@ -128,11 +129,14 @@ void WalkLine(const Setting& s, const Line& line, float spaceExtra, Show&& show)
         Spacing wide = s.spacing;
         wide.spaceExtra = spaceExtra;
         Walk(s.font, wide, line.inkBegin, line.end, state, show);
+    } else if (s.spacing.kerning == nullptr) {
+        // The common line: a walk whose kerning and widening are known to be
+        // none, as a single line's, with no test for them per glyph.
+        Walk(s.font, Spacing{s.spacing.size}, line.begin, line.end, state, show);
     } else {
         Walk(s.font, s.spacing, line.begin, line.end, state, show);
     }
     if (line.ellipsis) Walk(s.font, s.spacing, s.ellipsis, nullptr, state, show);
 }
-
 
 }  // namespace sprite_font_detail::block

@@ -17,7 +17,7 @@ namespace sprite_font_detail {
 // a byte without one is skipped. visit returning false ends the walk, which
 // then returns false.
 template <typename Visit>
-inline bool ForEachGlyph(const SpriteFont& font, const unsigned char* p, const unsigned char* end,
+SPRITE_FONT_HOT bool ForEachGlyph(const SpriteFont& font, const unsigned char* p, const unsigned char* end,
                          Visit&& visit) noexcept {
     for (; p != end && *p != 0; ++p) {
         const GlyphSlot& glyph = font.glyphs[*p];
@@ -48,21 +48,30 @@ struct WalkState {
 // amount 0 adds nothing at all (not even 0 x size, which is NaN for an
 // infinite size).
 template <typename Visit>
-inline bool Walk(const SpriteFont& font, const Spacing& spacing, const unsigned char* p, const unsigned char* end,
-                 WalkState& state, Visit&& visit) noexcept {
+SPRITE_FONT_HOT bool Walk(const SpriteFont& font, const Spacing& spacing, const unsigned char* p,
+                          const unsigned char* end, WalkState& state, Visit&& visit) noexcept {
+    // The pen lives in locals while the walk runs: nothing the visitor
+    // writes can touch it.
     const float size = spacing.size;
-    return ForEachGlyph(font, p, end, [&](const GlyphSlot& glyph, const unsigned char* at) {
+    const std::int16_t* const kerning = spacing.kerning;
+    const float extra = spacing.spaceExtra;
+    float penX = state.penX;
+    std::int32_t previous = state.previous;
+    const bool finished = ForEachGlyph(font, p, end, [&](const GlyphSlot& glyph, const unsigned char* at) {
         const unsigned char code = *at;
-        if (spacing.kerning != nullptr && state.previous >= 0) {
-            const std::int16_t amount = spacing.kerning[state.previous << 8 | code];
-            if (amount != 0) state.penX = state.penX + ToFloat(amount) * size;
+        if (kerning != nullptr && previous >= 0) {
+            const std::int16_t amount = kerning[previous << 8 | code];
+            if (amount != 0) penX = penX + ToFloat(amount) * size;
         }
-        if (!visit(glyph, at, state.penX)) return false;
-        state.penX = state.penX + ToFloat(glyph.advance) * size;
-        state.previous = code;
-        if (code == ' ' && spacing.spaceExtra != 0.0f) state.penX = state.penX + spacing.spaceExtra;
+        if (!visit(glyph, at, penX)) return false;
+        penX = penX + ToFloat(glyph.advance) * size;
+        previous = code;
+        if (code == ' ' && extra != 0.0f) penX = penX + extra;
         return true;
     });
+    state.penX = penX;
+    state.previous = previous;
+    return finished;
 }
 
 }  // namespace sprite_font_detail
