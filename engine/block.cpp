@@ -31,8 +31,9 @@ void BlockLayout(const SpriteFont& font, std::int32_t x, std::int32_t y, const c
     const bool roomFromText = !s.wrapping && (s.align == TextAlignCenter || s.align == TextAlignRight);
     float room = s.wrap;
     TextBlockExtent extent{0, 0, 0};
+    LineWidths widths;  // the measured lines, for the layout below
     if (anchorX || anchorY || roomFromText) {
-        const Measured measured = MeasureLines(s, bytes);
+        const Measured measured = MeasureLines(s, bytes, &widths);
         if (roomFromText) room = measured.widest;
         extent = ExtentOf(s, measured);
     }
@@ -53,7 +54,7 @@ void BlockLayout(const SpriteFont& font, std::int32_t x, std::int32_t y, const c
                 out.Glyph(PlaceUpright(frame, glyph, *at, penX));
                 return true;
             });
-        });
+        }, &widths);
         return;
     }
 
@@ -79,7 +80,7 @@ void BlockLayout(const SpriteFont& font, std::int32_t x, std::int32_t y, const c
             out.Glyph(PlaceTurned(frame, glyph, *at, originX + px, originY + py, c, sn));
             return true;
         });
-    });
+    }, &widths);
 }
 
 const SpriteFont* PrepareBlock(FontId id, const char* text, float* size) noexcept {

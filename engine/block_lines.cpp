@@ -54,10 +54,15 @@ bool LineBreaker::Next(Line* line) noexcept {
         while (p != stop_ && *p == ' ') ++p;  // spaces at the start of a wrapped line are dropped
     }
     *line = Line{p, p, stop_, 0.0f, 0, true, false};
-    if (measure_ && Measure(line)) {
+    const std::size_t index = lines_++;
+    if (measure_ && !s_.wrapping && replay_ != nullptr && index < replay_->count) {
+        line->width = replay_->width[index];
+    } else if (measure_ && Measure(line)) {
         at_ = resume_;
         inParagraph_ = true;
         return true;
+    } else if (measure_ && !s_.wrapping && record_ != nullptr && record_->count < LineWidths::kLines) {
+        record_->width[record_->count++] = line->width;
     }
     line->end = stop_;
     line->paragraphEnd = true;
@@ -186,11 +191,19 @@ void Shorten(const Setting& s, Line* line) noexcept {
     line->ellipsis = true;
 }
 
-Measured MeasureLines(const Setting& s, const unsigned char* text) noexcept {
+Measured MeasureLines(const Setting& s, const unsigned char* text, LineWidths* record) noexcept {
     float widest = 0.0f;
-    const std::int64_t lines = Layout(s, text, true, [&](std::int64_t, const Line& line) {
+    LineBreaker breaker(s, text, true, record);
+    Line line;
+    std::int64_t lines = 0;
+    // As Layout walks, with the breaker's record kept.
+    while (breaker.Next(&line)) {
+        const bool lastAllowed = s.maxLines > 0 && lines + 1 == s.maxLines;
+        if (lastAllowed && breaker.MoreText()) Shorten(s, &line);
         if (line.width > widest) widest = line.width;
-    });
+        ++lines;
+        if (lastAllowed) break;
+    }
     return {widest, lines};
 }
 

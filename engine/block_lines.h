@@ -3,6 +3,7 @@
 // layout (block.cpp) draws what these hand out.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "font_extras.h"
@@ -37,6 +38,15 @@ struct Line {
     bool ellipsis;                  // the setting's ellipsis follows end
 };
 
+// The widths of a block's first unwrapped lines as one pass measured them,
+// for the pass that draws them: centring or right-aligning without a wrap
+// width, or anchoring, then walks each of those lines once less.
+struct LineWidths {
+    static constexpr std::size_t kLines = 512;
+    float width[kLines];
+    std::size_t count = 0;
+};
+
 // Cuts a text into lines: at line feeds (a CR before one belongs to it),
 // and when wrapping, at the last space that lets a line fit, after a hyphen,
 // or between two glyphs of a word that fits nowhere. Every line takes at
@@ -45,9 +55,13 @@ struct Line {
 // next line), and every paragraph's end is searched once.
 class LineBreaker {
 public:
-    // measure: work out widths and spaces (wrapping always does).
-    LineBreaker(const Setting& setting, const unsigned char* text, bool measure) noexcept
-        : s_(setting), measure_(measure || setting.wrapping), at_(text) {}
+    // measure: work out widths and spaces (wrapping always does). record
+    // keeps the widths of unwrapped lines; replay hands them out again
+    // (only their widths: justification, which needs more, never reaches an
+    // unwrapped line).
+    LineBreaker(const Setting& setting, const unsigned char* text, bool measure, LineWidths* record = nullptr,
+                const LineWidths* replay = nullptr) noexcept
+        : s_(setting), measure_(measure || setting.wrapping), at_(text), record_(record), replay_(replay) {}
 
     bool Next(Line* line) noexcept;
 
@@ -69,6 +83,9 @@ private:
     const unsigned char* resume_ = nullptr; // where a wrapped line's successor starts
     bool inParagraph_ = false;              // the next line continues a wrapped paragraph
     bool done_ = false;
+    LineWidths* record_;
+    const LineWidths* replay_;
+    std::size_t lines_ = 0;                 // lines handed out
 };
 
 // The last allowed line when text follows it: it keeps its glyphs up to the
@@ -80,8 +97,9 @@ void Shorten(const Setting& s, Line* line) noexcept;
 // Lays the text out line by line, handing each line to onLine(index, line);
 // returns the number of lines.
 template <typename OnLine>
-std::int64_t Layout(const Setting& s, const unsigned char* text, bool measure, OnLine&& onLine) noexcept {
-    LineBreaker breaker(s, text, measure);
+std::int64_t Layout(const Setting& s, const unsigned char* text, bool measure, OnLine&& onLine,
+                    const LineWidths* replay = nullptr) noexcept {
+    LineBreaker breaker(s, text, measure, nullptr, replay);
     Line line;
     std::int64_t index = 0;
     while (breaker.Next(&line)) {
@@ -99,7 +117,8 @@ struct Measured {
     std::int64_t lines;
 };
 
-Measured MeasureLines(const Setting& s, const unsigned char* text) noexcept;
+// record: where to keep the widths of unwrapped lines, or null.
+Measured MeasureLines(const Setting& s, const unsigned char* text, LineWidths* record = nullptr) noexcept;
 
 TextBlockExtent ExtentOf(const Setting& s, const Measured& m) noexcept;
 

@@ -242,6 +242,29 @@ TEST_F(Blocks, AlignmentShiftsEachLineByWholePixels) {
     EXPECT_EQ(std::vector<Call>(block.begin() + 7, block.end()), std::vector<Call>(second.begin() + 1, second.end()));
 }
 
+// Centring and right-aligning without a wrap width measure the lines
+// before drawing them; a block of more lines than that measure keeps (512)
+// still places every line by its own width.
+TEST_F(Blocks, AlignedLinesBeyondTheFirstFiveHundredStandWhereTheirWidthsSay) {
+    std::string text;
+    for (int line = 0; line < 700; ++line) {
+        if (line != 0) text += '\n';
+        text += std::string(static_cast<std::size_t>(line % 7 + 1), 'a');  // 10 to 70 wide
+    }
+    for (TextAlign align : {TextAlignCenter, TextAlignRight}) {
+        const std::vector<Placed> glyphs = Placements(Trace(font_, 100, 0, text.c_str(), Block(0, align)));
+        std::size_t first = 0;
+        for (int line = 0; line < 700; ++line) {
+            ASSERT_LT(first, glyphs.size());
+            const float spare = 70.0f - static_cast<float>((line % 7 + 1) * 10);
+            const std::int32_t shift = static_cast<std::int32_t>(std::nearbyint(align == TextAlignCenter ? spare * 0.5f : spare));
+            EXPECT_EQ(glyphs[first].x, 100 + shift) << "line " << line;
+            first += static_cast<std::size_t>(line % 7 + 1);
+        }
+        EXPECT_EQ(first, glyphs.size());
+    }
+}
+
 TEST_F(Blocks, JustifyWidensTheSpacesOfWrappedLinesOnly) {
     const struct {
         const char* text;
