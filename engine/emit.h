@@ -5,8 +5,9 @@
 //   - PerGlyphCalls makes the per-glyph platform calls, for platforms that
 //     take no quads;
 //   - QuadCollector and BoundsCollector report where glyphs land.
-// Every emitter takes SetTurn(degrees) once per call (the rotation of the
-// glyphs that are not turned by themselves) and Glyph(placed) per glyph.
+// Every emitter takes Glyph(placed) per glyph and SetTurn(degrees), the
+// rotation of the glyphs that carry no turn of their own: once per call from
+// straight lines and blocks; turned lines and paths turn every glyph.
 #pragma once
 
 #include <algorithm>
