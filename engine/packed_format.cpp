@@ -35,6 +35,11 @@ const char* FaultText(Fault fault) noexcept {
         case Fault::KerningCountAbsurd: return "a kerning chunk's pair count disagrees with its length";
         case Fault::KerningCodeZero: return "a kerning pair names code 0";
         case Fault::MetricsTooShort: return "a metrics chunk is shorter than 8 bytes";
+        case Fault::GlyphCountAbsurd: return "a code-point glyph chunk's record count disagrees with its length";
+        case Fault::UnicodeKerningCountAbsurd:
+            return "a code-point kerning chunk's pair count disagrees with its length";
+        case Fault::PageIndexBad: return "a page chunk names page 0, a page past 255, or has no index";
+        case Fault::MissingGlyphSize: return "a missing-character chunk is not 17 bytes";
     }
     return "unknown fault";
 }
@@ -142,26 +147,103 @@ Fault ReadMetrics(const Chunk& chunk, Metrics* metrics) noexcept {
     return Fault::None;
 }
 
+namespace {
+
+// A uint32 count, then count items of itemSize bytes filling the payload.
+bool CountFits(const Chunk& chunk, std::size_t itemSize, std::uint32_t limit, std::uint32_t* count) noexcept {
+    *count = 0;
+    if (chunk.length < 4) return false;
+    const std::uint32_t n = GetU32(chunk.payload);
+    if (n > limit || std::uint64_t{chunk.length} - 4 != std::uint64_t{n} * itemSize) return false;
+    *count = n;
+    return true;
+}
+
+UnicodeRecord RecordAt(const std::uint8_t* p, std::uint32_t codePoint) noexcept {
+    return UnicodeRecord{codePoint,     p[0],          GetI16(p + 1),  GetI16(p + 3), GetI16(p + 5),
+                         GetI16(p + 7), GetI16(p + 9), GetI16(p + 11), GetI16(p + 13), GetI16(p + 15)};
+}
+
+}  // namespace
+
+Fault CheckGlyphs(const Chunk& chunk, std::uint32_t* count) noexcept {
+    return CountFits(chunk, kUnicodeRecordSize, kMaxUnicodeRecords, count) ? Fault::None : Fault::GlyphCountAbsurd;
+}
+
+UnicodeRecord ReadUnicodeRecord(const Chunk& chunk, std::uint32_t index) noexcept {
+    const std::uint8_t* p = chunk.payload + 4 + std::size_t{index} * kUnicodeRecordSize;
+    return RecordAt(p + 4, GetU32(p));
+}
+
+Fault CheckUnicodeKerning(const Chunk& chunk, std::uint32_t* count) noexcept {
+    return CountFits(chunk, kUnicodeKerningPairSize, kMaxUnicodeKerningPairs, count)
+               ? Fault::None
+               : Fault::UnicodeKerningCountAbsurd;
+}
+
+UnicodeKerningPair ReadUnicodeKerningPair(const Chunk& chunk, std::uint32_t index) noexcept {
+    const std::uint8_t* p = chunk.payload + 4 + std::size_t{index} * kUnicodeKerningPairSize;
+    return UnicodeKerningPair{GetU32(p), GetU32(p + 4), GetI16(p + 8)};
+}
+
+Fault ReadPage(const Chunk& chunk, Page* page) noexcept {
+    *page = Page{};
+    if (chunk.length < kPageHeaderSize) return Fault::PageIndexBad;
+    const std::uint32_t index = static_cast<std::uint32_t>(chunk.payload[0] | chunk.payload[1] << 8);
+    if (index == 0 || index >= kMaxPages) return Fault::PageIndexBad;
+    *page = Page{index, chunk.payload + kPageHeaderSize, chunk.length - kPageHeaderSize};
+    return Fault::None;
+}
+
+Fault ReadMissingGlyph(const Chunk& chunk, UnicodeRecord* glyph) noexcept {
+    *glyph = UnicodeRecord{};
+    if (chunk.length != kMissingGlyphSize) return Fault::MissingGlyphSize;
+    *glyph = RecordAt(chunk.payload, 0);
+    return Fault::None;
+}
+
 ChunkWalk WalkChunks(const std::uint8_t* data, std::size_t size, const Layout& layout, ChunkVisitor& visitor) {
     ChunkReader reader(data, size, layout);
     ChunkWalk walk;
     walk.end = layout.chunksOffset;
     Chunk chunk;
     while (reader.Next(&chunk)) {
-        const bool kerning = IsTag(chunk, kKerningTag), metricsTag = IsTag(chunk, kMetricsTag);
+        enum Kind { Kerning, MetricsKind, Glyphs, UnicodeKerning, PageKind, Missing, Unknown };
+        const Kind kind = IsTag(chunk, kKerningTag)          ? Kerning
+                          : IsTag(chunk, kMetricsTag)        ? MetricsKind
+                          : IsTag(chunk, kGlyphsTag)         ? Glyphs
+                          : IsTag(chunk, kUnicodeKerningTag) ? UnicodeKerning
+                          : IsTag(chunk, kPageTag)           ? PageKind
+                          : IsTag(chunk, kMissingGlyphTag)   ? Missing
+                                                             : Unknown;
         std::uint32_t count = 0;
         Metrics metrics{};
-        const Fault fault = kerning      ? CheckKerning(chunk, &count)
-                            : metricsTag ? ReadMetrics(chunk, &metrics)
-                                         : Fault::None;
+        Page page{};
+        UnicodeRecord missing{};
+        Fault fault = Fault::None;
+        switch (kind) {
+            case Kerning: fault = CheckKerning(chunk, &count); break;
+            case MetricsKind: fault = ReadMetrics(chunk, &metrics); break;
+            case Glyphs: fault = CheckGlyphs(chunk, &count); break;
+            case UnicodeKerning: fault = CheckUnicodeKerning(chunk, &count); break;
+            case PageKind: fault = ReadPage(chunk, &page); break;
+            case Missing: fault = ReadMissingGlyph(chunk, &missing); break;
+            case Unknown: break;
+        }
         if (fault != Fault::None) {
             reader.Stop(fault);
             break;
         }
         visitor.OnChunk(chunk);
-        if (kerning) visitor.OnKerning(chunk, count);
-        else if (metricsTag) visitor.OnMetrics(chunk, metrics);
-        else visitor.OnUnknown(chunk);
+        switch (kind) {
+            case Kerning: visitor.OnKerning(chunk, count); break;
+            case MetricsKind: visitor.OnMetrics(chunk, metrics); break;
+            case Glyphs: visitor.OnGlyphs(chunk, count); break;
+            case UnicodeKerning: visitor.OnUnicodeKerning(chunk, count); break;
+            case PageKind: visitor.OnPage(chunk, page); break;
+            case Missing: visitor.OnMissingGlyph(chunk, missing); break;
+            case Unknown: visitor.OnUnknown(chunk); break;
+        }
         walk.end = chunk.offset + kChunkHeaderSize + chunk.length;
     }
     walk.fault = reader.fault();

@@ -32,6 +32,23 @@ inline constexpr char kMetricsTag[4] = {'M', 'E', 'T', 'R'};
 inline constexpr std::size_t kMetricsMinSize = 8;   // lineHeight, baseline, codePage
 inline constexpr std::size_t kMetricsFieldSize = 12;  // ... plus the distance-field kind and range
 
+// Fonts of code points: glyph records keyed by Unicode character, further
+// atlas pages, kerning pairs of characters and the missing-character glyph.
+inline constexpr char kGlyphsTag[4] = {'G', 'L', 'Y', 'F'};
+inline constexpr char kPageTag[4] = {'P', 'A', 'G', 'E'};
+inline constexpr char kUnicodeKerningTag[4] = {'K', 'E', 'R', 'U'};
+inline constexpr char kMissingGlyphTag[4] = {'M', 'I', 'S', 'S'};
+inline constexpr std::size_t kUnicodeRecordSize = 21;       // uint32 code point, uint8 page, 8 x int16
+inline constexpr std::size_t kUnicodeKerningPairSize = 10;  // uint32 first, uint32 second, int16 amount
+inline constexpr std::size_t kMissingGlyphSize = 17;        // uint8 page, 8 x int16
+inline constexpr std::size_t kPageHeaderSize = 2;           // uint16 page index, then the PNG
+inline constexpr std::uint32_t kMaxPages = 256;             // page indices 0..255; 0 is the atlas
+inline constexpr std::uint32_t kMaxCodePoint = 0x10FFFF;
+// More records than characters exist, or pairs than a font could hold, are
+// damage, not a font.
+inline constexpr std::uint32_t kMaxUnicodeRecords = 0x110000;
+inline constexpr std::uint32_t kMaxUnicodeKerningPairs = 1u << 22;
+
 // Why a walk stopped before the block's end; the parts before it are good.
 enum class Fault : std::int32_t {
     None = 0,
@@ -45,6 +62,10 @@ enum class Fault : std::int32_t {
     KerningCountAbsurd,  // a kerning chunk's count disagrees with its length or is too large
     KerningCodeZero,     // a kerning pair names code 0, which never has a glyph
     MetricsTooShort,     // a metrics chunk with fewer than 8 bytes
+    GlyphCountAbsurd,    // a code-point glyph chunk's count disagrees with its length or is too large
+    UnicodeKerningCountAbsurd,  // the same for a kerning chunk of code points
+    PageIndexBad,        // a page chunk shorter than its index, or naming page 0 or past 255
+    MissingGlyphSize,    // a missing-character chunk that is not 17 bytes
 };
 
 // A short text for a fault, for people; tests compare the kinds.
@@ -127,8 +148,41 @@ struct Metrics {
 
 Fault ReadMetrics(const Chunk& chunk, Metrics* metrics) noexcept;
 
+// A glyph record keyed by code point. Records naming code point 0, a
+// surrogate or a value past U+10FFFF are read all the same; the load skips them.
+struct UnicodeRecord {
+    std::uint32_t codePoint;
+    std::uint8_t page;
+    std::int16_t offsetX, offsetY, advance, lineHeight, srcX, srcY, srcWidth, srcHeight;
+};
+inline bool IsGlyphCodePoint(std::uint32_t c) noexcept {
+    return c != 0 && c <= kMaxCodePoint && (c < 0xD800 || c > 0xDFFF);
+}
+
+// The record count of a code-point glyph chunk (uint32 count, then records).
+Fault CheckGlyphs(const Chunk& chunk, std::uint32_t* count) noexcept;
+UnicodeRecord ReadUnicodeRecord(const Chunk& chunk, std::uint32_t index) noexcept;
+
+struct UnicodeKerningPair {
+    std::uint32_t first, second;
+    std::int16_t amount;
+};
+Fault CheckUnicodeKerning(const Chunk& chunk, std::uint32_t* count) noexcept;
+UnicodeKerningPair ReadUnicodeKerningPair(const Chunk& chunk, std::uint32_t index) noexcept;
+
+// A further atlas page: its index (1..255) and its PNG bytes.
+struct Page {
+    std::uint32_t index;
+    const std::uint8_t* png;
+    std::size_t length;
+};
+Fault ReadPage(const Chunk& chunk, Page* page) noexcept;
+
+// The glyph drawn for characters no font has (its code point reads 0).
+Fault ReadMissingGlyph(const Chunk& chunk, UnicodeRecord* glyph) noexcept;
+
 // The one walk over the chunk list that the engine and the tools share.
-// Kerning and metrics chunks are checked before they are handed over: a
+// Every known chunk is checked before it is handed over: a
 // damaged one ends the list and is not handed over, like a cut-short one.
 // OnChunk comes first for every chunk handed over, known or not. The walk
 // throws only what the visitor throws (the engine's throws nothing).
@@ -137,6 +191,10 @@ public:
     virtual void OnChunk(const Chunk&) {}
     virtual void OnKerning(const Chunk&, std::uint32_t /*pairCount*/) {}
     virtual void OnMetrics(const Chunk&, const Metrics&) {}
+    virtual void OnGlyphs(const Chunk&, std::uint32_t /*recordCount*/) {}
+    virtual void OnUnicodeKerning(const Chunk&, std::uint32_t /*pairCount*/) {}
+    virtual void OnPage(const Chunk&, const Page&) {}
+    virtual void OnMissingGlyph(const Chunk&, const UnicodeRecord&) {}
     virtual void OnUnknown(const Chunk&) {}  // a tag this version skips
 
 protected:
