@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "block_lines.h"
+#include "calls.h"
 #include "emit.h"
 #include "font_extras.h"
 #include "numbers.h"
@@ -19,10 +20,11 @@ namespace {
 // Lays out a block from its given start point as DrawSpriteFontBlock draws
 // it (text and font resolved, size resolved).
 template <typename Emitter>
-void BlockLayout(const SpriteFont& font, std::int32_t x, std::int32_t y, const char* text, float size,
-                 const TextBlock& block, Emitter& out) noexcept {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-    const Setting s = MakeSetting(font, size, block);
+void BlockLayout(const TextWalk& walk, std::int32_t x, std::int32_t y, float size, const TextBlock& block,
+                 Emitter& out) noexcept {
+    const SpriteFont& font = walk.font;
+    const unsigned char* bytes = walk.origin;
+    const Setting s = MakeSetting(walk, size, block);
 
     // Centring or right-aligning without a width needs the widest line, and
     // anchoring the whole extent, before the first line is drawn.
@@ -50,8 +52,8 @@ void BlockLayout(const SpriteFont& font, std::int32_t x, std::int32_t y, const c
             const std::int32_t lineY =
                 index == 0 ? y : RoundToInt32(ToFloat(y) + static_cast<float>(index) * s.lineAdvance);
             const UprightFrame frame = UprightFrameOf(font, AddSaturated(x, place.shift), lineY, size);
-            WalkLine(s, line, place.spaceExtra, [&](const GlyphSlot& glyph, const unsigned char* at, float penX) {
-                out.Glyph(PlaceUpright(frame, glyph, *at, penX));
+            WalkLine(s, line, place.spaceExtra, [&](const GlyphRef& glyph, const unsigned char*, float penX) {
+                out.Glyph(PlaceUpright(frame, glyph, penX));
                 return true;
             });
         }, &widths);
@@ -73,19 +75,19 @@ void BlockLayout(const SpriteFont& font, std::int32_t x, std::int32_t y, const c
         const Placement place = Place(s, room, line);
         const float left = ToFloat(place.shift) + anchorLeft;
         const float top = (index == 0 ? 0.0f : static_cast<float>(index) * s.lineAdvance) + anchorTop;
-        WalkLine(s, line, place.spaceExtra, [&](const GlyphSlot& glyph, const unsigned char* at, float penX) {
+        WalkLine(s, line, place.spaceExtra, [&](const GlyphRef& glyph, const unsigned char*, float penX) {
             const float bx = left + penX;
             const float px = c * bx - sn * top;
             const float py = sn * bx + c * top;
-            out.Glyph(PlaceTurned(frame, glyph, *at, originX + px, originY + py, c, sn));
+            out.Glyph(PlaceTurned(frame, glyph, originX + px, originY + py, c, sn));
             return true;
         });
     }, &widths);
 }
 
-const SpriteFont* PrepareBlock(FontId id, const char* text, float* size) noexcept {
+const SpriteFont* PrepareBlock(FontId id, const TextArg& text, float* size) noexcept {
     const SpriteFont* font = GetSpriteFont(id);
-    if (font == nullptr || text == nullptr) return nullptr;
+    if (font == nullptr || text.text == nullptr) return nullptr;
     if (UsesFontDefault(*size)) *size = font->StyleSize;
     return font;
 }
@@ -94,39 +96,76 @@ const SpriteFont* PrepareBlock(FontId id, const char* text, float* size) noexcep
 
 }  // namespace sprite_font_detail::block
 
-using namespace sprite_font_detail;
-using namespace sprite_font_detail::block;
+namespace sprite_font_detail {
 
-TextBlockExtent SpriteFontMeasureBlock(FontId id, const char* text, float size, const TextBlock& block) noexcept {
+using namespace block;
+
+TextBlockExtent MeasureBlock(FontId id, const TextArg& text, float size, const TextBlock& block) noexcept {
     const SpriteFont* font = PrepareBlock(id, text, &size);
     if (font == nullptr) return {0, 0, 0};
-    const Setting s = MakeSetting(*font, size, block);
-    return ExtentOf(s, MeasureLines(s, reinterpret_cast<const unsigned char*>(text)));
+    const TextWalk walk = WalkOf(*font, text);
+    const Setting s = MakeSetting(walk, size, block);
+    return ExtentOf(s, MeasureLines(s, walk.origin));
 }
 
-std::int32_t DrawSpriteFontBlock(FontId id, std::int32_t x, std::int32_t y, const char* text, float transparency,
-                                 float size, const TextBlock& block) noexcept {
+std::int32_t DrawBlock(FontId id, std::int32_t x, std::int32_t y, const TextArg& text, float transparency, float size,
+                       const TextBlock& block) noexcept {
     const SpriteFont* font = PrepareBlock(id, text, &size);
     if (font == nullptr) return 0;
     SpritePlatform* platform = GetSpritePlatform();
     if (platform == nullptr || font->sprite3D == 0) return 0;  // nothing to show it through
     if (UsesFontDefault(transparency)) transparency = ToFloat(font->StyleTransparency);
+    const TextWalk walk = WalkOf(*font, text);
     DrawWith(*platform, *font, RoundToInt32(transparency),
-             [&](auto& out) { BlockLayout(*font, x, y, text, size, block, out); });
+             [&](auto& out) { BlockLayout(walk, x, y, size, block, out); });
     return 0;
+}
+
+std::size_t BlockQuads(FontId id, std::int32_t x, std::int32_t y, const TextArg& text, float size,
+                       const TextBlock& block, GlyphQuad* out, std::size_t capacity) noexcept {
+    const SpriteFont* font = PrepareBlock(id, text, &size);
+    if (font == nullptr) return 0;
+    const TextWalk walk = WalkOf(*font, text);
+    return CollectQuads(*font, out, capacity, [&](auto& emitter) { BlockLayout(walk, x, y, size, block, emitter); });
+}
+
+TextBounds BlockBounds(FontId id, std::int32_t x, std::int32_t y, const TextArg& text, float size,
+                       const TextBlock& block) noexcept {
+    const SpriteFont* font = PrepareBlock(id, text, &size);
+    if (font == nullptr) return TextBounds{0.0f, 0.0f, 0.0f, 0.0f};
+    const TextWalk walk = WalkOf(*font, text);
+    return CollectBounds([&](auto& emitter) { BlockLayout(walk, x, y, size, block, emitter); });
+}
+
+}  // namespace sprite_font_detail
+
+using namespace sprite_font_detail;
+
+TextBlockExtent SpriteFontMeasureBlock(FontId id, const char* text, float size, const TextBlock& block) noexcept {
+    return MeasureBlock(id, TextArg{text}, size, block);
+}
+
+std::int32_t DrawSpriteFontBlock(FontId id, std::int32_t x, std::int32_t y, const char* text, float transparency,
+                                 float size, const TextBlock& block) noexcept {
+    return DrawBlock(id, x, y, TextArg{text}, transparency, size, block);
 }
 
 std::size_t SpriteFontBlockQuads(FontId id, std::int32_t x, std::int32_t y, const char* text, float size,
                                  const TextBlock& block, GlyphQuad* out, std::size_t capacity) noexcept {
-    const SpriteFont* font = PrepareBlock(id, text, &size);
-    if (font == nullptr) return 0;
-    return CollectQuads(*font, out, capacity,
-                        [&](auto& emitter) { BlockLayout(*font, x, y, text, size, block, emitter); });
+    return BlockQuads(id, x, y, TextArg{text}, size, block, out, capacity);
 }
 
 TextBounds SpriteFontBlockBounds(FontId id, std::int32_t x, std::int32_t y, const char* text, float size,
                                  const TextBlock& block) noexcept {
-    const SpriteFont* font = PrepareBlock(id, text, &size);
-    if (font == nullptr) return TextBounds{0.0f, 0.0f, 0.0f, 0.0f};
-    return CollectBounds([&](auto& emitter) { BlockLayout(*font, x, y, text, size, block, emitter); });
+    return BlockBounds(id, x, y, TextArg{text}, size, block);
+}
+
+std::size_t SpriteFontBlockQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
+                                     const TextBlock& block, GlyphQuad* out, std::size_t capacity) noexcept {
+    return BlockQuads(id, x, y, TextArg{utf8, true}, size, block, out, capacity);
+}
+
+TextBounds SpriteFontBlockBoundsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
+                                     const TextBlock& block) noexcept {
+    return BlockBounds(id, x, y, TextArg{utf8, true}, size, block);
 }

@@ -15,13 +15,14 @@ bool IsNothingButBreaks(const unsigned char* p) noexcept {
     return *p == 0;
 }
 
-constexpr auto kPass = [](const GlyphSlot&, const unsigned char*, float) noexcept { return true; };
+constexpr auto kPass = [](const GlyphRef&, const unsigned char*, float) noexcept { return true; };
 
 }  // namespace
 
-Setting MakeSetting(const SpriteFont& font, float size, const TextBlock& block) noexcept {
+Setting MakeSetting(const TextWalk& walk, float size, const TextBlock& block) noexcept {
+    const SpriteFont& font = walk.font;
     const FontExtras& extras = ExtrasOf(font);
-    Setting s{font, Spacing{size, block.kerning ? extras.kerning : nullptr, 0.0f}};
+    Setting s{font, walk, Spacing{size, block.kerning && HasKerning(font), 0.0f}};
     s.wrapping = block.wrapWidth > 0;
     s.wrap = ToFloat(block.wrapWidth);
     const bool known = block.align == TextAlignLeft || block.align == TextAlignCenter ||
@@ -33,8 +34,12 @@ Setting MakeSetting(const SpriteFont& font, float size, const TextBlock& block) 
     s.lineHeight = lineHeight * size;
     s.lineAdvance = (lineHeight * spacing) * size;
     // The font's own ellipsis character where it has that glyph, else three full stops.
+    GlyphRef found{};
+    GlyphSlot scratch;
     const std::int32_t code = UnicodeToCodePage(CodePageOf(extras), kEllipsisCharacter);
-    if (code > 0 && font.glyphs[code].present != 0) {
+    if (walk.codePoints && FindGlyph(walk, kEllipsisCharacter, &found, &scratch)) {
+        s.ellipsis[0] = 0xE2, s.ellipsis[1] = 0x80, s.ellipsis[2] = 0xA6;  // U+2026 in UTF-8
+    } else if (!walk.codePoints && code > 0 && font.glyphs[code].present != 0) {
         s.ellipsis[0] = static_cast<unsigned char>(code);
     } else {
         s.ellipsis[0] = s.ellipsis[1] = s.ellipsis[2] = '.';
@@ -96,9 +101,9 @@ bool LineBreaker::Measure(Line* line) noexcept {
     std::int32_t inkSpaces = 0;
     const float size = s_.spacing.size;
     WalkState state;
-    Walk(s_.font, s_.spacing, line->begin, stop_, state,
-         [&](const GlyphSlot& glyph, const unsigned char* at, float penX) {
-             const float after = penX + ToFloat(glyph.advance) * size;
+    Walk(s_.walk, s_.spacing, line->begin, stop_, state,
+         [&](const GlyphRef& glyph, const unsigned char* at, float penX) {
+             const float after = penX + ToFloat(glyph.slot->advance) * size;
              if (*at == ' ') {
                  // A space never wraps by itself; after a word it is a place to break.
                  if (ink) {
@@ -114,7 +119,7 @@ bool LineBreaker::Measure(Line* line) noexcept {
              }
              if (!ink) line->inkBegin = at;
              ink = true;
-             inkEnd = at + 1;
+             inkEnd = at + glyph.bytes;
              inkWidth = after;
              inkSpaces = spaces;
              if (*at == '-') last = Break{inkEnd, at + 1, after, spaces};
@@ -142,22 +147,22 @@ void LineBreaker::MeasureWhole(Line* line) noexcept {
     std::int32_t spaces = 0;
     std::int32_t inkSpaces = 0;
     const float size = s_.spacing.size;
-    const auto visit = [&](const GlyphSlot& glyph, const unsigned char* at, float penX) {
+    const auto visit = [&](const GlyphRef& glyph, const unsigned char* at, float penX) {
         if (*at == ' ') {
             spaces += ink ? 1 : 0;
             return true;
         }
         if (!ink) line->inkBegin = at;
         ink = true;
-        inkWidth = penX + ToFloat(glyph.advance) * size;
+        inkWidth = penX + ToFloat(glyph.slot->advance) * size;
         inkSpaces = spaces;
         return true;
     };
     WalkState state;
-    if (s_.spacing.kerning == nullptr) {
-        Walk(s_.font, Spacing{size}, line->begin, stop_, state, visit);
+    if (!s_.spacing.kerning) {
+        Walk(s_.walk, Spacing{size}, line->begin, stop_, state, visit);
     } else {
-        Walk(s_.font, s_.spacing, line->begin, stop_, state, visit);
+        Walk(s_.walk, s_.spacing, line->begin, stop_, state, visit);
     }
     if (!ink) line->inkBegin = stop_;
     line->width = inkWidth;
@@ -167,19 +172,20 @@ void LineBreaker::MeasureWhole(Line* line) noexcept {
 bool LineBreaker::MoreText() const noexcept { return !done_ && !IsNothingButBreaks(at_); }
 
 void Shorten(const Setting& s, Line* line) noexcept {
+    const TextWalk ellipsis = EllipsisWalk(s);
     WalkState alone;
-    Walk(s.font, s.spacing, s.ellipsis, nullptr, alone, kPass);
+    Walk(ellipsis, s.spacing, s.ellipsis, nullptr, alone, kPass);
     const unsigned char* cut = line->begin;
     float width = alone.penX;
     const float size = s.spacing.size;
     WalkState state;
-    Walk(s.font, s.spacing, line->begin, line->end, state,
-         [&](const GlyphSlot& glyph, const unsigned char* at, float penX) {
+    Walk(s.walk, s.spacing, line->begin, line->end, state,
+         [&](const GlyphRef& glyph, const unsigned char* at, float penX) {
              if (*at == ' ') return true;
-             WalkState with{penX + ToFloat(glyph.advance) * size, *at};
-             Walk(s.font, s.spacing, s.ellipsis, nullptr, with, kPass);
+             WalkState with{penX + ToFloat(glyph.slot->advance) * size, true, glyph};
+             Walk(ellipsis, s.spacing, s.ellipsis, nullptr, with, kPass);
              if (!s.wrapping || !(with.penX > s.wrap)) {
-                 cut = at + 1;
+                 cut = at + glyph.bytes;
                  width = with.penX;
              }
              return true;

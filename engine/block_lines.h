@@ -15,6 +15,7 @@ namespace sprite_font_detail::block {
 // What a call's arguments and the font make of a block.
 struct Setting {
     const SpriteFont& font;
+    TextWalk walk;              // how the text is walked
     Spacing spacing;            // size and kerning; never a space extra
     bool wrapping = false;      // wrapWidth > 0
     float wrap = 0.0f;          // the wrap width, when wrapping
@@ -22,10 +23,15 @@ struct Setting {
     std::int64_t maxLines = 0;  // 0: no limit
     float lineHeight = 0.0f;    // the font's line height x size: the last line's share of the height
     float lineAdvance = 0.0f;   // from one line's y to the next
-    unsigned char ellipsis[4] = {};  // 0-terminated
+    unsigned char ellipsis[4] = {};  // 0-terminated, in the walk's encoding
 };
 
-Setting MakeSetting(const SpriteFont& font, float size, const TextBlock& block) noexcept;
+// A walk of the setting's ellipsis: its glyphs count from the ellipsis.
+inline TextWalk EllipsisWalk(const Setting& s) noexcept {
+    return TextWalk{s.walk.font, s.ellipsis, s.walk.codePoints, s.walk.codePage};
+}
+
+Setting MakeSetting(const TextWalk& walk, float size, const TextBlock& block) noexcept;
 
 // One line as the breaker hands it out.
 struct Line {
@@ -144,18 +150,18 @@ template <typename Show>
 void WalkLine(const Setting& s, const Line& line, float spaceExtra, Show&& show) noexcept {
     WalkState state;
     if (spaceExtra != 0.0f) {
-        Walk(s.font, s.spacing, line.begin, line.inkBegin, state, show);
+        Walk(s.walk, s.spacing, line.begin, line.inkBegin, state, show);
         Spacing wide = s.spacing;
         wide.spaceExtra = spaceExtra;
-        Walk(s.font, wide, line.inkBegin, line.end, state, show);
-    } else if (s.spacing.kerning == nullptr) {
+        Walk(s.walk, wide, line.inkBegin, line.end, state, show);
+    } else if (!s.spacing.kerning) {
         // The common line: a walk whose kerning and widening are known to be
         // none, as a single line's, with no test for them per glyph.
-        Walk(s.font, Spacing{s.spacing.size}, line.begin, line.end, state, show);
+        Walk(s.walk, Spacing{s.spacing.size}, line.begin, line.end, state, show);
     } else {
-        Walk(s.font, s.spacing, line.begin, line.end, state, show);
+        Walk(s.walk, s.spacing, line.begin, line.end, state, show);
     }
-    if (line.ellipsis) Walk(s.font, s.spacing, s.ellipsis, nullptr, state, show);
+    if (line.ellipsis) Walk(EllipsisWalk(s), s.spacing, s.ellipsis, nullptr, state, show);
 }
 
 }  // namespace sprite_font_detail::block

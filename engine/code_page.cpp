@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "calls.h"
 #include "font_extras.h"
 #include "sprite_font.h"
 
@@ -92,36 +93,6 @@ std::int32_t NextCharacter(const unsigned char*& p) noexcept {
     return value;
 }
 
-// The converted text of one call: a stack buffer, or one kept heap buffer
-// for longer texts.
-class Converted {
-public:
-    Converted(const char* utf8, std::int32_t codePage) noexcept {
-        const std::size_t needed = ConvertUtf8ToCodePage(utf8, codePage, local_, sizeof local_);
-        if (needed < sizeof local_) {
-            text_ = local_;
-            return;
-        }
-        static std::unique_ptr<char[]> kept;
-        static std::size_t keptSize = 0;
-        if (keptSize <= needed) {
-            kept.reset(new (std::nothrow) char[needed + 1]);
-            keptSize = kept ? needed + 1 : 0;
-        }
-        if (!kept) {
-            text_ = local_;  // out of memory: the text as far as it fit
-            return;
-        }
-        ConvertUtf8ToCodePage(utf8, codePage, kept.get(), keptSize);
-        text_ = kept.get();
-    }
-    const char* Text() const noexcept { return text_; }
-
-private:
-    char local_[1024];
-    const char* text_ = local_;
-};
-
 }  // namespace
 
 std::int32_t CodePageToUnicode(std::int32_t codePage, unsigned char byte) noexcept {
@@ -172,51 +143,37 @@ std::size_t ConvertUtf8ToCodePage(const char* utf8, std::int32_t codePage, char*
     return length;
 }
 
+// Every UTF-8 form walks code points; a font without glyphs by code point
+// reads them through the code page asked for (by default its own).
+using sprite_font_detail::TextArg;
+
 std::int32_t SpriteFontTextWidthUtf8(FontId id, const char* utf8, float size, std::int32_t codePage) noexcept {
-    if (utf8 == nullptr) return 0;
-    return SpriteFontTextWidth(id, Converted(utf8, codePage).Text(), size);
+    return sprite_font_detail::MeasureLine(id, TextArg{utf8, true, codePage}, size, sprite_font_detail::Extent::Width);
 }
 
 std::int32_t SpriteFontTextHeightUtf8(FontId id, const char* utf8, float size, std::int32_t codePage) noexcept {
-    if (utf8 == nullptr) return 0;
-    return SpriteFontTextHeight(id, Converted(utf8, codePage).Text(), size);
+    return sprite_font_detail::MeasureLine(id, TextArg{utf8, true, codePage}, size,
+                                           sprite_font_detail::Extent::Height);
 }
 
 std::int32_t DrawSpriteFontTextUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float transparency,
                                     float size, std::int32_t codePage) noexcept {
-    if (utf8 == nullptr) return 0;
-    return DrawSpriteFontText(id, x, y, Converted(utf8, codePage).Text(), transparency, size);
+    return sprite_font_detail::DrawLine(id, x, y, TextArg{utf8, true, codePage}, transparency, size);
 }
-
-// Blocks and paths read their text in the font's own code page unless told otherwise.
-namespace {
-std::int32_t BlockCodePage(const SpriteFont& font, std::int32_t codePage) noexcept {
-    return codePage == CodePageFontDefault ? sprite_font_detail::CodePageOf(sprite_font_detail::ExtrasOf(font))
-                                           : codePage;
-}
-}  // namespace
 
 TextBlockExtent SpriteFontMeasureBlockUtf8(FontId id, const char* utf8, float size, const TextBlock& block,
                                            std::int32_t codePage) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
-    if (font == nullptr || utf8 == nullptr) return {0, 0, 0};
-    return SpriteFontMeasureBlock(id, Converted(utf8, BlockCodePage(*font, codePage)).Text(), size, block);
+    return sprite_font_detail::MeasureBlock(id, TextArg{utf8, true, codePage}, size, block);
 }
 
 std::int32_t DrawSpriteFontBlockUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
                                      float transparency, float size, const TextBlock& block,
                                      std::int32_t codePage) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
-    if (font == nullptr || utf8 == nullptr) return 0;
-    return DrawSpriteFontBlock(id, x, y, Converted(utf8, BlockCodePage(*font, codePage)).Text(), transparency,
-                               size, block);
+    return sprite_font_detail::DrawBlock(id, x, y, TextArg{utf8, true, codePage}, transparency, size, block);
 }
 
 std::int32_t DrawSpriteFontTextOnPathUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
                                           TextAlign align, float transparency, float size,
                                           std::int32_t codePage) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
-    if (font == nullptr || utf8 == nullptr) return 0;
-    return DrawSpriteFontTextOnPath(id, Converted(utf8, BlockCodePage(*font, codePage)).Text(), path, offset, align,
-                                    transparency, size);
+    return sprite_font_detail::DrawPath(id, TextArg{utf8, true, codePage}, path, offset, align, transparency, size);
 }

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "calls.h"
 #include "emit.h"
 #include "font_extras.h"
 #include "measure.h"
@@ -19,32 +20,39 @@ struct LineStart {
     float size;
 };
 
+// Single lines kern where the font has pairs, unless it was told not to.
+bool LineKerns(const SpriteFont& font) noexcept { return !ExtrasOf(font).kerningOff && HasKerning(font); }
+
 template <typename Emitter>
-void StraightLine(const SpriteFont& font, const unsigned char* text, const LineStart& start, Emitter& out) noexcept {
+void StraightLine(const TextWalk& walk, const LineStart& start, Emitter& out) noexcept {
+    const SpriteFont& font = walk.font;
     out.SetTurn(0.0f);  // once per call, even for no glyph
     const UprightFrame frame = UprightFrameOf(font, start.x, start.y, start.size);
     const float maxLength = font.StyleMaxLength;
+    const Spacing spacing{start.size, LineKerns(font)};
     WalkState state;
     if (IsPlusZero(maxLength)) {
-        Walk(font, Spacing{start.size}, text, nullptr, state,
-             [&](const GlyphSlot& glyph, const unsigned char* at, float penX) {
-                 out.Glyph(PlaceUpright(frame, glyph, *at, penX));
-                 return true;
-             });
+        Walk(walk, spacing, walk.origin, nullptr, state, [&](const GlyphRef& glyph, const unsigned char*, float penX) {
+            out.Glyph(PlaceUpright(frame, glyph, penX));
+            return true;
+        });
         return;
     }
-    Walk(font, Spacing{start.size}, text, nullptr, state, [&](const GlyphSlot& glyph, const unsigned char* at, float penX) {
+    Walk(walk, spacing, walk.origin, nullptr, state, [&](const GlyphRef& glyph, const unsigned char*, float penX) {
         PlacedGlyph placed;
-        if (!PlaceUprightCut(frame, glyph, *at, penX, maxLength, &placed)) return false;
+        if (!PlaceUprightCut(frame, glyph, penX, maxLength, &placed)) return false;
         out.Glyph(placed);
         return true;
     });
 }
 
 template <typename Emitter>
-void TurnedLine(const SpriteFont& font, const unsigned char* text, const LineStart& start, float angle, float arcRad,
-                Emitter& out) noexcept {
+void TurnedLine(const TextWalk& walk, const LineStart& start, float angle, float arcRad, Emitter& out) noexcept {
+    const SpriteFont& font = walk.font;
     const float size = start.size;
+    const bool kerns = LineKerns(font);
+    GlyphRef previous{};
+    bool started = false;
     const TurnedFrame frame = TurnedFrameOf(font, size);
     float penX = 0.0f;
     float penY = 0.0f;
@@ -52,9 +60,19 @@ void TurnedLine(const SpriteFont& font, const unsigned char* text, const LineSta
     // offset of the next, and is taken again only when the angle changes.
     float c = Cos(angle);
     float s = Sin(angle);
-    ForEachGlyph(font, text, nullptr, [&](const GlyphSlot& glyph, const unsigned char* at) {
-        PlacedGlyph placed =
-            PlaceTurned(frame, glyph, *at, ToFloat(start.x) + penX, ToFloat(start.y) + penY, c, s);
+    ForEachGlyph(walk, walk.origin, nullptr, [&](const GlyphRef& ref, const unsigned char*) {
+        const GlyphSlot& glyph = *ref.slot;
+        if (kerns) {
+            const std::int32_t amount = started ? PairKerning(walk, previous, ref) : 0;
+            if (amount != 0) {
+                const float along = ToFloat(amount) * size;
+                penX = penX + along * c;
+                penY = penY + along * s;
+            }
+            previous = ref;
+            started = true;
+        }
+        PlacedGlyph placed = PlaceTurned(frame, ref, ToFloat(start.x) + penX, ToFloat(start.y) + penY, c, s);
         placed.turned = true;
         placed.degrees = RadToDeg(angle);
         out.Glyph(placed);
@@ -81,42 +99,70 @@ void TurnedLine(const SpriteFont& font, const unsigned char* text, const LineSta
 // One line from an anchored start point at a resolved size, in the straight
 // or the turned layout as the font's rotation and arc choose.
 template <typename Emitter>
-void LineLayout(const SpriteFont& font, std::int32_t x, std::int32_t y, const char* text, float size,
-                Emitter& out) noexcept {
-    const float angle = DegToRad(font.StyleRotation);
-    const float arcRad = DegToRad(font.StyleArc);
+void LineLayout(const TextWalk& walk, std::int32_t x, std::int32_t y, float size, Emitter& out) noexcept {
+    const float angle = DegToRad(walk.font.StyleRotation);
+    const float arcRad = DegToRad(walk.font.StyleArc);
     const LineStart start{x, y, size};
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     if (IsPlusZero(angle) && IsPlusZero(arcRad)) {
-        StraightLine(font, bytes, start, out);
+        StraightLine(walk, start, out);
     } else {
-        TurnedLine(font, bytes, start, angle, arcRad, out);
+        TurnedLine(walk, start, angle, arcRad, out);
     }
 }
 
 // Moves the start point by the font's anchor factors against the measured
 // extent of the text at this size.
-void AnchorStart(const SpriteFont& font, const char* text, float size, std::int32_t* x, std::int32_t* y) noexcept {
+void AnchorStart(const TextWalk& walk, float size, std::int32_t* x, std::int32_t* y) noexcept {
+    const SpriteFont& font = walk.font;
     if (!IsPlusZero(font.StyleAlignX)) {
-        const float width = ToFloat(MeasureText(font, text, size, Extent::Width));
+        const float width = ToFloat(MeasureText(walk, size, Extent::Width));
         *x = RoundToInt32(ToFloat(*x) - width * font.StyleAlignX);
     }
     if (!IsPlusZero(font.StyleAlignY)) {
-        const float height = ToFloat(MeasureText(font, text, size, Extent::Height));
+        const float height = ToFloat(MeasureText(walk, size, Extent::Height));
         *y = RoundToInt32(ToFloat(*y) - height * font.StyleAlignY);
     }
 }
 
 // The font for a query, with size resolved and the start point anchored.
-const SpriteFont* PrepareLine(FontId id, const char* text, float* size, std::int32_t* x, std::int32_t* y) noexcept {
+const SpriteFont* PrepareLine(FontId id, const TextArg& text, float* size, std::int32_t* x, std::int32_t* y) noexcept {
     const SpriteFont* font = GetSpriteFont(id);
-    if (font == nullptr || text == nullptr) return nullptr;
+    if (font == nullptr || text.text == nullptr) return nullptr;
     if (UsesFontDefault(*size)) *size = font->StyleSize;
-    AnchorStart(*font, text, *size, x, y);
+    AnchorStart(WalkOf(*font, text), *size, x, y);
     return font;
 }
 
 }  // namespace
+
+std::int32_t DrawLine(FontId id, std::int32_t x, std::int32_t y, const TextArg& text, float transparency,
+                      float size) noexcept {
+    const SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr || text.text == nullptr) return 0;
+    SpritePlatform* platform = GetSpritePlatform();
+    if (platform == nullptr || font->sprite3D == 0) return 0;  // nothing to show it through
+    if (UsesFontDefault(transparency)) transparency = ToFloat(font->StyleTransparency);
+    if (UsesFontDefault(size)) size = font->StyleSize;
+    const TextWalk walk = WalkOf(*font, text);
+    AnchorStart(walk, size, &x, &y);
+    DrawWith(*platform, *font, RoundToInt32(transparency), [&](auto& out) { LineLayout(walk, x, y, size, out); });
+    return 0;
+}
+
+std::size_t LineQuads(FontId id, std::int32_t x, std::int32_t y, const TextArg& text, float size, GlyphQuad* out,
+                      std::size_t capacity) noexcept {
+    const SpriteFont* font = PrepareLine(id, text, &size, &x, &y);
+    if (font == nullptr) return 0;
+    const TextWalk walk = WalkOf(*font, text);
+    return CollectQuads(*font, out, capacity, [&](auto& emitter) { LineLayout(walk, x, y, size, emitter); });
+}
+
+TextBounds LineBounds(FontId id, std::int32_t x, std::int32_t y, const TextArg& text, float size) noexcept {
+    const SpriteFont* font = PrepareLine(id, text, &size, &x, &y);
+    if (font == nullptr) return TextBounds{0.0f, 0.0f, 0.0f, 0.0f};
+    const TextWalk walk = WalkOf(*font, text);
+    return CollectBounds([&](auto& emitter) { LineLayout(walk, x, y, size, emitter); });
+}
 
 }  // namespace sprite_font_detail
 
@@ -124,28 +170,25 @@ using namespace sprite_font_detail;
 
 std::int32_t DrawSpriteFontText(FontId id, std::int32_t x, std::int32_t y, const char* text,
                                 float transparency, float size) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
-    if (font == nullptr || text == nullptr) return 0;
-    SpritePlatform* platform = GetSpritePlatform();
-    if (platform == nullptr || font->sprite3D == 0) return 0;  // nothing to show it through
-    if (UsesFontDefault(transparency)) transparency = ToFloat(font->StyleTransparency);
-    if (UsesFontDefault(size)) size = font->StyleSize;
-    AnchorStart(*font, text, size, &x, &y);
-    DrawWith(*platform, *font, RoundToInt32(transparency), [&](auto& out) { LineLayout(*font, x, y, text, size, out); });
-    return 0;
+    return DrawLine(id, x, y, TextArg{text}, transparency, size);
 }
 
 std::size_t SpriteFontTextQuads(FontId id, std::int32_t x, std::int32_t y, const char* text, float size,
                                 GlyphQuad* out, std::size_t capacity) noexcept {
-    const SpriteFont* font = PrepareLine(id, text, &size, &x, &y);
-    if (font == nullptr) return 0;
-    return CollectQuads(*font, out, capacity, [&](auto& emitter) { LineLayout(*font, x, y, text, size, emitter); });
+    return LineQuads(id, x, y, TextArg{text}, size, out, capacity);
 }
 
 TextBounds SpriteFontTextBounds(FontId id, std::int32_t x, std::int32_t y, const char* text, float size) noexcept {
-    const SpriteFont* font = PrepareLine(id, text, &size, &x, &y);
-    if (font == nullptr) return TextBounds{0.0f, 0.0f, 0.0f, 0.0f};
-    return CollectBounds([&](auto& emitter) { LineLayout(*font, x, y, text, size, emitter); });
+    return LineBounds(id, x, y, TextArg{text}, size);
+}
+
+std::size_t SpriteFontTextQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
+                                    GlyphQuad* out, std::size_t capacity) noexcept {
+    return LineQuads(id, x, y, TextArg{utf8, true}, size, out, capacity);
+}
+
+TextBounds SpriteFontTextBoundsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size) noexcept {
+    return LineBounds(id, x, y, TextArg{utf8, true}, size);
 }
 
 std::int32_t SetSprite3DSourceRect(SpriteHandle sprite3D, std::int32_t x, std::int32_t y, std::int32_t width,

@@ -15,7 +15,8 @@ const sprite3d_geometry::Turn kUpright{};
 }  // namespace
 
 QuadWriter::QuadWriter(SpritePlatform& platform, const SpriteFont& font, std::int32_t alpha) noexcept
-    : platform_(platform), font_(font), extras_(ExtrasOf(font)), alpha_(alpha), turn_(&kUpright) {
+    : platform_(platform), font_(font), extras_(ExtrasOf(font)), alpha_(alpha), sprite_(font.sprite3D),
+      turn_(&kUpright) {
     // Without the texture's size the load made no texture coordinates; the
     // per-glyph calls then do what they always did.
     if (extras_.textureWidth > 0 && extras_.textureHeight > 0)
@@ -25,17 +26,27 @@ QuadWriter::QuadWriter(SpritePlatform& platform, const SpriteFont& font, std::in
 }
 
 bool QuadWriter::Refill() noexcept {
-    platform_.CommitSprite3DQuads(font_.sprite3D, written_);
+    platform_.CommitSprite3DQuads(sprite_, written_);
     written_ = 0;
-    room_ = platform_.ReserveSprite3DQuads(font_.sprite3D, kRoomQuads, alpha_);
-    std::memcpy(&colour_, room_.color, sizeof colour_);
+    // The colour stays the font's own, whichever sprite the room belongs to.
+    room_ = platform_.ReserveSprite3DQuads(sprite_, kRoomQuads, alpha_);
     if (room_.vertices != nullptr && room_.quads != 0) return true;
     room_ = Sprite3DQuadRoom{};  // out of memory: this glyph is dropped, the next asks again
     return false;
 }
 
+bool QuadWriter::Switch(SpriteHandle sprite) noexcept {
+    platform_.CommitSprite3DQuads(sprite_, written_);
+    written_ = 0;
+    sprite_ = sprite;
+    room_ = platform_.ReserveSprite3DQuads(sprite_, kRoomQuads, alpha_);
+    if (room_.vertices != nullptr && room_.quads != 0) return true;
+    room_ = Sprite3DQuadRoom{};
+    return false;
+}
+
 void QuadWriter::Finish() noexcept {
-    platform_.CommitSprite3DQuads(font_.sprite3D, written_);
+    platform_.CommitSprite3DQuads(sprite_, written_);
     written_ = 0;
     LeaveSpriteAsPerGlyphCallsWould();
 }
@@ -44,12 +55,18 @@ void QuadWriter::Finish() noexcept {
 // rotation is the call's last turn, its texture rectangle and zoom the last
 // placed glyph's, exactly what the per-glyph calls would have left.
 void QuadWriter::LeaveSpriteAsPerGlyphCallsWould() noexcept {
-    const SpriteHandle sprite = font_.sprite3D;
+    SpriteHandle sprite = font_.sprite3D;
     if (turns_.Known()) platform_.RotateSprite3D(sprite, turns_.Degrees(), 0);
-    if (!placed_) return;
-    const GlyphSlot& slot = font_.glyphs[last_.code];
+    if (!placed_ || last_.page == nullptr) return;
+    // The last glyph's page (another page, or a fallback font's) is what a
+    // per-glyph display would have left its rectangle and zoom on.
+    if (last_.page->sprite3D != sprite) {
+        sprite = last_.page->sprite3D;
+        if (turns_.Known()) platform_.RotateSprite3D(sprite, turns_.Degrees(), 0);
+    }
     float uv[8];
-    SourceRectUv(slot.srcX, slot.srcY, last_.srcWidth, slot.srcHeight, extras_.textureWidth, extras_.textureHeight, uv);
+    SourceRectUv(last_.srcX, last_.srcY, last_.srcWidth, last_.srcHeight, last_.page->textureWidth,
+                 last_.page->textureHeight, uv);
     platform_.SetSprite3DTexCoords(sprite, uv);
     platform_.ZoomSprite3D(sprite, last_.width, last_.height);
 }

@@ -20,6 +20,7 @@
 #include "route.h"
 #include "sprite3d_geometry.h"
 #include "sprite_font.h"
+#include "walk.h"
 
 namespace sprite_font_detail {
 
@@ -56,19 +57,23 @@ public:
     void SetTurn(float degrees) noexcept { turn_ = &turns_.Of(degrees); }
     SPRITE_FONT_HOT void Glyph(const PlacedGlyph& g) noexcept {
         if (g.turned) turn_ = &turns_.Of(g.degrees);
-        last_ = Last{g.code, g.width, g.height, g.srcWidth};
+        const GlyphRef& ref = *g.ref;
+        const GlyphSlot& slot = *ref.slot;
+        last_ = Last{ref.page, slot.srcX, slot.srcY, slot.srcHeight, g.width, g.height, g.srcWidth};
         placed_ = true;
-        if (!sprite3d_geometry::IsVisible(g.width, g.height)) return;
-        const GlyphUv* uv = &extras_.uv[g.code];
-        const GlyphSlot& slot = font_.glyphs[g.code];
+        if (!sprite3d_geometry::IsVisible(g.width, g.height) || ref.page == nullptr) return;
+        const GlyphUv* uv = ref.uv;
         GlyphUv own;
         static_assert(offsetof(GlyphSlot, srcHeight) - offsetof(GlyphSlot, srcX) == 12 &&
                       offsetof(GlyphUv, srcHeight) - offsetof(GlyphUv, srcX) == 12);
         if (g.cut || std::memcmp(&uv->srcX, &slot.srcX, 16) != 0) {
-            own = UvOf(slot.srcX, slot.srcY, g.srcWidth, slot.srcHeight, extras_.textureWidth, extras_.textureHeight);
+            own = UvOf(slot.srcX, slot.srcY, g.srcWidth, slot.srcHeight, ref.page->textureWidth,
+                       ref.page->textureHeight);
             uv = &own;
         }
         if (!uv->inside) return;
+        // Another page or a fallback font: its own room, in the font's colour.
+        if (ref.page->sprite3D != sprite_ && !Switch(ref.page->sprite3D)) return;
         if (written_ == room_.quads && !Refill()) return;
         Write(room_.vertices + written_ * Sprite3DQuadVertices, g, *uv);
         ++written_;
@@ -97,12 +102,14 @@ private:
         put(v[5], 2, uv.left, uv.bottom);
     }
     bool Refill() noexcept;
+    bool Switch(SpriteHandle sprite) noexcept;
     void LeaveSpriteAsPerGlyphCallsWould() noexcept;
 
     SpritePlatform& platform_;
     const SpriteFont& font_;
     const FontExtras& extras_;
     std::int32_t alpha_;
+    SpriteHandle sprite_;  // whose room is open
     Sprite3DQuadRoom room_;
     std::uint32_t colour_ = 0;  // the room's colour bytes, as they lie in memory
     std::size_t written_ = 0;
@@ -110,23 +117,40 @@ private:
     const sprite3d_geometry::Turn* turn_;
     bool placed_ = false;  // a glyph was placed, shown or not
     struct Last {
-        unsigned char code;
+        const PageRef* page;
+        std::int32_t srcX, srcY, srcHeight;
         std::int32_t width, height, srcWidth;
     } last_{};
 };
 
-// Texture rectangle, zoom, the turn when turned, display: per glyph.
+// Texture rectangle, zoom, the turn when turned, display: per glyph. A
+// glyph of another page or a fallback font goes through that page's sprite,
+// turned and tinted as the font's own.
 class PerGlyphCalls {
 public:
     PerGlyphCalls(SpritePlatform& platform, const SpriteFont& font, std::int32_t alpha) noexcept
         : platform_(platform), font_(font), sprite_(font.sprite3D), alpha_(alpha) {}
-    void SetTurn(float degrees) noexcept { platform_.RotateSprite3D(sprite_, degrees, 0); }
+    void SetTurn(float degrees) noexcept {
+        base_ = degrees;
+        platform_.RotateSprite3D(sprite_, degrees, 0);
+    }
     void Glyph(const PlacedGlyph& g) noexcept {
-        const GlyphSlot& slot = font_.glyphs[g.code];
-        SetSprite3DSourceRect(sprite_, slot.srcX, slot.srcY, g.srcWidth, slot.srcHeight);
-        platform_.ZoomSprite3D(sprite_, g.width, g.height);
-        if (g.turned) platform_.RotateSprite3D(sprite_, g.degrees, 0);
-        platform_.DisplaySprite3D(sprite_, g.x, g.y, alpha_);
+        const GlyphRef& ref = *g.ref;
+        if (ref.page == nullptr) return;
+        const GlyphSlot& slot = *ref.slot;
+        const SpriteHandle sprite = ref.page->sprite3D;
+        SetSprite3DSourceRect(sprite, slot.srcX, slot.srcY, g.srcWidth, slot.srcHeight);
+        platform_.ZoomSprite3D(sprite, g.width, g.height);
+        if (g.turned) platform_.RotateSprite3D(sprite, g.degrees, 0);
+        if (sprite == sprite_) {
+            platform_.DisplaySprite3D(sprite, g.x, g.y, alpha_);
+            return;
+        }
+        if (!g.turned) platform_.RotateSprite3D(sprite, base_, 0);
+        const std::uint32_t own = ExtrasOf(*ref.font).color, wanted = ExtrasOf(font_).color;
+        if (own != wanted) platform_.ColorSprite3D(sprite, wanted);
+        platform_.DisplaySprite3D(sprite, g.x, g.y, alpha_);
+        if (own != wanted) platform_.ColorSprite3D(sprite, own);
     }
 
 private:
@@ -134,6 +158,7 @@ private:
     const SpriteFont& font_;
     SpriteHandle sprite_;
     std::int32_t alpha_;
+    float base_ = 0.0f;
 };
 
 // Draws through the short way where the platform takes quads, else through
@@ -171,6 +196,13 @@ private:
     float base_ = 0.0f;
 };
 
+// The byte slot a glyph was drawn from, or 0 for a glyph by code point.
+inline unsigned char SlotCodeOf(const GlyphRef& ref) noexcept {
+    const GlyphUv* table = ExtrasOf(*ref.font).uv;
+    const auto at = reinterpret_cast<std::uintptr_t>(ref.uv) - reinterpret_cast<std::uintptr_t>(table);
+    return at < sizeof(GlyphUv) * 256 ? static_cast<unsigned char>(at / sizeof(GlyphUv)) : 0;
+}
+
 // Fills up to capacity GlyphQuads and counts them all.
 struct QuadCollector {
     const SpriteFont& font;
@@ -180,11 +212,16 @@ struct QuadCollector {
     SPRITE_FONT_HOT void operator()(const PlacedGlyph& g, const float x[4], const float y[4]) noexcept {
         if (out != nullptr && count < capacity) {
             GlyphQuad& q = out[count];
-            const GlyphSlot& slot = font.glyphs[g.code];
-            q.code = g.code;
+            const GlyphRef& ref = *g.ref;
+            const GlyphSlot& slot = *ref.slot;
+            q.code = SlotCodeOf(ref);
             std::copy(x, x + 4, q.x);
             std::copy(y, y + 4, q.y);
             q.srcX = slot.srcX, q.srcY = slot.srcY, q.srcWidth = g.srcWidth, q.srcHeight = slot.srcHeight;
+            q.codePoint = ref.codePoint;
+            q.textIndex = ref.textIndex;
+            q.font = reinterpret_cast<FontId>(ref.font);
+            q.page = ref.pageIndex;
         }
         ++count;
     }

@@ -3,6 +3,7 @@
 // SpriteFont's layout stays what callers were promised.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -20,6 +21,53 @@ struct GlyphUv {
     bool inside;  // all four within 0..1: a rectangle reaching outside the texture shows nothing
     std::int32_t srcX, srcY, srcWidth, srcHeight;
 };
+
+// One atlas page of a font: its 3D sprite and texture size (0 when the
+// platform could not tell it).
+struct PageRef {
+    SpriteHandle sprite;
+    SpriteHandle sprite3D;
+    std::int32_t textureWidth;
+    std::int32_t textureHeight;
+};
+
+// A glyph keyed by code point, with its texture coordinates on its page.
+struct UnicodeGlyph {
+    GlyphSlot slot;
+    GlyphUv uv;
+    const PageRef* page;      // null: the page does not exist or did not decode (the glyph measures, draws nothing)
+    char32_t codePoint;
+    std::int32_t pageIndex;
+    bool kernsFirst;          // some kerning pair starts with it
+};
+
+// The code-point side of a font: glyph records found in two reads (a
+// block number per 256 code points, then the glyph's number in its block),
+// its pages and kerning pairs. Owned by the font's record.
+struct UnicodeData {
+    static constexpr std::size_t kTopEntries = 0x110000 >> 8;
+    std::uint16_t top[kTopEntries];   // block number; block 0 holds no glyph
+    std::uint32_t* blocks = nullptr;  // blockCount x 256 glyph numbers; 0: none
+    std::uint32_t blockCount = 0;
+    UnicodeGlyph* glyphs = nullptr;   // glyphs[0] is unused
+    std::uint32_t glyphCount = 0;     // with glyphs[0]
+    PageRef* pages = nullptr;         // pageCount pages; pages[0] is the atlas
+    std::uint32_t pageCount = 0;
+    // Kerning of code points: open addressing on (first << 21 | second) + 1; 0 is empty.
+    std::uint64_t* kerningKeys = nullptr;
+    std::int16_t* kerningAmounts = nullptr;
+    std::uint32_t kerningMask = 0;    // table size - 1
+    std::uint32_t kerningPairs = 0;
+
+    const UnicodeGlyph* Find(char32_t c) const noexcept {
+        if (c >= 0x110000) return nullptr;
+        const std::uint32_t number = blocks[std::size_t{top[c >> 8]} << 8 | (c & 0xFF)];
+        return number == 0 ? nullptr : &glyphs[number];
+    }
+    std::int32_t Kerning(char32_t first, char32_t second) const noexcept;
+};
+
+inline constexpr std::size_t kMaxFallbacks = 16;
 
 struct FontExtras {
     bool hasMetrics;
@@ -39,7 +87,21 @@ struct FontExtras {
     std::int32_t textureWidth;
     std::int32_t textureHeight;
     GlyphUv uv[256];
+    PageRef atlas;                 // the atlas as a page, for byte glyphs
+    UnicodeData* unicode;          // null: the font has no glyphs by code point
+    bool hasMissingGlyph;          // the maker's glyph for characters no font has
+    UnicodeGlyph missingGlyph;
+    bool missingSet;               // SetSpriteFontMissingGlyph was called
+    char32_t missing;              // what it set
+    bool kerningOff;               // SetSpriteFontKerning(false)
+    std::uint32_t fallbackCount;
+    SpriteFont* fallbacks[kMaxFallbacks];
 };
+
+// Whether UTF-8 text finds the font's glyphs by code point (else through its code page).
+inline bool ByCodePoint(const FontExtras& extras) noexcept {
+    return extras.unicode != nullptr && extras.unicode->glyphCount != 0;
+}
 
 // The registry's unit: the public record first, so a handle (its address)
 // leads to the extras without a search.

@@ -3,15 +3,29 @@
 
 #include <cmath>
 
+#include "calls.h"
 #include "numbers.h"
 #include "walk.h"
 
 namespace sprite_font_detail {
 
-std::int32_t MeasureText(const SpriteFont& font, const char* text, float size, Extent extent) noexcept {
+std::int32_t MeasureText(const TextWalk& walk, float size, Extent extent) noexcept {
+    const SpriteFont& font = walk.font;
     if (UsesFontDefault(size)) size = font.StyleSize;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
     const bool width = extent == Extent::Width;
+    // Kerning counts as drawing kerns a single line: along the direction.
+    const bool kerns = !ExtrasOf(font).kerningOff && HasKerning(font);
+    GlyphRef previous{};
+    bool started = false;
+    const auto kerning = [&](const GlyphRef& glyph) noexcept {
+        std::int32_t amount = 0;
+        if (kerns) {
+            if (started) amount = PairKerning(walk, previous, glyph);
+            previous = glyph;
+            started = true;
+        }
+        return amount;
+    };
 
     // Degrees throughout; measurement turns by arc x advance x size per glyph,
     // with no division by lineHeight (drawing divides: see draw.cpp).
@@ -20,7 +34,17 @@ std::int32_t MeasureText(const SpriteFont& font, const char* text, float size, E
 
     // The first character's line height seeds the extent across the writing,
     // whether or not it has a glyph (an empty text reads slot 0, which is all 0).
-    const float across = ToFloat(font.glyphs[bytes[0]].lineHeight) * size;
+    float across = 0.0f;
+    if (!walk.codePoints) {
+        across = ToFloat(font.glyphs[walk.origin[0]].lineHeight) * size;
+    } else {
+        std::int32_t first = 0;
+        ForEachGlyph(walk, walk.origin, nullptr, [&](const GlyphRef& glyph, const unsigned char* at) {
+            if (at == walk.origin) first = glyph.slot->lineHeight;
+            return false;
+        });
+        across = ToFloat(first) * size;
+    }
     float radians = DegToRad(angle);
     float total = width ? across * Sin(radians) : across * Cos(radians);
 
@@ -29,14 +53,18 @@ std::int32_t MeasureText(const SpriteFont& font, const char* text, float size, E
         // can only change the sign of a zero angle, which no rounded result
         // shows): one factor serves every glyph.
         const float factor = width ? Cos(radians) : Sin(radians);
-        ForEachGlyph(font, bytes, nullptr, [&](const GlyphSlot& glyph, const unsigned char*) {
-            total = total + (ToFloat(glyph.advance) * size) * factor;
+        ForEachGlyph(walk, walk.origin, nullptr, [&](const GlyphRef& glyph, const unsigned char*) {
+            const std::int32_t amount = kerning(glyph);
+            if (amount != 0) total = total + (ToFloat(amount) * size) * factor;
+            total = total + (ToFloat(glyph.slot->advance) * size) * factor;
             return true;
         });
         return RoundToInt32(total);
     }
-    ForEachGlyph(font, bytes, nullptr, [&](const GlyphSlot& glyph, const unsigned char*) {
-        const float advance = ToFloat(glyph.advance);
+    ForEachGlyph(walk, walk.origin, nullptr, [&](const GlyphRef& ref, const unsigned char*) {
+        const std::int32_t amount = kerning(ref);
+        if (amount != 0) total = total + (ToFloat(amount) * size) * (width ? Cos(radians) : Sin(radians));
+        const float advance = ToFloat(ref.slot->advance);
         angle = angle + (arc * advance) * size;
         radians = DegToRad(angle);
         const float along = advance * size;
@@ -46,16 +74,20 @@ std::int32_t MeasureText(const SpriteFont& font, const char* text, float size, E
     return RoundToInt32(total);
 }
 
+std::int32_t MeasureLine(FontId id, const TextArg& text, float size, Extent extent) noexcept {
+    const SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr || text.text == nullptr) return 0;
+    return MeasureText(WalkOf(*font, text), size, extent);
+}
+
 }  // namespace sprite_font_detail
 
 std::int32_t SpriteFontTextWidth(FontId id, const char* text, float size) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
-    if (font == nullptr || text == nullptr) return 0;
-    return sprite_font_detail::MeasureText(*font, text, size, sprite_font_detail::Extent::Width);
+    return sprite_font_detail::MeasureLine(id, sprite_font_detail::TextArg{text}, size,
+                                           sprite_font_detail::Extent::Width);
 }
 
 std::int32_t SpriteFontTextHeight(FontId id, const char* text, float size) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
-    if (font == nullptr || text == nullptr) return 0;
-    return sprite_font_detail::MeasureText(*font, text, size, sprite_font_detail::Extent::Height);
+    return sprite_font_detail::MeasureLine(id, sprite_font_detail::TextArg{text}, size,
+                                           sprite_font_detail::Extent::Height);
 }

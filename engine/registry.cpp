@@ -9,6 +9,7 @@
 #include "numbers.h"
 #include "route.h"
 #include "packed_format.h"
+#include "unicode_load.h"
 #include "sprite_font.h"
 
 namespace {
@@ -27,6 +28,7 @@ constexpr std::size_t kKerningTableSize = 256 * 256;
 struct RecordDeleter {
     void operator()(FontRecord* record) const noexcept {
         delete[] record->extras.kerning;
+        sprite_font_detail::FreeUnicode(record->extras.unicode);
         delete record;
     }
 };
@@ -97,6 +99,8 @@ void NoteTextureCoordinates(FontRecord& record) noexcept {
         return;
     extras.textureWidth = width;
     extras.textureHeight = height;
+    extras.atlas.textureWidth = width;
+    extras.atlas.textureHeight = height;
     for (std::size_t code = 0; code < 256; ++code) {
         const GlyphSlot& slot = record.font.glyphs[code];
         extras.uv[code] = sprite_font_detail::UvOf(slot.srcX, slot.srcY, slot.srcWidth, slot.srcHeight, width, height);
@@ -107,7 +111,32 @@ void NoteTextureCoordinates(FontRecord& record) noexcept {
 // every whole chunk before it. Only the sized load gets here.
 struct ExtrasReader final : format::ChunkVisitor {
     FontExtras& extras;
-    explicit ExtrasReader(FontExtras& into) noexcept : extras(into) {}
+    sprite_font_detail::UnicodeChunks& unicode;
+    bool full = false;  // out of memory while noting chunks: the rest are left out
+    ExtrasReader(FontExtras& into, sprite_font_detail::UnicodeChunks& chunks) noexcept : extras(into), unicode(chunks) {}
+    template <typename Note>
+    void Keep(Note&& note) noexcept {
+        if (full) return;
+        try {
+            note();
+        } catch (...) {
+            full = true;
+        }
+    }
+    void OnGlyphs(const format::Chunk& chunk, std::uint32_t count) noexcept override {
+        Keep([&] { unicode.glyphs.emplace_back(chunk, count); });
+    }
+    void OnUnicodeKerning(const format::Chunk& chunk, std::uint32_t count) noexcept override {
+        Keep([&] { unicode.kerning.emplace_back(chunk, count); });
+    }
+    void OnPage(const format::Chunk&, const format::Page& page) noexcept override {
+        Keep([&] { unicode.pages.push_back(page); });
+    }
+    void OnMissingGlyph(const format::Chunk&, const format::UnicodeRecord& glyph) noexcept override {
+        if (unicode.hasMissing) return;  // the first holds
+        unicode.hasMissing = true;
+        unicode.missing = glyph;
+    }
     void OnKerning(const format::Chunk& chunk, std::uint32_t count) noexcept override {
         if (count == 0) return;
         if (extras.kerning == nullptr) {
@@ -128,9 +157,15 @@ struct ExtrasReader final : format::ChunkVisitor {
     }
 };
 
-void ReadChunks(const Block& block, const format::Layout& layout, FontExtras& extras) noexcept {
-    ExtrasReader reader(extras);
-    format::WalkChunks(block.data, block.size, layout, reader);
+void ReadChunks(const Block& block, const format::Layout& layout, FontRecord& record) noexcept {
+    try {
+        sprite_font_detail::UnicodeChunks unicode;
+        ExtrasReader reader(record.extras, unicode);
+        format::WalkChunks(block.data, block.size, layout, reader);
+        sprite_font_detail::BuildUnicode(record, unicode, g_platform);
+    } catch (...) {
+        // out of memory: the font keeps what it read before
+    }
 }
 
 // Tint and field effects are state of the font's own 3D sprite, like its
@@ -138,7 +173,11 @@ void ReadChunks(const Block& block, const format::Layout& layout, FontExtras& ex
 template <typename Call>
 void TellSprite(const SpriteFont& font, Call&& call) noexcept {
     SpritePlatform* platform = g_platform;
-    if (platform != nullptr && font.sprite3D != 0) call(*platform, font.sprite3D);
+    if (platform == nullptr) return;
+    if (font.sprite3D != 0) call(*platform, font.sprite3D);
+    // Every page of a font looks alike.
+    sprite_font_detail::ForEachOtherPage(sprite_font_detail::ExtrasOf(font),
+                                         [&](SpriteHandle sprite) { call(*platform, sprite); });
 }
 
 FontId Load(FontId id, const Block& block) noexcept {
@@ -164,15 +203,17 @@ FontId Load(FontId id, const Block& block) noexcept {
     font->StyleSize = 1.0f;
     record->extras.color = 0xFFFFFF;
     ReadAtlas(block, *font);
+    record->extras.atlas = sprite_font_detail::PageRef{font->sprite, font->sprite3D, 0, 0};
     const format::Layout layout = format::ReadLayout(block.data, block.size);
     ReadGlyphRecords(block, layout, *record);
     NoteReferenceBox(*record);
     NoteTextureCoordinates(*record);
-    ReadChunks(block, layout, record->extras);
+    ReadChunks(block, layout, *record);
     // A field atlas is drawn differently; the platform learns it once, here.
     const std::int32_t fieldKind = sprite_font_detail::FieldKindOf(record->extras);
-    if (fieldKind != 0 && g_platform != nullptr && font->sprite3D != 0)
-        g_platform->FieldSprite3D(font->sprite3D, fieldKind, static_cast<float>(record->extras.metrics.fieldRange));
+    const auto range = static_cast<float>(record->extras.metrics.fieldRange);
+    if (fieldKind != 0)
+        TellSprite(*font, [&](SpritePlatform& platform, SpriteHandle sprite) { platform.FieldSprite3D(sprite, fieldKind, range); });
     return reinterpret_cast<FontId>(font);
 }
 
@@ -201,6 +242,41 @@ FontId LoadSpriteFont(FontId id, const void* data) noexcept {
 FontId LoadSpriteFont(FontId id, const void* data, std::size_t size) noexcept {
     if (size == UnknownSize) size = UnknownSize - 1;  // a known size, however large
     return Load(id, Block{static_cast<const unsigned char*>(data), data ? size : 0});
+}
+
+std::int32_t UnloadSpriteFont(FontId id) noexcept {
+    Registry* registry = g_registry;
+    SpriteFont* font = GetSpriteFont(id);
+    if (registry == nullptr || font == nullptr) return 0;
+    for (std::size_t slot = 0; slot < kTableSlots; ++slot)
+        if (registry->table[slot] == font) registry->table[slot] = nullptr;
+    for (const auto& other : registry->fonts) {
+        FontExtras& extras = other->extras;
+        std::uint32_t kept = 0;
+        for (std::uint32_t i = 0; i < extras.fallbackCount; ++i)
+            if (extras.fallbacks[i] != font) extras.fallbacks[kept++] = extras.fallbacks[i];
+        extras.fallbackCount = kept;
+    }
+    if (SpritePlatform* platform = g_platform) {
+        const FontExtras& extras = sprite_font_detail::ExtrasOf(*font);
+        if (extras.unicode != nullptr) {
+            for (std::uint32_t i = 1; i < extras.unicode->pageCount; ++i) {
+                platform->DeleteSprite3D(extras.unicode->pages[i].sprite3D);
+                platform->DeleteSprite(extras.unicode->pages[i].sprite);
+            }
+        }
+        platform->DeleteSprite3D(font->sprite3D);
+        platform->DeleteSprite(font->sprite);
+    }
+    registry->handles.erase(reinterpret_cast<FontId>(font));
+    auto& fonts = registry->fonts;
+    for (std::size_t i = 0; i < fonts.size(); ++i) {
+        if (&fonts[i]->font != font) continue;
+        fonts[i] = std::move(fonts.back());
+        fonts.pop_back();  // frees the record
+        break;
+    }
+    return 1;
 }
 
 SpriteFont* GetSpriteFont(FontId id) noexcept {

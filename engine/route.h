@@ -12,12 +12,13 @@
 #include "font_extras.h"
 #include "numbers.h"
 #include "sprite_font.h"
+#include "walk.h"
 
 namespace sprite_font_detail {
 
 // One glyph as the font's 3D sprite is given it.
 struct PlacedGlyph {
-    unsigned char code;
+    const GlyphRef* ref;         // the glyph as the walk found it
     bool turned;                 // false: the rotation of the call's SetTurn holds
     bool cut;                    // srcWidth is the cut width, not the slot's
     float degrees;               // the glyph's own rotation when turned
@@ -78,17 +79,18 @@ inline UprightFrame UprightFrameOf(const SpriteFont& font, std::int32_t x, std::
     return UprightFrame{ToFloat(x), ToFloat(y), size, ExtrasOf(font).hasMetrics, unit, y};
 }
 
-SPRITE_FONT_HOT PlacedGlyph PlaceUpright(const UprightFrame& f, const GlyphSlot& g, unsigned char code, float penX) noexcept {
+SPRITE_FONT_HOT PlacedGlyph PlaceUpright(const UprightFrame& f, const GlyphRef& ref, float penX) noexcept {
+    const GlyphSlot& g = *ref.slot;
     const float size = f.size;
     const float pen = f.x + penX;
     if (f.unit) {
         // What the rules below give at size 1, without their roundings.
-        PlacedGlyph p{code, false, false, 0.0f, RoundToInt32(pen + ToFloat(g.offsetX)), g.offsetY + f.top,
+        PlacedGlyph p{&ref, false, false, 0.0f, RoundToInt32(pen + ToFloat(g.offsetX)), g.offsetY + f.top,
                       g.srcWidth, g.srcHeight, g.srcWidth};
         if (f.steady) p.width = Span(p.x, RoundToInt32(pen + ToFloat(g.offsetX + g.srcWidth)));
         return p;
     }
-    PlacedGlyph p{code, false, false, 0.0f, RoundToInt32(pen + ToFloat(g.offsetX) * size),
+    PlacedGlyph p{&ref, false, false, 0.0f, RoundToInt32(pen + ToFloat(g.offsetX) * size),
                   RoundToInt32(ToFloat(g.offsetY) * size + f.y), 0, 0, g.srcWidth};
     if (f.steady) {
         p.width = Span(p.x, RoundToInt32(pen + ToFloat(g.offsetX + g.srcWidth) * size));
@@ -105,11 +107,12 @@ SPRITE_FONT_HOT PlacedGlyph PlaceUpright(const UprightFrame& f, const GlyphSlot&
 // the text ends there. A glyph reaching over the limit is cut; the visible
 // part keeps the glyph's scale, so it never shows texels from beyond the
 // glyph's own atlas rectangle.
-SPRITE_FONT_HOT bool PlaceUprightCut(const UprightFrame& f, const GlyphSlot& g, unsigned char code, float penX,
+SPRITE_FONT_HOT bool PlaceUprightCut(const UprightFrame& f, const GlyphRef& ref, float penX,
                             float maxLength, PlacedGlyph* out) noexcept {
+    const GlyphSlot& g = *ref.slot;
     const float size = f.size;
     const float offsetX = ToFloat(g.offsetX) * size;
-    *out = PlaceUpright(f, g, code, penX);
+    *out = PlaceUpright(f, ref, penX);
     if (!(maxLength < (penX + ToFloat(g.srcWidth) * size) + offsetX)) return true;
     if (maxLength < penX) return false;
     const std::int32_t cutWidth = RoundToInt32((maxLength - penX) - offsetX);
@@ -141,10 +144,11 @@ inline TurnedFrame TurnedFrameOf(const SpriteFont& font, float size) noexcept {
 
 // The glyph's offset turned by the baseline's angle (c, s its cosine and
 // sine) in whole pixels at size 1.0: it is rounded before it is scaled.
-SPRITE_FONT_HOT PlacedGlyph PlaceTurned(const TurnedFrame& f, const GlyphSlot& g, unsigned char code, float pointX,
+SPRITE_FONT_HOT PlacedGlyph PlaceTurned(const TurnedFrame& f, const GlyphRef& ref, float pointX,
                                float pointY, float c, float s) noexcept {
+    const GlyphSlot& g = *ref.slot;
     const float size = f.size;
-    PlacedGlyph p{code, false, false, 0.0f, 0, 0, RoundToInt32(ToFloat(g.srcWidth) * size),
+    PlacedGlyph p{&ref, false, false, 0.0f, 0, 0, RoundToInt32(ToFloat(g.srcWidth) * size),
                   RoundToInt32(ToFloat(g.srcHeight) * size), g.srcWidth};
     const float offsetX = ToFloat(g.offsetX);
     const float offsetY = ToFloat(g.offsetY);
@@ -170,10 +174,11 @@ SPRITE_FONT_HOT PlacedGlyph PlaceTurned(const TurnedFrame& f, const GlyphSlot& g
 // rules. The glyph's pen point is half an advance back along the path from
 // point and a baseline up; the box hangs from there, turned rigidly to the
 // path's direction (alongX, alongY), a unit vector.
-inline PlacedGlyph PlaceOnPath(const GlyphSlot& g, unsigned char code, float size, double pointX, double pointY,
+inline PlacedGlyph PlaceOnPath(const GlyphRef& ref, float size, double pointX, double pointY,
                                double alongX, double alongY, double advance, double baseline,
                                float degrees) noexcept {
-    PlacedGlyph p{code, true, false, degrees, 0, 0, RoundToInt32(ToFloat(g.srcWidth) * size),
+    const GlyphSlot& g = *ref.slot;
+    PlacedGlyph p{&ref, true, false, degrees, 0, 0, RoundToInt32(ToFloat(g.srcWidth) * size),
                   RoundToInt32(ToFloat(g.srcHeight) * size), g.srcWidth};
     const double halfW = 0.5 * p.width, halfH = 0.5 * p.height;
     const double localX = static_cast<double>(g.offsetX) * size + halfW - 0.5 * advance;

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "calls.h"
 #include "emit.h"
 #include "font_extras.h"
 #include "numbers.h"
@@ -21,14 +22,14 @@ struct TextRun {
     std::size_t glyphs;
 };
 
-TextRun RunOf(const SpriteFont& font, const unsigned char* text, float size) noexcept {
-    const FontExtras& extras = ExtrasOf(font);
+TextRun RunOf(const TextWalk& walk, float size) noexcept {
     TextRun run{0.0, 0};
-    unsigned char previous = 0;
-    ForEachGlyph(font, text, nullptr, [&](const GlyphSlot& glyph, const unsigned char* at) {
-        if (run.glyphs != 0) run.length += static_cast<double>(KerningOf(extras, previous, *at)) * size;
-        run.length += static_cast<double>(glyph.advance) * size;
-        previous = *at;
+    GlyphRef previous{};
+    const bool kerns = !ExtrasOf(walk.font).kerningOff;
+    ForEachGlyph(walk, walk.origin, nullptr, [&](const GlyphRef& glyph, const unsigned char*) {
+        if (run.glyphs != 0 && kerns) run.length += static_cast<double>(PairKerning(walk, previous, glyph)) * size;
+        run.length += static_cast<double>(glyph.slot->advance) * size;
+        previous = glyph;
         ++run.glyphs;
         return true;
     });
@@ -36,12 +37,13 @@ TextRun RunOf(const SpriteFont& font, const unsigned char* text, float size) noe
 }
 
 template <typename Emitter>
-void PathLayout(const SpriteFont& font, const unsigned char* text, const TextPath& path, float offset,
-                TextAlign align, float size, Emitter& out) noexcept {
+void PathLayout(const TextWalk& text, const TextPath& path, float offset, TextAlign align, float size,
+                Emitter& out) noexcept {
+    const SpriteFont& font = text.font;
     PathWalk walk(path);
     const double length = walk.PathLength();
     if (!(length > 0.0) || !std::isfinite(offset) || !std::isfinite(size)) return;
-    const TextRun run = RunOf(font, text, size);
+    const TextRun run = RunOf(text, size);
     if (run.glyphs == 0 || !std::isfinite(run.length)) return;
     const bool closed = walk.Closed();
 
@@ -71,13 +73,14 @@ void PathLayout(const SpriteFont& font, const unsigned char* text, const TextPat
     // Pixels of slack at the ends of an open path, for sums that land a
     // hair past them.
     constexpr double kSlack = 1e-6;
-    unsigned char previous = 0;
+    GlyphRef previous{};
     bool first = true;
-    ForEachGlyph(font, text, nullptr, [&](const GlyphSlot& glyph, const unsigned char* at) {
-        if (!first) pen += static_cast<double>(KerningOf(extras, previous, *at)) * size + gap;
+    const bool kerns = !extras.kerningOff;
+    ForEachGlyph(text, text.origin, nullptr, [&](const GlyphRef& glyph, const unsigned char*) {
+        if (!first) pen += static_cast<double>(kerns ? PairKerning(text, previous, glyph) : 0) * size + gap;
         first = false;
-        previous = *at;
-        const double advance = static_cast<double>(glyph.advance) * size;
+        previous = glyph;
+        const double advance = static_cast<double>(glyph.slot->advance) * size;
         const double begin = pen;
         pen += advance;
 
@@ -93,7 +96,7 @@ void PathLayout(const SpriteFont& font, const unsigned char* text, const TextPat
         const Sample sample = walk.At(middle);
         const Vec along = sample.direction;
         const auto degrees = static_cast<float>(std::atan2(along.y, along.x) * (180.0 / kPi));
-        out.Glyph(PlaceOnPath(glyph, *at, size, sample.point.x, sample.point.y, along.x, along.y, advance, baseline,
+        out.Glyph(PlaceOnPath(glyph, size, sample.point.x, sample.point.y, along.x, along.y, advance, baseline,
                               degrees));
         return true;
     });
@@ -110,23 +113,36 @@ float TextPathLength(const TextPath& path) noexcept {
     return static_cast<float>(walk.PathLength());
 }
 
-float SpriteFontTextPathLength(FontId id, const char* text, float size) noexcept {
+namespace sprite_font_detail {
+
+float PathTextLength(FontId id, const TextArg& text, float size) noexcept {
     const SpriteFont* font = GetSpriteFont(id);
-    if (font == nullptr || text == nullptr) return 0.0f;
+    if (font == nullptr || text.text == nullptr) return 0.0f;
     if (UsesFontDefault(size)) size = font->StyleSize;
-    return static_cast<float>(path::RunOf(*font, reinterpret_cast<const unsigned char*>(text), size).length);
+    return static_cast<float>(path::RunOf(WalkOf(*font, text), size).length);
 }
 
-std::int32_t DrawSpriteFontTextOnPath(FontId id, const char* text, const TextPath& path, float offset,
-                                      TextAlign align, float transparency, float size) noexcept {
+std::int32_t DrawPath(FontId id, const TextArg& text, const TextPath& path, float offset, TextAlign align,
+                      float transparency, float size) noexcept {
     const SpriteFont* font = GetSpriteFont(id);
-    if (font == nullptr || text == nullptr) return 0;
+    if (font == nullptr || text.text == nullptr) return 0;
     SpritePlatform* platform = GetSpritePlatform();
     if (platform == nullptr || font->sprite3D == 0) return 0;
     if (UsesFontDefault(transparency)) transparency = ToFloat(font->StyleTransparency);
     if (UsesFontDefault(size)) size = font->StyleSize;
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+    const TextWalk walk = WalkOf(*font, text);
     DrawWith(*platform, *font, RoundToInt32(transparency),
-             [&](auto& out) { path::PathLayout(*font, bytes, path, offset, align, size, out); });
+             [&](auto& out) { path::PathLayout(walk, path, offset, align, size, out); });
     return 0;
+}
+
+}  // namespace sprite_font_detail
+
+float SpriteFontTextPathLength(FontId id, const char* text, float size) noexcept {
+    return PathTextLength(id, TextArg{text}, size);
+}
+
+std::int32_t DrawSpriteFontTextOnPath(FontId id, const char* text, const TextPath& path, float offset,
+                                      TextAlign align, float transparency, float size) noexcept {
+    return DrawPath(id, TextArg{text}, path, offset, align, transparency, size);
 }

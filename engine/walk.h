@@ -1,43 +1,149 @@
 // The walk along a text: which glyph stands at which pen position. Every
 // layout (lines, turned lines, blocks and their line breaking, paths) and
 // measuring steps through text with ForEachGlyph, so they cannot disagree
-// about which characters are glyphs; what a step is (a byte today) is
-// decided here and nowhere else.
+// about which characters are glyphs. A text is walked one of two ways,
+// chosen once per call: bytes (every byte a glyph slot, the byte forms) or
+// UTF-8 code points (the Utf8 forms), which find their glyph in the font's
+// records by code point, through its code page, in its fallback fonts, or
+// as the missing-character glyph.
 #pragma once
 
 #include <cstdint>
 
+#include "font_extras.h"
 #include "numbers.h"
 #include "sprite_font.h"
 
 namespace sprite_font_detail {
 
-// Steps through the bytes [p, end), or up to the terminating 0 when end is
-// null, and calls visit(glyph, at) for every byte whose slot has a glyph;
-// a byte without one is skipped. visit returning false ends the walk, which
-// then returns false.
+// A glyph as the walk found it.
+struct GlyphRef {
+    const GlyphSlot* slot;   // its metrics (a fallback's moved onto the font's baseline)
+    const GlyphUv* uv;       // its texture coordinates on its page
+    const PageRef* page;     // null: its page does not exist; it measures but draws nothing
+    const SpriteFont* font;  // the font that draws it: the walked one or a fallback
+    char32_t codePoint;      // byte walks: the byte
+    std::uint32_t textIndex; // byte offset of its character in the text
+    std::int32_t pageIndex;
+    std::uint8_t bytes;      // length of its character in the text
+    std::uint32_t kernKey;   // what kerning looks it up by: the byte, or the code point; 0: never kerns
+};
+
+// How a call walks its text.
+struct TextWalk {
+    const SpriteFont& font;
+    const unsigned char* origin;  // text indices count from here
+    bool codePoints = false;      // UTF-8 code points, else bytes
+    // Code-point walks of a font without records by code point go through
+    // this code page to its byte slots.
+    std::int32_t codePage = CodePageWindows1252;
+};
+
+inline TextWalk ByteWalk(const SpriteFont& font, const unsigned char* text) noexcept { return TextWalk{font, text}; }
+
+// Decodes one UTF-8 character at p (not at its end or a 0 byte): the code
+// point and its length, or 0xFFFFFFFF for a malformed sequence (an overlong
+// form, a surrogate, a value past U+10FFFF, a cut sequence), whose length is
+// then the bytes to skip (at least 1, never past a 0 byte or end).
+struct Decoded {
+    char32_t c;
+    std::uint8_t bytes;
+};
+inline constexpr char32_t kMalformed = 0xFFFFFFFF;
+
+inline Decoded DecodeUtf8(const unsigned char* p, const unsigned char* end) noexcept {
+    const unsigned char lead = p[0];
+    if (lead < 0x80) return {lead, 1};
+    int extra;
+    char32_t c;
+    char32_t least;
+    if (lead >= 0xC2 && lead <= 0xDF) extra = 1, c = lead & 0x1Fu, least = 0x80;
+    else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, c = lead & 0x0Fu, least = 0x800;
+    else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, c = lead & 0x07u, least = 0x10000;
+    else return {kMalformed, 1};
+    for (int k = 1; k <= extra; ++k) {
+        if (p + k == end || (p[k] & 0xC0) != 0x80) return {kMalformed, static_cast<std::uint8_t>(k)};
+        c = c << 6 | (p[k] & 0x3Fu);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        return {kMalformed, static_cast<std::uint8_t>(extra + 1)};
+    return {c, static_cast<std::uint8_t>(extra + 1)};
+}
+
+// The glyph of a code point: in the font alone (Own), or as drawing finds it
+// (fallbacks, then what the font makes of a character none has). Fills ref's
+// slot, uv, page, font, pageIndex and kernKey; false when the character is
+// skipped. scratch holds a fallback's glyph moved onto the font's baseline.
+bool OwnGlyph(const SpriteFont& font, const FontExtras& extras, char32_t c, std::int32_t codePage,
+              GlyphRef* ref) noexcept;
+bool FindGlyph(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept;
+
+// Steps through the text [p, end), or up to the terminating 0 when end is
+// null, and calls visit(glyph, at) for every character that has a glyph,
+// at pointing at its first byte; the others are skipped. visit returning
+// false ends the walk, which then returns false.
 template <typename Visit>
-SPRITE_FONT_HOT bool ForEachGlyph(const SpriteFont& font, const unsigned char* p, const unsigned char* end,
-                         Visit&& visit) noexcept {
-    for (; p != end && *p != 0; ++p) {
-        const GlyphSlot& glyph = font.glyphs[*p];
-        if (glyph.present == 0) continue;
-        if (!visit(glyph, p)) return false;
+SPRITE_FONT_HOT bool ForEachGlyph(const TextWalk& walk, const unsigned char* p, const unsigned char* end,
+                                  Visit&& visit) noexcept {
+    const SpriteFont& font = walk.font;
+    const FontExtras& extras = ExtrasOf(font);
+    GlyphRef ref{nullptr, nullptr, &extras.atlas, &font, 0, 0, 0, 1, 0};
+    if (!walk.codePoints) {
+        for (; p != end && *p != 0; ++p) {
+            const unsigned char code = *p;
+            const GlyphSlot& glyph = font.glyphs[code];
+            if (glyph.present == 0) continue;
+            ref.slot = &glyph;
+            ref.uv = &extras.uv[code];
+            ref.codePoint = code;
+            ref.kernKey = code;
+            ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
+            if (!visit(static_cast<const GlyphRef&>(ref), p)) return false;
+        }
+        return true;
+    }
+    GlyphSlot scratch;
+    while (p != end && *p != 0) {
+        const Decoded d = DecodeUtf8(p, end);
+        if (d.c != kMalformed && FindGlyph(walk, d.c, &ref, &scratch)) {
+            ref.codePoint = d.c;
+            ref.bytes = d.bytes;
+            ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
+            if (!visit(static_cast<const GlyphRef&>(ref), p)) return false;
+        }
+        p += d.bytes;
     }
     return true;
+}
+
+// The kerning amount between two glyphs a walk found, in atlas pixels at
+// size 1; 0 across fonts.
+inline std::int32_t PairKerning(const TextWalk& walk, const GlyphRef& previous, const GlyphRef& current) noexcept {
+    if (previous.font != current.font || previous.kernKey == 0 || current.kernKey == 0) return 0;
+    const FontExtras& extras = ExtrasOf(*current.font);
+    if (walk.codePoints && ByCodePoint(extras))
+        return extras.unicode->kerningKeys == nullptr ? 0 : extras.unicode->Kerning(previous.kernKey, current.kernKey);
+    return extras.kerning == nullptr ? 0 : extras.kerning[previous.kernKey << 8 | current.kernKey];
+}
+
+// Whether a walk of this font kerns at all (a font without pairs never does).
+inline bool HasKerning(const SpriteFont& font) noexcept {
+    const FontExtras& extras = ExtrasOf(font);
+    return extras.kerning != nullptr || (extras.unicode != nullptr && extras.unicode->kerningPairs != 0);
 }
 
 // What moves the pen besides the glyphs' own advances.
 struct Spacing {
     float size = 1.0f;
-    const std::int16_t* kerning = nullptr;  // 256 x 256 amounts by (first << 8 | second); null: none
-    float spaceExtra = 0.0f;                // added after every space glyph (justification); 0: none
+    bool kerning = false;     // add the pairs' amounts between glyphs
+    float spaceExtra = 0.0f;  // added after every space glyph (justification); 0: none
 };
 
 // Where a walk stands; a line walked in pieces carries it from one to the next.
 struct WalkState {
     float penX = 0.0f;
-    std::int32_t previous = -1;  // code of the last glyph passed, for kerning; -1 at a line's start
+    bool started = false;  // a glyph was passed: previous holds it
+    GlyphRef previous{};
 };
 
 // The straight pen over ForEachGlyph: the kerning of the pair a glyph makes
@@ -48,28 +154,32 @@ struct WalkState {
 // amount 0 adds nothing at all (not even 0 x size, which is NaN for an
 // infinite size).
 template <typename Visit>
-SPRITE_FONT_HOT bool Walk(const SpriteFont& font, const Spacing& spacing, const unsigned char* p,
+SPRITE_FONT_HOT bool Walk(const TextWalk& walk, const Spacing& spacing, const unsigned char* p,
                           const unsigned char* end, WalkState& state, Visit&& visit) noexcept {
     // The pen lives in locals while the walk runs: nothing the visitor
     // writes can touch it.
     const float size = spacing.size;
-    const std::int16_t* const kerning = spacing.kerning;
+    const bool kerning = spacing.kerning;
     const float extra = spacing.spaceExtra;
     float penX = state.penX;
-    std::int32_t previous = state.previous;
-    const bool finished = ForEachGlyph(font, p, end, [&](const GlyphSlot& glyph, const unsigned char* at) {
-        const unsigned char code = *at;
-        if (kerning != nullptr && previous >= 0) {
-            const std::int16_t amount = kerning[previous << 8 | code];
+    bool started = state.started;
+    GlyphRef previous = state.previous;
+    const bool finished = ForEachGlyph(walk, p, end, [&](const GlyphRef& glyph, const unsigned char* at) {
+        if (kerning && started) {
+            const std::int32_t amount = PairKerning(walk, previous, glyph);
             if (amount != 0) penX = penX + ToFloat(amount) * size;
         }
         if (!visit(glyph, at, penX)) return false;
-        penX = penX + ToFloat(glyph.advance) * size;
-        previous = code;
-        if (code == ' ' && extra != 0.0f) penX = penX + extra;
+        penX = penX + ToFloat(glyph.slot->advance) * size;
+        if (kerning) {
+            previous = glyph;
+            started = true;
+        }
+        if (*at == ' ' && extra != 0.0f) penX = penX + extra;
         return true;
     });
     state.penX = penX;
+    state.started = started;
     state.previous = previous;
     return finished;
 }

@@ -62,6 +62,13 @@ public:
         if (Sprite3DSlot* slot = table_.Find3D(sprite3D)) slot->field.effects = effects;
     }
 
+    void DeleteSprite3D(SpriteHandle sprite3D) override { table_.Remove3D(sprite3D); }
+    void DeleteSprite(SpriteHandle sprite) override {
+        std::unique_ptr<GpuTexture> texture = table_.RemoveSprite(sprite);
+        // Quads already collected may show the texture: they are drawn first.
+        if (texture) Submit();
+    }
+
     void SetSprite3DQuality(std::int32_t quality) noexcept override { quality_ = quality; }
     void EnablePngDecoder() noexcept override { pngEnabled_ = true; }
     void Clear(std::uint32_t colour) noexcept override {

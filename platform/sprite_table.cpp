@@ -65,6 +65,17 @@ SpriteHandle SpriteTable::AddSprite3D(std::int32_t request, SpriteHandle sprite)
     return static_cast<SpriteHandle>(index + 1);
 }
 
+std::unique_ptr<GpuTexture> SpriteTable::RemoveSprite(SpriteHandle handle) noexcept {
+    if (handle <= 0 || static_cast<std::size_t>(handle) > sprites_.size()) return nullptr;
+    SpriteSlot& slot = sprites_[static_cast<std::size_t>(handle) - 1];
+    std::unique_ptr<GpuTexture> texture = std::move(slot.texture);
+    slot = SpriteSlot{};
+    if (texture)
+        for (Sprite3DSlot& sprite : sprites3D_)
+            if (sprite.used && sprite.texture == texture.get()) sprite = Sprite3DSlot{};
+    return texture;
+}
+
 void SpriteTable::SetTexCoords(Sprite3DSlot& slot, const float uv[8]) noexcept {
     std::memcpy(slot.uv, uv, sizeof slot.uv);
     // Without a branch per coordinate: this runs for every glyph (NaN fails).

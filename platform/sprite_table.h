@@ -50,6 +50,15 @@ public:
         return slot.used ? &slot : nullptr;
     }
 
+    // Frees a 3D sprite's handle.
+    void Remove3D(SpriteHandle handle) noexcept {
+        if (Sprite3DSlot* slot = Find3D(handle)) *slot = Sprite3DSlot{};
+    }
+    // Takes a sprite's texture out of the table (3D sprites still over it
+    // go too) and hands it to the caller, who keeps it until nothing drawn
+    // needs it; null for an unknown handle.
+    std::unique_ptr<GpuTexture> RemoveSprite(SpriteHandle handle) noexcept;
+
     void SetTexCoords(Sprite3DSlot& slot, const float uv[8]) noexcept;
     void Rotate(Sprite3DSlot& slot, float degrees, std::int32_t mode) noexcept;
     void Tint(Sprite3DSlot& slot, std::uint32_t rgb) noexcept;

@@ -109,18 +109,23 @@ protected:
 
 }  // namespace
 
-// A block of one line, left aligned, kerning off, is DrawSpriteFontText.
+// A block of one line, left aligned, whose kerning is the font's single-line
+// setting, is DrawSpriteFontText.
 TEST_F(Blocks, OneLineMakesTheCallsOfASingleLine) {
     const char* texts[] = {"", "A", "Hello World", "  lead and trail  ", "no\x01glyph\x7F", "AVA-VA"};
     const float sizes[] = {1.0f, 2.0f, 0.75f, -1.0f, 1.3f};
-    for (const FontId id : {font_, plain_})
-        for (const char* text : texts)
-            for (const float size : sizes)
-                for (const std::int32_t wrap : {0, 100000}) {
-                    SCOPED_TRACE(std::string(text) + " size " + std::to_string(size) + " wrap " + std::to_string(wrap));
-                    EXPECT_EQ(Trace(id, 37, -11, text, Block(wrap, TextAlignLeft, 0, false), size),
-                              Single(id, 37, -11, text, size));
-                }
+    for (const bool kerning : {true, false})
+        for (const FontId id : {font_, plain_}) {
+            SetSpriteFontKerning(id, kerning);
+            for (const char* text : texts)
+                for (const float size : sizes)
+                    for (const std::int32_t wrap : {0, 100000}) {
+                        SCOPED_TRACE(std::string(text) + " size " + std::to_string(size) + " wrap " +
+                                     std::to_string(wrap) + (kerning ? " kerned" : ""));
+                        EXPECT_EQ(Trace(id, 37, -11, text, Block(wrap, TextAlignLeft, 0, kerning), size),
+                                  Single(id, 37, -11, text, size));
+                    }
+        }
     // The font's transparency and size stand in for -1.0, as for a single line.
     SetSpriteFontStyle(font_, StyleTransparency, 99.0f);
     SetSpriteFontStyle(font_, StyleSize, 3.0f);

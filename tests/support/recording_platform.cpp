@@ -60,7 +60,8 @@ Call FieldEffects(SpriteHandle sprite, const SpriteFontFieldEffects& e) {
 
 void PrintTo(const Call& call, std::ostream* os) {
     static const char* const names[] = {"CreateSprite", "CreateSprite3D", "TexCoords", "Zoom",
-                                        "Rotate",       "Display",        "Color",     "Field", "FieldEffects", "Quad"};
+                                        "Rotate",       "Display",        "Color",     "Field", "FieldEffects", "Quad",
+                                        "DeleteSprite", "DeleteSprite3D"};
     char buf[64];
     *os << names[static_cast<int>(call.op)] << "(" << call.handle;
     for (std::int32_t v : call.i) *os << ", " << v;
@@ -99,6 +100,13 @@ SpriteHandle RecordingPlatform::CreateSprite3D(std::int32_t request, SpriteHandl
     sprites3D_.push_back(next_);
     return next_++;
 }
+
+void RecordingPlatform::DeleteSprite3D(SpriteHandle sprite3D) {
+    log.push_back(Call{Op::DeleteSprite3D, sprite3D});
+    sprites3D_.erase(std::remove(sprites3D_.begin(), sprites3D_.end(), sprite3D), sprites3D_.end());
+}
+
+void RecordingPlatform::DeleteSprite(SpriteHandle sprite) { log.push_back(Call{Op::DeleteSprite, sprite}); }
 
 bool RecordingPlatform::Sprite3DTextureSize(SpriteHandle sprite3D, std::int32_t* width, std::int32_t* height) {
     if (std::find(sprites3D_.begin(), sprites3D_.end(), sprite3D) == sprites3D_.end()) return false;

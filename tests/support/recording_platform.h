@@ -12,7 +12,8 @@
 
 namespace test_support {
 
-enum class Op { CreateSprite, CreateSprite3D, TexCoords, Zoom, Rotate, Display, Color, Field, FieldEffects, Quad };
+enum class Op { CreateSprite, CreateSprite3D, TexCoords, Zoom, Rotate, Display, Color, Field, FieldEffects, Quad,
+                DeleteSprite, DeleteSprite3D };
 
 struct Call {
     Op op{};
@@ -78,6 +79,8 @@ public:
     void ColorSprite3D(SpriteHandle sprite3D, std::uint32_t rgb) override;
     void FieldSprite3D(SpriteHandle sprite3D, std::int32_t kind, float range) override;
     void FieldEffectsSprite3D(SpriteHandle sprite3D, const SpriteFontFieldEffects& effects) override;
+    void DeleteSprite3D(SpriteHandle sprite3D) override;
+    void DeleteSprite(SpriteHandle sprite) override;
     // The short way, when takesQuads is set: every committed quad becomes a
     // Quad call. malformedQuads counts quads whose six vertices do not make
     // the two triangles of one quad.

@@ -101,6 +101,7 @@ TEST_F(TrueType, LoadsWithTheCodePagesGlyphsAndMeasuresAsTheFaceAdvances) {
     for (int code : {1, 9, 10, 31, 127, 0x81, 0x8D, 0x8F, 0x90, 0x9D}) EXPECT_EQ(font->glyphs[code].present, 0) << code;
 
     FaceFacts face(kDejaVu, 32);
+    SetSpriteFontKerning(id, false);  // the face's advances alone
     const char* text = "Hello, World 1234";
     int sum = 0;
     for (const char* p = text; *p != 0; ++p) sum += face.Advance(static_cast<unsigned char>(*p));

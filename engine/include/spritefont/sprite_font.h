@@ -13,13 +13,17 @@
 //   - sets text along circles, polylines and Bézier curves;
 //   - reports where every glyph lands without drawing;
 //   - distance-field fonts, sharp where the platform draws fields, with
-//     outline and shadow.
+//     outline and shadow;
+//   - fonts of code points: UTF-8 text of every script, several atlas
+//     pages, fallback fonts, a missing-character glyph, line breaking by
+//     Unicode's rules in UTF-8 blocks.
 //
 // What it deliberately does not do
-//   - no multi-byte decoding: every byte of a text is a glyph slot index
-//     (the Utf8 helpers convert first); in single-line drawing a line feed
-//     is just slot 10, so such a text is always one line;
-//   - no unloading of fonts;
+//   - no shaping: a character is a glyph, drawn left to right (no
+//     ligatures, no right-to-left, no combining of marks);
+//   - the byte forms decode nothing: every byte of a text is a glyph slot
+//     index; in single-line drawing a line feed is just slot 10, so such a
+//     text is always one line;
 //   - no window, event or frame handling: it reaches the screen only through
 //     the SpritePlatform interface, installed with SetSpritePlatform.
 //
@@ -29,7 +33,10 @@
 //     FontId, AutoId, SpriteHandle, StyleKind, GlyphSlot, SpriteFont,
 //     SpriteFontMetrics; InitSpriteFonts, LoadSpriteFont, GetSpriteFont,
 //     SetSpriteFontStyle, SpriteFontKerning, SetSpriteFontColor,
-//     GetSpriteFontMetrics
+//     GetSpriteFontMetrics; fonts of code points: SpriteFontHasGlyph,
+//     SpriteFontKerningUtf32, SetSpriteFontFallbacks,
+//     SetSpriteFontMissingGlyph, SpriteFontMissingCharacters,
+//     UnloadSpriteFont, SetSpriteFontKerning
 //   One line of text       sprite_font_lines.h
 //     SpriteFontTextWidth, SpriteFontTextHeight, DrawSpriteFontText,
 //     SpriteFontTextWidthUtf8, SpriteFontTextHeightUtf8,
@@ -39,7 +46,9 @@
 //     DrawSpriteFontBlock, SpriteFontMeasureBlockUtf8, DrawSpriteFontBlockUtf8
 //   Glyph quads, bounds    sprite_font_quads.h
 //     GlyphQuad, TextBounds; SpriteFontTextQuads, SpriteFontTextBounds,
-//     SpriteFontBlockQuads, SpriteFontBlockBounds
+//     SpriteFontBlockQuads, SpriteFontBlockBounds, SpriteFontTextQuadsUtf8,
+//     SpriteFontTextBoundsUtf8, SpriteFontBlockQuadsUtf8,
+//     SpriteFontBlockBoundsUtf8
 //   Text along paths       sprite_font_paths.h
 //     TextPathPoint, TextPathKind, TextPath; TextPathLength,
 //     SpriteFontTextPathLength, DrawSpriteFontTextOnPath,

@@ -1,18 +1,18 @@
 // sprite_font_code_pages.h - UTF-8 text with a font made for a single-byte
 // code page.
 //
-// The engine itself never decodes: every byte is a glyph slot. These helpers
-// turn UTF-8 into the font's single-byte codes first; the Utf8 forms of the
-// measuring and drawing calls use them. A character the code page lacks, and
-// every byte of a malformed sequence, is dropped, just as a glyph without a
-// record is skipped.
+// The byte forms never decode: every byte is a glyph slot. The Utf8 forms
+// of the measuring and drawing calls read a font without glyphs by code
+// point through its code page with these tables. A character the code page
+// lacks, and every byte of a malformed sequence, is dropped, just as a glyph
+// without a record is skipped.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 enum CodePage : std::int32_t {
-    CodePageFontDefault = 0,     // as a Utf8 block argument: the font's own code page, else 1252
+    CodePageFontDefault = 0,     // as a Utf8 argument: the font's own code page, else 1252
     CodePageWindows1250 = 1250,  // Central European (Windows)
     CodePageWindows1251 = 1251,  // Cyrillic (Windows)
     CodePageWindows1253 = 1253,  // Greek (Windows)

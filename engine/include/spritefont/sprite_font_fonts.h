@@ -130,3 +130,66 @@ struct SpriteFontMetrics {
 
 // Fills *out and returns true; false (out untouched) for an unknown id or a null out.
 bool GetSpriteFontMetrics(FontId id, SpriteFontMetrics* out) noexcept;
+
+// ---------------------------------------------------------------------------
+// Fonts of code points.
+//
+// A packed font may carry glyph records keyed by code point (U+0001..
+// U+10FFFF), further atlas pages, kerning pairs of code points and a
+// missing-character glyph (docs/format.md). Every Utf8 form then finds its
+// characters there; the 256 byte slots above stay for the byte forms.
+// Finding a glyph takes two table reads (a block number per 256 code
+// points, then the glyph's number in its block). Memory: 8.5 KiB per font
+// with such records, 1 KiB per block of 256 code points that holds a glyph,
+// 96 bytes per glyph, 16 bytes per page, 16 bytes per kerning pair (at most
+// twice the pairs, rounded up to a power of two, times 10 bytes).
+
+// Whether the font itself (not its fallbacks) has a glyph for the code
+// point: by code point where it has such records, else through its code
+// page. false for an unknown id.
+bool SpriteFontHasGlyph(FontId id, char32_t codePoint) noexcept;
+
+// The kerning amount between two characters in atlas pixels at size 1.0,
+// as the Utf8 forms apply it; 0 when either has no glyph in the font, the
+// pair has none, or the id is unknown.
+std::int32_t SpriteFontKerningUtf32(FontId id, char32_t first, char32_t second) noexcept;
+
+// The fonts a character the font lacks is taken from, in order: the first
+// that has it draws it, at the same size, its baseline on the font's
+// baseline (the metrics chunk's; without one, the bottom of the line
+// height), in the font's tint. Fallbacks' own fallbacks are searched after
+// them; a chain that leads back to a font it passed ends there. Ids naming
+// no font, the font itself and repeats are left out; at most 16 are kept.
+// A null list or count 0 clears the chain. Returns how many were kept (0
+// for an unknown id).
+std::int32_t SetSpriteFontFallbacks(FontId id, const FontId* fallbacks, std::size_t count) noexcept;
+
+// What a character that neither the font nor its fallbacks have becomes in
+// the Utf8 forms: 0 skips it (as the byte forms skip a byte without glyph);
+// another code point draws that character's glyph from the chain instead.
+// Until this is called, the font's own missing-character glyph is drawn
+// where its maker gave one, else the character is skipped. Control
+// characters (U+0000..U+001F, U+007F..U+009F) are always skipped. Returns 1,
+// or 0 for an unknown id (nothing changes).
+std::int32_t SetSpriteFontMissingGlyph(FontId id, char32_t codePoint) noexcept;
+
+// The distinct characters of a UTF-8 text that neither the font nor its
+// fallbacks have, in order of first appearance (control characters and
+// malformed bytes are not counted): the check a game runs over its string
+// tables. Writes at most capacity of them to out and returns how many there
+// are; capacity 0 (out may be null) only counts. Takes time quadratic in
+// the text's length; allocates nothing.
+std::size_t SpriteFontMissingCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept;
+
+// Frees the font: its sprites on the platform, its tables. Every table slot
+// naming it empties, it leaves every fallback chain, and its handle names
+// nothing afterwards (GetSpriteFont gives nullptr, drawing does nothing),
+// until a later load happens to be given the same address. Returns 1, or 0
+// when id names no font (an unknown id, a font unloaded before).
+std::int32_t UnloadSpriteFont(FontId id) noexcept;
+
+// Whether single lines (straight, turned, measured) and paths add the
+// font's kerning pairs; on by default. Blocks follow TextBlock::kerning.
+// A font without pairs draws the same either way. Returns 1, or 0 for an
+// unknown id.
+std::int32_t SetSpriteFontKerning(FontId id, bool on) noexcept;

@@ -39,17 +39,20 @@ std::int32_t SpriteFontTextHeight(FontId id, const char* text, float size) noexc
 std::int32_t DrawSpriteFontText(FontId id, std::int32_t x, std::int32_t y, const char* text,
                                 float transparency, float size) noexcept;
 
-// Measuring and drawing UTF-8: the text is converted to codePage
-// (sprite_font_code_pages.h), then measured or drawn as above. Texts up to
-// 1023 converted bytes use no heap; a longer one grows one buffer kept for
-// later calls (so a steady frame allocates nothing).
+// Measuring and drawing UTF-8, code point by code point, with no heap: a
+// font with glyphs by code point finds each character there; one without
+// reads it through codePage (CodePageFontDefault: the font's own, else
+// Windows-1252) to its byte slots. A character the font lacks is taken from
+// its fallback fonts (SetSpriteFontFallbacks), else becomes what
+// SetSpriteFontMissingGlyph says; malformed UTF-8 (overlong forms,
+// surrogates, values past U+10FFFF, cut sequences) is skipped.
 std::int32_t SpriteFontTextWidthUtf8(FontId id, const char* utf8, float size,
-                                     std::int32_t codePage = CodePageWindows1252) noexcept;
+                                     std::int32_t codePage = CodePageFontDefault) noexcept;
 std::int32_t SpriteFontTextHeightUtf8(FontId id, const char* utf8, float size,
-                                      std::int32_t codePage = CodePageWindows1252) noexcept;
+                                      std::int32_t codePage = CodePageFontDefault) noexcept;
 std::int32_t DrawSpriteFontTextUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
                                     float transparency, float size,
-                                    std::int32_t codePage = CodePageWindows1252) noexcept;
+                                    std::int32_t codePage = CodePageFontDefault) noexcept;
 
 // Points the 3D sprite at a rectangle of its texture, in texels: corner u, v
 // become x / W, (x + width) / W, y / H, (y + height) / H of the texture's

@@ -133,6 +133,11 @@ public:
         (void)kind;
         (void)range;
     }
+    // The sprite or 3D sprite is no longer wanted (its font was unloaded):
+    // the platform may free it and its texture once nothing drawn still
+    // needs it. Its handle names nothing afterwards. The defaults keep it.
+    virtual void DeleteSprite3D(SpriteHandle sprite3D) { (void)sprite3D; }
+    virtual void DeleteSprite(SpriteHandle sprite) { (void)sprite; }
     // Outline and shadow of a field 3D sprite's later displays; see
     // SpriteFontFieldEffects. Only ever called for field sprites.
     virtual void FieldEffectsSprite3D(SpriteHandle sprite3D, const SpriteFontFieldEffects& effects) {

@@ -19,10 +19,14 @@
 // top-right, bottom-left, bottom-right of the glyph before the turn, after
 // zoom, turn and display, exactly as the platform puts them on the screen.
 struct GlyphQuad {
-    unsigned char code;
+    unsigned char code;  // the byte slot drawn from; 0 for a glyph by code point
     float x[4];
     float y[4];
-    std::int32_t srcX, srcY, srcWidth, srcHeight;  // the atlas rectangle, in texels (a cut glyph's is cut)
+    std::int32_t srcX, srcY, srcWidth, srcHeight;  // the page's rectangle, in texels (a cut glyph's is cut)
+    char32_t codePoint;       // the character (byte forms: the byte)
+    std::uint32_t textIndex;  // byte offset of the character in the text as given
+    FontId font;              // the handle of the font that drew it (a fallback's for its glyphs)
+    std::int32_t page;        // the atlas page its rectangle is on; 0 is the atlas
 };
 
 // Fills out (at most capacity quads) with the glyphs DrawSpriteFontText
@@ -54,3 +58,14 @@ std::size_t SpriteFontBlockQuads(FontId id, std::int32_t x, std::int32_t y, cons
                                  const TextBlock& block, GlyphQuad* out, std::size_t capacity) noexcept;
 TextBounds SpriteFontBlockBounds(FontId id, std::int32_t x, std::int32_t y, const char* text, float size,
                                  const TextBlock& block) noexcept;
+
+// UTF-8 forms: the text is walked by code point, as DrawSpriteFontTextUtf8
+// and DrawSpriteFontBlockUtf8 draw it with the font's own code page (glyphs
+// by code point, fallback fonts and the missing-character glyph included).
+std::size_t SpriteFontTextQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
+                                    GlyphQuad* out, std::size_t capacity) noexcept;
+TextBounds SpriteFontTextBoundsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size) noexcept;
+std::size_t SpriteFontBlockQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
+                                     const TextBlock& block, GlyphQuad* out, std::size_t capacity) noexcept;
+TextBounds SpriteFontBlockBoundsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
+                                     const TextBlock& block) noexcept;

@@ -1,0 +1,206 @@
+// Fonts of code points: finding a character's glyph (the font's records by
+// code point or its code page, its fallback fonts, the missing-character
+// glyph), kerning of code points, and the calls that set and ask about them.
+#include <cstring>
+
+#include "calls.h"
+#include "font_extras.h"
+#include "numbers.h"
+#include "walk.h"
+
+namespace sprite_font_detail {
+
+namespace {
+
+std::uint64_t KerningKey(char32_t first, char32_t second) noexcept {
+    return (std::uint64_t{first} << 21 | second) + 1;
+}
+
+std::uint32_t KerningSlot(std::uint64_t key, std::uint32_t mask) noexcept {
+    return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+}
+
+// Control characters are never drawn by another font or as the missing glyph.
+bool IsControl(char32_t c) noexcept { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+
+// From the top of a line to its baseline: the metrics chunk's, else the line
+// height's bottom.
+std::int32_t BaselineOf(const FontExtras& extras) noexcept {
+    return extras.hasMetrics ? extras.metrics.baseline : LineHeightOf(extras);
+}
+
+void SetFrom(const UnicodeGlyph& glyph, const SpriteFont& font, GlyphRef* ref) noexcept {
+    ref->slot = &glyph.slot;
+    ref->uv = &glyph.uv;
+    ref->page = glyph.page;
+    ref->font = &font;
+    ref->pageIndex = glyph.pageIndex;
+}
+
+// The first font of the fallback chain (breadth first: the font's own
+// fallbacks in order, then theirs) that has c; a font met twice ends its
+// branch there.
+bool FromFallbacks(const SpriteFont& font, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept {
+    constexpr std::size_t kMaxVisited = 64;
+    const SpriteFont* visited[kMaxVisited];
+    std::size_t count = 0;
+    visited[count++] = &font;
+    for (std::size_t next = 0; next < count; ++next) {
+        const FontExtras& extras = ExtrasOf(*visited[next]);
+        for (std::uint32_t i = 0; i < extras.fallbackCount; ++i) {
+            const SpriteFont* candidate = extras.fallbacks[i];
+            bool seen = false;
+            for (std::size_t k = 0; k < count; ++k) seen |= visited[k] == candidate;
+            if (seen) continue;
+            const FontExtras& own = ExtrasOf(*candidate);
+            if (OwnGlyph(*candidate, own, c, CodePageOf(own), ref)) {
+                // At the font's size, its baseline on the font's baseline.
+                const std::int32_t shift = BaselineOf(ExtrasOf(font)) - BaselineOf(own);
+                if (shift != 0) {
+                    *scratch = *ref->slot;
+                    scratch->offsetY = static_cast<std::int32_t>(std::int64_t{scratch->offsetY} + shift);
+                    ref->slot = scratch;
+                }
+                return true;
+            }
+            if (count < kMaxVisited) visited[count++] = candidate;
+        }
+    }
+    return false;
+}
+
+bool InChain(const SpriteFont& font, char32_t c) noexcept {
+    GlyphRef ref{};
+    GlyphSlot scratch;
+    const FontExtras& extras = ExtrasOf(font);
+    return OwnGlyph(font, extras, c, CodePageOf(extras), &ref) || FromFallbacks(font, c, &ref, &scratch);
+}
+
+}  // namespace
+
+std::int32_t UnicodeData::Kerning(char32_t first, char32_t second) const noexcept {
+    const std::uint64_t key = KerningKey(first, second);
+    for (std::uint32_t slot = KerningSlot(key, kerningMask);; slot = (slot + 1) & kerningMask) {
+        if (kerningKeys[slot] == key) return kerningAmounts[slot];
+        if (kerningKeys[slot] == 0) return 0;
+    }
+}
+
+bool OwnGlyph(const SpriteFont& font, const FontExtras& extras, char32_t c, std::int32_t codePage,
+              GlyphRef* ref) noexcept {
+    if (ByCodePoint(extras)) {
+        const UnicodeGlyph* glyph = extras.unicode->Find(c);
+        if (glyph == nullptr) return false;
+        SetFrom(*glyph, font, ref);
+        ref->kernKey = c;
+        return true;
+    }
+    const std::int32_t byte = c < 0x80 ? static_cast<std::int32_t>(c)
+                                       : UnicodeToCodePage(codePage, static_cast<std::int32_t>(c));
+    if (byte <= 0 || font.glyphs[byte].present == 0) return false;
+    ref->slot = &font.glyphs[byte];
+    ref->uv = &extras.uv[byte];
+    ref->page = &extras.atlas;
+    ref->font = &font;
+    ref->pageIndex = 0;
+    ref->kernKey = static_cast<std::uint32_t>(byte);
+    return true;
+}
+
+bool FindGlyph(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept {
+    const SpriteFont& font = walk.font;
+    const FontExtras& extras = ExtrasOf(font);
+    if (OwnGlyph(font, extras, c, walk.codePage, ref)) return true;
+    if (IsControl(c)) return false;
+    if (extras.fallbackCount != 0 && FromFallbacks(font, c, ref, scratch)) return true;
+    if (extras.missingSet) {
+        const char32_t instead = extras.missing;
+        if (instead == 0 || instead == c) return false;
+        return OwnGlyph(font, extras, instead, walk.codePage, ref) || FromFallbacks(font, instead, ref, scratch);
+    }
+    if (!extras.hasMissingGlyph) return false;
+    SetFrom(extras.missingGlyph, font, ref);
+    ref->kernKey = 0;
+    return true;
+}
+
+}  // namespace sprite_font_detail
+
+using namespace sprite_font_detail;
+
+bool SpriteFontHasGlyph(FontId id, char32_t codePoint) noexcept {
+    const SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr) return false;
+    GlyphRef ref{};
+    const FontExtras& extras = ExtrasOf(*font);
+    return OwnGlyph(*font, extras, codePoint, CodePageOf(extras), &ref);
+}
+
+std::int32_t SpriteFontKerningUtf32(FontId id, char32_t first, char32_t second) noexcept {
+    const SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr) return 0;
+    const FontExtras& extras = ExtrasOf(*font);
+    GlyphRef a{}, b{};
+    if (!OwnGlyph(*font, extras, first, CodePageOf(extras), &a) ||
+        !OwnGlyph(*font, extras, second, CodePageOf(extras), &b))
+        return 0;
+    const TextWalk walk{*font, nullptr, true, CodePageOf(extras)};
+    return PairKerning(walk, a, b);
+}
+
+std::int32_t SetSpriteFontFallbacks(FontId id, const FontId* fallbacks, std::size_t count) noexcept {
+    SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr) return 0;
+    FontExtras& extras = ExtrasOf(*font);
+    extras.fallbackCount = 0;
+    if (fallbacks == nullptr) return 0;
+    for (std::size_t i = 0; i < count && extras.fallbackCount < kMaxFallbacks; ++i) {
+        SpriteFont* fallback = GetSpriteFont(fallbacks[i]);
+        if (fallback == nullptr || fallback == font) continue;
+        bool repeated = false;
+        for (std::uint32_t k = 0; k < extras.fallbackCount; ++k) repeated |= extras.fallbacks[k] == fallback;
+        if (!repeated) extras.fallbacks[extras.fallbackCount++] = fallback;
+    }
+    return static_cast<std::int32_t>(extras.fallbackCount);
+}
+
+std::int32_t SetSpriteFontMissingGlyph(FontId id, char32_t codePoint) noexcept {
+    SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr) return 0;
+    FontExtras& extras = ExtrasOf(*font);
+    extras.missingSet = true;
+    // A value that is no character skips, as 0 does.
+    extras.missing = sprite_font_format::IsGlyphCodePoint(codePoint) ? codePoint : 0;
+    return 1;
+}
+
+std::int32_t SetSpriteFontKerning(FontId id, bool on) noexcept {
+    SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr) return 0;
+    ExtrasOf(*font).kerningOff = !on;
+    return 1;
+}
+
+std::size_t SpriteFontMissingCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept {
+    const SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr || utf8 == nullptr) return 0;
+    const auto* text = reinterpret_cast<const unsigned char*>(utf8);
+    std::size_t count = 0;
+    for (const unsigned char* p = text; *p != 0;) {
+        const Decoded d = DecodeUtf8(p, nullptr);
+        const unsigned char* at = p;
+        p += d.bytes;
+        if (d.c == kMalformed || IsControl(d.c) || InChain(*font, d.c)) continue;
+        // Listed once, at its first appearance: look for it earlier in the text.
+        bool earlier = false;
+        for (const unsigned char* q = text; q != at && !earlier;) {
+            const Decoded e = DecodeUtf8(q, at);
+            earlier = e.c == d.c;
+            q += e.bytes;
+        }
+        if (earlier) continue;
+        if (out != nullptr && count < capacity) out[count] = d.c;
+        ++count;
+    }
+    return count;
+}

@@ -1,0 +1,143 @@
+// A font's code-point side, made once at load in time linear in its glyphs.
+#include "unicode_load.h"
+
+#include <new>
+
+#include "route.h"
+
+namespace sprite_font_detail {
+
+namespace format = sprite_font_format;
+
+namespace {
+
+void MakePages(UnicodeData& data, const UnicodeChunks& chunks, const FontExtras& extras,
+               SpritePlatform* platform) noexcept {
+    data.pages[0] = extras.atlas;
+    for (const format::Page& page : chunks.pages) {
+        PageRef& ref = data.pages[page.index];
+        if (ref.sprite != 0 || ref.sprite3D != 0 || platform == nullptr) continue;  // the first chunk of an index holds
+        ref.sprite = platform->CreateSprite(AutoHandle, page.png, page.length, SpriteFlag3D | SpriteFlagAlpha);
+        ref.sprite3D = ref.sprite == 0 ? 0 : platform->CreateSprite3D(AutoHandle, ref.sprite);
+        if (ref.sprite3D != 0 && !platform->Sprite3DTextureSize(ref.sprite3D, &ref.textureWidth, &ref.textureHeight))
+            ref.textureWidth = ref.textureHeight = 0;
+    }
+}
+
+UnicodeGlyph MakeGlyph(const format::UnicodeRecord& r, const UnicodeData& data) noexcept {
+    UnicodeGlyph g{};
+    g.slot = GlyphSlot{1, r.offsetX, r.offsetY, r.advance, r.lineHeight, r.srcX, r.srcY, r.srcWidth, r.srcHeight};
+    g.codePoint = r.codePoint;
+    g.pageIndex = r.page;
+    // A page the font does not have, or one that did not decode, draws nothing.
+    const PageRef* page = r.page < data.pageCount ? &data.pages[r.page] : nullptr;
+    g.page = page != nullptr && page->sprite3D != 0 ? page : nullptr;
+    const std::int32_t w = g.page != nullptr ? g.page->textureWidth : 0;
+    const std::int32_t h = g.page != nullptr ? g.page->textureHeight : 0;
+    g.uv = w > 0 && h > 0 ? UvOf(r.srcX, r.srcY, r.srcWidth, r.srcHeight, w, h)
+                          : GlyphUv{0, 0, 0, 0, false, r.srcX, r.srcY, r.srcWidth, r.srcHeight};
+    return g;
+}
+
+bool MakeKerning(UnicodeData& data, const UnicodeChunks& chunks) noexcept {
+    std::uint64_t pairs = 0;
+    for (const auto& [chunk, count] : chunks.kerning) pairs += count;
+    if (pairs == 0) return true;
+    std::uint32_t size = 16;
+    while (size < 2 * pairs) size *= 2;
+    data.kerningKeys = new (std::nothrow) std::uint64_t[size]{};
+    data.kerningAmounts = new (std::nothrow) std::int16_t[size]{};
+    if (data.kerningKeys == nullptr || data.kerningAmounts == nullptr) return false;
+    data.kerningMask = size - 1;
+    for (const auto& [chunk, count] : chunks.kerning) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const format::UnicodeKerningPair pair = format::ReadUnicodeKerningPair(chunk, i);
+            if (!format::IsGlyphCodePoint(pair.first) || !format::IsGlyphCodePoint(pair.second) || pair.amount == 0)
+                continue;
+            const std::uint64_t key = (std::uint64_t{pair.first} << 21 | pair.second) + 1;
+            std::uint32_t slot = static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 40) & data.kerningMask;
+            while (data.kerningKeys[slot] != 0 && data.kerningKeys[slot] != key) slot = (slot + 1) & data.kerningMask;
+            if (data.kerningKeys[slot] == key) continue;  // the first amount of a pair holds
+            data.kerningKeys[slot] = key;
+            data.kerningAmounts[slot] = pair.amount;
+            ++data.kerningPairs;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+void FreeUnicode(UnicodeData* data) noexcept {
+    if (data == nullptr) return;
+    delete[] data->blocks;
+    delete[] data->glyphs;
+    delete[] data->pages;
+    delete[] data->kerningKeys;
+    delete[] data->kerningAmounts;
+    delete data;
+}
+
+bool BuildUnicode(FontRecord& record, const UnicodeChunks& chunks, SpritePlatform* platform) noexcept {
+    FontExtras& extras = record.extras;
+    std::uint32_t pageCount = 1;
+    for (const format::Page& page : chunks.pages)
+        if (page.index + 1 > pageCount) pageCount = page.index + 1;
+    std::uint64_t records = 0;
+    for (const auto& [chunk, count] : chunks.glyphs) records += count;
+    if (records == 0 && pageCount == 1 && !chunks.hasMissing) return true;  // a font of bytes only
+
+    auto* data = new (std::nothrow) UnicodeData;
+    if (data == nullptr) return false;
+    data->pages = new (std::nothrow) PageRef[pageCount]{};
+    if (data->pages == nullptr) {
+        FreeUnicode(data);
+        return false;
+    }
+    data->pageCount = pageCount;
+    MakePages(*data, chunks, extras, platform);
+
+    // Which blocks of 256 code points hold a glyph; block 0 holds none.
+    static_assert(UnicodeData::kTopEntries < 0xFFFF);
+    for (std::uint16_t& entry : data->top) entry = 0;
+    std::uint32_t blocks = 1;
+    for (const auto& [chunk, count] : chunks.glyphs) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const format::UnicodeRecord r = format::ReadUnicodeRecord(chunk, i);
+            if (!format::IsGlyphCodePoint(r.codePoint) || data->top[r.codePoint >> 8] != 0) continue;
+            data->top[r.codePoint >> 8] = static_cast<std::uint16_t>(blocks++);
+        }
+    }
+    data->blockCount = blocks;
+    data->blocks = new (std::nothrow) std::uint32_t[std::size_t{blocks} << 8]{};
+    data->glyphs = new (std::nothrow) UnicodeGlyph[records + 1]{};
+    if (data->blocks == nullptr || data->glyphs == nullptr || !MakeKerning(*data, chunks)) {
+        FreeUnicode(data);
+        return false;
+    }
+    std::uint32_t glyphs = 1;
+    for (const auto& [chunk, count] : chunks.glyphs) {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const format::UnicodeRecord r = format::ReadUnicodeRecord(chunk, i);
+            if (!format::IsGlyphCodePoint(r.codePoint)) continue;
+            std::uint32_t& number = data->blocks[std::size_t{data->top[r.codePoint >> 8]} << 8 | (r.codePoint & 0xFF)];
+            if (number != 0) continue;  // the first record of a code point holds
+            data->glyphs[glyphs] = MakeGlyph(r, *data);
+            number = glyphs++;
+        }
+    }
+    data->glyphCount = glyphs;
+    if (chunks.hasMissing) {
+        extras.hasMissingGlyph = true;
+        extras.missingGlyph = MakeGlyph(chunks.missing, *data);
+    }
+    // A font with pages or a missing glyph but no records by code point
+    // still reads UTF-8 through its code page.
+    if (records == 0) {
+        data->glyphCount = 0;
+    }
+    extras.unicode = data;
+    return true;
+}
+
+}  // namespace sprite_font_detail
