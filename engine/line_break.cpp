@@ -11,6 +11,10 @@ namespace {
 
 #include "line_break_table.inc"
 
+// The rules below are Unicode 15.0's; a table from other data needs them
+// checked against its LineBreakTest.txt first.
+static_assert(kLineBreakUnicodeMajor == 15, "the line-breaking rules are Unicode 15's");
+
 using C = LineBreakClass;
 
 // The classes the pair rules never see, mapped onto those they do: the
@@ -38,8 +42,10 @@ bool IsHangul(C c) noexcept { return c == C::JL || c == C::JV || c == C::JT || c
 std::uint8_t LineBreakEntryOf(char32_t cp) noexcept {
     const auto v = static_cast<std::uint32_t>(cp);
     if (v > 0x10FFFF) return static_cast<std::uint8_t>(C::XX);
-    constexpr std::uint32_t low = (1u << kLineBreakShift) - 1;
-    return kLineBreakBlocks[std::uint32_t{kLineBreakIndex[v >> kLineBreakShift]} << kLineBreakShift | (v & low)];
+    constexpr std::uint32_t lowMask = (1u << kLineBreakLow) - 1, middleMask = (1u << kLineBreakMiddleBits) - 1;
+    const std::uint32_t chunk = kLineBreakTop[v >> (kLineBreakLow + kLineBreakMiddleBits)];
+    const std::uint32_t block = kLineBreakMiddle[chunk << kLineBreakMiddleBits | (v >> kLineBreakLow & middleMask)];
+    return kLineBreakBlocks[block << kLineBreakLow | (v & lowMask)];
 }
 
 bool LineBreakSpaceHangs(char32_t cp) noexcept {
