@@ -21,10 +21,13 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 static_assert(sizeof(SDL_Vertex) == sizeof(QuadVertex) && offsetof(SDL_Vertex, color) == offsetof(QuadVertex, r) &&
               offsetof(SDL_Vertex, tex_coord) == offsetof(QuadVertex, u));
 
-// glReadPixels and the two GL constants it needs, without GL headers.
+// glReadPixels, glPixelStorei and the GL constants they need, without GL
+// headers.
 using GlReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+using GlPixelStorei = void (*)(unsigned, int);
 constexpr unsigned kGlBgra = 0x80E1;
 constexpr unsigned kGlUint8888Rev = 0x8367;
+constexpr unsigned kGlPackRowLength = 0x0D02;
 
 class SdlTexture final : public GpuTexture {
 public:
@@ -76,6 +79,7 @@ private:
     const char* name_ = "";
     void (*glFinish_)() = nullptr;  // the GL renderers' current context
     GlReadPixels glReadPixels_ = nullptr;
+    GlPixelStorei glPixelStorei_ = nullptr;
     std::int32_t maxTextureSide_ = kMaxImageSide;
     bool retrace_ = false;
 };
@@ -95,8 +99,11 @@ bool SdlRendererBackend::Prepare(SDL_Renderer* renderer, bool external, Platform
     if (gl) glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     // Desktop GL reads BGRA directly; GLES may not, so it keeps SDL's path.
     // An application's target may be the window, stored bottom row first.
-    if (!external && std::strcmp(name_, "opengl") == 0)
+    if (!external && std::strcmp(name_, "opengl") == 0) {
         glReadPixels_ = reinterpret_cast<GlReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+        glPixelStorei_ = reinterpret_cast<GlPixelStorei>(SDL_GL_GetProcAddress("glPixelStorei"));
+        if (!glPixelStorei_) glReadPixels_ = nullptr;
+    }
     maxTextureSide_ = std::min(info.max_texture_width > 0 ? info.max_texture_width : kMaxImageSide,
                                info.max_texture_height > 0 ? info.max_texture_height : kMaxImageSide);
 
@@ -258,7 +265,10 @@ bool SdlRendererBackend::ReadPixels(std::span<std::uint32_t> out) noexcept {
         // Straight from the back buffer's framebuffer: SDL's own readback
         // takes a frame-sized scratch buffer from the heap every time. A
         // target texture's rows are stored top first, blue-green-red-alpha.
+        // SDL's own readback (a field atlas read at load) leaves its row
+        // length behind; ours are the back buffer's.
         SDL_RenderFlush(renderer_.get());
+        glPixelStorei_(kGlPackRowLength, 0);
         glReadPixels_(0, 0, kScreenWidth, kScreenHeight, kGlBgra, kGlUint8888Rev, out.data());
         return true;
     }

@@ -1,7 +1,7 @@
 // Distance-field fonts end to end (the field builder's exact cases are in
 // tests/toolkit): fields consistent on a real face, the round trip through
 // maker and loader, the command line, sharp edges at size 4 through the field program, corrupt
-// field metadata drawn plain, and SDL's renderer drawing fields as alpha.
+// field metadata drawn plain, and SDL's renderer drawing fields as coverage.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -485,18 +485,27 @@ TEST(FieldDrawing, OutlineWithShadowOnARealMsdfBmFont) {
     ExpectNoStrayPixels(screen, id, 2.0f, 0.75f, "roboto_small");
 }
 
-// SDL's renderer as an application sets it up: a hidden window, a renderer
-// of the named driver (SDL's choice for null) drawing into an 800 x 600
-// target texture, and our screen over it. screen stays null, with why, when
-// the driver cannot start here.
-struct ApplicationRenderer {
+// A screen on SDL's renderer. As an application sets it up: a hidden
+// window, a renderer of the named driver (SDL's choice for null) drawing
+// into an 800 x 600 target texture, and our screen over it; or, for
+// kOurOwn, the platform's own offscreen screen on SDL's renderer. screen
+// stays null, with why, when it cannot start here.
+constexpr const char* kOurOwn = "our offscreen";
+struct SdlRendererScreen {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* target = nullptr;
     std::unique_ptr<Screen> screen;
     std::string why;
 
-    explicit ApplicationRenderer(const char* driver) {
+    explicit SdlRendererScreen(const char* driver) {
+        PlatformStatus status;
+        if (driver == kOurOwn) {
+            screen = Screens::platform->OpenOffscreenScreen(&status, ScreenBackend::SdlRenderer);
+            why = status.detail;
+            Ready();
+            return;
+        }
         window = SDL_CreateWindow("fields", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
         int index = -1;
         for (int i = 0; driver != nullptr && i < SDL_GetNumRenderDrivers(); ++i) {
@@ -514,17 +523,17 @@ struct ApplicationRenderer {
             why = SDL_GetError();
             return;
         }
-        PlatformStatus status;
         screen = OpenScreenOnRenderer(renderer, &status);
-        if (!screen) {
-            why = status.detail;
-            return;
-        }
+        why = status.detail;
+        Ready();
+    }
+    void Ready() {
+        if (!screen) return;
         screen->EnablePngDecoder();
         screen->SetSprite3DQuality(1);
         SetSpritePlatform(screen.get());
     }
-    ~ApplicationRenderer() {
+    ~SdlRendererScreen() {
         SetSpritePlatform(nullptr);
         screen.reset();
         if (target) SDL_DestroyTexture(target);
@@ -538,7 +547,7 @@ struct ApplicationRenderer {
 TEST(FieldDrawing, SdlRendererDrawsFieldsAsCoverageAndSaysSoOnce) {
     SKIP_WITHOUT_FACE();
     SKIP_WITHOUT_SCREEN();
-    ApplicationRenderer sdl(nullptr);
+    SdlRendererScreen sdl(nullptr);
     ASSERT_NE(sdl.screen, nullptr) << sdl.why;
     const auto block = MakeFont(FieldKind::Msdf, 4);
     ::testing::internal::CaptureStderr();
@@ -588,8 +597,8 @@ std::vector<FieldFontCase> LoadFieldFonts(std::uint32_t colour) {
 TEST(FieldDrawing, SdlRendererShowsNoFieldChannels) {
     SKIP_WITHOUT_FACE();
     SKIP_WITHOUT_SCREEN();
-    for (const char* driver : {"opengl", "opengles2", "software"}) {
-        ApplicationRenderer sdl(driver);
+    for (const char* driver : {"opengl", "opengles2", "software", kOurOwn}) {
+        SdlRendererScreen sdl(driver);
         if (!sdl.screen) {
             std::printf("%s: %s; skipped\n", driver, sdl.why.c_str());
             continue;
@@ -630,8 +639,8 @@ TEST(FieldDrawing, SdlRendererShowsNoFieldChannels) {
 TEST(FieldDrawing, SdlRendererFieldGlyphsAreSharpAtSize1) {
     SKIP_WITHOUT_FACE();
     SKIP_WITHOUT_SCREEN();
-    for (const char* driver : {"opengl", "opengles2"}) {
-        ApplicationRenderer sdl(driver);
+    for (const char* driver : {"opengl", "opengles2", kOurOwn}) {
+        SdlRendererScreen sdl(driver);
         if (!sdl.screen) {
             std::printf("%s: %s; skipped\n", driver, sdl.why.c_str());
             continue;
