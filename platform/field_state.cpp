@@ -40,7 +40,8 @@ namespace {
 
 bool SayOnce(std::atomic<bool>& said, const char* backend, const char* how) noexcept {
     if (said.exchange(true)) return false;
-    std::fprintf(stderr, "spritefont: the %s renderer cannot run the distance-field shader; field fonts are drawn as %s\n",
+    std::fprintf(stderr,
+                 "spritefont: the %s renderer cannot run the distance-field shader; field fonts are drawn as %s\n",
                  backend != nullptr ? backend : "SDL", how);
     return true;
 }

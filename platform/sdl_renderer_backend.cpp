@@ -172,10 +172,10 @@ void SdlRendererBackend::FieldWithoutProgram(GpuTexture& gpuTexture, const Field
     // channels: a blend that keeps the destination as it is.
     std::fprintf(stderr, "spritefont: a distance-field atlas could not be read back on the %s renderer (%s); its "
                          "glyphs are not drawn\n", name_, SDL_GetError());
-    SDL_SetTextureBlendMode(texture.texture.get(),
-                            SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
-                                                       SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
-                                                       SDL_BLENDOPERATION_ADD));
+    const SDL_BlendMode keep = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
+                                                          SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                                          SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    SDL_SetTextureBlendMode(texture.texture.get(), keep);
 }
 
 // A static texture's texels, through a scratch target it is copied into

@@ -518,7 +518,8 @@ struct SdlRendererScreen {
         }
         SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
         renderer = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-        if (renderer) target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 600);
+        if (renderer)
+            target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 600);
         if (!target || SDL_SetRenderTarget(renderer, target) != 0) {
             why = SDL_GetError();
             return;
@@ -610,7 +611,8 @@ TEST(FieldDrawing, SdlRendererShowsNoFieldChannels) {
                 const auto coloured = std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) {
                     return (p >> 16 & 0xFF) != (p & 0xFF) || (p >> 8 & 0xFF) != (p & 0xFF);
                 });
-                const auto ink = std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xFF) > 128; });
+                const auto ink =
+                    std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xFF) > 128; });
                 EXPECT_EQ(coloured, 0) << "size " << size;
                 EXPECT_GT(ink, size * size * 400) << "size " << size;
             }
