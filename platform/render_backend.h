@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 
+#include "field_state.h"
 #include "gpu_texture.h"
 #include "png_codec.h"
 #include "quad_batch.h"
@@ -34,6 +35,14 @@ public:
     // Whether runs with a field state are drawn with the field program;
     // otherwise their textures are drawn as plain alpha.
     virtual bool DrawsFields() const noexcept { return false; }
+    // On a backend that does not draw fields, a 3D sprite over texture has
+    // just been marked a field: the backend may make the texture something
+    // it can draw. This one draws the field as alpha and says so once.
+    virtual void FieldWithoutProgram(GpuTexture& texture, const FieldState& field) noexcept {
+        (void)texture;
+        (void)field;
+        NoteFieldFontsDrawnPlain(Name());
+    }
 
     // Runs the batch's commands in order: clears and 2D fills replace
     // pixels (alpha 255), quads blend source alpha over inverse source alpha

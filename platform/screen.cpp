@@ -56,7 +56,7 @@ public:
         if (!slot || (kind != 1 && kind != 2) || !(range > 0.0f)) return;
         slot->field.kind = kind;
         slot->field.range = range;
-        if (!backend_->DrawsFields()) NoteFieldFontsDrawnPlain(backend_->Name());
+        if (!backend_->DrawsFields()) backend_->FieldWithoutProgram(*slot->texture, slot->field);
     }
     void FieldEffectsSprite3D(SpriteHandle sprite3D, const SpriteFontFieldEffects& effects) override {
         if (Sprite3DSlot* slot = table_.Find3D(sprite3D)) slot->field.effects = effects;

@@ -2,8 +2,10 @@
 // SDL's rectangles and points.
 #include "sdl_renderer_backend.h"
 
+#include <cstdio>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -19,10 +21,13 @@ using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 static_assert(sizeof(SDL_Vertex) == sizeof(QuadVertex) && offsetof(SDL_Vertex, color) == offsetof(QuadVertex, r) &&
               offsetof(SDL_Vertex, tex_coord) == offsetof(QuadVertex, u));
 
-// glReadPixels and the two GL constants it needs, without GL headers.
+// glReadPixels, glPixelStorei and the GL constants they need, without GL
+// headers.
 using GlReadPixels = void (*)(int, int, int, int, unsigned, unsigned, void*);
+using GlPixelStorei = void (*)(unsigned, int);
 constexpr unsigned kGlBgra = 0x80E1;
 constexpr unsigned kGlUint8888Rev = 0x8367;
+constexpr unsigned kGlPackRowLength = 0x0D02;
 
 class SdlTexture final : public GpuTexture {
 public:
@@ -30,6 +35,7 @@ public:
         : GpuTexture(width, height), texture(std::move(made)) {}
     TexturePtr texture;
     SDL_ScaleMode scaleMode = SDL_ScaleModeNearest;
+    bool fieldDone = false;  // its field was turned into coverage (or hidden)
 };
 
 class SdlRendererBackend final : public RenderBackend {
@@ -46,6 +52,7 @@ public:
     std::int32_t MaxTextureSide() const noexcept override { return maxTextureSide_; }
     PixelOrder TextureOrder() const noexcept override { return PixelOrder::Bgra; }
     std::unique_ptr<GpuTexture> CreateTexture(DecodedImage& image, bool opaque) noexcept override;
+    void FieldWithoutProgram(GpuTexture& texture, const FieldState& field) noexcept override;
 
     void Draw(const QuadBatch& batch) noexcept override;
     bool ReadPixels(std::span<std::uint32_t> out) noexcept override;
@@ -63,6 +70,8 @@ private:
                                static_cast<Uint8>((colour >> 16) & 0xFF), 255);
     }
     void ApplyScaleMode(SdlTexture& texture, SDL_ScaleMode mode) noexcept;
+    TexturePtr MakeTexture(const std::uint32_t* pixels, std::int32_t width, std::int32_t height) noexcept;
+    bool ReadTexture(SdlTexture& texture, std::vector<std::uint32_t>& out) noexcept;
 
     bool external_ = false;
     TexturePtr backBuffer_;
@@ -70,6 +79,7 @@ private:
     const char* name_ = "";
     void (*glFinish_)() = nullptr;  // the GL renderers' current context
     GlReadPixels glReadPixels_ = nullptr;
+    GlPixelStorei glPixelStorei_ = nullptr;
     std::int32_t maxTextureSide_ = kMaxImageSide;
     bool retrace_ = false;
 };
@@ -89,8 +99,11 @@ bool SdlRendererBackend::Prepare(SDL_Renderer* renderer, bool external, Platform
     if (gl) glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
     // Desktop GL reads BGRA directly; GLES may not, so it keeps SDL's path.
     // An application's target may be the window, stored bottom row first.
-    if (!external && std::strcmp(name_, "opengl") == 0)
+    if (!external && std::strcmp(name_, "opengl") == 0) {
         glReadPixels_ = reinterpret_cast<GlReadPixels>(SDL_GL_GetProcAddress("glReadPixels"));
+        glPixelStorei_ = reinterpret_cast<GlPixelStorei>(SDL_GL_GetProcAddress("glPixelStorei"));
+        if (!glPixelStorei_) glReadPixels_ = nullptr;
+    }
     maxTextureSide_ = std::min(info.max_texture_width > 0 ? info.max_texture_width : kMaxImageSide,
                                info.max_texture_height > 0 ? info.max_texture_height : kMaxImageSide);
 
@@ -114,21 +127,91 @@ bool SdlRendererBackend::Prepare(SDL_Renderer* renderer, bool external, Platform
     return true;
 }
 
-std::unique_ptr<GpuTexture> SdlRendererBackend::CreateTexture(DecodedImage& image, bool opaque) noexcept {
-    if (opaque && image.hasAlpha)
-        for (std::uint32_t& pixel : image.pixels) pixel |= 0xFF000000u;
-    TexturePtr texture(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                         image.width, image.height));
-    if (!texture || SDL_UpdateTexture(texture.get(), nullptr, image.pixels.data(), image.width * 4) != 0)
-        return nullptr;
+TexturePtr SdlRendererBackend::MakeTexture(const std::uint32_t* pixels, std::int32_t width,
+                                           std::int32_t height) noexcept {
+    TexturePtr texture(
+        SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, width, height));
+    if (!texture || SDL_UpdateTexture(texture.get(), nullptr, pixels, width * 4) != 0) return nullptr;
     // Source alpha over inverse source alpha; the batch picks the filter.
     SDL_SetTextureBlendMode(texture.get(), SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture.get(), SDL_ScaleModeNearest);
+    return texture;
+}
+
+std::unique_ptr<GpuTexture> SdlRendererBackend::CreateTexture(DecodedImage& image, bool opaque) noexcept {
+    if (opaque && image.hasAlpha)
+        for (std::uint32_t& pixel : image.pixels) pixel |= 0xFF000000u;
+    TexturePtr texture = MakeTexture(image.pixels.data(), image.width, image.height);
+    if (!texture) return nullptr;
     try {
         return std::make_unique<SdlTexture>(std::move(texture), image.width, image.height);
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+// SDL's renderer runs no shader of ours, so a field atlas is turned into
+// coverage once, here at load, and drawn as any alpha texture: its raw
+// channels (an MSDF's red, green and blue) never reach the screen. The 3D
+// sprites sharing the texture share the coverage; the first field wins.
+void SdlRendererBackend::FieldWithoutProgram(GpuTexture& gpuTexture, const FieldState& field) noexcept {
+    auto& texture = static_cast<SdlTexture&>(gpuTexture);
+    if (texture.fieldDone) return;
+    texture.fieldDone = true;
+    NoteFieldFontsDrawnAsCoverage(name_);
+    std::vector<std::uint32_t> texels;
+    if (ReadTexture(texture, texels)) {
+        FieldToCoverage(texels, field.kind, field.range);
+        if (TexturePtr coverage = MakeTexture(texels.data(), texture.Width(), texture.Height())) {
+            texture.texture = std::move(coverage);
+            texture.scaleMode = SDL_ScaleModeNearest;
+            return;
+        }
+    }
+    // Without coverage the glyphs are left out rather than shown as raw
+    // channels: a blend that keeps the destination as it is.
+    std::fprintf(stderr, "spritefont: a distance-field atlas could not be read back on the %s renderer (%s); its "
+                         "glyphs are not drawn\n", name_, SDL_GetError());
+    const SDL_BlendMode keep = SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ZERO, SDL_BLENDFACTOR_ONE,
+                                                          SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ZERO,
+                                                          SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD);
+    SDL_SetTextureBlendMode(texture.texture.get(), keep);
+}
+
+// A static texture's texels, through a scratch target it is copied into
+// unblended. The renderer's target, viewport, clip and scale are put back
+// as they were: SDL itself restores them only for the default target.
+bool SdlRendererBackend::ReadTexture(SdlTexture& texture, std::vector<std::uint32_t>& out) noexcept {
+    SDL_Renderer* r = renderer_.get();
+    if (!SDL_RenderTargetSupported(r)) return false;
+    const std::int32_t width = texture.Width(), height = texture.Height();
+    try {
+        out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    TexturePtr scratch(SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height));
+    if (!scratch) return false;
+    SDL_Texture* target = SDL_GetRenderTarget(r);
+    SDL_Rect viewport, clip;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetScale(r, &scaleX, &scaleY);
+    SDL_RenderGetViewport(r, &viewport);
+    SDL_RenderGetClipRect(r, &clip);
+    const bool clipped = SDL_RenderIsClipEnabled(r) == SDL_TRUE;
+    if (texture.scaleMode != SDL_ScaleModeNearest) ApplyScaleMode(texture, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(texture.texture.get(), SDL_BLENDMODE_NONE);
+    const bool read = SDL_SetRenderTarget(r, scratch.get()) == 0 &&
+                      SDL_RenderCopy(r, texture.texture.get(), nullptr, nullptr) == 0 &&
+                      SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), width * 4) == 0;
+    SDL_SetTextureBlendMode(texture.texture.get(), SDL_BLENDMODE_BLEND);
+    SDL_SetRenderTarget(r, target);
+    if (target != nullptr) {
+        SDL_RenderSetScale(r, scaleX, scaleY);
+        SDL_RenderSetViewport(r, &viewport);
+        SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+    }
+    return read;
 }
 
 void SdlRendererBackend::ApplyScaleMode(SdlTexture& texture, SDL_ScaleMode mode) noexcept {
@@ -182,7 +265,10 @@ bool SdlRendererBackend::ReadPixels(std::span<std::uint32_t> out) noexcept {
         // Straight from the back buffer's framebuffer: SDL's own readback
         // takes a frame-sized scratch buffer from the heap every time. A
         // target texture's rows are stored top first, blue-green-red-alpha.
+        // SDL's own readback (a field atlas read at load) leaves its row
+        // length behind; ours are the back buffer's.
         SDL_RenderFlush(renderer_.get());
+        glPixelStorei_(kGlPackRowLength, 0);
         glReadPixels_(0, 0, kScreenWidth, kScreenHeight, kGlBgra, kGlUint8888Rev, out.data());
         return true;
     }

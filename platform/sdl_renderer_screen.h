@@ -10,6 +10,12 @@
 // blend mode at SDL_BLENDMODE_NONE. ReadPixels reads the target's top-left
 // 800 x 600 pixels.
 //
+// Distance-field fonts draw as white coverage made from their fields once,
+// at load (SDL runs no shader of ours), tinted and transparent as any font,
+// without outline or shadow. Making it reads the atlas back through a
+// target texture and then puts the renderer's target, viewport, clip and
+// scale back as they were.
+//
 // Create the renderer with SDL_RENDERER_ACCELERATED; if you name a render
 // driver, set SDL_HINT_RENDER_BATCHING to "1" first, or SDL stops batching.
 // Close the screen before you destroy the renderer; it does not destroy it.

@@ -1,7 +1,7 @@
 // Distance-field fonts end to end (the field builder's exact cases are in
 // tests/toolkit): fields consistent on a real face, the round trip through
 // maker and loader, the command line, sharp edges at size 4 through the field program, corrupt
-// field metadata drawn plain, and SDL's renderer drawing fields as alpha.
+// field metadata drawn plain, and SDL's renderer drawing fields as coverage.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -228,9 +228,9 @@ constexpr std::uint32_t kGround = 0xFFFFFF;
 
 // Draws text with the font on the offscreen screen and reads the frame.
 std::vector<std::uint32_t> Draw(Screen& screen, FontId id, std::int32_t x, std::int32_t y, const char* text,
-                                float transparency, float size) {
+                                float transparency, float size, std::uint32_t ground = kGround) {
     SetSpritePlatform(&screen);
-    screen.Clear(kGround);
+    screen.Clear(ground);
     screen.BeginSprite3D();
     DrawSpriteFontText(id, x, y, text, transparency, size);
     screen.EndSprite3D();
@@ -485,23 +485,72 @@ TEST(FieldDrawing, OutlineWithShadowOnARealMsdfBmFont) {
     ExpectNoStrayPixels(screen, id, 2.0f, 0.75f, "roboto_small");
 }
 
-// SDL's renderer runs no shader of ours: it draws the field as alpha and
-// says so once per process, however many field fonts load.
-TEST(FieldDrawing, SdlRendererDrawsFieldsAsAlphaAndSaysSoOnce) {
+// A screen on SDL's renderer. As an application sets it up: a hidden
+// window, a renderer of the named driver (SDL's choice for null) drawing
+// into an 800 x 600 target texture, and our screen over it; or, for
+// kOurOwn, the platform's own offscreen screen on SDL's renderer. screen
+// stays null, with why, when it cannot start here.
+constexpr const char* kOurOwn = "our offscreen";
+struct SdlRendererScreen {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* target = nullptr;
+    std::unique_ptr<Screen> screen;
+    std::string why;
+
+    explicit SdlRendererScreen(const char* driver) {
+        PlatformStatus status;
+        if (driver == kOurOwn) {
+            screen = Screens::platform->OpenOffscreenScreen(&status, ScreenBackend::SdlRenderer);
+            why = status.detail;
+            Ready();
+            return;
+        }
+        window = SDL_CreateWindow("fields", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
+        int index = -1;
+        for (int i = 0; driver != nullptr && i < SDL_GetNumRenderDrivers(); ++i) {
+            SDL_RendererInfo info;
+            if (SDL_GetRenderDriverInfo(i, &info) == 0 && std::string(info.name) == driver) index = i;
+        }
+        if (!window || (driver != nullptr && index < 0)) {
+            why = std::string("no ") + (driver ? driver : "SDL") + " renderer here";
+            return;
+        }
+        SDL_SetHint(SDL_HINT_RENDER_BATCHING, "1");
+        renderer = SDL_CreateRenderer(window, index, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+        if (renderer)
+            target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 600);
+        if (!target || SDL_SetRenderTarget(renderer, target) != 0) {
+            why = SDL_GetError();
+            return;
+        }
+        screen = OpenScreenOnRenderer(renderer, &status);
+        why = status.detail;
+        Ready();
+    }
+    void Ready() {
+        if (!screen) return;
+        screen->EnablePngDecoder();
+        screen->SetSprite3DQuality(1);
+        SetSpritePlatform(screen.get());
+    }
+    ~SdlRendererScreen() {
+        SetSpritePlatform(nullptr);
+        screen.reset();
+        if (target) SDL_DestroyTexture(target);
+        if (renderer) SDL_DestroyRenderer(renderer);
+        if (window) SDL_DestroyWindow(window);
+    }
+};
+
+// SDL's renderer runs no shader of ours: it draws the field as coverage
+// made at load and says so once per process, however many field fonts load.
+TEST(FieldDrawing, SdlRendererDrawsFieldsAsCoverageAndSaysSoOnce) {
     SKIP_WITHOUT_FACE();
     SKIP_WITHOUT_SCREEN();
-    SDL_Window* window = SDL_CreateWindow("fields", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
-    ASSERT_NE(renderer, nullptr) << SDL_GetError();
-    SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 600);
-    ASSERT_EQ(SDL_SetRenderTarget(renderer, target), 0);
-    auto sdl = OpenScreenOnRenderer(renderer);
-    ASSERT_NE(sdl, nullptr);
-    sdl->EnablePngDecoder();
-    sdl->SetSprite3DQuality(1);
+    SdlRendererScreen sdl(nullptr);
+    ASSERT_NE(sdl.screen, nullptr) << sdl.why;
     const auto block = MakeFont(FieldKind::Msdf, 4);
-    SetSpritePlatform(sdl.get());
     ::testing::internal::CaptureStderr();
     const FontId a = Load(block, 0x000000);
     const FontId b = Load(block, 0x000000);
@@ -509,15 +558,112 @@ TEST(FieldDrawing, SdlRendererDrawsFieldsAsAlphaAndSaysSoOnce) {
     ASSERT_NE(GetSpriteFont(a)->sprite3D, 0);
     ASSERT_NE(GetSpriteFont(b)->sprite3D, 0);
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
-    EXPECT_NE(said.find("plain alpha"), std::string::npos) << said;
-    const auto pixels = Draw(*sdl, a, 20, 20, "H", -1.0f, 2.0f);
+    EXPECT_NE(said.find("plain coverage"), std::string::npos) << said;
+    EXPECT_NE(said.find("without outline or shadow"), std::string::npos) << said;
+    const auto pixels = Draw(*sdl.screen, a, 20, 20, "H", -1.0f, 2.0f);
     const auto ink = std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xFF) < 128; });
     EXPECT_GT(ink, 100);  // legible: the median went into alpha
-    SetSpritePlatform(nullptr);
-    sdl.reset();
-    SDL_DestroyTexture(target);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+}
+
+// The field fonts a test draws, loaded on the platform installed and
+// coloured there (a colour goes to the platform at once): the maker's two
+// kinds and a real MSDF BMFont, when it is there.
+struct FieldFontCase {
+    const char* name;
+    FontId id;
+};
+std::vector<FieldFontCase> LoadFieldFonts(std::uint32_t colour) {
+    std::vector<FieldFontCase> fonts{{"maker_msdf", Load(MakeFont(FieldKind::Msdf, 4, 32, "AHgaW"), colour)},
+                                     {"maker_sdf", Load(MakeFont(FieldKind::Sdf, 4, 32, "AHgaW"), colour)}};
+    const fs::path fnt = fs::path(REALFONTS_DIR) / "bmfont/pixijs/msdf-roboto/Roboto-Regular.fnt";
+    std::string error;
+    if (fs::exists(fnt)) {
+        fonts.push_back({"roboto_msdf", LoadBMFont(AutoId, fnt.string().c_str(), BMFontOptions{}, &error)});
+        SetSpriteFontColor(fonts.back().id, colour);
+    } else {
+        std::printf("%s is not there: the real MSDF font is left out\n", fnt.c_str());
+    }
+    for (const FieldFontCase& font : fonts) {
+        EXPECT_NE(font.id, 0) << font.name << ": " << error;
+        SpriteFontMetrics m{};
+        EXPECT_TRUE(GetSpriteFontMetrics(font.id, &m) && m.fieldKind != 0) << font.name;
+    }
+    return fonts;
+}
+
+// White field text on black, magnified or not, on every SDL renderer:
+// nothing but greys (an MSDF's raw channels are red, green and blue), and
+// the glyphs are there. Tinted and half transparent, the tint and the
+// transparency scale the white.
+TEST(FieldDrawing, SdlRendererShowsNoFieldChannels) {
+    SKIP_WITHOUT_FACE();
+    SKIP_WITHOUT_SCREEN();
+    for (const char* driver : {"opengl", "opengles2", "software", kOurOwn}) {
+        SdlRendererScreen sdl(driver);
+        if (!sdl.screen) {
+            std::printf("%s: %s; skipped\n", driver, sdl.why.c_str());
+            continue;
+        }
+        for (const FieldFontCase& font : LoadFieldFonts(0xFFFFFF)) {
+            SCOPED_TRACE(std::string(driver) + ", " + font.name);
+            for (float size : {1.0f, 3.0f}) {
+                const auto pixels = Draw(*sdl.screen, font.id, 10, 10, "AHgaW", -1.0f, size, 0x000000);
+                const auto coloured = std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) {
+                    return (p >> 16 & 0xFF) != (p & 0xFF) || (p >> 8 & 0xFF) != (p & 0xFF);
+                });
+                const auto ink =
+                    std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return (p & 0xFF) > 128; });
+                EXPECT_EQ(coloured, 0) << "size " << size;
+                EXPECT_GT(ink, size * size * 400) << "size " << size;
+            }
+            SetSpriteFontColor(font.id, 0x0080FF);
+            const auto pixels = Draw(*sdl.screen, font.id, 10, 10, "AHgaW", 128.0f, 3.0f, 0x000000);
+            SetSpriteFontColor(font.id, 0xFFFFFF);
+            std::uint32_t reddest = 0;
+            for (std::uint32_t p : pixels) {
+                const std::uint32_t r = p >> 16 & 0xFF, g = p >> 8 & 0xFF, b = p & 0xFF;
+                reddest = std::max(reddest, r);
+                if (b != 0 || std::abs(static_cast<int>(g) - static_cast<int>(r * 128 / 255)) > 2) {
+                    ADD_FAILURE() << std::hex << "pixel " << p;
+                    break;
+                }
+            }
+            EXPECT_NEAR(reddest, 128, 2);
+        }
+    }
+}
+
+// At size 1 the coverage is the field program's edge, a smoothstep where
+// the program ramps linearly over the same texel: every pixel within a
+// tenth of what our GL renderer draws. The field drawn as raw alpha (four
+// texels of ramp) or raw channels is far off. SDL's software renderer is
+// left out: it places textured quads a texel off.
+TEST(FieldDrawing, SdlRendererFieldGlyphsAreSharpAtSize1) {
+    SKIP_WITHOUT_FACE();
+    SKIP_WITHOUT_SCREEN();
+    for (const char* driver : {"opengl", "opengles2", kOurOwn}) {
+        SdlRendererScreen sdl(driver);
+        if (!sdl.screen) {
+            std::printf("%s: %s; skipped\n", driver, sdl.why.c_str());
+            continue;
+        }
+        const auto onSdl = LoadFieldFonts(0x000000);
+        SetSpritePlatform(Screens::screen.get());
+        const auto onGl = LoadFieldFonts(0x000000);
+        for (std::size_t f = 0; f < onSdl.size(); ++f) {
+            SCOPED_TRACE(std::string(driver) + ", " + onSdl[f].name);
+            const auto want = Draw(*Screens::screen, onGl[f].id, 10, 10, "AHgaW", -1.0f, 1.0f);
+            const auto got = Draw(*sdl.screen, onSdl[f].id, 10, 10, "AHgaW", -1.0f, 1.0f);
+            int worst = 0, inked = 0;
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                worst = std::max(worst, std::abs(static_cast<int>(want[i] & 0xFF) - static_cast<int>(got[i] & 0xFF)));
+                inked += (got[i] & 0xFF) == 0;
+            }
+            RecordProperty(std::string(driver) + "_" + onSdl[f].name + "_worst", worst);
+            EXPECT_LE(worst, 26);
+            EXPECT_GT(inked, 150);  // whole pixels of ink: stems and bowls
+        }
+    }
 }
 
 }  // namespace

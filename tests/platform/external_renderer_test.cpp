@@ -74,3 +74,74 @@ TEST(ExternalRenderer, DrawsIntoTheApplicationsTargetAndLeavesItSet) {
     // SDL down unloads the GL driver, and the leak checker of sanitizer builds
     // then fails on the driver's vanished code.
 }
+
+// A field atlas on SDL's renderer is turned into white coverage once, at
+// load: the shape (alpha for one channel, the median of red, green and blue
+// for three) through a one-texel smoothstep around 0.5, never its raw
+// channels. Reading the atlas back leaves the application's target (a
+// texture of its own, or the window), viewport, clip and scale as they were.
+TEST(ExternalRenderer, FieldAtlasBecomesWhiteCoverageAndLeavesTheRendererAlone) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 800, 600);
+    ASSERT_NE(texture, nullptr) << SDL_GetError();
+
+    // Texels 0xAARRGGBB, with what each kind makes of them (range 4: the
+    // field's 0x7A and 0x88 lie inside the ramp).
+    const std::vector<std::uint32_t> atlas{0xFFFFFF00, 0x88FF0000, 0x007A7A7A, 0x7A00FFFF};
+    const std::uint32_t wanted[2][4] = {{255, 177, 0, 95}, {255, 0, 95, 255}};
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(EncodePng(atlas.data(), 4, 1, true, png));
+    const SDL_Rect viewport{4, 6, 300, 200}, clip{1, 2, 30, 40};
+    for (SDL_Texture* target : {texture, static_cast<SDL_Texture*>(nullptr)}) {
+        SCOPED_TRACE(target ? "texture target" : "window target");
+        ASSERT_EQ(SDL_SetRenderTarget(renderer, target), 0);
+        auto screen = OpenScreenOnRenderer(renderer);
+        ASSERT_NE(screen, nullptr);
+        screen->EnablePngDecoder();
+        SDL_RenderSetScale(renderer, 2.0f, 1.5f);
+        SDL_RenderSetViewport(renderer, &viewport);
+        SDL_RenderSetClipRect(renderer, &clip);
+        SpriteHandle quads[2];
+        for (std::int32_t kind = 1; kind <= 2; ++kind) {
+            const SpriteHandle quad = quads[kind - 1] =
+                screen->CreateSprite3D(AutoHandle, screen->CreateSprite(AutoHandle, png.data(), png.size(), 12));
+            ASSERT_NE(quad, 0);
+            screen->FieldSprite3D(quad, kind, 4.0f);
+        }
+        EXPECT_EQ(SDL_GetRenderTarget(renderer), target);
+        SDL_Rect now;
+        SDL_RenderGetViewport(renderer, &now);
+        EXPECT_TRUE(SDL_RectEquals(&now, &viewport)) << now.x << "," << now.y << " " << now.w << "x" << now.h;
+        SDL_RenderGetClipRect(renderer, &now);
+        EXPECT_TRUE(SDL_RectEquals(&now, &clip) && SDL_RenderIsClipEnabled(renderer));
+        float scaleX = 0, scaleY = 0;
+        SDL_RenderGetScale(renderer, &scaleX, &scaleY);
+        EXPECT_EQ(scaleX, 2.0f);
+        EXPECT_EQ(scaleY, 1.5f);
+
+        SDL_RenderSetScale(renderer, 1.0f, 1.0f);
+        SDL_RenderSetViewport(renderer, nullptr);
+        SDL_RenderSetClipRect(renderer, nullptr);
+        screen->Clear(0x000000);
+        screen->BeginSprite3D();
+        for (int k = 0; k < 2; ++k) screen->DisplaySprite3D(quads[k], 10, 20 + k, 255);
+        screen->EndSprite3D();
+        const auto pixels = screen->ReadPixels();
+        ASSERT_FALSE(pixels.empty());
+        for (int k = 0; k < 2; ++k)
+            for (int x = 0; x < 4; ++x) {
+                SCOPED_TRACE("kind " + std::to_string(k + 1) + ", texel " + std::to_string(x));
+                const std::uint32_t p =
+                    pixels[static_cast<std::size_t>(20 + k) * 800 + 10 + static_cast<std::size_t>(x)];
+                EXPECT_EQ(p >> 16 & 0xFF, p & 0xFF);  // grey: white coverage over black
+                EXPECT_EQ(p >> 8 & 0xFF, p & 0xFF);
+                EXPECT_NEAR(static_cast<double>(p & 0xFF), wanted[k][x], 1.0);
+            }
+    }
+    SDL_DestroyTexture(texture);
+}
