@@ -44,11 +44,30 @@ std::uint32_t BigEndian32(const std::uint8_t* p) noexcept {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 
+// The chunk CRC of PNG (and zlib): reflected polynomial 0xEDB88320.
+std::uint32_t Crc32(const std::uint8_t* bytes, std::size_t size) noexcept {
+    static const auto table = [] {
+        struct Table {
+            std::uint32_t entry[256];
+        } t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            t.entry[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) crc = table.entry[(crc ^ bytes[i]) & 0xFF] ^ (crc >> 8);
+    return crc ^ 0xFFFFFFFFu;
+}
+
 struct ChunkWalk {
     std::size_t end = 0;     // just past IEND, or where the data stops
     bool sawEnd = false;     // IEND reached inside the data
     bool sawTrns = false;    // a tRNS chunk before the image data
     bool sawHeader = false;  // the first chunk is a whole IHDR
+    bool damaged = false;    // a critical chunk fails its CRC, which stb_image does not check
     std::uint32_t width = 0, height = 0;
     std::uint8_t bitDepth = 0, colourType = 0;
 };
@@ -63,6 +82,11 @@ ChunkWalk WalkChunks(const std::uint8_t* bytes, std::size_t size) noexcept {
         const std::uint32_t length = BigEndian32(bytes + at);
         const std::uint8_t* type = bytes + at + 4;
         if (length > 0x7FFFFFFFu || size - at - 12 < length) break;
+        // As libpng: a critical chunk (upper-case first letter) must pass its CRC.
+        if ((type[0] & 0x20) == 0 && Crc32(type, 4 + std::size_t{length}) != BigEndian32(type + 4 + length)) {
+            walk.damaged = true;
+            break;
+        }
         if (at == 8 && std::memcmp(type, "IHDR", 4) == 0 && length == 13) {
             walk.sawHeader = true;
             walk.width = BigEndian32(type + 4);
@@ -103,6 +127,7 @@ PngStatus DecodePngWithStb(const void* data, std::size_t size, DecodedImage& out
 
     const bool unbounded = size == ~std::size_t{0};
     const ChunkWalk walk = WalkChunks(bytes, size);
+    if (walk.damaged) return PngStatus::Corrupt;
     if (!walk.sawHeader) return size < 8 + 12 + 13 ? PngStatus::Truncated : PngStatus::Corrupt;
     if (walk.width > static_cast<std::uint32_t>(kMaxImageSide) ||
         walk.height > static_cast<std::uint32_t>(kMaxImageSide))
