@@ -2,7 +2,8 @@
 # The demonstration and hello_text in headless Chromium against their
 # native pictures: builds the pages (scripts/web --no-serve), serves them on
 # 127.0.0.1, takes a screenshot of each frame the page draws alone
-# (?frame=N) and compares it with frame_compare.
+# (?frame=N) and compares it with frame_compare; web_checks.html checks
+# what only the browser build does, inside the page.
 #
 #   browser_frames.sh SOURCE_DIR WORK_DIR FRAME_COMPARE TOLERANCE
 #
@@ -47,6 +48,13 @@ shoot() {  # shoot PAGE?QUERY OUT.png
 }
 
 status=0
+# The browser build's own paths, checked inside the page (tests/web/page).
+chromium --headless=new --no-sandbox --use-angle=swiftshader --enable-unsafe-swiftshader \
+  --window-size=800,600 --virtual-time-budget=5000 --user-data-dir="$work/profile" \
+  --dump-dom "http://127.0.0.1:$port/web_checks.html" 2>"$work/chromium.log" >"$work/web_checks.html"
+sed -n '/<pre id="result">/,/<\/pre>/p' "$work/web_checks.html" | sed 's/<[^>]*>//g'
+grep -q "web checks: passed" "$work/web_checks.html" || status=1
+
 for frame in 1 90 180 270; do
   shot="$work/frame-$frame.png"
   shoot "spritefont_demo.html?frame=$frame" "$shot" || { status=1; continue; }
