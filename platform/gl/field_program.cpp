@@ -1,13 +1,14 @@
 #include "field_program.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "gl_program.h"
 
 namespace {
 
 // Passes each triangle on with the texture rectangle its corners span.
-constexpr const char* kGeometryShader = R"(#version 330 core
+[[maybe_unused]] constexpr const char* kGeometryShader = R"(#version 330 core
 layout(triangles) in;
 layout(triangle_strip, max_vertices = 3) out;
 in vec4 v_colour[];
@@ -96,6 +97,33 @@ void main() {
 
 float Channel(std::uint32_t bgr, int shift) { return static_cast<float>((bgr >> shift) & 0xFF) / 255.0f; }
 
+#ifdef __EMSCRIPTEN__
+// WebGL2 has no geometry stage: the fragment stage reads the vertex stage's
+// outputs directly and knows no glyph rectangle, so a shadow may pick up the
+// edge of a neighbour in the atlas (the fill and the outline are unchanged).
+constexpr const char* kGeometryInputs = "in vec4 g_colour;\nin vec2 g_texCoord;\nflat in vec4 g_cell;\n";
+constexpr const char* kVertexInputs =
+    "in vec4 v_colour;\nin vec2 v_texCoord;\n#define g_colour v_colour\n#define g_texCoord v_texCoord\n"
+    "const vec4 g_cell = vec4(0.0, 0.0, 1.0, 1.0);\n";
+
+GLuint BuildFieldProgram(const GlFunctions& gl, const char* vertexShader, std::string* log) noexcept {
+    std::string fragment;
+    try {
+        fragment = kFragmentShader;
+        const std::size_t at = fragment.find(kGeometryInputs);
+        if (at == std::string::npos) return 0;
+        fragment.replace(at, std::strlen(kGeometryInputs), kVertexInputs);
+    } catch (...) {
+        return 0;
+    }
+    return BuildGlProgram(gl, vertexShader, nullptr, fragment.c_str(), log);
+}
+#else
+GLuint BuildFieldProgram(const GlFunctions& gl, const char* vertexShader, std::string* log) noexcept {
+    return BuildGlProgram(gl, vertexShader, kGeometryShader, kFragmentShader, log);
+}
+#endif
+
 }  // namespace
 
 void FieldProgram::Release() noexcept {
@@ -105,7 +133,7 @@ void FieldProgram::Release() noexcept {
 
 bool FieldProgram::Build(const GlFunctions& gl, const char* vertexShader, const float projection[16],
                          std::string* log) noexcept {
-    program_ = BuildGlProgram(gl, vertexShader, kGeometryShader, kFragmentShader, log);
+    program_ = BuildFieldProgram(gl, vertexShader, log);
     if (program_ == 0) return false;
     gl_ = &gl;
     gl.UseProgram(program_);

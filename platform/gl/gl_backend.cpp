@@ -224,6 +224,12 @@ QuadVertex* GlBackend::VertexRoom(std::size_t quads, std::size_t keep, std::size
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
+#ifdef __EMSCRIPTEN__
+        // WebGL2 maps no buffer for reading; the mapping is our own memory there.
+        if (keep != 0) std::memcpy(kept.data(), mapped_, keep * kQuadBytes);
+        gl.UnmapBuffer(GL_ARRAY_BUFFER);
+        mapped_ = nullptr;
+#else
         gl.UnmapBuffer(GL_ARRAY_BUFFER);
         mapped_ = nullptr;
         if (keep != 0) {
@@ -233,6 +239,7 @@ QuadVertex* GlBackend::VertexRoom(std::size_t quads, std::size_t keep, std::size
             std::memcpy(kept.data(), old, keep * kQuadBytes);
             gl.UnmapBuffer(GL_ARRAY_BUFFER);
         }
+#endif
         GrowBuffer(bytes);
         if (!MapRoom()) return nullptr;
         if (keep != 0) std::memcpy(mapped_, kept.data(), keep * kQuadBytes);
@@ -270,7 +277,13 @@ std::unique_ptr<GpuTexture> GlBackend::CreateTexture(DecodedImage& image, bool o
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     // An opaque sprite reads alpha 1 wherever its image had alpha: no pass
     // over the pixels.
+#ifdef __EMSCRIPTEN__
+    // WebGL2 has no texture swizzle: the image's alpha becomes 255 instead.
+    if (opaque && image.hasAlpha)
+        for (std::uint32_t& pixel : image.pixels) pixel |= 0xFF000000u;
+#else
     if (opaque && image.hasAlpha) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+#endif
     // The decoder's rows, in the driver's own byte order, go in once.
     const GLenum format = image.order == PixelOrder::Rgba ? GL_RGBA : GL_BGRA;
     gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, format, GL_UNSIGNED_BYTE,
@@ -353,7 +366,14 @@ void GlBackend::ClearRect(const PixelRect& rect, std::uint32_t colour) noexcept 
 
 bool GlBackend::ReadPixels(std::span<std::uint32_t> out) noexcept {
     MakeCurrent();
+#ifdef __EMSCRIPTEN__
+    // WebGL2 reads RGBA bytes only: red and blue trade places afterwards.
+    gl.ReadPixels(0, 0, kScreenWidth, kScreenHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    for (std::uint32_t& pixel : out.first(static_cast<std::size_t>(kScreenWidth) * kScreenHeight))
+        pixel = (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
+#else
     gl.ReadPixels(0, 0, kScreenWidth, kScreenHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+#endif
     return true;
 }
 

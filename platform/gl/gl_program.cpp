@@ -1,5 +1,7 @@
 #include "gl_program.h"
 
+#include <cstring>
+
 namespace {
 
 void Say(std::string* log, const char* what, const char* text) noexcept {
@@ -15,7 +17,18 @@ GLuint Compile(const GlFunctions& gl, GLenum kind, const char* source, const cha
         Say(log, name, "no shader object");
         return 0;
     }
+#ifdef __EMSCRIPTEN__
+    // WebGL2 speaks GLSL ES 3.00: the sources' desktop version line gives way
+    // to its own, with the precision GLSL ES asks for.
+    const char* version = "#version 330 core\n";
+    const bool desktop = std::strncmp(source, version, std::strlen(version)) == 0;
+    const char* sources[2] = {"#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                              "precision highp sampler2D;\n",
+                              desktop ? source + std::strlen(version) : source};
+    gl.ShaderSource(shader, 2, sources, nullptr);
+#else
     gl.ShaderSource(shader, 1, &source, nullptr);
+#endif
     gl.CompileShader(shader);
     GLint ok = GL_FALSE;
     gl.GetShaderiv(shader, GL_COMPILE_STATUS, &ok);

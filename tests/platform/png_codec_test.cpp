@@ -11,6 +11,12 @@
 #include <vector>
 
 #include "png_codec.h"
+#ifdef SPRITEFONT_STB_PNG
+#include <fstream>
+#include <iterator>
+
+#include "web/stb_png.h"
+#endif
 
 namespace {
 
@@ -227,7 +233,7 @@ std::vector<unsigned char> WithSide(std::uint32_t width) {
     return WritePng(s);
 }
 
-TEST(PngDecode, RefusesDamagedTruncatedOversizedAndEmptyInput) {
+std::vector<BadCase> BadCases() {
     const std::vector<unsigned char> good = SmallRgba();
     std::vector<unsigned char> badCrc = good;
     badCrc[good.size() - 20] ^= 0x40;  // inside IDAT
@@ -244,7 +250,7 @@ TEST(PngDecode, RefusesDamagedTruncatedOversizedAndEmptyInput) {
     const uLong crc = crc32(0L, tall.data() + 12, 17);
     for (int i = 0; i < 4; ++i) tall[29 + static_cast<std::size_t>(i)] = static_cast<unsigned char>(crc >> (24 - 8 * i));
 
-    const std::vector<BadCase> cases = {
+    return {
         {"empty", {}, 0, PngStatus::NotPng},
         {"signature only", {good.begin(), good.begin() + 8}, 8, PngStatus::Truncated},
         {"short of a signature", good, 7, PngStatus::NotPng},
@@ -256,7 +262,10 @@ TEST(PngDecode, RefusesDamagedTruncatedOversizedAndEmptyInput) {
         {"wider than the limit", wide, wide.size(), PngStatus::TooLarge},
         {"more pixels than its data can hold", tall, tall.size(), PngStatus::Truncated},
     };
-    for (const BadCase& c : cases) {
+}
+
+TEST(PngDecode, RefusesDamagedTruncatedOversizedAndEmptyInput) {
+    for (const BadCase& c : BadCases()) {
         SCOPED_TRACE(c.name);
         DecodedImage image;
         image.width = 99;
@@ -275,6 +284,54 @@ TEST(PngDecode, AcceptsTheLargestAllowedSide) {
     EXPECT_EQ(image.width, kMaxImageSide);
     EXPECT_EQ(image.pixels.back(), 0xFF070707u);
 }
+
+#ifdef SPRITEFONT_STB_PNG
+// The browser build decodes with stb_image: the same images must give the
+// same pixels, byte order and alpha flag, and bad input the same refusal.
+std::vector<unsigned char> ReadDocsPicture(const std::string& name) {
+    std::ifstream in(std::string(SPRITEFONT_DOCS_DIR) + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(PngDecode, StbImageDecodesAsLibpngDoes) {
+    std::vector<std::pair<std::string, std::vector<unsigned char>>> files;
+    for (const DecodeCase& c : DecodeCases()) files.emplace_back(c.name, WritePng(c.fixture));
+    files.emplace_back("the largest side", WithSide(static_cast<std::uint32_t>(kMaxImageSide)));
+    // Real pictures: a frame of the demonstration (RGB) and a field atlas page.
+    for (const char* name : {"frame-0090.png", "fields.png"}) {
+        files.emplace_back(name, ReadDocsPicture(name));
+        ASSERT_FALSE(files.back().second.empty()) << name;
+    }
+    for (const auto& [name, file] : files) {
+        for (const PixelOrder order : {PixelOrder::Bgra, PixelOrder::Rgba}) {
+            SCOPED_TRACE(name + (order == PixelOrder::Bgra ? " bgra" : " rgba"));
+            DecodedImage ours, stb;
+            ASSERT_EQ(DecodePng(file.data(), file.size(), ours, order), PngStatus::Ok);
+            ASSERT_EQ(DecodePngWithStb(file.data(), file.size(), stb, order), PngStatus::Ok);
+            EXPECT_EQ(stb.width, ours.width);
+            EXPECT_EQ(stb.height, ours.height);
+            EXPECT_EQ(stb.hasAlpha, ours.hasAlpha);
+            EXPECT_EQ(stb.order, ours.order);
+            EXPECT_TRUE(stb.pixels == ours.pixels);
+        }
+    }
+    std::vector<unsigned char> trailing = SmallRgba();
+    trailing.insert(trailing.end(), {1, 2, 3, 4, 5});
+    DecodedImage image;
+    ASSERT_EQ(DecodePngWithStb(trailing.data(), ~std::size_t{0}, image), PngStatus::Ok);
+    EXPECT_EQ(image.pixels[255], 0x5A5A5A5Au);
+
+    for (const BadCase& c : BadCases()) {
+        SCOPED_TRACE(c.name);
+        DecodedImage refused;
+        refused.width = 99;
+        EXPECT_EQ(DecodePngWithStb(c.bytes.data(), c.size, refused), c.expected);
+        EXPECT_EQ(refused.width, 0);
+        EXPECT_TRUE(refused.pixels.empty());
+    }
+    EXPECT_EQ(DecodePngWithStb(nullptr, 100, image), PngStatus::NotPng);
+}
+#endif
 
 TEST(PngEncode, RoundTripsWithAndWithoutAlpha) {
     const std::vector<std::uint32_t> pixels = {0x80FF0000, 0x0000FF00, 0xFF0000FF,

@@ -1,0 +1,84 @@
+// web_checks.html: what only the browser build does differently, checked in
+// the browser on the canvas's screen (read back with ReadPixels): the
+// read-back's byte order, opaque sprites over images with alpha (no texture
+// swizzle in WebGL2), a batch that outgrows the vertex buffer (no read
+// mapping in WebGL2) and a damaged PNG refused by stb_image. The verdict goes
+// into the page (<pre id="result">) for the browser test to read.
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "canvas_screen.h"
+
+namespace {
+
+// 2 x 2 RGBA, every pixel red 200, green 100, blue 50, alpha 0.
+const std::vector<unsigned char> kClearPng = {
+    0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+    0x02, 0x00, 0x00, 0x00, 0x02, 0x08, 0x06, 0x00, 0x00, 0x00, 0x72, 0xb6, 0x0d, 0x24, 0x00, 0x00, 0x00, 0x11, 0x49,
+    0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0x38, 0x91, 0x62, 0xc4, 0x00, 0xc2, 0x0c, 0x30, 0x06, 0x00, 0x36, 0x5e, 0x05,
+    0x79, 0x1c, 0x41, 0xa3, 0x63, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+constexpr std::uint32_t kImageColour = 0xFFC86432;  // the image's colour at full alpha, 0xAARRGGBB
+constexpr std::uint32_t kBackground = 0x123456;     // 0xBBGGRR: red 0x56, green 0x34, blue 0x12
+constexpr std::uint32_t kBackgroundRead = 0xFF563412;
+
+std::string g_report;
+int g_failures = 0;
+
+void Check(bool ok, const char* what) {
+    g_report += std::string(ok ? "ok    " : "FAIL  ") + what + "\n";
+    g_failures += ok ? 0 : 1;
+}
+
+std::uint32_t At(const std::vector<std::uint32_t>& pixels, int x, int y) {
+    return pixels.empty() ? 0 : pixels[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(x)];
+}
+
+}  // namespace
+
+int main() {
+    std::string error;
+    auto session = StartCanvasSession("#canvas", &error);
+    Check(session != nullptr, "the canvas takes our renderer");
+    if (session) {
+        Screen& screen = *session->screen;
+        const SpriteHandle opaque = screen.CreateSprite(AutoHandle, kClearPng.data(), kClearPng.size(), SpriteFlag3D);
+        const SpriteHandle keeps =
+            screen.CreateSprite(AutoHandle, kClearPng.data(), kClearPng.size(), SpriteFlag3D | SpriteFlagAlpha);
+        std::vector<unsigned char> damaged = kClearPng;
+        damaged[50] ^= 0x10;  // inside the image data: the chunk's CRC no longer holds
+        Check(screen.CreateSprite(AutoHandle, damaged.data(), damaged.size(), SpriteFlag3D) == 0,
+              "a damaged PNG makes no sprite");
+        const SpriteHandle opaque3D = screen.CreateSprite3D(AutoHandle, opaque);
+        const SpriteHandle keeps3D = screen.CreateSprite3D(AutoHandle, keeps);
+        Check(opaque3D != 0 && keeps3D != 0, "the PNG decodes into sprites");
+
+        screen.Clear(kBackground);
+        screen.BeginSprite3D();
+        screen.ZoomSprite3D(opaque3D, 20, 20);
+        screen.DisplaySprite3D(opaque3D, 100, 100, 255);
+        screen.ZoomSprite3D(keeps3D, 20, 20);
+        screen.DisplaySprite3D(keeps3D, 200, 100, 255);
+        // 3000 quads of one pixel, 100 a row: more than the vertex buffer first holds.
+        screen.ZoomSprite3D(opaque3D, 1, 1);
+        for (int i = 0; i < 3000; ++i) screen.DisplaySprite3D(opaque3D, 300 + i % 100, 300 + i / 100, 255);
+        screen.EndSprite3D();
+        const std::vector<std::uint32_t> pixels = screen.ReadPixels();
+
+        Check(At(pixels, 0, 0) == kBackgroundRead && At(pixels, 799, 599) == kBackgroundRead,
+              "a clear reads back as 0xAARRGGBB, rows from the top");
+        Check(At(pixels, 110, 110) == kImageColour, "an opaque sprite shows its image's colours at full alpha");
+        Check(At(pixels, 210, 110) == kBackgroundRead, "a sprite with alpha keeps the image's alpha");
+        bool every = screen.Stats().frameQuads == 3002;
+        for (int i = 0; i < 3000 && every; ++i) every = At(pixels, 300 + i % 100, 300 + i / 100) == kImageColour;
+        Check(every, "a batch of 3000 quads draws every one of them");
+        Check(At(pixels, 299, 300) == kBackgroundRead && At(pixels, 400, 300) == kBackgroundRead &&
+                  At(pixels, 300, 330) == kBackgroundRead,
+              "and nothing beside them");
+    }
+    g_report += g_failures == 0 ? "web checks: passed\n" : "web checks: FAILED\n";
+    EM_ASM({ document.getElementById('result').textContent = UTF8ToString($0); }, g_report.c_str());
+    return 0;
+}
