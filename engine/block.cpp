@@ -52,7 +52,7 @@ void BlockLayout(const TextWalk& walk, std::int32_t x, std::int32_t y, float siz
             const std::int32_t lineY =
                 index == 0 ? y : RoundToInt32(ToFloat(y) + static_cast<float>(index) * s.lineAdvance);
             const UprightFrame frame = UprightFrameOf(font, AddSaturated(x, place.shift), lineY, size);
-            WalkLine(s, line, place.spaceExtra, [&](const GlyphRef& glyph, const unsigned char*, float penX) {
+            WalkLine(s, line, place, [&](const GlyphRef& glyph, const unsigned char*, float penX) {
                 out.Glyph(PlaceUpright(frame, glyph, penX));
                 return true;
             });
@@ -75,7 +75,7 @@ void BlockLayout(const TextWalk& walk, std::int32_t x, std::int32_t y, float siz
         const Placement place = Place(s, room, line);
         const float left = ToFloat(place.shift) + anchorLeft;
         const float top = (index == 0 ? 0.0f : static_cast<float>(index) * s.lineAdvance) + anchorTop;
-        WalkLine(s, line, place.spaceExtra, [&](const GlyphRef& glyph, const unsigned char*, float penX) {
+        WalkLine(s, line, place, [&](const GlyphRef& glyph, const unsigned char*, float penX) {
             const float bx = left + penX;
             const float px = c * bx - sn * top;
             const float py = sn * bx + c * top;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "line_break.h"
+
 namespace sprite_font_detail::block {
 
 namespace {
@@ -58,7 +60,7 @@ bool LineBreaker::Next(Line* line) noexcept {
     } else {
         while (p != stop_ && *p == ' ') ++p;  // spaces at the start of a wrapped line are dropped
     }
-    *line = Line{p, p, stop_, 0.0f, 0, true, false};
+    *line = Line{p, p, stop_, 0.0f, 0, 0, true, false};
     const std::size_t index = lines_++;
     if (measure_ && !s_.wrapping && replay_ != nullptr && index < replay_->count) {
         line->width = replay_->width[index];
@@ -86,6 +88,7 @@ bool LineBreaker::Measure(Line* line) noexcept {
         MeasureWhole(line);
         return false;
     }
+    if (s_.walk.codePoints) return MeasureUnicode(line);
     struct Break {
         const unsigned char* end;
         const unsigned char* resume;
@@ -134,6 +137,69 @@ bool LineBreaker::Measure(Line* line) noexcept {
     line->end = last.end;
     line->width = last.width;
     line->spaces = last.spaces;
+    line->paragraphEnd = false;
+    resume_ = last.resume;
+    return true;
+}
+
+bool LineBreaker::MeasureUnicode(Line* line) noexcept {
+    struct Break {
+        const unsigned char* end;
+        const unsigned char* resume;
+        float width;
+        std::int32_t spaces, glyphs;
+    };
+    Break last{nullptr, nullptr, 0.0f, 0, 0};
+    bool ink = false;
+    bool wrapped = false;
+    const unsigned char* inkEnd = line->begin;
+    float inkWidth = 0.0f;
+    std::int32_t spaces = 0, inkSpaces = 0;
+    std::int32_t glyphs = 0, inkGlyphs = 0;
+    const float size = s_.spacing.size;
+    // Each line starts the rules afresh: nothing breaks before its first glyph.
+    sprite_font_detail::LineBreaker rules;
+    WalkState state;
+    Walk(s_.walk, s_.spacing, line->begin, stop_, state,
+         [&](const GlyphRef& glyph, const unsigned char* at, float penX) {
+             // A break the rules hold open (a bracket after a currency sign)
+             // is taken as no break.
+             const bool allowed = rules.Next(glyph.codePoint).before == BreakAction::Allowed;
+             if (allowed && ink) last = Break{inkEnd, at, inkWidth, inkSpaces, inkGlyphs};
+             const float after = penX + ToFloat(glyph.slot->advance) * size;
+             if (LineBreakSpaceHangs(glyph.codePoint)) {
+                 // Spaces hang past the line's end and never wrap by themselves.
+                 if (ink) {
+                     spaces += *at == ' ' ? 1 : 0;
+                     ++glyphs;
+                 }
+                 return true;
+             }
+             if (ink && after > s_.wrap) {
+                 wrapped = true;
+                 if (last.end == nullptr) last = Break{inkEnd, at, inkWidth, inkSpaces, inkGlyphs};  // within a word
+                 return false;
+             }
+             if (!ink) line->inkBegin = at;
+             ink = true;
+             ++glyphs;
+             inkEnd = at + glyph.bytes;
+             inkWidth = after;
+             inkSpaces = spaces;
+             inkGlyphs = glyphs;
+             return true;
+         });
+    if (!ink) line->inkBegin = stop_;
+    if (!wrapped) {
+        line->width = inkWidth;
+        line->spaces = inkSpaces;
+        line->glyphs = inkGlyphs;
+        return false;
+    }
+    line->end = last.end;
+    line->width = last.width;
+    line->spaces = last.spaces;
+    line->glyphs = last.glyphs;
     line->paragraphEnd = false;
     resume_ = last.resume;
     return true;
@@ -226,14 +292,17 @@ TextBlockExtent ExtentOf(const Setting& s, const Measured& m) noexcept {
 
 Placement Place(const Setting& s, float room, const Line& line) noexcept {
     const float spare = room - line.width;
-    if (!(spare > 0.0f)) return {0, 0.0f};  // a line as wide as the room or wider starts at its left
+    if (!(spare > 0.0f)) return {0, 0.0f, 0.0f};  // a line as wide as the room or wider starts at its left
     switch (s.align) {
-        case TextAlignCenter: return {RoundToInt32(spare * 0.5f), 0.0f};
-        case TextAlignRight: return {RoundToInt32(spare), 0.0f};
+        case TextAlignCenter: return {RoundToInt32(spare * 0.5f), 0.0f, 0.0f};
+        case TextAlignRight: return {RoundToInt32(spare), 0.0f, 0.0f};
         case TextAlignJustify:
-            if (line.paragraphEnd || line.ellipsis || line.spaces == 0) return {0, 0.0f};
-            return {0, spare / ToFloat(line.spaces)};
-        default: return {0, 0.0f};
+            if (line.paragraphEnd || line.ellipsis) return {0, 0.0f, 0.0f};
+            if (line.spaces != 0) return {0, spare / ToFloat(line.spaces), 0.0f};
+            // A UTF-8 line without spaces (Japanese, Chinese) spreads the room between its glyphs.
+            if (s.walk.codePoints && line.glyphs > 1) return {0, 0.0f, spare / ToFloat(line.glyphs - 1)};
+            return {0, 0.0f, 0.0f};
+        default: return {0, 0.0f, 0.0f};
     }
 }
 

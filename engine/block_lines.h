@@ -40,6 +40,7 @@ struct Line {
     const unsigned char* end;       // one past the last byte to walk
     float width;                    // the pen after the line's last glyph that is not a space
     std::int32_t spaces;            // space glyphs after inkBegin, before that last glyph
+    std::int32_t glyphs;            // glyphs from inkBegin up to that last glyph (UTF-8 lines that wrap)
     bool paragraphEnd;              // ended by a line feed or the text's end, not by wrapping
     bool ellipsis;                  // the setting's ellipsis follows end
 };
@@ -55,7 +56,10 @@ struct LineWidths {
 
 // Cuts a text into lines: at line feeds (a CR before one belongs to it),
 // and when wrapping, at the last space that lets a line fit, after a hyphen,
-// or between two glyphs of a word that fits nowhere. Every line takes at
+// or between two glyphs of a word that fits nowhere. UTF-8 text wraps at
+// the last opportunity Unicode's line-breaking rules give instead (between
+// ideographs, never before closing punctuation or small kana, never after
+// an opening bracket), else between two glyphs. Every line takes at
 // least one glyph, so the breaker always gets on. Each byte of the text is
 // walked at most twice (a word that does not fit is walked again on the
 // next line), and every paragraph's end is searched once.
@@ -79,6 +83,9 @@ private:
     // Walks the line, filling in its width, ink and spaces; true when it
     // wraps (then line->end and resume_ are where it breaks).
     bool Measure(Line* line) noexcept;
+    // The same for UTF-8 text, breaking where Unicode's line-breaking
+    // rules allow.
+    bool MeasureUnicode(Line* line) noexcept;
     void MeasureWhole(Line* line) noexcept;
 
     const Setting& s_;
@@ -132,6 +139,7 @@ TextBlockExtent ExtentOf(const Setting& s, const Measured& m) noexcept;
 struct Placement {
     std::int32_t shift;
     float spaceExtra;
+    float glyphExtra;  // a justified line without spaces spreads its room between its glyphs
 };
 
 Placement Place(const Setting& s, float room, const Line& line) noexcept;
@@ -147,9 +155,15 @@ inline std::int32_t AddSaturated(std::int32_t a, std::int32_t b) noexcept {
 // first glyph without widening, the rest with the justification's extra,
 // then the ellipsis.
 template <typename Show>
-void WalkLine(const Setting& s, const Line& line, float spaceExtra, Show&& show) noexcept {
+void WalkLine(const Setting& s, const Line& line, const Placement& place, Show&& show) noexcept {
+    const float spaceExtra = place.spaceExtra;
     WalkState state;
-    if (spaceExtra != 0.0f) {
+    if (place.glyphExtra != 0.0f) {
+        Walk(s.walk, s.spacing, line.begin, line.inkBegin, state, show);
+        Spacing wide = s.spacing;
+        wide.glyphExtra = place.glyphExtra;
+        Walk(s.walk, wide, line.inkBegin, line.end, state, show);
+    } else if (spaceExtra != 0.0f) {
         Walk(s.walk, s.spacing, line.begin, line.inkBegin, state, show);
         Spacing wide = s.spacing;
         wide.spaceExtra = spaceExtra;

@@ -137,6 +137,7 @@ struct Spacing {
     float size = 1.0f;
     bool kerning = false;     // add the pairs' amounts between glyphs
     float spaceExtra = 0.0f;  // added after every space glyph (justification); 0: none
+    float glyphExtra = 0.0f;  // added after every glyph (justifying a line without spaces); 0: none
 };
 
 // Where a walk stands; a line walked in pieces carries it from one to the next.
@@ -161,6 +162,7 @@ SPRITE_FONT_HOT bool Walk(const TextWalk& walk, const Spacing& spacing, const un
     const float size = spacing.size;
     const bool kerning = spacing.kerning;
     const float extra = spacing.spaceExtra;
+    const float glyphExtra = spacing.glyphExtra;
     float penX = state.penX;
     bool started = state.started;
     GlyphRef previous = state.previous;
@@ -176,6 +178,7 @@ SPRITE_FONT_HOT bool Walk(const TextWalk& walk, const Spacing& spacing, const un
             started = true;
         }
         if (*at == ' ' && extra != 0.0f) penX = penX + extra;
+        if (glyphExtra != 0.0f) penX = penX + glyphExtra;
         return true;
     });
     state.penX = penX;

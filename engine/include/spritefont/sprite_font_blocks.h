@@ -43,9 +43,15 @@ TextBlockExtent SpriteFontMeasureBlock(FontId id, const char* text, float size, 
 // Returns 0 always.
 std::int32_t DrawSpriteFontBlock(FontId id, std::int32_t x, std::int32_t y, const char* text, float transparency,
                                  float size, const TextBlock& block) noexcept;
-// UTF-8 forms: the text is converted to codePage first; CodePageFontDefault
-// is the font's own (its metrics chunk's, when the engine knows that code
-// page), else Windows-1252. An id naming no font does nothing.
+// UTF-8 forms: the text is walked by code point as DrawSpriteFontTextUtf8
+// walks it (glyphs by code point, else codePage, CodePageFontDefault being
+// the font's own; fallback fonts; the missing-character glyph). Wrapped
+// lines break where Unicode's line-breaking rules (UAX #14, Unicode 15)
+// allow: between ideographs, never before closing punctuation or small
+// kana, never after an opening bracket; else, when a word fits nowhere,
+// between two glyphs. Spaces of every kind hang at a line's end; a
+// justified line without spaces spreads its room between its glyphs. An id
+// naming no font does nothing.
 TextBlockExtent SpriteFontMeasureBlockUtf8(FontId id, const char* utf8, float size, const TextBlock& block,
                                            std::int32_t codePage = CodePageFontDefault) noexcept;
 std::int32_t DrawSpriteFontBlockUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
