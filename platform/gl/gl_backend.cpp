@@ -547,9 +547,12 @@ bool GlVersionSuffices(const char* version) noexcept {
     const char* p = es ? version + sizeof kEs - 1 : version;
     int major = 0, minor = 0;
     if (*p < '0' || *p > '9') return false;
-    while (*p >= '0' && *p <= '9' && major < 100) major = major * 10 + (*p++ - '0');
+    // Digits past the fourth cannot change the answer and must not overflow.
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (major < 1000) major = major * 10 + (*p - '0');
     if (*p++ != '.' || *p < '0' || *p > '9') return false;
-    while (*p >= '0' && *p <= '9' && minor < 100) minor = minor * 10 + (*p++ - '0');
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (minor < 1000) minor = minor * 10 + (*p - '0');
     return es ? major >= 3 : (major > 3 || (major == 3 && minor >= 3));
 }
 
