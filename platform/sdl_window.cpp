@@ -182,9 +182,13 @@ std::unique_ptr<Screen> OpenScreen(std::unique_ptr<ScreenTarget> target, ScreenB
     const bool standard = width == kScreenWidth && height == kScreenHeight;
     if (choice != ScreenBackend::Gl && !standard)
         return Fail<Screen>(status, PlatformError::BadSize, "SDL's renderer draws at 800 x 600 only");
+    *status = PlatformStatus{};
     std::unique_ptr<RenderBackend> backend;
-    if (choice == ScreenBackend::Gl) backend = CreateGlBackend(target->Window(), window, width, height, status);
-    if (!backend && (!standard || status->error == PlatformError::BadSize)) return nullptr;
+    if (choice == ScreenBackend::Gl) {
+        backend = CreateGlBackend(target->Window(), window, width, height, status);
+        // A size beyond our renderer's driver is no size for SDL's either.
+        if (!backend && (!standard || status->error == PlatformError::BadSize)) return nullptr;
+    }
     if (!backend) backend = CreateSdlRendererBackend(target->Window(), window, status);
     if (!backend) return nullptr;
     *status = PlatformStatus{};
