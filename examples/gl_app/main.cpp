@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
     const FontId pixel = LoadSpriteFont(2, pixelFont.data(), pixelFont.size());
     SpriteFontFieldEffects outline;
     outline.outlineWidth = 3.0f;
-    outline.outlineColor = 0x301808;  // 0xBBGGRR: a dark navy
+    outline.outlineColor = 0x1830B0;  // 0xBBGGRR: a deep red
     SetSpriteFontFieldEffects(title, outline);
     SpriteFontMetrics metrics{};
     GetSpriteFontMetrics(title, &metrics);
@@ -221,6 +221,10 @@ int main(int argc, char** argv) {
         char score[32];
         std::snprintf(score, sizeof score, "SCORE %07ld", 12480 + frame * 10);
         DrawSpriteFontText(title, windowW - 16, 120, score, -1.0f, scoreSize);
+        // A label over the game's own panel, blended onto its pixels.
+        SetSpriteFontStyle(title, StyleAlignX, 0.5f);
+        DrawSpriteFontText(title, static_cast<int>(kPanel.x + kPanel.w / 2), static_cast<int>(kPanel.y) + 16,
+                           "DOCKING BAY", -1.0f, scoreSize);
         hud->EndSprite3D();
         hud->SetSprite3DQuality(0);
         hud->BeginSprite3D();

@@ -107,6 +107,7 @@ private:
     bool MapRoom() noexcept;
     void Clear(std::uint32_t colour) noexcept;
     void ClearRect(const PixelRect& rect, std::uint32_t colour) noexcept;
+    void ClearPixels(PixelRect box, std::uint32_t colour) noexcept;
     void Projection(float out[16]) const noexcept;
     bool SizeFits(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) const noexcept;
     bool MakeBackBuffer(PlatformStatus* status) noexcept;
@@ -454,7 +455,7 @@ void GlBackend::DrawCommands(const QuadBatch& batch) noexcept {
         case BatchStep::Clear:
             // An application's framebuffer may reach past our viewport: the
             // clear keeps to it.
-            if (borrowed_) ClearRect(PixelRect{0, 0, width_, height_}, command.colour);
+            if (borrowed_) ClearPixels(PixelRect{0, 0, width_, height_}, command.colour);
             else Clear(command.colour);
             break;
         case BatchStep::Fill:
@@ -483,6 +484,11 @@ void GlBackend::ClearRect(const PixelRect& rect, std::uint32_t colour) noexcept 
         const auto at = [&](std::int32_t v) { return static_cast<std::int32_t>(std::lround(static_cast<float>(v) * scale_)); };
         box = PixelRect{at(rect.x), at(rect.y), at(rect.x + rect.width) - at(rect.x), at(rect.y + rect.height) - at(rect.y)};
     }
+    ClearPixels(box, colour);
+}
+
+// A rectangle of pixels, rows from the top, takes colour.
+void GlBackend::ClearPixels(PixelRect box, std::uint32_t colour) noexcept {
     if (borrowed_) box.y = height_ - box.y - box.height;
     gl.Enable(GL_SCISSOR_TEST);
     gl.Scissor(box.x, box.y, box.width, box.height);

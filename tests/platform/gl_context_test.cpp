@@ -292,6 +292,11 @@ TEST_F(GlContext, ResizeAndScaleDrawOverTheNewViewport) {
     EXPECT_EQ(At(pixels, kWidth, 1079, 679) & 0xFFFFFF, 0x0000FFu);
     EXPECT_EQ(At(pixels, kWidth, 1080, 680) & 0xFFFFFF, 0x000000u);
     EXPECT_EQ(At(pixels, kWidth, 999, 639) & 0xFFFFFF, 0x000000u);
+    // Scaled, a clear still covers the viewport and no more.
+    ASSERT_TRUE(screen->Resize(640, 360, 2.0f));
+    screen->Clear(0x00FF00);
+    EXPECT_EQ(At(Framebuffer(), kWidth, 640, kHeight - 1) & 0xFFFFFF, 0x000000u);
+    EXPECT_EQ(At(Framebuffer(), kWidth, 639, kHeight - 1) & 0xFFFFFF, 0x00FF00u);
 
     // A smaller window: the viewport shrinks to its origin, the clear keeps
     // to it, and the framebuffer's other pixels stay the application's.
