@@ -169,15 +169,7 @@ bool GlBackend::Prepare(std::int32_t width, std::int32_t height, PlatformStatus*
 
     // In the application's context everything below is made with its state
     // saved and put back after.
-    GlSavedState saved;
-    if (borrowed_) saved.Save(gl);
-    struct Restore {
-        const GlFunctions& gl;
-        const GlSavedState* saved;
-        ~Restore() {
-            if (saved) saved->Restore(gl);
-        }
-    } restore{gl, borrowed_ ? &saved : nullptr};
+    const GlStateGuard guard(gl, borrowed_, DrawState());
 
     std::string log;
     program_ = BuildGlProgram(gl, kVertexShader, nullptr, kFragmentShader, &log);
@@ -349,19 +341,8 @@ std::unique_ptr<GpuTexture> GlBackend::CreateTexture(DecodedImage& image, bool o
     MakeCurrent();
     // The upload reads client memory through unit 0: in the application's
     // context its unpack buffer, pixel store and binding wait aside.
-    GlSavedState saved;
-    if (borrowed_) {
-        saved.Save(gl);
-        ApplyDrawState(gl, DrawState());
-        bound_ = 0;
-    }
-    struct Restore {
-        const GlFunctions& gl;
-        const GlSavedState* saved;
-        ~Restore() {
-            if (saved) saved->Restore(gl);
-        }
-    } restore{gl, borrowed_ ? &saved : nullptr};
+    const GlStateGuard guard(gl, borrowed_, DrawState());
+    if (borrowed_) bound_ = 0;
     GLuint name = 0;
     gl.GenTextures(1, &name);
     if (name == 0) return nullptr;
@@ -400,14 +381,11 @@ void GlBackend::Draw(const QuadBatch& batch) noexcept {
         DrawCommands(batch);
         return;
     }
-    GlSavedState saved;
-    saved.Save(gl);
-    ApplyDrawState(gl, DrawState());
+    const GlStateGuard guard(gl, true, DrawState());
     bound_ = 0;  // unit 0 holds the application's texture until we bind ours
     // Into whatever framebuffer the application has bound for drawing.
     gl.Viewport(0, 0, width_, height_);
     DrawCommands(batch);
-    saved.Restore(gl);
 }
 
 void GlBackend::DrawCommands(const QuadBatch& batch) noexcept {
@@ -506,14 +484,13 @@ bool GlBackend::ReadPixels(std::span<std::uint32_t> out) noexcept {
     }
     // The application's draw framebuffer, read as GLES reads too (RGBA
     // bytes), rows turned to run from the top.
-    GlSavedState saved;
-    saved.Save(gl);
-    ApplyDrawState(gl, DrawState());
-    GLint drawn = 0;
-    gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
-    gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
-    gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-    saved.Restore(gl);
+    {
+        const GlStateGuard guard(gl, true, DrawState());
+        GLint drawn = 0;
+        gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
+        gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    }
     const std::size_t w = static_cast<std::size_t>(width_);
     const auto argb = [](std::uint32_t rgba) {
         std::uint8_t b[4];

@@ -87,6 +87,13 @@ void GlSavedState::Restore(const GlFunctions& gl) const noexcept {
     for (int i = 0; i < 6; ++i) gl.PixelStorei(kUnpack[i], unpack_[i]);
 }
 
+GlStateGuard::GlStateGuard(const GlFunctions& gl, bool borrowed, const GlDrawState& ours) noexcept
+    : gl_(gl), borrowed_(borrowed) {
+    if (!borrowed_) return;
+    saved_.Save(gl_);
+    ApplyDrawState(gl_, ours);
+}
+
 void ApplyDrawState(const GlFunctions& gl, const GlDrawState& state) noexcept {
     gl.UseProgram(state.program);
     gl.BindVertexArray(state.vertexArray);

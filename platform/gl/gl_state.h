@@ -41,3 +41,21 @@ struct GlDrawState {
     GLuint buffer;
 };
 void ApplyDrawState(const GlFunctions& gl, const GlDrawState& state) noexcept;
+
+// While it lives, the backend's drawing state in place of the application's
+// (when borrowed; otherwise nothing): saved and set on construction, put
+// back on destruction, so every return path restores.
+class GlStateGuard {
+public:
+    GlStateGuard(const GlFunctions& gl, bool borrowed, const GlDrawState& ours) noexcept;
+    ~GlStateGuard() {
+        if (borrowed_) saved_.Restore(gl_);
+    }
+    GlStateGuard(const GlStateGuard&) = delete;
+    GlStateGuard& operator=(const GlStateGuard&) = delete;
+
+private:
+    const GlFunctions& gl_;
+    bool borrowed_;
+    GlSavedState saved_;
+};
