@@ -16,8 +16,10 @@
 #include "gl/gl_backend.h"
 #include "gl/gl_functions.h"
 #include "gl/gl_program.h"
-#include "png_codec.h"
+#include "packed_font_builder.h"
 #include "platform.h"
+#include "png_codec.h"
+#include "sprite_font.h"
 
 namespace {
 
@@ -108,6 +110,17 @@ SpriteHandle RedBlueSprite(Screen& screen, std::int32_t width = 2) {
     std::vector<std::uint8_t> png;
     if (!EncodePng(row.data(), width, 1, true, png)) return 0;
     return screen.CreateSprite3D(AutoHandle, screen.CreateSprite(AutoHandle, png.data(), png.size(), 12));
+}
+
+// A font whose 'A' is the red-and-blue texture, 2 x 1 texels, advancing 2.
+std::vector<unsigned char> RedBlueFont() {
+    const std::vector<std::uint32_t> row = {0xFFFF0000u, 0xFF0000FFu};
+    std::vector<std::uint8_t> png;
+    EncodePng(row.data(), 2, 1, true, png);
+    return test_support::PackedFontBuilder()
+        .Atlas(std::vector<unsigned char>(png.begin(), png.end()))
+        .Add({'A', 0, 0, 2, 1, 0, 0, 2, 1})
+        .Build();
 }
 
 // Every piece of state the application could find changed, read its own way.
@@ -206,13 +219,13 @@ TEST_F(GlContext, TheApplicationsStateAndDrawingAreLeftAsTheyWere) {
     gl.ClearColor(0.1f, 0.2f, 0.3f, 0.4f);
 
     // The application's frame without us, then with us between its two quads.
-    const auto frame = [&](Screen* screen, SpriteHandle sprite) {
+    FontId font{};  // loaded once the screen is open
+    const auto frame = [&](Screen* screen) {
         gl.Uniform4f(colour, 0.5f, 0.0f, 0.0f, 1.0f);
         gl.DrawArrays(GL_TRIANGLE_FAN, 0, 4);
         if (screen != nullptr) {
             screen->BeginSprite3D();
-            screen->ZoomSprite3D(sprite, 80, 40);
-            screen->DisplaySprite3D(sprite, 1000, 640, 255);  // past 800 x 600
+            DrawSpriteFontText(font, 1000, 640, "AA", -1.0f, 40.0f);  // past 800 x 600
             screen->EndSprite3D();
             screen->Begin2D();
             screen->DrawLine(850, 700, 300, 1, 0x00FF00);
@@ -228,7 +241,7 @@ TEST_F(GlContext, TheApplicationsStateAndDrawingAreLeftAsTheyWere) {
     };
     const std::vector<double> before = Snapshot(gl);
     wipe();
-    frame(nullptr, 0);
+    frame(nullptr);
     const std::vector<std::uint32_t> alone = Framebuffer();
 
     PlatformStatus status;
@@ -237,29 +250,33 @@ TEST_F(GlContext, TheApplicationsStateAndDrawingAreLeftAsTheyWere) {
     EXPECT_EQ(Snapshot(gl), before);
     screen->EnablePngDecoder();
     screen->SetSprite3DQuality(0);
-    const SpriteHandle sprite = RedBlueSprite(*screen);
-    ASSERT_NE(sprite, 0);
+    InitSpriteFonts();
+    SetSpritePlatform(screen.get());
+    const std::vector<unsigned char> bytes = RedBlueFont();
+    font = LoadSpriteFont(1, bytes.data(), bytes.size());
+    ASSERT_NE(GetSpriteFont(font), nullptr);
+    ASSERT_NE(GetSpriteFont(font)->sprite3D, 0);
     EXPECT_EQ(Snapshot(gl), before);
     wipe();
-    frame(screen.get(), sprite);
+    frame(screen.get());
     EXPECT_EQ(Snapshot(gl), before);
     const std::vector<std::uint32_t> together = Framebuffer();
 
-    // The application's quads are what they were alone; ours are there,
+    // The application's quads are what they were alone; our text is there,
     // outside its scissor, sampled nearest despite its sampler, from the
-    // image rather than its unpack buffer.
+    // font's atlas rather than its unpack buffer.
     std::size_t changed = 0, outside = 0;
     for (std::int32_t y = 0; y < kHeight; ++y)
         for (std::int32_t x = 0; x < kWidth; ++x) {
             if (At(together, kWidth, x, y) == At(alone, kWidth, x, y)) continue;
             ++changed;
-            const bool ours = (x >= 1000 && x < 1080 && y >= 640 && y < 680) || (y == 700 && x >= 850 && x < 1150);
+            const bool ours = (x >= 1000 && x < 1160 && y >= 640 && y < 680) || (y == 700 && x >= 850 && x < 1150);
             outside += !ours;
         }
     EXPECT_EQ(outside, 0u);
-    EXPECT_EQ(changed, 80u * 40u + 300u);
-    EXPECT_EQ(At(together, kWidth, 1039, 660) & 0xFFFFFF, 0xFF0000u);
-    EXPECT_EQ(At(together, kWidth, 1040, 660) & 0xFFFFFF, 0x0000FFu);
+    EXPECT_EQ(changed, 160u * 40u + 300u);
+    for (const auto& [x, rgb] : {std::pair{1039, 0xFF0000u}, {1040, 0x0000FFu}, {1119, 0xFF0000u}, {1159, 0x0000FFu}})
+        EXPECT_EQ(At(together, kWidth, x, 660) & 0xFFFFFF, rgb) << x;
     EXPECT_EQ(At(together, kWidth, 1100, 700) & 0xFFFFFF, 0x00FF00u);
 
     // The screen reads back the whole viewport, as the application sees it.
@@ -267,6 +284,7 @@ TEST_F(GlContext, TheApplicationsStateAndDrawingAreLeftAsTheyWere) {
     EXPECT_EQ(Snapshot(gl), before);
     ASSERT_EQ(read.size(), together.size());
     EXPECT_TRUE(read == together);
+    SetSpritePlatform(nullptr);
     screen.reset();
     EXPECT_EQ(Snapshot(gl), before);
 }
