@@ -7,7 +7,8 @@
 #include "platform.h"
 
 RasterLine RasteriseLine(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
-                         std::int32_t screenWidth, std::int32_t screenHeight, std::vector<PixelPoint>& points) noexcept {
+                         std::int32_t screenWidth, std::int32_t screenHeight,
+                         std::vector<PixelPoint>& points) noexcept {
     RasterLine result;
     points.clear();
     const std::int64_t x0 = x, y0 = y;
@@ -22,7 +23,8 @@ RasterLine RasteriseLine(std::int32_t x, std::int32_t y, std::int32_t width, std
         if (left > right || top > bottom) return result;
         result.isRect = true;
         result.rect = PixelRect{static_cast<std::int32_t>(left), static_cast<std::int32_t>(top),
-                                static_cast<std::int32_t>(right - left + 1), static_cast<std::int32_t>(bottom - top + 1)};
+                                static_cast<std::int32_t>(right - left + 1),
+                                static_cast<std::int32_t>(bottom - top + 1)};
         return result;
     }
     // A slanted line: one pixel per step along its longer axis, the other

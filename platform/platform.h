@@ -51,7 +51,8 @@ inline constexpr std::int32_t kScreenHeight = 600;
 inline constexpr std::int32_t EventNone = 0;
 inline constexpr std::int32_t EventRepaint = 15;  // the window needs the last frame again: call Screen::Repaint
 inline constexpr std::int32_t EventClose = 16;    // close box, window menu, desktop shortcut, SIGINT
-inline constexpr std::int32_t EventResize = 17;   // a resizable window changed size: PlatformWindow::Size, Screen::Resize
+// A resizable window changed size: read it with PlatformWindow::Size, pass it to Screen::Resize.
+inline constexpr std::int32_t EventResize = 17;
 
 // What a window or offscreen screen draws with.
 enum class ScreenBackend : std::int32_t {

@@ -246,8 +246,9 @@ int main(int argc, char** argv) {
             const auto at = [&](int x, int y) {
                 const int px = static_cast<int>(static_cast<float>(x) * scale);
                 const int py = static_cast<int>(static_cast<float>(y) * scale);
-                return pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(w) + static_cast<std::size_t>(px)] &
-                       0xFFFFFFu;
+                const std::size_t i = static_cast<std::size_t>(py) * static_cast<std::size_t>(w) +
+                                      static_cast<std::size_t>(px);
+                return pixels[i] & 0xFFFFFFu;
             };
             // Ink: pixels of the background that the HUD changed in a band.
             const auto ink = [&](int x0, int y0, int x1, int y1, int* right) {

@@ -55,7 +55,8 @@ public:
 
 class GlBackend final : public RenderBackend, private VertexStore {
 public:
-    GlBackend(std::unique_ptr<GlHost> host, GlTarget target) : host_(std::move(host)), borrowed_(target == GlTarget::Bound) {}
+    GlBackend(std::unique_ptr<GlHost> host, GlTarget target)
+        : host_(std::move(host)), borrowed_(target == GlTarget::Bound) {}
     ~GlBackend() override {
         MakeCurrent();
         fieldProgram_.Release();
@@ -154,7 +155,8 @@ bool GlBackend::Prepare(std::int32_t width, std::int32_t height, PlatformStatus*
     if (version == nullptr) return fail(PlatformError::NoContext, "the GL context answers nothing", {});
     if (!GlVersionSuffices(version))
         return fail(PlatformError::OldContext, "OpenGL 3.3 core or OpenGL ES 3.0 is needed; the context has", version);
-    if (!gl.Load(host_->Lookup())) return fail(PlatformError::NoRenderer, "the GL driver lacks functions of OpenGL 3.3", {});
+    if (!gl.Load(host_->Lookup()))
+        return fail(PlatformError::NoRenderer, "the GL driver lacks functions of OpenGL 3.3", {});
 
     GLint side = 0;
     gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
@@ -459,8 +461,11 @@ void GlBackend::DrawCommands(const QuadBatch& batch) noexcept {
 void GlBackend::ClearRect(const PixelRect& rect, std::uint32_t colour) noexcept {
     PixelRect box = rect;
     if (scale_ != 1.0f) {
-        const auto at = [&](std::int32_t v) { return static_cast<std::int32_t>(std::lround(static_cast<float>(v) * scale_)); };
-        box = PixelRect{at(rect.x), at(rect.y), at(rect.x + rect.width) - at(rect.x), at(rect.y + rect.height) - at(rect.y)};
+        const auto at = [&](std::int32_t v) {
+            return static_cast<std::int32_t>(std::lround(static_cast<float>(v) * scale_));
+        };
+        box = PixelRect{at(rect.x), at(rect.y), at(rect.x + rect.width) - at(rect.x),
+                        at(rect.y + rect.height) - at(rect.y)};
     }
     ClearPixels(box, colour);
 }

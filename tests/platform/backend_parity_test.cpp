@@ -120,7 +120,8 @@ TEST_F(BackendParity, DistanceFieldsDrawAlikeWhereverOurGlRendererDraws) {
         Screen& screen = Use(b);
         if (std::string(screen.RendererName()) != "gl") continue;  // SDL's renderer draws fields as alpha
         SCOPED_TRACE(b.name);
-        const SpriteHandle disc = screen.CreateSprite3D(AutoHandle, screen.CreateSprite(AutoHandle, png.data(), png.size(), 12));
+        const SpriteHandle disc =
+            screen.CreateSprite3D(AutoHandle, screen.CreateSprite(AutoHandle, png.data(), png.size(), 12));
         ASSERT_NE(disc, 0);
         SpriteFontFieldEffects effects;
         effects.outlineWidth = 2.0f;

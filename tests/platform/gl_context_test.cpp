@@ -136,7 +136,8 @@ std::vector<double> Snapshot(const GlFunctions& gl) {
                         GL_ACTIVE_TEXTURE, GL_TEXTURE_BINDING_2D, GL_SAMPLER_BINDING, GL_DRAW_FRAMEBUFFER_BINDING,
                         GL_READ_FRAMEBUFFER_BINDING, GL_BLEND_SRC_RGB, GL_BLEND_DST_RGB, GL_BLEND_SRC_ALPHA,
                         GL_BLEND_DST_ALPHA, GL_BLEND_EQUATION_RGB, GL_BLEND_EQUATION_ALPHA, GL_UNPACK_ALIGNMENT,
-                        GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_PIXELS, GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_CULL_FACE_MODE,
+                        GL_UNPACK_ROW_LENGTH, GL_UNPACK_SKIP_PIXELS, GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH,
+                        GL_CULL_FACE_MODE,
                         GL_FRONT_FACE})
         ints(name, 1);
     ints(GL_VIEWPORT, 4);
@@ -162,7 +163,8 @@ TEST_F(GlContext, TheApplicationsStateAndDrawingAreLeftAsTheyWere) {
     // The application's own drawing: a program with a colour uniform over a
     // vertex array of two quads (counter-clockwise, so that its own culling
     // keeps them), each drawn as a triangle fan.
-    const char* vs = "#version 330 core\nlayout(location = 0) in vec2 p;\nvoid main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
+    const char* vs = "#version 330 core\nlayout(location = 0) in vec2 p;\n"
+                     "void main() { gl_Position = vec4(p, 0.0, 1.0); }\n";
     const char* fs = "#version 330 core\nuniform vec4 c;\nout vec4 o;\nvoid main() { o = c; }\n";
     std::string log;
     const GLuint program = BuildGlProgram(gl, vs, nullptr, fs, &log);

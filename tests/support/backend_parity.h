@@ -57,14 +57,16 @@ protected:
         if (target_) SDL_SetRenderTarget(renderer_, target_);
         backends_.push_back({"application's renderer", target_ ? OpenScreenOnRenderer(renderer_) : nullptr});
         // An application's own GL 3.3 core context on a window of its own.
-        glWindow_ = SDL_CreateWindow("gl app", 0, 0, kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        glWindow_ =
+            SDL_CreateWindow("gl app", 0, 0, kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
         SDL_GLContext context = glWindow_ ? SDL_GL_CreateContext(glWindow_) : nullptr;
         SDL_GL_ResetAttributes();
         backends_.push_back({"application's GL context",
-                             context ? OpenScreenOnGLContext(kScreenWidth, kScreenHeight) : nullptr, glWindow_, context});
+                             context ? OpenScreenOnGLContext(kScreenWidth, kScreenHeight) : nullptr, glWindow_,
+                             context});
         for (Backend& b : backends_)
             if (b.screen) {
                 b.screen->SetSprite3DQuality(1);
