@@ -163,7 +163,7 @@ bool GlBackend::Prepare(std::int32_t width, std::int32_t height, PlatformStatus*
     maxTextureSide_ = std::min<std::int32_t>(side > 0 ? side : kMaxImageSide, kMaxImageSide);
     GLint renderbuffer = 0;
     gl.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
-    maxBackBuffer_ = std::min(side, renderbuffer);
+    maxBackBuffer_ = renderbuffer > 0 ? std::min(side, renderbuffer) : side;
     gl.GetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport_);
     if (!SizeFits(width, height, 1.0f, status)) return false;
     width_ = width;
