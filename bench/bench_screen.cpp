@@ -1,5 +1,7 @@
 #include "bench_screen.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -11,6 +13,9 @@ namespace {
 
 std::unique_ptr<PlatformSession> session;
 std::unique_ptr<Screen> baseline;
+std::unique_ptr<Screen> glContextScreen;
+SDL_Window* glContextWindow = nullptr;
+SDL_GLContext glContext = nullptr;
 
 }  // namespace
 
@@ -29,6 +34,10 @@ Screen& BenchScreen() {
     // The screens outlive main's benchmarks; SDL is closed at exit.
     std::atexit([] {
         SetSpritePlatform(nullptr);
+        if (glContextScreen) UseGlContext();
+        glContextScreen.reset();
+        if (glContext) SDL_GL_DeleteContext(glContext);
+        if (glContextWindow) SDL_DestroyWindow(glContextWindow);
         baseline.reset();
         session.reset();
     });
@@ -50,6 +59,33 @@ Screen& BenchSdlScreen() {
     LoadSpriteFont(kBaselineFont, kDemoFont, kDemoFontSize);
     SetSpritePlatform(&main);
     return *baseline;
+}
+
+void UseGlContext() { SDL_GL_MakeCurrent(glContextWindow, glContext); }
+
+Screen& BenchGlContextScreen() {
+    if (glContextScreen) return *glContextScreen;
+    Screen& main = BenchScreen();
+    glContextWindow = SDL_CreateWindow("application", 0, 0, kScreenWidth, kScreenHeight,
+                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    glContext = glContextWindow ? SDL_GL_CreateContext(glContextWindow) : nullptr;
+    SDL_GL_ResetAttributes();
+    PlatformStatus status;
+    if (glContext) glContextScreen = OpenScreenOnGLContext(kScreenWidth, kScreenHeight, &status);
+    if (!glContextScreen) {
+        std::fprintf(stderr, "spritefont_bench: no screen on an application's GL context: %s %s\n",
+                     SDL_GetError(), status.detail.c_str());
+        std::exit(1);
+    }
+    glContextScreen->SetSprite3DQuality(1);
+    glContextScreen->EnablePngDecoder();
+    SetSpritePlatform(glContextScreen.get());
+    LoadSpriteFont(kGlContextFont, kDemoFont, kDemoFontSize);
+    SetSpritePlatform(&main);
+    return *glContextScreen;
 }
 
 void ResetFontStyles(FontId font) {

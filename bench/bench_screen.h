@@ -15,6 +15,14 @@ Screen& BenchScreen();
 inline constexpr FontId kBaselineFont = 2;
 Screen& BenchSdlScreen();
 
+// Our renderer in an application's own GL 3.3 core context (a hidden window
+// of its own), 800 x 600, with the embedded font loaded through it as font
+// kGlContextFont. Drawing on it needs it installed and UseGlContext() first:
+// the other screens make their own contexts current as they draw.
+inline constexpr FontId kGlContextFont = 3;
+Screen& BenchGlContextScreen();
+void UseGlContext();
+
 // Puts the styles of font 1 (or another) back to their load-time values.
 void ResetFontStyles(FontId font = 1);
 

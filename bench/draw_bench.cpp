@@ -2,7 +2,10 @@
 // and the real batch, against one draw call per glyph and against writing
 // the quads' vertices and nothing else; and the whole way of a glyph, from
 // the engine call to the driver's return (the flip, which hands the frame
-// to GL and waits for it), on our GL renderer and on SDL's side by side.
+// to GL and waits for it), on our GL renderer and on SDL's side by side, and
+// on our GL renderer in an application's own GL context ("gl_context_whole_way":
+// the batch's end hands the frame to GL there, with the application's state
+// saved and put back; glFinish stands in for the offscreen flip's wait).
 // "batched_per_glyph_seam" is the batched way through the per-glyph seam
 // calls (texture rectangle, zoom, turn, display) instead of ready quads.
 //
@@ -28,7 +31,16 @@
 namespace {
 
 enum class Layout { Straight, Rotated, Arced };
-enum class Path { Batched, PerGlyphSeam, PerGlyphCall, VertexFloor, SdlShare, WholeWayGl, WholeWaySdl };
+enum class Path {
+    Batched,
+    PerGlyphSeam,
+    PerGlyphCall,
+    VertexFloor,
+    SdlShare,
+    WholeWayGl,
+    WholeWaySdl,
+    WholeWayGlContext
+};
 
 constexpr char kLine[] = "Standard Style einer Quillon Bogen-Style";  // 40 glyphs
 constexpr std::int32_t kLineGlyphs = sizeof kLine - 1;
@@ -161,13 +173,18 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
     double flushSeconds = 0.0;
     std::uint64_t glyphs = 0;
 
-    if (path == Path::WholeWayGl || path == Path::WholeWaySdl) {
+    if (path == Path::WholeWayGl || path == Path::WholeWaySdl || path == Path::WholeWayGlContext) {
         const bool sdl = path == Path::WholeWaySdl;
-        Screen& target = sdl ? BenchSdlScreen() : screen;
-        const FontId font = sdl ? kBaselineFont : 1;
+        const bool borrowed = path == Path::WholeWayGlContext;
+        Screen& target = sdl ? BenchSdlScreen() : borrowed ? BenchGlContextScreen() : screen;
+        const FontId font = sdl ? kBaselineFont : borrowed ? kGlContextFont : 1;
+        const auto finish = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
         SetLayout(layout, font);
+        std::uint64_t calls = 0;
         for (auto _ : state) {
+            if (borrowed) UseGlContext();  // the application's context, current as it calls us
             const std::uint64_t quadsBefore = target.Stats().quads;
+            const std::uint64_t callsBefore = target.Stats().geometryCalls;
             const double start = ProcessCpuSeconds();
             SetSpritePlatform(&target);
             target.BeginSprite3D();
@@ -175,11 +192,14 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
                 DrawSpriteFontText(font, 0, kOffscreenY, kLine, 255.0f, 1.0f);
             target.EndSprite3D();
             target.Flip();
+            if (borrowed && finish) finish();
             state.SetIterationTime(ProcessCpuSeconds() - start);
             glyphs = target.Stats().quads - quadsBefore;
+            calls = target.Stats().geometryCalls - callsBefore;
         }
         SetSpritePlatform(&screen);
         ResetFontStyles(font);
+        state.counters["calls_per_frame"] = benchmark::Counter(static_cast<double>(calls));
     } else if (path == Path::SdlShare) {
         // SDL's own part of its batched path: the floor's quads handed to
         // SDL_RenderGeometry in one call, on the baseline screen's renderer.
@@ -266,7 +286,8 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
         {"vertex_floor", Path::VertexFloor},
         {"sdl_share", Path::SdlShare},
         {"gl_whole_way", Path::WholeWayGl},
-        {"sdl_whole_way", Path::WholeWaySdl}};
+        {"sdl_whole_way", Path::WholeWaySdl},
+        {"gl_context_whole_way", Path::WholeWayGlContext}};
     for (const auto& [layoutName, layout] : layouts)
         for (const auto& [pathName, path] : paths)
             for (const std::int64_t glyphs : {160, 10000, 100000}) {

@@ -223,6 +223,17 @@ def main(argv):
     s.bound("100,000 straight glyphs a frame, CPU with llvmpipe's vertex stage", "draw/straight/gl_whole_way/100000",
             "ns", 4.0, "ms", scale=1e-6)
 
+    s.heading("Our renderer in an application's GL context against our own screen (same rows)")
+    for layout in ("straight", "rotated", "arced"):
+        for n in GLYPHS:
+            if n != GLYPHS[0]:  # at 160 the frame's fixed cost is most of it
+                s.ratio(f"GL context / own screen whole way, {layout}, {n} glyphs",
+                        f"draw/{layout}/gl_context_whole_way/{n}", f"draw/{layout}/gl_whole_way/{n}", 1.1)
+            s.bound(f"draw calls a frame in a GL context, {layout}, {n} glyphs",
+                    f"draw/{layout}/gl_context_whole_way/{n}", "calls_per_frame", 1, "call", exact=True)
+    s.bound("state save, set and restore in an application's GL context", "gl_context/state_save_restore",
+            "ns", 50.0, "us", scale=1e-3)
+
     s.heading("Still held")
     for layout in ("straight", "rotated", "arced"):
         for n in GLYPHS:

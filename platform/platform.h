@@ -15,10 +15,13 @@
 // The start-up of a program that draws through the engine is one call,
 // StartOffscreenSession or StartWindowedSession (session.h).
 //
-// Every frame is drawn into an 800 x 600 back buffer; a windowed screen
-// copies it into its window at each flip, an offscreen screen (SDL's
-// offscreen video driver with EGL, no X server) keeps it for readback. Both
-// run the same drawing code, so a captured frame is the frame the window shows.
+// Every frame is drawn into a back buffer (800 x 600 unless asked otherwise);
+// a windowed screen copies it into its window at each flip, an offscreen
+// screen (SDL's offscreen video driver with EGL, no X server) keeps it for
+// readback. Both run the same drawing code, so a captured frame is the frame
+// the window shows. A screen on an application's GL context
+// (OpenScreenOnGLContext) has no back buffer: it draws into the
+// application's framebuffer.
 //
 // A frame on either screen:
 //   Clear -> BeginSprite3D -> DisplaySprite3D ... -> EndSprite3D
@@ -48,6 +51,8 @@ inline constexpr std::int32_t kScreenHeight = 600;
 inline constexpr std::int32_t EventNone = 0;
 inline constexpr std::int32_t EventRepaint = 15;  // the window needs the last frame again: call Screen::Repaint
 inline constexpr std::int32_t EventClose = 16;    // close box, window menu, desktop shortcut, SIGINT
+// A resizable window changed size: read it with PlatformWindow::Size, pass it to Screen::Resize.
+inline constexpr std::int32_t EventResize = 17;
 
 // What a window or offscreen screen draws with.
 enum class ScreenBackend : std::int32_t {
@@ -69,6 +74,9 @@ enum class PlatformError : std::int32_t {
     NoRenderer,      // no accelerated renderer for the window or the offscreen surface
     TargetTexture,   // the 800 x 600 back buffer could not be made
     AlreadyOpen,     // a second platform, window or screen where only one may exist
+    BadSize,         // a width or height of 0, negative, or beyond the driver's limit
+    NoContext,       // no GL context is current on the calling thread
+    OldContext,      // the current GL context is below OpenGL 3.3 core / OpenGL ES 3.0
 };
 
 const char* PlatformErrorMessage(PlatformError error) noexcept;
@@ -99,6 +107,16 @@ public:
     virtual std::int32_t PollEvent() noexcept = 0;
     // The window system's handle (an SDL_Window*), to pass on to a screen.
     virtual void* SystemHandle() noexcept = 0;
+    // The client area in pixels, as it is now (after EventResize, its new size).
+    virtual void Size(std::int32_t* width, std::int32_t* height) noexcept = 0;
+};
+
+// A window other than the demonstration's.
+struct WindowOptions {
+    const char* title = "SCREEN";
+    std::int32_t width = kScreenWidth;
+    std::int32_t height = kScreenHeight;
+    bool resizable = false;  // a resizable window reports EventResize
 };
 
 class Screen : public SpritePlatform {
@@ -130,10 +148,25 @@ public:
     // Shows the last finished frame again (a repaint request).
     virtual void Repaint() noexcept = 0;
 
-    // The back buffer as 0xAARRGGBB, row after row from the top; out must
-    // hold kScreenWidth * kScreenHeight pixels. False when it cannot be read.
+    // The frame as 0xAARRGGBB, row after row from the top: the back buffer,
+    // or the viewport on an application's GL context; out must hold
+    // Width() * Height() pixels. False when it cannot be read.
     virtual bool ReadPixels(std::span<std::uint32_t> out) noexcept = 0;
     std::vector<std::uint32_t> ReadPixels();
+
+    // The frame's size in pixels (what ReadPixels reads), and the pixels per
+    // unit of the coordinates drawing takes (2 on a drawable twice the size
+    // of its window).
+    virtual std::int32_t Width() const noexcept = 0;
+    virtual std::int32_t Height() const noexcept = 0;
+    virtual float Scale() const noexcept = 0;
+    // Draws at width x height pixels from the next frame on, coordinates in
+    // units of scale pixels (0.25 to 16). A back buffer of the screen's own
+    // starts the new size white. False, with the reason in *status (if
+    // given), when the driver cannot draw that size: the old size stays.
+    // Screens on SDL's renderer draw at 800 x 600 only.
+    virtual bool Resize(std::int32_t width, std::int32_t height, float scale = 1.0f,
+                        PlatformStatus* status = nullptr) noexcept = 0;
 
     virtual const DrawStats& Stats() const noexcept = 0;
     // The backend in use: "gl" for our own renderer, else SDL's render
@@ -162,14 +195,38 @@ public:
     // Title "SCREEN", client area 800 x 600, not resizable, centred, shown.
     // Only in VideoMode::Window.
     std::unique_ptr<PlatformWindow> OpenWindow(PlatformStatus* status);
-    // The screen filling the window's client area.
+    // A window of the options' title and size (1 up to what the display
+    // allows), centred and shown.
+    std::unique_ptr<PlatformWindow> OpenWindow(const WindowOptions& options, PlatformStatus* status);
+    // The screen filling the window's client area, at the window's size.
     // One screen per window.
     std::unique_ptr<Screen> OpenWindowedScreen(PlatformWindow& window, PlatformStatus* status,
                                                ScreenBackend backend = ScreenBackend::Gl);
-    // 800 x 600 with no window; only in VideoMode::Offscreen.
-    std::unique_ptr<Screen> OpenOffscreenScreen(PlatformStatus* status, ScreenBackend backend = ScreenBackend::Gl);
+    // 800 x 600 (or width x height, up to the driver's limit) with no
+    // window; only in VideoMode::Offscreen. SDL's renderer draws 800 x 600 only.
+    std::unique_ptr<Screen> OpenOffscreenScreen(PlatformStatus* status, ScreenBackend backend = ScreenBackend::Gl,
+                                                std::int32_t width = kScreenWidth, std::int32_t height = kScreenHeight);
 
 private:
     explicit Platform(VideoMode mode) : mode_(mode) {}
     VideoMode mode_;
 };
+
+// Our renderer in the application's own GL context (OpenGL 3.3 core or
+// OpenGL ES 3.0), current on the calling thread, with no platform, window or
+// SDL of ours: it draws into the framebuffer the application has bound for
+// drawing, over a viewport of width x height pixels at its origin. Every GL
+// state it changes is put back before the call that drew returns (the
+// program, vertex array, buffers, unit 0's texture and sampler and the active
+// unit, framebuffers, viewport, scissor, blend, depth, stencil, cull, colour
+// mask, clear colour, pixel store): Clear, EndSprite3D, DrawLine and Flip
+// hand their drawing over at once, so the application's drawing before and
+// after is its own. Flip presents nothing; the application swaps. Call
+// Resize as the drawable changes (with its scale on high-DPI drawables).
+// Textures and programs live in that context: keep it current whenever the
+// screen is called, and close the screen before the context goes.
+// Null, with the reason in *status, for a size of 0, negative or beyond
+// GL_MAX_VIEWPORT_DIMS (BadSize), no current context (NoContext), or a
+// context below 3.3 / ES 3.0 (OldContext); nothing is drawn then.
+std::unique_ptr<Screen> OpenScreenOnGLContext(std::int32_t width, std::int32_t height,
+                                              PlatformStatus* status = nullptr);

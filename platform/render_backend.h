@@ -14,6 +14,7 @@
 
 #include "field_state.h"
 #include "gpu_texture.h"
+#include "platform.h"
 #include "png_codec.h"
 #include "quad_batch.h"
 
@@ -44,12 +45,27 @@ public:
         NoteFieldFontsDrawnPlain(Name());
     }
 
+    // The frame's size in pixels, and pixels per unit of the coordinates
+    // drawing uses (above 1 on high-DPI drawables).
+    virtual std::int32_t Width() const noexcept { return kScreenWidth; }
+    virtual std::int32_t Height() const noexcept { return kScreenHeight; }
+    virtual float Scale() const noexcept { return 1.0f; }
+    // Draws at a new size from the next frame on; a back buffer of the
+    // backend's own is made anew (its pixels undefined). False with the
+    // reason when the size cannot be had: the old size stays.
+    virtual bool Resize(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) noexcept {
+        if (width == kScreenWidth && height == kScreenHeight && scale == 1.0f) return true;
+        status->error = PlatformError::BadSize;
+        status->detail = "this renderer draws at 800 x 600 only";
+        return false;
+    }
+
     // Runs the batch's commands in order: clears and 2D fills replace
     // pixels (alpha 255), quads blend source alpha over inverse source alpha
     // in one draw call per run. Colours are 0xBBGGRR.
     virtual void Draw(const QuadBatch& batch) noexcept = 0;
 
-    // The back buffer as 0xAARRGGBB, rows from the top.
+    // The frame (Width() x Height()) as 0xAARRGGBB, rows from the top.
     virtual bool ReadPixels(std::span<std::uint32_t> out) noexcept = 0;
     // Copies the back buffer into the window and presents it.
     virtual void Present() noexcept = 0;

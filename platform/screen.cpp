@@ -2,6 +2,7 @@
 // operations, over one backend and one target. What a 3D sprite does to its
 // quad is worked out here, once, for every backend.
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "field_state.h"
@@ -108,17 +109,38 @@ public:
         target_->Repaint(*backend_);
     }
     bool ReadPixels(std::span<std::uint32_t> out) noexcept override {
-        if (out.size() < static_cast<std::size_t>(kScreenWidth) * kScreenHeight) return false;
+        if (out.size() < static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height())) return false;
         Submit();  // quads still collecting belong to the frame being read
         return backend_->ReadPixels(out);
     }
     using Screen::ReadPixels;
+    std::int32_t Width() const noexcept override { return backend_->Width(); }
+    std::int32_t Height() const noexcept override { return backend_->Height(); }
+    float Scale() const noexcept override { return backend_->Scale(); }
+    bool Resize(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) noexcept override;
     const DrawStats& Stats() const noexcept override { return stats_; }
     const char* RendererName() const noexcept override { return backend_->Name(); }
     bool SelfPaced() const noexcept override { return target_->SelfPaced(); }
     double RefreshRate() const noexcept override { return target_->RefreshRate(); }
 
 private:
+    // Room for the points of the longest slanted line the screen can show.
+    bool ReserveLinePoints() noexcept {
+        try {
+            linePoints_.reserve(static_cast<std::size_t>(std::max(ClipWidth(), ClipHeight())));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    }
+    // The screen's extent in drawing units, which 2D drawing clips to.
+    std::int32_t ClipWidth() const noexcept {
+        return static_cast<std::int32_t>(std::ceil(static_cast<float>(Width()) / Scale()));
+    }
+    std::int32_t ClipHeight() const noexcept {
+        return static_cast<std::int32_t>(std::ceil(static_cast<float>(Height()) / Scale()));
+    }
+
     // One quad of the 3D sprite into the batch.
     void AppendQuad(const Sprite3DSlot& slot, const float cornerX[4], const float cornerY[4], const float uv[8],
                     std::uint8_t alpha) noexcept;
@@ -147,9 +169,7 @@ private:
 };
 
 bool BatchScreen::Open(PlatformStatus* status) noexcept {
-    try {
-        linePoints_.reserve(static_cast<std::size_t>(std::max(kScreenWidth, kScreenHeight)));
-    } catch (const std::bad_alloc&) {
+    if (!ReserveLinePoints()) {
         status->error = PlatformError::TargetTexture;
         status->detail = "out of memory";
         return false;
@@ -158,6 +178,21 @@ bool BatchScreen::Open(PlatformStatus* status) noexcept {
     batch_.UseStore(backend_->Store());
     target_->Attach(*backend_);
     if (target_->HasBackBuffer()) batch_.AddClear(0xFFFFFF);  // an application's target keeps what it holds
+    return true;
+}
+
+bool BatchScreen::Resize(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) noexcept {
+    PlatformStatus ignored;
+    if (status == nullptr) status = &ignored;
+    if (width == Width() && height == Height() && scale == Scale()) return true;  // the frame stays as it is
+    Submit();  // what was drawn so far belongs to the old size
+    if (!backend_->Resize(width, height, scale, status)) return false;
+    if (!ReserveLinePoints()) {
+        // Slanted lines then draw only as many points as the room holds.
+        status->error = PlatformError::TargetTexture;
+        status->detail = "out of memory";
+    }
+    if (target_->HasBackBuffer()) batch_.AddClear(0xFFFFFF);
     return true;
 }
 
@@ -240,7 +275,7 @@ void BatchScreen::CommitSprite3DQuads(SpriteHandle sprite3D, std::size_t quads) 
 
 void BatchScreen::DrawLine(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                            std::uint32_t colour) noexcept {
-    const RasterLine line = RasteriseLine(x, y, width, height, linePoints_);
+    const RasterLine line = RasteriseLine(x, y, width, height, ClipWidth(), ClipHeight(), linePoints_);
     if (line.isRect) batch_.AddFill(line.rect, colour);
     else if (!linePoints_.empty()) batch_.AddPoints(linePoints_, colour);
     if (handOver_) Submit();
@@ -249,7 +284,7 @@ void BatchScreen::DrawLine(std::int32_t x, std::int32_t y, std::int32_t width, s
 }  // namespace
 
 std::vector<std::uint32_t> Screen::ReadPixels() {
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(Width()) * static_cast<std::size_t>(Height()));
     if (!ReadPixels(std::span<std::uint32_t>(pixels))) pixels.clear();
     return pixels;
 }

@@ -13,14 +13,15 @@ namespace {
 bool platformStarted = false;
 bool windowOpen = false;
 
-// Only what the program acts on may enter the queue: the close request and
-// the expose. Everything else (mouse motion above all) is dropped as SDL
+// Only what the program acts on may enter the queue: the close request, the
+// expose and a resizable window's new size. Everything else (mouse motion above all) is dropped as SDL
 // produces it, so a close is never stuck behind a flood of other events.
 int KeepActedOnEvents(void*, SDL_Event* event) {
     if (event->type == SDL_QUIT) return 1;
     if (event->type == SDL_WINDOWEVENT)
         return event->window.event == SDL_WINDOWEVENT_CLOSE ||
-               event->window.event == SDL_WINDOWEVENT_EXPOSED;
+               event->window.event == SDL_WINDOWEVENT_EXPOSED ||
+               event->window.event == SDL_WINDOWEVENT_SIZE_CHANGED;
     return 0;
 }
 
@@ -58,10 +59,20 @@ public:
         if (event.type == SDL_WINDOWEVENT) {
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) return EventClose;
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED) return EventRepaint;
+            // Only a resizable window's size is news: a fixed one keeps its size.
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
+                (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_RESIZABLE))
+                return EventResize;
         }
         return EventNone;
     }
     void* SystemHandle() noexcept override { return window_.get(); }
+    void Size(std::int32_t* width, std::int32_t* height) noexcept override {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_.get(), &w, &h);
+        if (width) *width = w;
+        if (height) *height = h;
+    }
 
     SDL_Window* Get() const noexcept { return window_.get(); }
 
@@ -89,6 +100,9 @@ const char* PlatformErrorMessage(PlatformError error) noexcept {
     case PlatformError::NoRenderer: return "no accelerated renderer is available";
     case PlatformError::TargetTexture: return "the screen's back buffer could not be created";
     case PlatformError::AlreadyOpen: return "the platform is already open";
+    case PlatformError::BadSize: return "the size cannot be drawn";
+    case PlatformError::NoContext: return "no GL context is current";
+    case PlatformError::OldContext: return "the GL context is older than OpenGL 3.3 / OpenGL ES 3.0";
     }
     return "unknown platform error";
 }
@@ -137,13 +151,20 @@ const char* Platform::VideoDriver() const noexcept {
 }
 
 std::unique_ptr<PlatformWindow> Platform::OpenWindow(PlatformStatus* status) {
+    return OpenWindow(WindowOptions{}, status);
+}
+
+std::unique_ptr<PlatformWindow> Platform::OpenWindow(const WindowOptions& options, PlatformStatus* status) {
     if (mode_ != VideoMode::Window)
         return Fail<PlatformWindow>(status, PlatformError::NoDisplay, "the platform runs offscreen");
     if (windowOpen) return Fail<PlatformWindow>(status, PlatformError::AlreadyOpen, nullptr);
-    // No SDL_WINDOW_RESIZABLE: SDL then pins the size hints to 800 x 600.
-    SdlWindowPtr window(SDL_CreateWindow("SCREEN", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                         kScreenWidth, kScreenHeight,
-                                         SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL));
+    if (options.width <= 0 || options.height <= 0)
+        return Fail<PlatformWindow>(status, PlatformError::BadSize, "the width and height must be at least 1");
+    // Without SDL_WINDOW_RESIZABLE SDL pins the size hints to the size asked.
+    SdlWindowPtr window(SDL_CreateWindow(options.title ? options.title : "", SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, options.width, options.height,
+                                         SDL_WINDOW_SHOWN | SDL_WINDOW_OPENGL |
+                                             (options.resizable ? SDL_WINDOW_RESIZABLE : 0)));
     if (!window) return Fail<PlatformWindow>(status, PlatformError::WindowCreate, SDL_GetError());
     windowOpen = true;
     return std::make_unique<SdlWindow>(std::move(window));
@@ -151,12 +172,23 @@ std::unique_ptr<PlatformWindow> Platform::OpenWindow(PlatformStatus* status) {
 
 namespace {
 
-// Our own GL renderer; SDL's renderer where a GL 3.3 context cannot be had.
+// Our own GL renderer; SDL's renderer where a GL 3.3 context cannot be had
+// and the screen is 800 x 600, the one size SDL's renderer draws.
 std::unique_ptr<Screen> OpenScreen(std::unique_ptr<ScreenTarget> target, ScreenBackend choice, bool window,
-                                   PlatformStatus* status) {
+                                   std::int32_t width, std::int32_t height, PlatformStatus* status) {
     if (!target) return nullptr;
+    if (width <= 0 || height <= 0)
+        return Fail<Screen>(status, PlatformError::BadSize, "the width and height must be at least 1");
+    const bool standard = width == kScreenWidth && height == kScreenHeight;
+    if (choice != ScreenBackend::Gl && !standard)
+        return Fail<Screen>(status, PlatformError::BadSize, "SDL's renderer draws at 800 x 600 only");
+    *status = PlatformStatus{};
     std::unique_ptr<RenderBackend> backend;
-    if (choice == ScreenBackend::Gl) backend = CreateGlBackend(target->Window(), window, status);
+    if (choice == ScreenBackend::Gl) {
+        backend = CreateGlBackend(target->Window(), window, width, height, status);
+        // A size beyond our renderer's driver is no size for SDL's either.
+        if (!backend && (!standard || status->error == PlatformError::BadSize)) return nullptr;
+    }
     if (!backend) backend = CreateSdlRendererBackend(target->Window(), window, status);
     if (!backend) return nullptr;
     *status = PlatformStatus{};
@@ -170,13 +202,16 @@ std::unique_ptr<Screen> Platform::OpenWindowedScreen(PlatformWindow& window, Pla
     PlatformStatus local;
     PlatformStatus* out = status ? status : &local;
     auto* sdlWindow = static_cast<SdlWindow*>(&window);
-    return OpenScreen(CreateWindowTarget(sdlWindow->Get(), out), backend, true, out);
+    std::int32_t width = 0, height = 0;
+    sdlWindow->Size(&width, &height);
+    return OpenScreen(CreateWindowTarget(sdlWindow->Get(), out), backend, true, width, height, out);
 }
 
-std::unique_ptr<Screen> Platform::OpenOffscreenScreen(PlatformStatus* status, ScreenBackend backend) {
+std::unique_ptr<Screen> Platform::OpenOffscreenScreen(PlatformStatus* status, ScreenBackend backend,
+                                                      std::int32_t width, std::int32_t height) {
     PlatformStatus local;
     PlatformStatus* out = status ? status : &local;
     if (mode_ != VideoMode::Offscreen)
         return Fail<Screen>(out, PlatformError::VideoInit, "the platform runs with a window");
-    return OpenScreen(CreateOffscreenTarget(out), backend, false, out);
+    return OpenScreen(CreateOffscreenTarget(out), backend, false, width, height, out);
 }

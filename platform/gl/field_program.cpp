@@ -138,7 +138,8 @@ bool FieldProgram::Build(const GlFunctions& gl, const char* vertexShader, const 
     gl_ = &gl;
     gl.UseProgram(program_);
     gl.Uniform1i(gl.GetUniformLocation(program_, "u_texture"), 0);
-    gl.UniformMatrix4fv(gl.GetUniformLocation(program_, "u_projection"), 1, GL_FALSE, projection);
+    projection_ = gl.GetUniformLocation(program_, "u_projection");
+    gl.UniformMatrix4fv(projection_, 1, GL_FALSE, projection);
     kind_ = gl.GetUniformLocation(program_, "u_kind");
     range_ = gl.GetUniformLocation(program_, "u_range");
     textureSize_ = gl.GetUniformLocation(program_, "u_textureSize");
@@ -148,6 +149,12 @@ bool FieldProgram::Build(const GlFunctions& gl, const char* vertexShader, const 
     shadowSoftness_ = gl.GetUniformLocation(program_, "u_shadowSoftness");
     shadowColour_ = gl.GetUniformLocation(program_, "u_shadowColour");
     return true;
+}
+
+void FieldProgram::SetProjection(const float projection[16]) noexcept {
+    if (gl_ == nullptr || program_ == 0) return;
+    gl_->UseProgram(program_);
+    gl_->UniformMatrix4fv(projection_, 1, GL_FALSE, projection);
 }
 
 void FieldProgram::Use(const FieldState& s, std::int32_t textureWidth, std::int32_t textureHeight) noexcept {

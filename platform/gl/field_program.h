@@ -45,6 +45,8 @@ public:
     // the same u_projection). projection: column-major 4 x 4, as the
     // backend's own program has it.
     bool Build(const GlFunctions& gl, const char* vertexShader, const float projection[16], std::string* log) noexcept;
+    // A new projection (the screen's size changed); leaves the program current.
+    void SetProjection(const float projection[16]) noexcept;
     // Makes the program current with the state of a run over a texture of
     // the given size.
     void Use(const FieldState& state, std::int32_t textureWidth, std::int32_t textureHeight) noexcept;
@@ -54,6 +56,6 @@ public:
 private:
     const GlFunctions* gl_ = nullptr;
     GLuint program_ = 0;
-    GLint kind_ = -1, range_ = -1, textureSize_ = -1, outline_ = -1, outlineColour_ = -1;
+    GLint projection_ = -1, kind_ = -1, range_ = -1, textureSize_ = -1, outline_ = -1, outlineColour_ = -1;
     GLint shadowOffset_ = -1, shadowSoftness_ = -1, shadowColour_ = -1;
 };

@@ -1,6 +1,7 @@
 #include "gl_backend.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <string>
@@ -9,6 +10,7 @@
 #include "field_program.h"
 #include "gl_functions.h"
 #include "gl_program.h"
+#include "gl_state.h"
 
 namespace {
 
@@ -53,7 +55,8 @@ public:
 
 class GlBackend final : public RenderBackend, private VertexStore {
 public:
-    GlBackend(SDL_Window* window, SDL_GLContext context) : window_(window), context_(context) {}
+    GlBackend(std::unique_ptr<GlHost> host, GlTarget target)
+        : host_(std::move(host)), borrowed_(target == GlTarget::Bound) {}
     ~GlBackend() override {
         MakeCurrent();
         fieldProgram_.Release();
@@ -62,11 +65,9 @@ public:
         if (vertexArray_) gl.DeleteVertexArrays(1, &vertexArray_);
         if (framebuffer_) gl.DeleteFramebuffers(1, &framebuffer_);
         if (backBuffer_) gl.DeleteTextures(1, &backBuffer_);
-        SDL_GL_MakeCurrent(window_, nullptr);
-        SDL_GL_DeleteContext(context_);
     }
 
-    bool Prepare(bool vsync, PlatformStatus* status) noexcept;
+    bool Prepare(std::int32_t width, std::int32_t height, PlatformStatus* status) noexcept;
 
     // A frame: the batch drawn into the back buffer, then shown or read.
     void Draw(const QuadBatch& batch) noexcept override;
@@ -76,7 +77,7 @@ public:
         gl.Finish();
     }
     bool ReadPixels(std::span<std::uint32_t> out) noexcept override;
-    bool PresentWaitsForRetrace() const noexcept override { return retrace_; }
+    bool PresentWaitsForRetrace() const noexcept override { return host_->SwapWaitsForRetrace(); }
 
     // The batch writes its vertices straight into the mapped vertex buffer.
     VertexStore* Store() noexcept override { return this; }
@@ -85,11 +86,13 @@ public:
     std::unique_ptr<GpuTexture> CreateTexture(DecodedImage& image, bool opaque) noexcept override;
     std::int32_t MaxTextureSide() const noexcept override { return maxTextureSide_; }
     PixelOrder TextureOrder() const noexcept override { return PixelOrder::Rgba; }
+    std::int32_t Width() const noexcept override { return width_; }
+    std::int32_t Height() const noexcept override { return height_; }
+    float Scale() const noexcept override { return scale_; }
+    bool Resize(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) noexcept override;
 
     // Several screens may be open, each with its own context.
-    void MakeCurrent() noexcept {
-        if (SDL_GL_GetCurrentContext() != context_) SDL_GL_MakeCurrent(window_, context_);
-    }
+    void MakeCurrent() noexcept { host_->MakeCurrent(); }
 
     void Forget(GLuint texture) noexcept {
         MakeCurrent();
@@ -105,10 +108,17 @@ private:
     bool MapRoom() noexcept;
     void Clear(std::uint32_t colour) noexcept;
     void ClearRect(const PixelRect& rect, std::uint32_t colour) noexcept;
+    void ClearPixels(PixelRect box, std::uint32_t colour) noexcept;
+    void Projection(float out[16]) const noexcept;
+    bool SizeFits(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) const noexcept;
+    bool MakeBackBuffer(PlatformStatus* status) noexcept;
+    void DrawCommands(const QuadBatch& batch) noexcept;
+    GlDrawState DrawState() const noexcept { return GlDrawState{program_, vertexArray_, buffer_}; }
 
-    SDL_Window* window_;
-    SDL_GLContext context_;
+    std::unique_ptr<GlHost> host_;  // first in, last out: the context outlives our objects
+    bool borrowed_;                 // drawing into the application's framebuffer, in its context
     GLuint program_ = 0;
+    GLint projection_ = -1;
     FieldProgram fieldProgram_;  // distance-field runs
     bool fields_ = false;
     GLuint vertexArray_ = 0;
@@ -119,34 +129,59 @@ private:
     GLuint backBuffer_ = 0;
     GLuint bound_ = 0;  // the texture bound to unit 0
     std::int32_t maxTextureSide_ = 0;
-    bool retrace_ = false;
+    GLint maxViewport_[2] = {};
+    std::int32_t maxBackBuffer_ = 0;
+    std::int32_t width_ = kScreenWidth;
+    std::int32_t height_ = kScreenHeight;
+    float scale_ = 1.0f;
+    bool projectionStale_ = false;  // the size changed since the programs last heard of it
 };
 
 GlTexture::~GlTexture() { backend.Forget(name); }
 
-bool GlBackend::Prepare(bool vsync, PlatformStatus* status) noexcept {
-    auto fail = [&](const char* what, const std::string& detail) {
-        status->error = PlatformError::NoRenderer;
+bool GlBackend::Prepare(std::int32_t width, std::int32_t height, PlatformStatus* status) noexcept {
+    auto fail = [&](PlatformError error, const char* what, const std::string& detail) {
+        status->error = error;
         try {
             status->detail = std::string(what) + (detail.empty() ? "" : ": " + detail);
         } catch (...) {
         }
         return false;
     };
-    if (!gl.Load()) return fail("the GL driver lacks functions of OpenGL 3.3", {});
+    // The version first: a context too old may lack the very entry points
+    // whose absence would otherwise be all it says.
+    gl.GetString = reinterpret_cast<decltype(gl.GetString)>(host_->Lookup()("glGetString"));
+    const char* version = gl.GetString ? reinterpret_cast<const char*>(gl.GetString(GL_VERSION)) : nullptr;
+    if (version == nullptr) return fail(PlatformError::NoContext, "the GL context answers nothing", {});
+    if (!GlVersionSuffices(version))
+        return fail(PlatformError::OldContext, "OpenGL 3.3 core or OpenGL ES 3.0 is needed; the context has", version);
+    if (!gl.Load(host_->Lookup()))
+        return fail(PlatformError::NoRenderer, "the GL driver lacks functions of OpenGL 3.3", {});
+
+    GLint side = 0;
+    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    maxTextureSide_ = std::min<std::int32_t>(side > 0 ? side : kMaxImageSide, kMaxImageSide);
+    GLint renderbuffer = 0;
+    gl.GetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbuffer);
+    maxBackBuffer_ = renderbuffer > 0 ? std::min(side, renderbuffer) : side;
+    gl.GetIntegerv(GL_MAX_VIEWPORT_DIMS, maxViewport_);
+    if (!SizeFits(width, height, 1.0f, status)) return false;
+    width_ = width;
+    height_ = height;
+
+    // In the application's context everything below is made with its state
+    // saved and put back after.
+    const GlStateGuard guard(gl, borrowed_, DrawState());
 
     std::string log;
     program_ = BuildGlProgram(gl, kVertexShader, nullptr, kFragmentShader, &log);
-    if (program_ == 0) return fail("the shaders do not build", log);
+    if (program_ == 0) return fail(PlatformError::NoRenderer, "the shaders do not build", log);
     gl.UseProgram(program_);
     gl.Uniform1i(gl.GetUniformLocation(program_, "u_texture"), 0);
-    // glOrtho(0, 800, 0, 600, 0, 1) as Mesa builds it in float: row 0 of
-    // the back buffer is the screen's top row, as in SDL's render targets.
-    const GLfloat projection[16] = {2.0f / static_cast<float>(kScreenWidth), 0, 0, 0,
-                                    0, 2.0f / static_cast<float>(kScreenHeight), 0, 0,
-                                    0, 0, -2.0f, 0,
-                                    -1.0f, -1.0f, -1.0f, 1.0f};
-    gl.UniformMatrix4fv(gl.GetUniformLocation(program_, "u_projection"), 1, GL_FALSE, projection);
+    projection_ = gl.GetUniformLocation(program_, "u_projection");
+    float projection[16];
+    Projection(projection);
+    gl.UniformMatrix4fv(projection_, 1, GL_FALSE, projection);
     // Without the field program the screen still works: fields draw as alpha.
     std::string fieldLog;
     fields_ = fieldProgram_.Build(gl, kVertexShader, projection, &fieldLog);
@@ -156,21 +191,30 @@ bool GlBackend::Prepare(bool vsync, PlatformStatus* status) noexcept {
     gl.BindVertexArray(vertexArray_);
     gl.GenBuffers(1, &buffer_);
     gl.BindBuffer(GL_ARRAY_BUFFER, buffer_);
-    if (!GrowBuffer(1024 * kVerticesPerQuad * sizeof(QuadVertex))) return fail("no memory for vertices", {});
+    if (!GrowBuffer(1024 * kVerticesPerQuad * sizeof(QuadVertex)))
+        return fail(PlatformError::NoRenderer, "no memory for vertices", {});
     gl.EnableVertexAttribArray(0);
     gl.EnableVertexAttribArray(1);
     gl.EnableVertexAttribArray(2);
     gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
     gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+    if (borrowed_) return true;
 
-    // The back buffer: an RGBA8 texture, as SDL's render targets are.
-    gl.GenTextures(1, &backBuffer_);
+    // Our own context keeps the drawing state for good.
+    ApplyDrawState(gl, DrawState());
+    return MakeBackBuffer(status);
+}
+
+// The back buffer: an RGBA8 texture, as SDL's render targets are.
+bool GlBackend::MakeBackBuffer(PlatformStatus* status) noexcept {
+    if (backBuffer_ == 0) gl.GenTextures(1, &backBuffer_);
     gl.BindTexture(GL_TEXTURE_2D, backBuffer_);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kScreenWidth, kScreenHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    gl.GenFramebuffers(1, &framebuffer_);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.BindTexture(GL_TEXTURE_2D, bound_);
+    if (framebuffer_ == 0) gl.GenFramebuffers(1, &framebuffer_);
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, backBuffer_, 0);
     if (gl.CheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
@@ -178,25 +222,54 @@ bool GlBackend::Prepare(bool vsync, PlatformStatus* status) noexcept {
         status->detail = "the back buffer is not a complete framebuffer";
         return false;
     }
-    gl.Viewport(0, 0, kScreenWidth, kScreenHeight);
-    gl.Disable(GL_DEPTH_TEST);
-    gl.Disable(GL_CULL_FACE);
-    gl.BlendEquation(GL_FUNC_ADD);
-    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    gl.Enable(GL_BLEND);
-    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
-
-    GLint side = 0;
-    gl.GetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
-    maxTextureSide_ = std::min<std::int32_t>(side > 0 ? side : kMaxImageSide, kMaxImageSide);
-    if (vsync) {
-        SDL_GL_SetSwapInterval(1);
-        retrace_ = SDL_GL_GetSwapInterval() != 0;  // -1 is adaptive; a virtual X server reads 0
-    } else {
-        SDL_GL_SetSwapInterval(0);
-    }
+    gl.Viewport(0, 0, width_, height_);
     return true;
+}
+
+bool GlBackend::SizeFits(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) const noexcept {
+    // The viewport limits every target; a back buffer of our own is also a
+    // texture and a framebuffer attachment.
+    const std::int32_t maxWidth = borrowed_ ? maxViewport_[0] : std::min(maxViewport_[0], maxBackBuffer_);
+    const std::int32_t maxHeight = borrowed_ ? maxViewport_[1] : std::min(maxViewport_[1], maxBackBuffer_);
+    const char* why = nullptr;
+    if (width <= 0 || height <= 0) why = "the width and height must be at least 1";
+    else if (width > maxWidth || height > maxHeight) why = "larger than the driver's limit";
+    else if (!(scale >= 0.25f && scale <= 16.0f)) why = "the scale must lie between 0.25 and 16";
+    if (why == nullptr) return true;
+    status->error = PlatformError::BadSize;
+    try {
+        status->detail = std::string(why) + " (asked " + std::to_string(width) + " x " + std::to_string(height) +
+                         ", the driver allows " + std::to_string(maxWidth) + " x " + std::to_string(maxHeight) + ")";
+    } catch (...) {
+    }
+    return false;
+}
+
+bool GlBackend::Resize(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) noexcept {
+    if (!SizeFits(width, height, scale, status)) return false;
+    if (width == width_ && height == height_ && scale == scale_) return true;
+    const bool grown = width != width_ || height != height_;
+    width_ = width;
+    height_ = height;
+    scale_ = scale;
+    projectionStale_ = true;
+    if (borrowed_ || !grown) return true;
+    MakeCurrent();
+    return MakeBackBuffer(status);
+}
+
+// glOrtho over the drawing units as Mesa builds it in float. In our own back
+// buffer row 0 is the screen's top row, as in SDL's render targets; an
+// application's framebuffer keeps its bottom row first, so there the
+// projection turns over instead.
+void GlBackend::Projection(float out[16]) const noexcept {
+    const float units[2] = {static_cast<float>(width_) / scale_, static_cast<float>(height_) / scale_};
+    const float flip = borrowed_ ? -1.0f : 1.0f;
+    const float m[16] = {2.0f / units[0], 0, 0, 0,
+                         0, flip * 2.0f / units[1], 0, 0,
+                         0, 0, -2.0f, 0,
+                         -1.0f, -flip, -1.0f, 1.0f};
+    std::memcpy(out, m, sizeof m);
 }
 
 bool GlBackend::GrowBuffer(std::size_t bytes) noexcept {
@@ -213,6 +286,21 @@ bool GlBackend::GrowBuffer(std::size_t bytes) noexcept {
 // the draw needs no copy.
 QuadVertex* GlBackend::VertexRoom(std::size_t quads, std::size_t keep, std::size_t* capacity) noexcept {
     MakeCurrent();
+    // In the application's context the mapping needs our buffer bound only
+    // for as long as it takes.
+    GLint applications = 0;
+    if (borrowed_) {
+        gl.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &applications);
+        gl.BindBuffer(GL_ARRAY_BUFFER, buffer_);
+    }
+    struct Rebind {
+        const GlFunctions& gl;
+        bool on;
+        GLint buffer;
+        ~Rebind() {
+            if (on) gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(buffer));
+        }
+    } rebind{gl, borrowed_, applications};
     constexpr std::size_t kQuadBytes = kVerticesPerQuad * sizeof(QuadVertex);
     const std::size_t bytes = quads * kQuadBytes;
     if (mapped_ != nullptr && bytes > bufferBytes_) {
@@ -260,6 +348,10 @@ bool GlBackend::MapRoom() noexcept {
 
 std::unique_ptr<GpuTexture> GlBackend::CreateTexture(DecodedImage& image, bool opaque) noexcept {
     MakeCurrent();
+    // The upload reads client memory through unit 0: in the application's
+    // context its unpack buffer, pixel store and binding wait aside.
+    const GlStateGuard guard(gl, borrowed_, DrawState());
+    if (borrowed_) bound_ = 0;
     GLuint name = 0;
     gl.GenTextures(1, &name);
     if (name == 0) return nullptr;
@@ -300,6 +392,27 @@ void GlBackend::Clear(std::uint32_t colour) noexcept {
 
 void GlBackend::Draw(const QuadBatch& batch) noexcept {
     MakeCurrent();
+    if (!borrowed_) {
+        DrawCommands(batch);
+        return;
+    }
+    const GlStateGuard guard(gl, true, DrawState());
+    bound_ = 0;  // unit 0 holds the application's texture until we bind ours
+    // Into whatever framebuffer the application has bound for drawing.
+    gl.Viewport(0, 0, width_, height_);
+    DrawCommands(batch);
+}
+
+void GlBackend::DrawCommands(const QuadBatch& batch) noexcept {
+    if (projectionStale_) {
+        float projection[16];
+        Projection(projection);
+        fieldProgram_.SetProjection(projection);
+        gl.UseProgram(program_);
+        gl.UniformMatrix4fv(projection_, 1, GL_FALSE, projection);
+        if (!borrowed_) gl.Viewport(0, 0, width_, height_);
+        projectionStale_ = false;
+    }
     const std::size_t bytes = batch.Quads() * kVerticesPerQuad * sizeof(QuadVertex);
     if (mapped_ != nullptr) {
         // The batch wrote into the buffer itself.
@@ -333,21 +446,19 @@ void GlBackend::Draw(const QuadBatch& batch) noexcept {
             break;
         }
         case BatchStep::Clear:
-            Clear(command.colour);
+            // An application's framebuffer may reach past our viewport: the
+            // clear keeps to it.
+            if (borrowed_) ClearPixels(PixelRect{0, 0, width_, height_}, command.colour);
+            else Clear(command.colour);
             break;
         case BatchStep::Fill:
-            // Opaque rectangles replace pixels: a clear limited by the scissor.
-            gl.Enable(GL_SCISSOR_TEST);
             ClearRect(command.rect, command.colour);
-            gl.Disable(GL_SCISSOR_TEST);
             break;
         case BatchStep::Points:
-            gl.Enable(GL_SCISSOR_TEST);
             for (std::size_t i = 0; i < command.count; ++i) {
                 const PixelPoint& point = batch.Points()[command.first + i];
                 ClearRect(PixelRect{point.x, point.y, 1, 1}, command.colour);
             }
-            gl.Disable(GL_SCISSOR_TEST);
             break;
         }
     }
@@ -358,58 +469,110 @@ void GlBackend::Draw(const QuadBatch& batch) noexcept {
     if (bytes != 0) MapRoom();
 }
 
-// Row y of the screen is row y of the back buffer.
+// Opaque rectangles replace pixels: a clear limited by the scissor. The
+// rectangle is in drawing units, rows from the top.
 void GlBackend::ClearRect(const PixelRect& rect, std::uint32_t colour) noexcept {
-    gl.Scissor(rect.x, rect.y, rect.width, rect.height);
+    PixelRect box = rect;
+    if (scale_ != 1.0f) {
+        const auto at = [&](std::int32_t v) {
+            return static_cast<std::int32_t>(std::lround(static_cast<float>(v) * scale_));
+        };
+        box = PixelRect{at(rect.x), at(rect.y), at(rect.x + rect.width) - at(rect.x),
+                        at(rect.y + rect.height) - at(rect.y)};
+    }
+    ClearPixels(box, colour);
+}
+
+// A rectangle of pixels, rows from the top, takes colour.
+void GlBackend::ClearPixels(PixelRect box, std::uint32_t colour) noexcept {
+    if (borrowed_) box.y = height_ - box.y - box.height;
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.Scissor(box.x, box.y, box.width, box.height);
     Clear(colour);
+    gl.Disable(GL_SCISSOR_TEST);
 }
 
 bool GlBackend::ReadPixels(std::span<std::uint32_t> out) noexcept {
     MakeCurrent();
+    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
+    if (out.size() < count) return false;
+    if (!borrowed_) {
 #ifdef __EMSCRIPTEN__
-    // WebGL2 reads RGBA bytes only: red and blue trade places afterwards.
-    gl.ReadPixels(0, 0, kScreenWidth, kScreenHeight, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-    for (std::uint32_t& pixel : out.first(static_cast<std::size_t>(kScreenWidth) * kScreenHeight))
-        pixel = (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
+        // WebGL2 reads RGBA bytes only: red and blue trade places afterwards.
+        gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+        for (std::uint32_t& pixel : out.first(count))
+            pixel = (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
 #else
-    gl.ReadPixels(0, 0, kScreenWidth, kScreenHeight, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
+        gl.ReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
 #endif
+        return true;
+    }
+    // The application's draw framebuffer, read as GLES reads too (RGBA
+    // bytes), rows turned to run from the top.
+    {
+        const GlStateGuard guard(gl, true, DrawState());
+        GLint drawn = 0;
+        gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
+        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
+        gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    }
+    const std::size_t w = static_cast<std::size_t>(width_);
+    const auto argb = [](std::uint32_t rgba) {
+        std::uint8_t b[4];
+        std::memcpy(b, &rgba, 4);
+        return static_cast<std::uint32_t>(b[3]) << 24 | static_cast<std::uint32_t>(b[0]) << 16 |
+               static_cast<std::uint32_t>(b[1]) << 8 | b[2];
+    };
+    for (std::size_t top = 0, bottom = static_cast<std::size_t>(height_) - 1; top <= bottom; ++top, --bottom) {
+        std::uint32_t* a = out.data() + top * w;
+        std::uint32_t* b = out.data() + bottom * w;
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::uint32_t upper = argb(a[x]);
+            a[x] = argb(b[x]);
+            b[x] = upper;
+        }
+        if (bottom == 0) break;
+    }
     return true;
 }
 
 void GlBackend::Present() noexcept {
+    if (borrowed_) return;  // the application presents its own framebuffer
     MakeCurrent();
     // The window's rows run bottom first: the copy turns the frame over.
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.BlitFramebuffer(0, 0, kScreenWidth, kScreenHeight, 0, kScreenHeight, kScreenWidth, 0, GL_COLOR_BUFFER_BIT,
-                       GL_NEAREST);
-    SDL_GL_SwapWindow(window_);
+    gl.BlitFramebuffer(0, 0, width_, height_, 0, height_, width_, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    host_->Swap();
     gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
 }
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> CreateGlBackend(SDL_Window* window, bool vsync, PlatformStatus* status) {
-    if (window == nullptr) return nullptr;
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    // Later contexts (SDL's own renderer, an application's) start from SDL's defaults.
-    SDL_GL_ResetAttributes();
-    if (context == nullptr) {
-        status->error = PlatformError::NoRenderer;
-        status->detail = SDL_GetError();
-        return nullptr;
-    }
+bool GlVersionSuffices(const char* version) noexcept {
+    if (version == nullptr) return false;
+    constexpr char kEs[] = "OpenGL ES ";
+    const bool es = std::strncmp(version, kEs, sizeof kEs - 1) == 0;
+    const char* p = es ? version + sizeof kEs - 1 : version;
+    int major = 0, minor = 0;
+    if (*p < '0' || *p > '9') return false;
+    // Digits past the fourth cannot change the answer and must not overflow.
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (major < 1000) major = major * 10 + (*p - '0');
+    if (*p++ != '.' || *p < '0' || *p > '9') return false;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        if (minor < 1000) minor = minor * 10 + (*p - '0');
+    return es ? major >= 3 : (major > 3 || (major == 3 && minor >= 3));
+}
+
+std::unique_ptr<RenderBackend> CreateGlBackendOn(std::unique_ptr<GlHost> host, GlTarget target, std::int32_t width,
+                                                 std::int32_t height, PlatformStatus* status) {
+    if (!host) return nullptr;
     std::unique_ptr<GlBackend> backend;
     try {
-        backend = std::make_unique<GlBackend>(window, context);
+        backend = std::make_unique<GlBackend>(std::move(host), target);
     } catch (const std::bad_alloc&) {
-        SDL_GL_DeleteContext(context);
         return nullptr;
     }
-    if (!backend->Prepare(vsync, status)) return nullptr;
+    if (!backend->Prepare(width, height, status)) return nullptr;
     return backend;
 }

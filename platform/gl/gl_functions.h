@@ -1,6 +1,8 @@
 // gl_functions.h - the OpenGL 3.3 core entry points the GL backend and its
-// field program call, loaded once per context through SDL (no link to a GL
-// library of our own).
+// field program call, loaded once per context through a lookup the context's
+// maker gives (SDL's for our own contexts, the window system's for an
+// application's); no link to a GL library of our own. SDL's header is used
+// for the GL types only.
 #pragma once
 
 #include <SDL.h>
@@ -34,13 +36,18 @@
     X(PFNGLUSEPROGRAMPROC, UseProgram) X(PFNGLGETUNIFORMLOCATIONPROC, GetUniformLocation)                      \
     X(PFNGLUNIFORM1IPROC, Uniform1i) X(PFNGLUNIFORM1FPROC, Uniform1f) X(PFNGLUNIFORM2FPROC, Uniform2f)         \
     X(PFNGLUNIFORM3FPROC, Uniform3f) X(PFNGLUNIFORM4FPROC, Uniform4f)                                          \
-    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv)
+    X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv) X(decltype(&::glIsEnabled), IsEnabled)                     \
+    X(decltype(&::glGetFloatv), GetFloatv) X(decltype(&::glColorMask), ColorMask)                               \
+    X(PFNGLACTIVETEXTUREPROC, ActiveTexture) X(PFNGLBINDSAMPLERPROC, BindSampler)                              \
+    X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate)
 
 struct GlFunctions {
 #define SPRITEFONT_GL_MEMBER(type, name) type name = nullptr;
     SPRITEFONT_GL_FUNCTIONS(SPRITEFONT_GL_MEMBER)
 #undef SPRITEFONT_GL_MEMBER
 
-    // From the context current now; false when any entry point is missing.
-    bool Load() noexcept;
+    // From the context current now, through lookup ("glGetString" -> its
+    // address); false when any entry point is missing.
+    using Lookup = void* (*)(const char* name);
+    bool Load(Lookup lookup) noexcept;
 };

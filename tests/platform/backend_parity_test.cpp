@@ -5,6 +5,7 @@
 // tests/demo/frame_parity_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "backend_parity.h"
+#include "png_codec.h"
 
 namespace {
 
@@ -97,6 +99,60 @@ TEST_F(BackendParity, QualityZeroKeepsPixelFontsSharpAtTwiceTheSize) {
         EXPECT_EQ(mixedBlocks(pixels[0]), 0);
         EXPECT_GT(mixedBlocks(pixels[1]), 100);
     }
+}
+
+TEST_F(BackendParity, DistanceFieldsDrawAlikeWhereverOurGlRendererDraws) {
+    // A disc as a field (distance in every channel, range 8 texels), drawn
+    // enlarged, turned, tinted, translucent, with an outline and a shadow,
+    // single- and multi-channel: the field program's every branch.
+    std::vector<std::uint32_t> field(32 * 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const double d = 10.0 - std::hypot(x + 0.5 - 16.0, y + 0.5 - 16.0);
+            const auto v = static_cast<std::uint32_t>(std::clamp(128.0 + d * 255.0 / 8.0, 0.0, 255.0));
+            field[static_cast<std::size_t>(y) * 32 + x] = v << 24 | v << 16 | v << 8 | v;
+        }
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(EncodePng(field.data(), 32, 32, true, png));
+    std::vector<std::uint32_t> reference;
+    int drawn = 0;
+    for (Backend& b : backends_) {
+        Screen& screen = Use(b);
+        if (std::string(screen.RendererName()) != "gl") continue;  // SDL's renderer draws fields as alpha
+        SCOPED_TRACE(b.name);
+        const SpriteHandle disc =
+            screen.CreateSprite3D(AutoHandle, screen.CreateSprite(AutoHandle, png.data(), png.size(), 12));
+        ASSERT_NE(disc, 0);
+        SpriteFontFieldEffects effects;
+        effects.outlineWidth = 2.0f;
+        effects.outlineColor = 0x0000C0;
+        effects.shadowOffsetX = 2.0f;
+        effects.shadowOffsetY = 3.0f;
+        effects.shadowSoftness = 1.5f;
+        effects.shadowOpacity = 160;
+        screen.Clear(0x806040);
+        screen.BeginSprite3D();
+        for (std::int32_t kind : {1, 2}) {
+            screen.FieldSprite3D(disc, kind, 8.0f);
+            screen.FieldEffectsSprite3D(disc, effects);
+            screen.ColorSprite3D(disc, kind == 1 ? 0x30C0F0u : 0xFFFFFFu);
+            screen.ZoomSprite3D(disc, 200, 160);
+            screen.RotateSprite3D(disc, kind == 1 ? 0.0f : 27.5f, 0);
+            screen.DisplaySprite3D(disc, 60 + 300 * (kind - 1), 100, kind == 1 ? 255 : 180);
+        }
+        screen.EndSprite3D();
+        const std::vector<std::uint32_t> pixels = Read(screen);
+        ++drawn;
+        if (reference.empty()) {
+            reference = pixels;
+            EXPECT_GT(std::count_if(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p != 0xFF406080u; }),
+                      20000);
+            continue;
+        }
+        std::string first;
+        EXPECT_EQ(Mismatches(pixels, reference, &first), 0u) << "first at " << first;
+    }
+    EXPECT_EQ(drawn, 2);  // our offscreen screen and the application's GL context
 }
 
 }  // namespace

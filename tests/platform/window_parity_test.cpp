@@ -1,6 +1,7 @@
 // The window shows what the offscreen screen renders: the same scene drawn
 // offscreen (in a child process: one video driver per process) and in a real
 // window, compared pixel for pixel, readback and window content alike.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -164,6 +165,60 @@ TEST(WindowParity, TheWindowShowsWhatTheOffscreenScreenRenders) {
         if (mismatched) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     EXPECT_EQ(mismatched, 0) << "SDL's renderer in the window, first at " << where;
+}
+
+TEST(WindowParity, AResizableWindowReportsItsNewSizeAndTheScreenFollows) {
+    const char* display = std::getenv("DISPLAY");
+    ASSERT_TRUE(display && *display) << "this test needs an X display: run it under xvfb-run";
+    PlatformStatus status;
+    auto platform = Platform::Start(VideoMode::Window, &status);
+    ASSERT_TRUE(platform) << PlatformErrorMessage(status.error) << " " << status.detail;
+    WindowOptions options;
+    options.title = "resizable";
+    options.width = 640;
+    options.height = 400;
+    options.resizable = true;
+    auto window = platform->OpenWindow(options, &status);
+    ASSERT_TRUE(window) << status.detail;
+    auto screen = platform->OpenWindowedScreen(*window, &status);
+    ASSERT_TRUE(screen) << status.detail;
+    EXPECT_EQ(screen->Width(), 640);
+    EXPECT_EQ(screen->Height(), 400);
+    EXPECT_STREQ(SDL_GetWindowTitle(static_cast<SDL_Window*>(window->SystemHandle())), "resizable");
+
+    // The window grows (as a user's drag would make it); the loop hears of it.
+    SDL_SetWindowSize(static_cast<SDL_Window*>(window->SystemHandle()), 1000, 700);
+    std::int32_t code = EventNone;
+    for (int attempt = 0; attempt < 200 && code != EventResize; ++attempt) {
+        code = window->PollEvent();
+        if (code != EventResize) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(code, EventResize);
+    std::int32_t width = 0, height = 0;
+    window->Size(&width, &height);
+    EXPECT_EQ(width, 1000);
+    EXPECT_EQ(height, 700);
+    ASSERT_TRUE(screen->Resize(width, height));
+    screen->Clear(0x0000FF);
+    screen->Begin2D();
+    screen->DrawLine(900, 650, 50, 1, 0x00FF00);
+    screen->End2D();
+    screen->Flip();
+    const std::vector<std::uint32_t> pixels = screen->ReadPixels();
+    ASSERT_EQ(pixels.size(), 1000u * 700u);
+    EXPECT_EQ(pixels[650u * 1000u + 949u], 0xFF00FF00u);
+    EXPECT_EQ(pixels[699u * 1000u + 999u], 0xFFFF0000u);
+
+    // The demonstration's window stays as it was made: not resizable.
+    screen.reset();
+    window.reset();
+    auto fixed = platform->OpenWindow(&status);
+    ASSERT_TRUE(fixed) << status.detail;
+    EXPECT_FALSE(SDL_GetWindowFlags(static_cast<SDL_Window*>(fixed->SystemHandle())) & SDL_WINDOW_RESIZABLE);
+    std::int32_t w = 0, h = 0;
+    fixed->Size(&w, &h);
+    EXPECT_EQ(w, kScreenWidth);
+    EXPECT_EQ(h, kScreenHeight);
 }
 
 }  // namespace

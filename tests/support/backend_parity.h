@@ -1,7 +1,9 @@
 // The backends and targets the parity tests draw on side by side: our GL
-// renderer and SDL's renderer offscreen, and SDL's renderer as an
-// application's own drawing into its 800 x 600 target. Each is installed in
-// turn with the demonstration font (assets/) loaded through it as font 1.
+// renderer and SDL's renderer offscreen, SDL's renderer as an application's
+// own drawing into its 800 x 600 target, and our GL renderer in an
+// application's own GL context, drawing into its window's framebuffer. Each
+// is installed in turn with the demonstration font (assets/) loaded through
+// it as font 1.
 #pragma once
 
 #include <SDL.h>
@@ -25,6 +27,12 @@ constexpr std::size_t kPixels = static_cast<std::size_t>(kScreenWidth) * kScreen
 struct Backend {
     const char* name;
     std::unique_ptr<Screen> screen;
+    // An application's GL context, made current whenever the screen is used.
+    SDL_Window* glWindow = nullptr;
+    SDL_GLContext glContext = nullptr;
+    void MakeCurrent() const {
+        if (glContext) SDL_GL_MakeCurrent(glWindow, glContext);
+    }
 };
 
 class BackendParity : public ::testing::Test {
@@ -48,6 +56,17 @@ protected:
                             : nullptr;
         if (target_) SDL_SetRenderTarget(renderer_, target_);
         backends_.push_back({"application's renderer", target_ ? OpenScreenOnRenderer(renderer_) : nullptr});
+        // An application's own GL 3.3 core context on a window of its own.
+        glWindow_ =
+            SDL_CreateWindow("gl app", 0, 0, kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+        SDL_GLContext context = glWindow_ ? SDL_GL_CreateContext(glWindow_) : nullptr;
+        SDL_GL_ResetAttributes();
+        backends_.push_back({"application's GL context",
+                             context ? OpenScreenOnGLContext(kScreenWidth, kScreenHeight) : nullptr, glWindow_,
+                             context});
         for (Backend& b : backends_)
             if (b.screen) {
                 b.screen->SetSprite3DQuality(1);
@@ -56,7 +75,14 @@ protected:
     }
     static void TearDownTestSuite() {
         SetSpritePlatform(nullptr);
+        // A screen on an application's context goes while that context is current.
+        for (Backend& b : backends_) {
+            b.MakeCurrent();
+            b.screen.reset();
+            if (b.glContext) SDL_GL_DeleteContext(b.glContext);
+        }
         backends_.clear();
+        if (glWindow_) SDL_DestroyWindow(glWindow_);
         if (target_) SDL_DestroyTexture(target_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
@@ -70,6 +96,7 @@ protected:
 
     // Installs the screen and loads the demonstration font through it as font 1.
     static Screen& Use(Backend& b) {
+        b.MakeCurrent();
         SetSpritePlatform(b.screen.get());
         LoadSpriteFont(1, kDemoFont, kDemoFontSize);
         return *b.screen;
@@ -94,6 +121,7 @@ protected:
     static inline SDL_Window* window_ = nullptr;
     static inline SDL_Renderer* renderer_ = nullptr;
     static inline SDL_Texture* target_ = nullptr;
+    static inline SDL_Window* glWindow_ = nullptr;
     static inline std::string error_;
 };
 
