@@ -30,6 +30,10 @@ FontId LoadBMFont(FontId id, const char* path, const BMFontOptions& options, std
         std::vector<std::string> notes;
         const font_maker::MakeStatus status = font_maker::MakeBmFontBlock(
             descriptor, font_maker::PagesBeside(path), bm, font_maker::Packing::Tight, false, &block, &notes);
+        // The notes say what the font lost or how to draw it well, also when it then fails.
+        if (options.notes != nullptr)
+            for (std::string& note : notes)
+                options.notes->push_back(note.compare(0, 6, "note: ") == 0 ? note.substr(6) : std::move(note));
         if (!status.ok()) return fail(std::string(path) + ": " + status.message);
         const FontId font = LoadSpriteFont(id, block.data(), block.size());
         if (font == 0) return fail("the engine did not load the font (InitSpriteFonts not called, or a bad id)");
