@@ -100,7 +100,7 @@ void CheckCodePoints(std::span<const std::uint8_t> block, const Collected& colle
                                 " not the atlas's size; each draws as its own texture");
 
     // The records: valid, first of their code point, on a page that is there, inside it.
-    std::vector<std::uint32_t> seen;
+    std::vector<std::pair<std::uint32_t, std::size_t>> seen;  // code point, offset
     std::size_t invalid = 0, duplicates = 0, offPage = 0, outside = 0;
     std::string first[4];
     const auto sizeOf = [&](std::uint32_t page, std::int32_t* w, std::int32_t* h) {
@@ -117,7 +117,7 @@ void CheckCodePoints(std::span<const std::uint8_t> block, const Collected& colle
             if (invalid++ == 0) first[0] = "code point " + std::to_string(r.codePoint) + at(offset);
             return;
         }
-        if (!missingGlyph) seen.push_back(r.codePoint);
+        if (!missingGlyph) seen.emplace_back(r.codePoint, offset);
         const bool blank = r.srcWidth == 0 || r.srcHeight == 0;
         std::int32_t w = 0, h = 0;
         if (!blank && !sizeOf(r.page, &w, &h)) {
@@ -135,11 +135,14 @@ void CheckCodePoints(std::span<const std::uint8_t> block, const Collected& colle
     };
     for (std::size_t i = 0; i < report->glyphs.size(); ++i) check(report->glyphs[i], collected.glyphOffsets[i], false);
     if (report->missing) check(*report->missing, collected.missingOffset, true);
-    std::vector<std::uint32_t> sorted = seen;
-    std::sort(sorted.begin(), sorted.end());
-    for (std::size_t i = 1; i < sorted.size(); ++i)
-        if (sorted[i] == sorted[i - 1] && duplicates++ == 0) first[1] = sftools::CharacterName(static_cast<std::int32_t>(sorted[i]));
-    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    // Stable: of two records for one code point the later one is the one reported.
+    std::stable_sort(seen.begin(), seen.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+    for (std::size_t i = 1; i < seen.size(); ++i)
+        if (seen[i].first == seen[i - 1].first && duplicates++ == 0)
+            first[1] = sftools::CharacterName(static_cast<std::int32_t>(seen[i].first)) + at(seen[i].second);
+    std::vector<std::uint32_t> sorted;
+    for (const auto& entry : seen)
+        if (sorted.empty() || sorted.back() != entry.first) sorted.push_back(entry.first);
     report->codePointCount = sorted.size();
     const auto count = [](std::size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
     if (invalid > 0)
@@ -147,7 +150,7 @@ void CheckCodePoints(std::span<const std::uint8_t> block, const Collected& colle
                                                    first[0] + "; the engine skips them");
     if (duplicates > 0)
         Add(report, Problem::DuplicateCodePoint, count(duplicates, "code point") +
-                                                     " have more than one record, the first " + first[1] +
+                                                     " with more than one record, the first " + first[1] +
                                                      "; the engine keeps the first record");
     if (offPage > 0)
         Add(report, Problem::PageMissing, count(offPage, "glyph") + " lie on a page the font does not have, the first " +
