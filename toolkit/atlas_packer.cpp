@@ -330,6 +330,8 @@ MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize,
 
     PackedParts parts;
     for (std::int32_t page = 0; page < pageCount; ++page) {
+        // Before as well as after: one thorough encoding of a large page takes seconds.
+        if (progress) progress("pages encoded", static_cast<std::size_t>(page), static_cast<std::size_t>(pageCount));
         std::vector<std::uint8_t> canvas(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
         for (std::size_t i = 0; i < glyphs.size(); ++i) {
             const GlyphImage& g = glyphs[i];

@@ -245,6 +245,11 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
     std::map<std::int64_t, std::pair<std::int32_t, std::int32_t>> sizeOfPage;
     std::optional<sftools::Image> onlyPage;  // a font of one file decodes it once
     std::int32_t pageW = 1, pageH = 1;
+    // Page files stay read for the second pass up to this many bytes in all;
+    // beyond it a file is read again, so a font of many huge pages cannot
+    // hold them all at once.
+    constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
+    std::size_t held = 0;
     for (const std::string& file : files) {
         std::vector<std::uint8_t>& bytes = bytesOfFile[file];
         std::string error;
@@ -262,6 +267,8 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
                             " but the font's rectangles are for " + std::to_string(font.scaleW) + " x " +
                             std::to_string(font.scaleH) + " (scaleW, scaleH): was the page resized?");
         for (std::int64_t id : idsOfFile[file]) sizeOfPage[id] = {page->width, page->height};
+        if (held + bytes.size() > kHeldBytes) bytes = {};
+        held += bytes.size();
         pageW = std::max(pageW, page->width);
         pageH = std::max(pageH, page->height);
         if (files.size() == 1) onlyPage = std::move(page);
@@ -313,9 +320,13 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
     // the copies for page 0 taken, the page padded to the common size.
     std::size_t done = 0;
     for (const std::string& file : files) {
+        if (progress) progress("pages", done, files.size() + 1);
         std::optional<sftools::Image> page = std::move(onlyPage);
-        if (!page) page = sftools::DecodePng(bytesOfFile[file]);
-        bytesOfFile[file] = {};
+        std::vector<std::uint8_t>& bytes = bytesOfFile[file];
+        std::string error;
+        if (!page && bytes.empty() && !readPage(file, &bytes, &error)) return Fail(MakeError::PageMissing, error);
+        if (!page) page = sftools::DecodePng(bytes);
+        bytes = {};
         if (!page) return Fail(MakeError::PageUndecodable, "page " + file + " does not decode");
         if (*field == Field::Multi) MedianIntoAlpha(&*page);
         else if (*field == Field::None || *field == Field::Single) {
@@ -363,6 +374,7 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
     }
     if (!sawInk)
         return Fail(MakeError::NoInk, "every glyph is empty (no texel has any alpha): the font would draw nothing");
+    if (progress) progress("pages", files.size(), files.size() + 1);
     if (*field == Field::None) BleedColour(&zeroCanvas, W, H);
     out->atlas = sftools::EncodePng(zeroCanvas, W, H, 4, options.thorough);
     zeroCanvas = {};
