@@ -215,7 +215,7 @@ int Run(int argc, char** argv) {
             std::uint32_t fill = 0;
             ok = ParseHexColour(value, &fill) && ParseColour(value, &style.fill);
             // Typed as RRGGBB; the toolkit takes colours as the engine does, 0xBBGGRR.
-            if (ok) bmOptions.fill = (fill & 0xFF) << 16 | (fill & 0xFF00) | (fill >> 16 & 0xFF);
+            if (ok) bmOptions.fill = SwapRedBlue(fill);
         } else if (arg == "--chars" || arg == "--chars-file") {
             faceOnly.push_back(arg);
             std::string why, text = value;

@@ -173,9 +173,11 @@ int main(int argc, char** argv) {
         else if (arg == "--circle") ok = ParseFloat(value, &style.circle) && style.circle > 0 && style.circle < 1e6f;
         else if (arg == "--background") {
             ok = ParseHexColour(value, &style.background);
+            style.background = SwapRedBlue(style.background);
             style.backgroundGiven = true;
         } else if (arg == "--color") {
             ok = ParseHexColour(value, &style.color);
+            style.color = SwapRedBlue(style.color);
             style.tinted = true;
         } else if (arg == "--wrap") {
             ok = ParseInt(value, 0, 1 << 20, &style.block.wrapWidth);
