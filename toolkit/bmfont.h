@@ -73,7 +73,9 @@ struct BmOptions {
     // Recolours every texel (alpha kept), e.g. white so that a tint applies.
     std::optional<std::uint32_t> fill;  // 0xBBGGRR, as the engine takes colours
     bool kerning = true;
-    bool thorough = true;  // the smallest PNG of a dozen encodings for each page
+    // The smallest PNG of a dozen encodings for each page; else one quick
+    // encoding (a font loaded at once, as LoadBMFont's).
+    bool thorough = true;
 };
 
 // Every char of the font is kept by its character (code point), with its

@@ -365,7 +365,8 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
             blit(*page, 0, 0, page->width, page->height, &canvas, W, 0, 0);
             page.reset();
             if (*field == Field::None) BleedColour(&canvas, W, H);
-            std::vector<std::uint8_t> png = sftools::EncodePng(canvas, W, H, 4, options.thorough);
+            std::vector<std::uint8_t> png = options.thorough ? sftools::EncodePng(canvas, W, H, 4, true)
+                                                             : sftools::EncodePngQuick(canvas, W, H, 4);
             if (png.empty()) return Fail(MakeError::EncodeFailed, "libpng could not encode page " + file);
             for (std::int64_t id : ids)
                 if (id != 0) out->chunks.pages.push_back({static_cast<std::uint32_t>(id), png});
@@ -376,7 +377,7 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
         return Fail(MakeError::NoInk, "every glyph is empty (no texel has any alpha): the font would draw nothing");
     if (progress) progress("pages", files.size(), files.size() + 1);
     if (*field == Field::None) BleedColour(&zeroCanvas, W, H);
-    out->atlas = sftools::EncodePng(zeroCanvas, W, H, 4, options.thorough);
+    out->atlas = options.thorough ? sftools::EncodePng(zeroCanvas, W, H, 4, true) : sftools::EncodePngQuick(zeroCanvas, W, H, 4);
     zeroCanvas = {};
     if (out->atlas.empty()) return Fail(MakeError::EncodeFailed, "libpng could not encode the atlas");
     std::sort(out->chunks.pages.begin(), out->chunks.pages.end(),

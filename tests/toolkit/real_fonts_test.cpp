@@ -288,10 +288,11 @@ TEST(RealFonts, EveryGlyphPageAndPairIsKept) {
             EXPECT_EQ(std::make_tuple(int{r.offsetX}, int{r.offsetY}, int{r.advance}, int{r.lineHeight}),
                       std::make_tuple(ch.xoffset, ch.yoffset, ch.xadvance, font.lineHeight))
                 << c.file << " id " << ch.id;
-            if (inked)
+            if (inked) {
                 EXPECT_EQ(std::make_tuple(int{r.page}, int{r.srcX}, int{r.srcY}, int{r.srcWidth}, int{r.srcHeight}),
                           std::make_tuple(ch.page, ch.x, ch.y, ch.width, ch.height))
                     << c.file << " id " << ch.id;
+            }
         }
         std::map<std::pair<std::uint32_t, std::uint32_t>, std::int16_t> pairs;
         for (const font_maker::BmKerning& k : font.kerning)
