@@ -6,9 +6,10 @@
 // runs, then loaded with LoadSpriteFont: a font loaded here and the same font
 // made by the tool and loaded from its file have the same glyphs, pages,
 // kerning pairs and metrics. Every glyph of the file is kept by its code
-// point (UTF-8 text finds it), with the code page's byte slots filled too. Only the atlas' PNG encoding is quicker here (one
-// encoding instead of the smallest of a dozen), so the bytes differ, not
-// the pixels.
+// point (UTF-8 text finds it), with its page, and the code page's byte
+// slots are filled too. Only the pages' PNG encoding is quicker here (one
+// fast encoding instead of the smallest of a dozen), so the bytes differ,
+// not the pixels.
 #pragma once
 
 #include <cstdint>
@@ -37,7 +38,8 @@ struct BMFontOptions {
 // Returns the font's handle, or 0 with the reason in *error (when error is
 // not null) when the font cannot be read, cannot be held by the packed
 // format, or the engine does not load it. Call InitSpriteFonts first; with
-// a platform installed the atlas becomes its texture, as for LoadSpriteFont.
+// a platform installed the pages become its textures, as for LoadSpriteFont.
 // Memory: while loading, page 0 and at most one other decoded page (8192 x
-// 8192 RGBA at most each); nothing is kept but the engine's font.
+// 8192 RGBA at most each) with its padded copy, and the page files as read
+// (up to 256 MiB in all); nothing is kept but the engine's font.
 FontId LoadBMFont(FontId id, const char* path, const BMFontOptions& options, std::string* error);
