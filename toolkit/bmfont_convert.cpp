@@ -288,8 +288,11 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
     for (const Kept& k : kept)
         if (k.code != 0 && k.inked && k.c->page != 0) copied.push_back(&k);
     std::vector<std::pair<std::int32_t, std::int32_t>> copySizes, copyPlaces;
-    for (const Kept* k : copied)
+    for (const Kept* k : copied) {
         copySizes.emplace_back(static_cast<std::int32_t>(k->c->width), static_cast<std::int32_t>(k->c->height));
+        // A copy as wide as its page needs the transparent texel either side.
+        pageW = std::max<std::int32_t>(pageW, static_cast<std::int32_t>(k->c->width) + 2);
+    }
     const std::int32_t zeroH = sizeOfPage.count(0) != 0 ? sizeOfPage.at(0).second : 0;
     const std::int64_t shelvesH = copied.empty() ? 0 : ShelfPack(copySizes, pageW, &copyPlaces);
     const std::int64_t shelvesTop = zeroH;  // the shelves bring their own gap above
@@ -299,6 +302,10 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
                     "page 0 and copies of the " + std::to_string(copied.size()) +
                         " glyphs with a byte on other pages would be " + std::to_string(allH) +
                         " pixels tall; at most " + std::to_string(kMaxAtlasSide) + " can be decoded");
+    if (pageW > kMaxAtlasSide)
+        return Fail(MakeError::AtlasTooLarge, "a copy on page 0 of a glyph as wide as its page would make the pages " +
+                                                  std::to_string(pageW) + " pixels wide; at most " +
+                                                  std::to_string(kMaxAtlasSide) + " can be decoded");
     // Every page of one size, so a renderer can hold them as layers of one texture.
     const std::int32_t W = pageW, H = static_cast<std::int32_t>(allH);
     const std::size_t rowBytes = static_cast<std::size_t>(W) * 4;
@@ -328,6 +335,9 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
         if (!page) page = sftools::DecodePng(bytes);
         bytes = {};
         if (!page) return Fail(MakeError::PageUndecodable, "page " + file + " does not decode");
+        // Read again, the file may have changed since it was judged.
+        if (std::make_pair(page->width, page->height) != sizeOfPage.at(idsOfFile[file].front()))
+            return Fail(MakeError::PageMismatch, "page " + file + " changed while the font was made");
         if (*field == Field::Multi) MedianIntoAlpha(&*page);
         else if (*field == Field::None || *field == Field::Single) {
             const MakeStatus s = GivePageAlpha(&*page, file);

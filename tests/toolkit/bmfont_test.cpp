@@ -135,6 +135,28 @@ TEST(BmFont, GlyphsKeepTheirMetricsAndPixelsAcrossPages) {
     }
 }
 
+// A glyph with a byte that fills a whole page other than 0 is copied onto
+// page 0 whole, with room to spare, in every format.
+TEST(BmFont, ACopyAsLargeAsItsPageFitsPageZero) {
+    Fixture f = Fixture::Standard();
+    f.chars[2] = {66, 0, 0, 24, 20, 0, 0, 25, 1};  // 'B', all of page 1
+    f.chars.erase(f.chars.begin() + 3);             // the euro sign shared that page
+    const Made made = Make(f, font_maker::BmFormat::Text);
+    ASSERT_TRUE(made.status.ok()) << made.status.message;
+    const auto font = sftools::UnpackFont(made.block);
+    const auto atlas = sftools::DecodePng(font->png);
+    ASSERT_TRUE(font && atlas);
+    const sftools::GlyphMetrics& b = font->glyphs[2];
+    ASSERT_EQ(b.code, 'B');
+    ASSERT_LE(b.srcX + b.srcWidth, atlas->width);
+    ASSERT_LE(b.srcY + b.srcHeight, atlas->height);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ(atlas->rgba[static_cast<std::size_t>(((b.srcY + y) * atlas->width + b.srcX + x) * 4 + 3)],
+                      f.Texel(1, x, y)[3])
+                << x << "," << y;
+}
+
 // A grey page whose alpha says nothing holds coverage: it becomes white ink.
 // Without an alpha channel, and with one that is all 0 (as BMFont writes
 // for an alpha channel set to "zero").
