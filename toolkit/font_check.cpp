@@ -395,6 +395,30 @@ std::string GlyphTable(const FontReport& report, std::int32_t codePage) {
     return out;
 }
 
+std::string CodePointTable(const FontReport& report) {
+    if (report.glyphs.empty() && !report.missing) return {};
+    std::string out = "code point  char  page offsetX offsetY advance lineHeight   srcX   srcY srcWidth srcHeight\n";
+    char line[192];
+    const auto row = [&](const sprite_font_format::UnicodeRecord& r, const std::string& name, const std::string& shown) {
+        std::snprintf(line, sizeof line, "%-10s  %s%s %4d %7d %7d %7d %10d %6d %6d %8d %9d\n", name.c_str(), shown.c_str(),
+                      std::string(4, ' ').c_str(), r.page, r.offsetX, r.offsetY, r.advance, r.lineHeight, r.srcX, r.srcY,
+                      r.srcWidth, r.srcHeight);
+        out += line;
+    };
+    for (const sprite_font_format::UnicodeRecord& r : report.glyphs) {
+        const auto c = static_cast<std::int32_t>(r.codePoint);
+        std::string shown;
+        // Printable characters as themselves; the rest (and what is no character) as "-".
+        if (sprite_font_format::IsGlyphCodePoint(r.codePoint) && c >= 0x20 && !(c >= 0x7F && c <= 0x9F))
+            sftools::AppendUtf8(c, &shown);
+        else
+            shown = "-";
+        row(r, sftools::CharacterName(c), shown);
+    }
+    if (report.missing) row(*report.missing, "missing", "-");
+    return out;
+}
+
 std::string ChunkList(const FontReport& report) {
     std::string out;
     for (const ChunkEntry& chunk : report.chunks)

@@ -94,6 +94,10 @@ FontReport CheckFont(std::span<const std::uint8_t> block);
 // The glyph table, one record per line, characters named in codePage.
 std::string GlyphTable(const FontReport& report, std::int32_t codePage);
 
+// The glyphs by code point, one per line in block order, with their pages;
+// the missing-character glyph last. Empty for a font without them.
+std::string CodePointTable(const FontReport& report);
+
 // One line per whole chunk: its tag, where it starts and its payload length.
 std::string ChunkList(const FontReport& report);
 

@@ -278,4 +278,7 @@ TEST(FontCheck, GlyphsByCodePointAndPagesAreChecked) {
     EXPECT_NE(json.find("{\"codePoint\": 12356, \"page\": 1, \"offsetX\": 0"), std::string::npos) << json;
     EXPECT_NE(json.find("{\"first\": 12354, \"second\": 12356, \"amount\": -1}"), std::string::npos) << json;
     EXPECT_NE(json.find("\"pageCount\": 2"), std::string::npos) << json;
+    // The table: each glyph with its character and its page.
+    const std::string table = inspect::CodePointTable(report);
+    EXPECT_NE(table.find("\nU+3044      \xE3\x81\x84        1 "), std::string::npos) << table;
 }

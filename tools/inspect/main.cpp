@@ -41,7 +41,8 @@ const char kUsage[] =
     "                     metrics), every kerning pair, the metrics, the pages\n"
     "                     and the problems as JSON on standard output instead\n"
     "  --extract-page N OUT.png  write page N (0 is the atlas) as it is stored\n"
-    "  --table            print the glyph table and the list of chunks\n"
+    "  --table            print the glyph table (and the glyphs by code point,\n"
+    "                     with their pages) and the list of chunks\n"
     "  --kerning          print the kerning pairs\n"
     "  --code-page NAME   windows-1252, windows-1250, windows-1251, windows-1253,\n"
     "                     latin-1 or latin-9: how the tables show characters and\n"
@@ -269,6 +270,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", fontPath.c_str(), issue.text.c_str());
     if (table) {
         std::fputs(inspect::GlyphTable(report, style.codePage).c_str(), stdout);
+        std::fputs(inspect::CodePointTable(report).c_str(), stdout);
         std::fputs(inspect::ChunkList(report).c_str(), stdout);
     }
     if (kerningTable) std::fputs(inspect::KerningTable(report, style.codePage).c_str(), stdout);
