@@ -17,3 +17,9 @@ bool ParseFloat(const std::string& text, float* out);
 
 // RRGGBB in hex, with or without the '#' a web colour has, as 0xRRGGBB.
 bool ParseHexColour(const std::string& text, std::uint32_t* out);
+
+// 0xRRGGBB as people type colours into 0xBBGGRR as every colour of the C++
+// API is given (the engine's convention), and back: the swap is its own inverse.
+constexpr std::uint32_t SwapRedBlue(std::uint32_t rgb) {
+    return (rgb & 0xFF) << 16 | (rgb & 0xFF00) | (rgb >> 16 & 0xFF);
+}

@@ -146,13 +146,13 @@ bool WriteImage(png_structp png, png_infop info, png_uint_32 width, png_uint_32 
 
 // One encoding of 8-bit bytes with the given row filters and zlib strategy.
 bool WriteBytes(png_structp png, png_infop info, png_uint_32 width, png_uint_32 height, int channels,
-                int filters, int strategy, png_bytepp rows) {
+                int filters, int strategy, int level, png_bytepp rows) {
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_IHDR(png, info, width, height, 8, channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     // Nothing but IHDR is set on info, so no ancillary chunk is written.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
-    png_set_compression_level(png, 9);
+    png_set_compression_level(png, level);
     png_set_compression_mem_level(png, 9);
     png_set_compression_strategy(png, strategy);
     png_write_info(png, info);
@@ -162,13 +162,13 @@ bool WriteBytes(png_structp png, png_infop info, png_uint_32 width, png_uint_32 
 }
 
 bool EncodeBytesOnce(png_bytepp rows, png_uint_32 width, png_uint_32 height, int channels, int filters,
-                     int strategy, std::vector<std::uint8_t>& out) {
+                     int strategy, std::vector<std::uint8_t>& out, int level = 9) {
     out.clear();
     PngWriteGuard guard;
     if (!guard.info) return false;
     WriteSink sink{&out};
     png_set_write_fn(guard.png, &sink, WriteToSink, FlushSink);
-    return WriteBytes(guard.png, guard.info, width, height, channels, filters, strategy, rows);
+    return WriteBytes(guard.png, guard.info, width, height, channels, filters, strategy, level, rows);
 }
 
 }  // namespace
@@ -262,6 +262,11 @@ bool EncodePng(const std::uint32_t* pixels, std::int32_t width, std::int32_t hei
 
 bool EncodePngBytes(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::int32_t channels,
                     bool smallest, std::vector<std::uint8_t>& out) noexcept {
+    return EncodePngBytes(pixels, width, height, channels, smallest ? PngEncoding::Smallest : PngEncoding::Once, out);
+}
+
+bool EncodePngBytes(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::int32_t channels,
+                    PngEncoding encoding, std::vector<std::uint8_t>& out) noexcept {
     out.clear();
     if (!pixels || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
         (channels != 3 && channels != 4))
@@ -272,8 +277,11 @@ bool EncodePngBytes(const std::uint8_t* pixels, std::int32_t width, std::int32_t
         std::vector<png_bytep> rows(static_cast<std::size_t>(height));
         for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(pixels + y * stride);
         const auto w = static_cast<png_uint_32>(width), h = static_cast<png_uint_32>(height);
-        if (!smallest) {
-            if (EncodeBytesOnce(rows.data(), w, h, channels, PNG_ALL_FILTERS, Z_DEFAULT_STRATEGY, out)) return true;
+        if (encoding != PngEncoding::Smallest) {
+            const bool quick = encoding == PngEncoding::Quick;
+            if (EncodeBytesOnce(rows.data(), w, h, channels, quick ? PNG_FILTER_SUB : PNG_ALL_FILTERS,
+                                Z_DEFAULT_STRATEGY, out, quick ? 1 : 9))
+                return true;
             out.clear();
             return false;
         }

@@ -63,3 +63,10 @@ bool EncodePng(const std::uint32_t* pixels, std::int32_t width, std::int32_t hei
 // sizes or a libpng error.
 bool EncodePngBytes(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::int32_t channels,
                     bool smallest, std::vector<std::uint8_t>& out) noexcept;
+
+// The same with the way chosen: Smallest and Once as above; Quick, zlib
+// level 1 with the Sub filter, for images decoded again at once (a font made
+// in memory and loaded), where time matters and size hardly does.
+enum class PngEncoding { Smallest, Once, Quick };
+bool EncodePngBytes(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::int32_t channels,
+                    PngEncoding encoding, std::vector<std::uint8_t>& out) noexcept;

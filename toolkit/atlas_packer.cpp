@@ -6,9 +6,14 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <set>
+#include <string>
+#include <utility>
 
 #include "font_block.h"
+#include "code_page_names.h"
 #include "png_io.h"
+#include "sprite_font.h"
 
 namespace font_maker {
 namespace {
@@ -104,8 +109,8 @@ void PlaceOnShelves(const std::vector<GlyphImage>& glyphs, std::vector<Place>* p
     *height = std::max<std::int64_t>(y + shelf, 1);
 }
 
-// Transparent texels take the alpha-weighted colour of their neighbours, so
-// that filtering at a glyph's edge does not pull in black.
+}  // namespace
+
 void BleedColour(std::vector<std::uint8_t>* atlas, std::int32_t width, std::int32_t height) {
     std::vector<std::uint8_t> bled(*atlas);
     const auto at = [&](std::int32_t x, std::int32_t y) {
@@ -129,8 +134,6 @@ void BleedColour(std::vector<std::uint8_t>* atlas, std::int32_t width, std::int3
     // Computed from the original: no bled texel feeds another.
     atlas->swap(bled);
 }
-
-}  // namespace
 
 MakeStatus BuildPackedFont(std::vector<GlyphImage> glyphs, Packing packing,
                            std::vector<std::uint8_t>* block, bool thorough, const sftools::FontChunks& chunks) {
@@ -203,12 +206,179 @@ MakeStatus BuildPackedFont(std::vector<GlyphImage> glyphs, Packing packing,
     const auto png = sftools::EncodePng(atlas, w, h, 4, thorough);
     if (png.empty()) return Fail(MakeError::EncodeFailed, "libpng could not encode the atlas");
     // A pair naming a code without a glyph could never apply, and one of 0 changes nothing.
-    sftools::FontChunks kept{chunks.metrics, {}};
+    sftools::FontChunks kept = chunks;
+    kept.kerning.clear();
     std::array<bool, 256> present{};
     for (const GlyphImage& g : glyphs) present[g.code] = true;
     for (const sprite_font_format::KerningPair& pair : chunks.kerning)
         if (present[pair.first] && present[pair.second] && pair.amount != 0) kept.kerning.push_back(pair);
     *block = sftools::PackFont(png, records, kept);
+    return {};
+}
+
+std::int64_t ShelfPack(const std::vector<std::pair<std::int32_t, std::int32_t>>& sizes, std::int64_t width,
+                       std::vector<std::pair<std::int32_t, std::int32_t>>* places) {
+    places->assign(sizes.size(), {0, 0});
+    std::vector<std::size_t> order(sizes.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return sizes[a].second > sizes[b].second; });
+    std::int64_t x = kGap, y = kGap, shelf = 0;
+    for (std::size_t i : order) {
+        const auto [w, h] = sizes[i];
+        if (x > kGap && x + w + kGap > width) {
+            x = kGap;
+            y += shelf;
+            shelf = 0;
+        }
+        (*places)[i] = {static_cast<std::int32_t>(std::min<std::int64_t>(x, INT32_MAX)),
+                        static_cast<std::int32_t>(std::min<std::int64_t>(y, INT32_MAX))};
+        x += w + kGap;
+        shelf = std::max<std::int64_t>(shelf, h + kGap);
+    }
+    return y + shelf;
+}
+
+MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize, std::vector<std::uint8_t>* block,
+                          bool thorough, const sftools::FontChunks& chunks, const Progress& progress) {
+    namespace format = sprite_font_format;
+    if (glyphs.empty()) return Fail(MakeError::NoGlyphs, "the font has no glyph to write");
+    if (pageSize < 16 || pageSize > kMaxAtlasSide)
+        return Fail(MakeError::AtlasTooLarge, "a page of " + std::to_string(pageSize) + " pixels a side is not "
+                                              "between 16 and " + std::to_string(kMaxAtlasSide));
+    std::sort(glyphs.begin(), glyphs.end(),
+              [](const GlyphImage& a, const GlyphImage& b) { return a.codePoint < b.codePoint; });
+    std::array<bool, 256> byte{};
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const GlyphImage& g = glyphs[i];
+        const std::string name = sftools::CharacterName(static_cast<std::int32_t>(g.codePoint));
+        if (!format::IsGlyphCodePoint(g.codePoint) || (i > 0 && glyphs[i - 1].codePoint == g.codePoint))
+            return Fail(MakeError::DuplicateCharacter, name + " is no character or has two glyphs");
+        if (g.code != 0 && std::exchange(byte[g.code], true))
+            return Fail(MakeError::DuplicateCharacter, "code " + std::to_string(g.code) + " has two glyphs");
+        if (g.width < 0 || g.height < 0 ||
+            g.rgba.size() != static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height) * 4)
+            return Fail(MakeError::Malformed, name + " has a broken image");
+        for (std::int64_t v : {std::int64_t{g.offsetX}, std::int64_t{g.offsetY}, std::int64_t{g.advance},
+                               std::int64_t{g.lineHeight}, std::int64_t{g.width}, std::int64_t{g.height}})
+            if (!FitsInt16(v))
+                return Fail(MakeError::MetricTooLarge, name + ": the value " + std::to_string(v) + " does not fit 16 bits");
+        if (g.width + 2 * kGap > pageSize || g.height + 2 * kGap > pageSize)
+            return Fail(MakeError::AtlasTooLarge, name + " is larger than a page of " + std::to_string(pageSize) +
+                                                      " pixels a side");
+    }
+    const bool ink = std::any_of(glyphs.begin(), glyphs.end(), [](const GlyphImage& g) {
+        for (std::size_t i = 3; i < g.rgba.size(); i += 4)
+            if (g.rgba[i] != 0) return true;
+        return false;
+    });
+    if (!ink)
+        return Fail(MakeError::NoInk, "every glyph is empty (no texel has any alpha): the font would draw nothing");
+
+    // One page as small as it can be when everything fits; else full pages.
+    std::vector<std::pair<std::int32_t, std::int32_t>> sizes, places;
+    std::int64_t area = 0, widest = 0;
+    for (const GlyphImage& g : glyphs) {
+        const bool blank = g.width == 0 || g.height == 0;
+        sizes.emplace_back(blank ? 0 : g.width, blank ? 0 : g.height);
+        area += std::int64_t{g.width + kGap} * (g.height + kGap);
+        widest = std::max<std::int64_t>(widest, g.width + 2 * kGap);
+    }
+    std::int64_t target = static_cast<std::int64_t>(std::ceil(std::sqrt(static_cast<double>(area) * 1.15)));
+    target = std::min<std::int64_t>(std::max(target, widest), pageSize);
+    target = std::min<std::int64_t>((target + 3) / 4 * 4, pageSize);
+    std::vector<std::int32_t> pageOf(glyphs.size(), 0);
+    std::int64_t width = target, height = ShelfPack(sizes, target, &places);
+    std::int32_t pageCount = 1;
+    if (height > pageSize) {
+        // Shelves page by page: the glyphs with a byte first, on page 0.
+        width = height = pageSize;
+        std::vector<std::size_t> order(glyphs.size());
+        std::iota(order.begin(), order.end(), std::size_t{0});
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            if ((glyphs[a].code != 0) != (glyphs[b].code != 0)) return glyphs[a].code != 0;
+            return sizes[a].second > sizes[b].second;
+        });
+        std::int64_t x = kGap, y = kGap, shelf = 0;
+        std::int32_t page = 0;
+        for (std::size_t i : order) {
+            const auto [w, h] = sizes[i];
+            if (w == 0 || h == 0) continue;  // blanks take no room
+            if (x > kGap && x + w + kGap > pageSize) {
+                x = kGap;
+                y += shelf;
+                shelf = 0;
+            }
+            if (y + h + kGap > pageSize) {
+                if (glyphs[i].code != 0)
+                    return Fail(MakeError::AtlasTooLarge, "the glyphs of the code page do not fit one page of " +
+                                                              std::to_string(pageSize) + " pixels a side");
+                ++page, x = kGap, y = kGap, shelf = 0;
+            }
+            places[i] = {static_cast<std::int32_t>(x), static_cast<std::int32_t>(y)};
+            pageOf[i] = page;
+            x += w + kGap;
+            shelf = std::max<std::int64_t>(shelf, h + kGap);
+        }
+        pageCount = page + 1;
+        if (pageCount > static_cast<std::int32_t>(format::kMaxPages))
+            return Fail(MakeError::AtlasTooLarge, "the glyphs need " + std::to_string(pageCount) + " pages of " +
+                                                      std::to_string(pageSize) + " pixels; a font holds 256");
+    }
+    const auto w = static_cast<std::int32_t>(std::max<std::int64_t>(width, 1));
+    const auto h = static_cast<std::int32_t>(std::max<std::int64_t>(height, 1));
+
+    PackedParts parts;
+    for (std::int32_t page = 0; page < pageCount; ++page) {
+        // Before as well as after: one thorough encoding of a large page takes seconds.
+        if (progress) progress("pages encoded", static_cast<std::size_t>(page), static_cast<std::size_t>(pageCount));
+        std::vector<std::uint8_t> canvas(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+        for (std::size_t i = 0; i < glyphs.size(); ++i) {
+            const GlyphImage& g = glyphs[i];
+            if (pageOf[i] != page || sizes[i].first == 0) continue;
+            for (std::int32_t row = 0; row < g.height; ++row)
+                std::memcpy(&canvas[(static_cast<std::size_t>(places[i].second + row) * static_cast<std::size_t>(w) +
+                                     static_cast<std::size_t>(places[i].first)) * 4],
+                            &g.rgba[static_cast<std::size_t>(row) * static_cast<std::size_t>(g.width) * 4],
+                            static_cast<std::size_t>(g.width) * 4);
+        }
+        BleedColour(&canvas, w, h);
+        std::vector<std::uint8_t> png = sftools::EncodePng(canvas, w, h, 4, thorough);
+        if (png.empty()) return Fail(MakeError::EncodeFailed, "libpng could not encode page " + std::to_string(page));
+        if (page == 0) parts.atlas = std::move(png);
+        else parts.chunks.pages.push_back({static_cast<std::uint32_t>(page), std::move(png)});
+        if (progress) progress("pages encoded", static_cast<std::size_t>(page + 1), static_cast<std::size_t>(pageCount));
+    }
+    std::set<std::uint32_t> present;
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        const GlyphImage& g = glyphs[i];
+        const bool blank = sizes[i].first == 0;
+        format::UnicodeRecord r{};
+        r.codePoint = g.codePoint;
+        r.page = static_cast<std::uint8_t>(blank ? 0 : pageOf[i]);
+        r.offsetX = static_cast<std::int16_t>(g.offsetX);
+        r.offsetY = static_cast<std::int16_t>(g.offsetY);
+        r.advance = static_cast<std::int16_t>(g.advance);
+        r.lineHeight = static_cast<std::int16_t>(g.lineHeight);
+        if (!blank) {
+            r.srcX = static_cast<std::int16_t>(places[i].first), r.srcY = static_cast<std::int16_t>(places[i].second);
+            r.srcWidth = static_cast<std::int16_t>(g.width), r.srcHeight = static_cast<std::int16_t>(g.height);
+        }
+        parts.chunks.glyphs.push_back(r);
+        present.insert(g.codePoint);
+        if (g.code != 0)
+            parts.records.push_back({g.code, r.offsetX, r.offsetY, r.advance, r.lineHeight, r.srcX, r.srcY, r.srcWidth,
+                                     r.srcHeight});
+    }
+    std::sort(parts.records.begin(), parts.records.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
+    parts.chunks.metrics = chunks.metrics;
+    for (const format::KerningPair& pair : chunks.kerning)
+        if (byte[pair.first] && byte[pair.second] && pair.amount != 0) parts.chunks.kerning.push_back(pair);
+    for (const format::UnicodeKerningPair& pair : chunks.unicodeKerning)
+        if (present.count(pair.first) != 0 && present.count(pair.second) != 0 && pair.amount != 0)
+            parts.chunks.unicodeKerning.push_back(pair);
+    parts.chunks.missing = chunks.missing;
+    *block = sftools::PackFont(parts.atlas, parts.records, parts.chunks);
     return {};
 }
 

@@ -12,7 +12,8 @@ namespace font_maker {
 // One glyph before it has a place: straight-alpha RGBA pixels and the
 // metrics that do not depend on the place.
 struct GlyphImage {
-    std::uint8_t code = 0;  // 1..255
+    std::uint8_t code = 0;  // 1..255; 0 in a paged font for a character with no byte
+    std::uint32_t codePoint = 0;  // the character, for fonts by code point (BuildPagedFont)
     std::int32_t width = 0, height = 0;
     std::vector<std::uint8_t> rgba;  // width * height * 4, rows top first
     std::int32_t offsetX = 0, offsetY = 0, advance = 0, lineHeight = 0;
@@ -42,5 +43,37 @@ inline constexpr std::int32_t kMaxAtlasSide = 8192;
 MakeStatus BuildPackedFont(std::vector<GlyphImage> glyphs, Packing packing,
                            std::vector<std::uint8_t>* block, bool thorough = true,
                            const sftools::FontChunks& chunks = {});
+
+// A font ready to be written: the atlas (page 0) as PNG bytes, the byte
+// records in ascending code order and the chunks (further pages among them).
+struct PackedParts {
+    std::vector<std::uint8_t> atlas;
+    std::vector<sftools::GlyphMetrics> records;
+    sftools::FontChunks chunks;
+};
+
+// The page size spritefont_make packs faces' characters onto by default.
+inline constexpr std::int32_t kDefaultPageSize = 2048;
+
+// Glyphs by character (codePoint set, distinct; code set for the ones the
+// code page has) onto as many pages as they need, each at most pageSize a
+// side and all of one size: one page as small as it can be when everything
+// fits, else pages of pageSize x pageSize. The glyphs with a byte go on
+// page 0 first, since byte records have no page. Writes byte records,
+// records by code point with their pages, the pages and the chunks given
+// (kerning pairs naming an absent glyph, or of 0, left out). progress hears
+// of each page encoded.
+MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize, std::vector<std::uint8_t>* block,
+                          bool thorough, const sftools::FontChunks& chunks, const Progress& progress = {});
+
+// Shelves of width x height boxes within a given width, tallest first, one
+// transparent texel around each: the top-left corner of each box (in the
+// order given) and the height used.
+std::int64_t ShelfPack(const std::vector<std::pair<std::int32_t, std::int32_t>>& sizes, std::int64_t width,
+                       std::vector<std::pair<std::int32_t, std::int32_t>>* places);
+
+// Transparent texels take the alpha-weighted colour of their neighbours, so
+// that filtering at a glyph's edge does not pull in black.
+void BleedColour(std::vector<std::uint8_t>* atlas, std::int32_t width, std::int32_t height);
 
 }  // namespace font_maker

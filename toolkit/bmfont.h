@@ -71,25 +71,34 @@ PageReader PagesBeside(const std::string& descriptorPath);
 struct BmOptions {
     std::int32_t codePage = 1252;
     // Recolours every texel (alpha kept), e.g. white so that a tint applies.
-    std::optional<std::uint32_t> fill;  // 0xRRGGBB
+    std::optional<std::uint32_t> fill;  // 0xBBGGRR, as the engine takes colours
     bool kerning = true;
+    // The smallest PNG of a dozen encodings for each page; else one quick
+    // encoding (a font loaded at once, as LoadBMFont's).
+    bool thorough = true;
 };
 
-// The chars that have a code in the code page become glyph images with
-// their pixels cut from the pages; their kerning pairs and the font's
-// metrics become chunks. Pages are decoded one at a time, each file once,
-// and released before the next: at most one decoded page is held (at most
-// 8192 x 8192 RGBA, 256 MiB), and the glyphs cut from all of them are
-// refused before any page is read when they could not fit one atlas.
-// notes gets a line for what was dropped or is worth knowing.
+// Every char of the font is kept by its character (code point), with its
+// page and rectangle as the descriptor gives them: the pages are kept, in
+// their order, as the atlas (page 0) and further pages, all padded to one
+// size. The chars that have a byte in the code page get byte records too;
+// those on other pages than 0 are copied onto page 0 below its pixels, since
+// a byte record has no page. BMFont's id -1 becomes the missing-character
+// glyph. Kerning pairs are kept by code point, and by byte between two
+// chars of the code page. Each page file is read once and decoded at most
+// twice (once to be judged before any pixel work, once to be written), one
+// at a time: besides page 0 with its copies, at most one decoded page is
+// held (at most 8192 x 8192 RGBA, 256 MiB). notes gets a line for what was
+// dropped or is worth knowing; progress, when given, hears of each page.
 MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const BmOptions& options,
-                         std::vector<GlyphImage>* glyphs, sftools::FontChunks* chunks,
-                         std::vector<std::string>* notes);
+                         PackedParts* out, std::vector<std::string>* notes, const Progress& progress = {});
 
-// Descriptor bytes to a packed font block: parse, convert, pack. The maker
-// and LoadBMFont both come here, so they cannot differ.
+// Descriptor bytes to a packed font block: parse, convert, write. The maker
+// and LoadBMFont both come here, so they cannot differ. The pages keep the
+// descriptor's layout, so packing is not used here (it shapes faces' atlases).
 MakeStatus MakeBmFontBlock(std::span<const std::uint8_t> descriptor, const PageReader& readPage,
                            const BmOptions& options, Packing packing, bool thorough,
-                           std::vector<std::uint8_t>* block, std::vector<std::string>* notes);
+                           std::vector<std::uint8_t>* block, std::vector<std::string>* notes,
+                           const Progress& progress = {});
 
 }  // namespace font_maker

@@ -118,10 +118,8 @@ PageReader PagesBeside(const std::string& descriptorPath) {
 }
 
 MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const BmOptions& options,
-                         std::vector<GlyphImage>* glyphs, sftools::FontChunks* chunks,
-                         std::vector<std::string>* notes) {
-    glyphs->clear();
-    *chunks = {};
+                         PackedParts* out, std::vector<std::string>* notes, const Progress& progress) {
+    *out = {};
     const std::int32_t codePage = options.codePage;
     if (font.packed)
         return Fail(MakeError::ChannelPacked,
@@ -151,32 +149,45 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
         return Fail(MakeError::UnsupportedCharset, "the font is in the character set " + font.charset +
                                                        "; only Unicode and ANSI fonts can be mapped to a code page");
 
-    // First every char is checked and given its code, so that a font that
-    // cannot be made is refused before any page is decoded.
+    // First every char is checked and given its character and code, so that
+    // a font that cannot be made is refused before any page is decoded.
+    struct Kept {
+        const BmChar* c;
+        std::uint32_t codePoint;  // 0 for the missing-character glyph
+        std::uint8_t code;        // 0 when the code page has no byte for it
+        bool inked;               // has a rectangle, so a page
+    };
+    std::vector<Kept> kept;
+    std::optional<Kept> missingGlyph;
     std::array<const BmChar*, 256> byCode{};
+    std::map<std::uint32_t, const BmChar*> byCodePoint;
+    std::map<std::int64_t, std::uint32_t> codePointOfId;
     std::map<std::int64_t, std::uint8_t> codeOfId;
-    std::vector<std::string> dropped;  // as the note names them
-    // Which glyph needs which char's pixels.
-    std::vector<std::pair<std::size_t, const BmChar*>> cuts;
-    std::uint64_t area = 0;
+    std::vector<std::string> outside, dropped;  // as the notes name them
     for (const BmChar& c : font.chars) {
         if (c.chnl != 15 && c.chnl != 0)
             return Fail(MakeError::ChannelPacked, CharLabel(c, unicode) + " lies in colour channels " +
                                                       std::to_string(c.chnl) +
                                                       " only (chnl); export the font with all channels per glyph");
+        // BMFont's id -1 is the glyph its maker drew for characters the font lacks.
+        const bool isMissing = c.id == -1;
         const std::int64_t character = CharacterOf(c.id, unicode);
-        const std::int32_t code =
-            character < 0 ? -1 : UnicodeToCodePage(codePage, static_cast<std::int32_t>(character));
-        if (code <= 0) {
-            dropped.push_back(character < 0 ? "id " + std::to_string(c.id)
-                                            : sftools::CharacterLabel(static_cast<std::int32_t>(character)));
+        if (!isMissing && (character < 0 || !format::IsGlyphCodePoint(static_cast<std::uint32_t>(character)))) {
+            dropped.push_back("id " + std::to_string(c.id));
             continue;
         }
-        // Two chars for one code cannot both be kept, and picking one would hide it.
-        if (byCode[static_cast<std::size_t>(code)] != nullptr)
+        const bool inked = c.width > 0 && c.height > 0;
+        if (inked && (c.page < 0 || c.page >= static_cast<std::int64_t>(format::kMaxPages))) {
+            dropped.push_back(CharLabel(c, unicode) + " (page " + std::to_string(c.page) + ")");
+            continue;
+        }
+        const auto codePoint = isMissing ? 0u : static_cast<std::uint32_t>(character);
+        const std::int32_t code = isMissing ? -1 : UnicodeToCodePage(codePage, static_cast<std::int32_t>(codePoint));
+        // Two chars for one character cannot both be kept, and picking one would hide it.
+        if (isMissing ? missingGlyph.has_value() : byCodePoint.count(codePoint) != 0)
             return Fail(MakeError::DuplicateCharacter, CharLabel(c, unicode) + " appears twice");
-        byCode[static_cast<std::size_t>(code)] = &c;
-        codeOfId[c.id] = static_cast<std::uint8_t>(code);
+        if (code > 0 && byCode[static_cast<std::size_t>(code)] != nullptr)
+            return Fail(MakeError::DuplicateCharacter, CharLabel(c, unicode) + " appears twice");
 
         for (std::int64_t v : {c.xoffset, c.yoffset, c.xadvance, c.width, c.height})
             if (!FitsInt16(v))
@@ -185,50 +196,66 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
         // Only the text forms can say this; the binary one has no sign for them.
         if (c.width < 0 || c.height < 0 || c.x < 0 || c.y < 0)
             return Fail(MakeError::Malformed, CharLabel(c, unicode) + " has a negative rectangle");
-
-        GlyphImage g;
-        g.code = static_cast<std::uint8_t>(code);
-        g.offsetX = static_cast<std::int32_t>(c.xoffset);
-        g.offsetY = static_cast<std::int32_t>(c.yoffset);
-        g.advance = static_cast<std::int32_t>(c.xadvance);
-        g.lineHeight = static_cast<std::int32_t>(font.lineHeight);
         // A char without pixels (a space) needs no page at all.
-        if (c.width > 0 && c.height > 0) {
-            if (font.pageFiles.count(c.page) == 0)
-                return Fail(MakeError::PageMissing, CharLabel(c, unicode) + " is on page " + std::to_string(c.page) +
-                                                        ", which the font names no file for");
-            g.width = static_cast<std::int32_t>(c.width);
-            g.height = static_cast<std::int32_t>(c.height);
-            area += static_cast<std::uint64_t>(c.width) * static_cast<std::uint64_t>(c.height);
-            cuts.emplace_back(glyphs->size(), &c);
+        if (inked && font.pageFiles.count(c.page) == 0)
+            return Fail(MakeError::PageMissing, CharLabel(c, unicode) + " is on page " + std::to_string(c.page) +
+                                                    ", which the font names no file for");
+        const Kept k{&c, codePoint, static_cast<std::uint8_t>(code > 0 ? code : 0), inked};
+        if (isMissing) {
+            missingGlyph = k;
+            continue;
         }
-        glyphs->push_back(std::move(g));
+        byCodePoint[codePoint] = &c;
+        codePointOfId[c.id] = codePoint;
+        if (code > 0) {
+            byCode[static_cast<std::size_t>(code)] = &c;
+            codeOfId[c.id] = static_cast<std::uint8_t>(code);
+        } else {
+            outside.push_back(sftools::CharacterLabel(static_cast<std::int32_t>(codePoint)));
+        }
+        kept.push_back(k);
     }
-    if (glyphs->empty())
-        return Fail(MakeError::NoGlyphs, std::string("no character of the font is in ") + sftools::CodePageName(codePage));
-    // The glyphs must fit one atlas anyway; this bounds what is cut from the pages.
-    const std::uint64_t atlasArea = std::uint64_t{kMaxAtlasSide} * kMaxAtlasSide;
-    if (area > atlasArea)
-        return Fail(MakeError::AtlasTooLarge, "the glyphs cover " + std::to_string(area) +
-                                                  " pixels, more than an atlas of " + std::to_string(kMaxAtlasSide) +
-                                                  " x " + std::to_string(kMaxAtlasSide) + " holds");
+    if (kept.empty() && !missingGlyph)
+        return Fail(MakeError::NoGlyphs, "the font has no character a packed font can hold");
 
-    // Page by page, each file once (several page ids may name one file), and
-    // each decoded page let go before the next is decoded.
-    std::map<std::string, std::vector<std::pair<std::size_t, const BmChar*>>> byFile;
-    for (const auto& cut : cuts) byFile[font.pageFiles.at(cut.second->page)].push_back(cut);
-    bool darkInk = true, sawInk = false;
-    // A multi-channel field is in the colour channels: a fill would erase it.
-    const bool keepsColour = *field != Field::Multi && *field != Field::MultiTrue;
-    if (options.fill && !keepsColour)
-        notes->push_back("note: --fill is not applied: the font's colour channels hold its distance field");
-    for (const auto& [file, wanted] : byFile) {
-        std::vector<std::uint8_t> bytes;
+    // The font's pages are kept as they are, each file read and decoded once
+    // per pass; the page ids that name each file.
+    std::vector<const Kept*> all;
+    for (const Kept& k : kept) all.push_back(&k);
+    if (missingGlyph) all.push_back(&*missingGlyph);
+    std::map<std::string, std::vector<std::int64_t>> idsOfFile;
+    for (const Kept* k : all)
+        if (k->inked) {
+            auto& ids = idsOfFile[font.pageFiles.at(k->c->page)];
+            if (std::find(ids.begin(), ids.end(), k->c->page) == ids.end()) ids.push_back(k->c->page);
+        }
+    // Page 0's file last: the glyphs the byte records need from other pages
+    // are copied beside it once every other file has been read.
+    std::vector<std::string> files;
+    std::string zeroFile;
+    for (const auto& [file, ids] : idsOfFile) {
+        if (std::find(ids.begin(), ids.end(), 0) != ids.end()) zeroFile = file;
+        else files.push_back(file);
+    }
+    if (!zeroFile.empty()) files.push_back(zeroFile);
+
+    // First pass: every page read, decoded and judged (size, rectangles)
+    // before any pixel work, so a refusal costs no encoding.
+    std::map<std::string, std::vector<std::uint8_t>> bytesOfFile;
+    std::map<std::int64_t, std::pair<std::int32_t, std::int32_t>> sizeOfPage;
+    std::optional<sftools::Image> onlyPage;  // a font of one file decodes it once
+    std::int32_t pageW = 1, pageH = 1;
+    // Page files stay read for the second pass up to this many bytes in all;
+    // beyond it a file is read again, so a font of many huge pages cannot
+    // hold them all at once.
+    constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
+    std::size_t held = 0;
+    for (const std::string& file : files) {
+        std::vector<std::uint8_t>& bytes = bytesOfFile[file];
         std::string error;
         if (!readPage(file, &bytes, &error)) return Fail(MakeError::PageMissing, error);
         std::string why;
         auto page = sftools::DecodePng(bytes, &why);
-        bytes = {};
         if (!page) {
             const bool tooLarge = why.find("pixels") != std::string::npos;
             return Fail(tooLarge ? MakeError::PageTooLarge : MakeError::PageUndecodable, "page " + file + ": " + why);
@@ -239,57 +266,194 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
                         "page " + file + " is " + std::to_string(page->width) + " x " + std::to_string(page->height) +
                             " but the font's rectangles are for " + std::to_string(font.scaleW) + " x " +
                             std::to_string(font.scaleH) + " (scaleW, scaleH): was the page resized?");
+        for (std::int64_t id : idsOfFile[file]) sizeOfPage[id] = {page->width, page->height};
+        if (held + bytes.size() > kHeldBytes) bytes = {};
+        held += bytes.size();
+        pageW = std::max(pageW, page->width);
+        pageH = std::max(pageH, page->height);
+        if (files.size() == 1) onlyPage = std::move(page);
+    }
+    for (const Kept* k : all) {
+        if (!k->inked) continue;
+        const BmChar& c = *k->c;
+        const auto [w, h] = sizeOfPage.at(c.page);
+        if (c.x + c.width > w || c.y + c.height > h)
+            return Fail(MakeError::GlyphOutsidePage, CharLabel(c, unicode) + " reaches past its page (" +
+                                                         std::to_string(w) + " x " + std::to_string(h) + ")");
+    }
+
+    // Byte records have no page: the glyphs with a byte that lie on another
+    // page get a copy on page 0, on shelves below its own pixels.
+    std::vector<const Kept*> copied;
+    for (const Kept& k : kept)
+        if (k.code != 0 && k.inked && k.c->page != 0) copied.push_back(&k);
+    std::vector<std::pair<std::int32_t, std::int32_t>> copySizes, copyPlaces;
+    for (const Kept* k : copied) {
+        copySizes.emplace_back(static_cast<std::int32_t>(k->c->width), static_cast<std::int32_t>(k->c->height));
+        // A copy as wide as its page needs the transparent texel either side.
+        pageW = std::max<std::int32_t>(pageW, static_cast<std::int32_t>(k->c->width) + 2);
+    }
+    const std::int32_t zeroH = sizeOfPage.count(0) != 0 ? sizeOfPage.at(0).second : 0;
+    const std::int64_t shelvesH = copied.empty() ? 0 : ShelfPack(copySizes, pageW, &copyPlaces);
+    const std::int64_t shelvesTop = zeroH;  // the shelves bring their own gap above
+    const std::int64_t allH = std::max<std::int64_t>(pageH, shelvesTop + shelvesH);
+    if (allH > kMaxAtlasSide)
+        return Fail(MakeError::AtlasTooLarge,
+                    "page 0 and copies of the " + std::to_string(copied.size()) +
+                        " glyphs with a byte on other pages would be " + std::to_string(allH) +
+                        " pixels tall; at most " + std::to_string(kMaxAtlasSide) + " can be decoded");
+    if (pageW > kMaxAtlasSide)
+        return Fail(MakeError::AtlasTooLarge, "a copy on page 0 of a glyph as wide as its page would make the pages " +
+                                                  std::to_string(pageW) + " pixels wide; at most " +
+                                                  std::to_string(kMaxAtlasSide) + " can be decoded");
+    // Every page of one size, so a renderer can hold them as layers of one texture.
+    const std::int32_t W = pageW, H = static_cast<std::int32_t>(allH);
+    const std::size_t rowBytes = static_cast<std::size_t>(W) * 4;
+
+    bool darkInk = true, sawInk = false;
+    // A multi-channel field is in the colour channels: a fill would erase it.
+    const bool keepsColour = *field != Field::Multi && *field != Field::MultiTrue;
+    if (options.fill && !keepsColour)
+        notes->push_back("note: --fill is not applied: the font's colour channels hold its distance field");
+    std::vector<std::uint8_t> zeroCanvas(rowBytes * static_cast<std::size_t>(H), 0);
+    const auto blit = [](const sftools::Image& from, std::int64_t fx, std::int64_t fy, std::int64_t w, std::int64_t h,
+                         std::vector<std::uint8_t>* to, std::int32_t toWidth, std::int64_t tx, std::int64_t ty) {
+        for (std::int64_t row = 0; row < h; ++row)
+            std::copy_n(from.rgba.begin() + static_cast<std::ptrdiff_t>(((fy + row) * from.width + fx) * 4),
+                        static_cast<std::size_t>(w) * 4,
+                        to->begin() + static_cast<std::ptrdiff_t>(((ty + row) * toWidth + tx) * 4));
+    };
+    // Second pass, one decoded page at a time: alpha and colour made right,
+    // the copies for page 0 taken, the page padded to the common size.
+    std::size_t done = 0;
+    for (const std::string& file : files) {
+        if (progress) progress("pages", done, files.size() + 1);
+        std::optional<sftools::Image> page = std::move(onlyPage);
+        std::vector<std::uint8_t>& bytes = bytesOfFile[file];
+        std::string error;
+        if (!page && bytes.empty() && !readPage(file, &bytes, &error)) return Fail(MakeError::PageMissing, error);
+        if (!page) page = sftools::DecodePng(bytes);
+        bytes = {};
+        if (!page) return Fail(MakeError::PageUndecodable, "page " + file + " does not decode");
+        // Read again, the file may have changed since it was judged.
+        if (std::make_pair(page->width, page->height) != sizeOfPage.at(idsOfFile[file].front()))
+            return Fail(MakeError::PageMismatch, "page " + file + " changed while the font was made");
         if (*field == Field::Multi) MedianIntoAlpha(&*page);
         else if (*field == Field::None || *field == Field::Single) {
             const MakeStatus s = GivePageAlpha(&*page, file);
             if (!s.ok()) return s;
         }
-        const sftools::Image& img = *page;
-        for (const auto& [index, c] : wanted) {
-            if (c->x + c->width > img.width || c->y + c->height > img.height)
-                return Fail(MakeError::GlyphOutsidePage,
-                            CharLabel(*c, unicode) + " reaches past its page (" + std::to_string(img.width) + " x " +
-                                std::to_string(img.height) + ")");
-            GlyphImage& g = (*glyphs)[index];
-            // Row by row out of the page; the packer gives the glyph its new place.
-            const std::size_t rowBytes = static_cast<std::size_t>(g.width) * 4;
-            g.rgba.resize(rowBytes * static_cast<std::size_t>(g.height));
-            for (std::int32_t row = 0; row < g.height; ++row) {
-                const std::size_t from =
-                    (static_cast<std::size_t>(c->y + row) * static_cast<std::size_t>(img.width) +
-                     static_cast<std::size_t>(c->x)) * 4;
-                std::copy_n(img.rgba.begin() + static_cast<std::ptrdiff_t>(from), rowBytes,
-                            g.rgba.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(row) * rowBytes));
-            }
-            for (std::size_t i = 0; i < g.rgba.size(); i += 4) {
-                if (g.rgba[i + 3] == 0) continue;
-                sawInk = true;
-                if (g.rgba[i] > 64 || g.rgba[i + 1] > 64 || g.rgba[i + 2] > 64) darkInk = false;
-                if (options.fill && keepsColour) {
-                    g.rgba[i] = static_cast<std::uint8_t>(*options.fill >> 16);
-                    g.rgba[i + 1] = static_cast<std::uint8_t>(*options.fill >> 8);
-                    g.rgba[i + 2] = static_cast<std::uint8_t>(*options.fill);
+        const std::vector<std::int64_t>& ids = idsOfFile[file];
+        // Dark ink is judged on the glyphs only: a page's background says nothing.
+        for (const Kept* k : all) {
+            if (!k->inked || std::find(ids.begin(), ids.end(), k->c->page) == ids.end()) continue;
+            for (std::int64_t y = k->c->y; y < k->c->y + k->c->height; ++y)
+                for (std::int64_t x = k->c->x; x < k->c->x + k->c->width; ++x) {
+                    const std::uint8_t* p = &page->rgba[static_cast<std::size_t>((y * page->width + x) * 4)];
+                    if (p[3] == 0) continue;
+                    sawInk = true;
+                    if (p[0] > 64 || p[1] > 64 || p[2] > 64) darkInk = false;
                 }
-            }
         }
+        if (options.fill && keepsColour)
+            for (std::size_t i = 0; i < page->rgba.size(); i += 4) {
+                if (page->rgba[i + 3] == 0) continue;
+                page->rgba[i] = static_cast<std::uint8_t>(*options.fill);
+                page->rgba[i + 1] = static_cast<std::uint8_t>(*options.fill >> 8);
+                page->rgba[i + 2] = static_cast<std::uint8_t>(*options.fill >> 16);
+            }
+        for (std::size_t i = 0; i < copied.size(); ++i) {
+            const BmChar& c = *copied[i]->c;
+            if (std::find(ids.begin(), ids.end(), c.page) == ids.end()) continue;
+            blit(*page, c.x, c.y, c.width, c.height, &zeroCanvas, W, copyPlaces[i].first,
+                 shelvesTop + copyPlaces[i].second);
+        }
+        const bool isZero = std::find(ids.begin(), ids.end(), 0) != ids.end();
+        if (isZero) blit(*page, 0, 0, page->width, page->height, &zeroCanvas, W, 0, 0);
+        if (!isZero || ids.size() > 1) {
+            std::vector<std::uint8_t> canvas(rowBytes * static_cast<std::size_t>(H), 0);
+            blit(*page, 0, 0, page->width, page->height, &canvas, W, 0, 0);
+            page.reset();
+            if (*field == Field::None) BleedColour(&canvas, W, H);
+            std::vector<std::uint8_t> png = options.thorough ? sftools::EncodePng(canvas, W, H, 4, true)
+                                                             : sftools::EncodePngQuick(canvas, W, H, 4);
+            if (png.empty()) return Fail(MakeError::EncodeFailed, "libpng could not encode page " + file);
+            for (std::int64_t id : ids)
+                if (id != 0) out->chunks.pages.push_back({static_cast<std::uint32_t>(id), png});
+        }
+        if (progress) progress("pages", ++done, files.size() + 1);
     }
+    if (!sawInk)
+        return Fail(MakeError::NoInk, "every glyph is empty (no texel has any alpha): the font would draw nothing");
+    if (progress) progress("pages", files.size(), files.size() + 1);
+    if (*field == Field::None) BleedColour(&zeroCanvas, W, H);
+    out->atlas = options.thorough ? sftools::EncodePng(zeroCanvas, W, H, 4, true) : sftools::EncodePngQuick(zeroCanvas, W, H, 4);
+    zeroCanvas = {};
+    if (out->atlas.empty()) return Fail(MakeError::EncodeFailed, "libpng could not encode the atlas");
+    std::sort(out->chunks.pages.begin(), out->chunks.pages.end(),
+              [](const auto& a, const auto& b) { return a.index < b.index; });
+    if (progress) progress("pages", files.size() + 1, files.size() + 1);
+
+    // The records: by code point as the descriptor has them, and by byte
+    // with the rectangle on page 0 (the copy for glyphs of other pages).
+    const auto record = [&](const Kept& k) {
+        const BmChar& c = *k.c;
+        format::UnicodeRecord r{};
+        r.codePoint = k.codePoint;
+        r.page = static_cast<std::uint8_t>(k.inked ? c.page : 0);
+        r.offsetX = static_cast<std::int16_t>(c.xoffset);
+        r.offsetY = static_cast<std::int16_t>(c.yoffset);
+        r.advance = static_cast<std::int16_t>(c.xadvance);
+        r.lineHeight = static_cast<std::int16_t>(font.lineHeight);
+        if (k.inked) {
+            r.srcX = static_cast<std::int16_t>(c.x), r.srcY = static_cast<std::int16_t>(c.y);
+            r.srcWidth = static_cast<std::int16_t>(c.width), r.srcHeight = static_cast<std::int16_t>(c.height);
+        }
+        return r;
+    };
+    for (const Kept& k : kept) {
+        out->chunks.glyphs.push_back(record(k));
+        if (k.code == 0) continue;
+        const format::UnicodeRecord r = record(k);
+        sftools::GlyphMetrics m{k.code, r.offsetX, r.offsetY, r.advance, r.lineHeight, r.srcX, r.srcY, r.srcWidth, r.srcHeight};
+        const auto copy = std::find(copied.begin(), copied.end(), &k);
+        if (copy != copied.end()) {
+            const auto& place = copyPlaces[static_cast<std::size_t>(copy - copied.begin())];
+            m.srcX = static_cast<std::int16_t>(place.first);
+            m.srcY = static_cast<std::int16_t>(shelvesTop + place.second);
+        }
+        out->records.push_back(m);
+    }
+    std::sort(out->chunks.glyphs.begin(), out->chunks.glyphs.end(),
+              [](const auto& a, const auto& b) { return a.codePoint < b.codePoint; });
+    std::sort(out->records.begin(), out->records.end(), [](const auto& a, const auto& b) { return a.code < b.code; });
+    if (missingGlyph) out->chunks.missing = record(*missingGlyph);
 
     // Pairs between two glyphs the font keeps, amounts as the file gives
-    // them (atlas pixels, which at size 1.0 are screen pixels).
-    std::size_t kerningDropped = 0;
+    // them (atlas pixels, which at size 1.0 are screen pixels): by code point
+    // all of them, by byte those between two characters of the code page.
+    std::size_t kerningDropped = 0, kerningOutside = 0;
     if (options.kerning) {
         std::map<std::pair<std::uint8_t, std::uint8_t>, std::int16_t> pairs;
+        std::map<std::pair<std::uint32_t, std::uint32_t>, std::int16_t> unicodePairs;
         for (const BmKerning& k : font.kerning) {
-            const auto first = codeOfId.find(k.first), second = codeOfId.find(k.second);
-            if (first == codeOfId.end() || second == codeOfId.end() || !FitsInt16(k.amount)) {
+            const auto first = codePointOfId.find(k.first), second = codePointOfId.find(k.second);
+            if (first == codePointOfId.end() || second == codePointOfId.end() || !FitsInt16(k.amount)) {
                 ++kerningDropped;
                 continue;
             }
             // A repeated pair: the last one wins, as for repeated keys.
-            pairs[{first->second, second->second}] = static_cast<std::int16_t>(k.amount);
+            unicodePairs[{first->second, second->second}] = static_cast<std::int16_t>(k.amount);
+            const auto firstCode = codeOfId.find(k.first), secondCode = codeOfId.find(k.second);
+            if (firstCode != codeOfId.end() && secondCode != codeOfId.end())
+                pairs[{firstCode->second, secondCode->second}] = static_cast<std::int16_t>(k.amount);
+            else if (k.amount != 0)
+                ++kerningOutside;
         }
         for (const auto& [codes, amount] : pairs)
-            if (amount != 0) chunks->kerning.push_back({codes.first, codes.second, amount});
+            if (amount != 0) out->chunks.kerning.push_back({codes.first, codes.second, amount});
+        for (const auto& [characters, amount] : unicodePairs)
+            if (amount != 0) out->chunks.unicodeKerning.push_back({characters.first, characters.second, amount});
     }
 
     format::Metrics metrics{};
@@ -300,18 +464,29 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
         metrics.fieldKind = static_cast<std::uint8_t>(*field == Field::Single ? format::FieldSdf : format::FieldMsdf);
         metrics.fieldRange = static_cast<std::uint16_t>(font.distanceRange);
     }
-    chunks->metrics = metrics;
+    out->chunks.metrics = metrics;
 
     // A dozen names say enough; the count says the rest.
-    if (!dropped.empty()) {
-        std::string line = "note: " + std::to_string(dropped.size()) + " character" +
-                           (dropped.size() == 1 ? " is" : "s are") + " not in " + sftools::CodePageName(codePage) +
-                           " and left out:";
-        for (std::size_t i = 0; i < dropped.size() && i < 12; ++i)
-            line += " " + dropped[i];
-        if (dropped.size() > 12) line += " ...";
-        notes->push_back(line);
-    }
+    const auto names = [](const std::vector<std::string>& list) {
+        std::string line;
+        for (std::size_t i = 0; i < list.size() && i < 12; ++i) line += " " + list[i];
+        if (list.size() > 12) line += " ...";
+        return line;
+    };
+    if (!outside.empty())
+        notes->push_back("note: " + std::to_string(outside.size()) + " character" +
+                         (outside.size() == 1 ? " has" : "s have") + " no byte in " +
+                         sftools::CodePageName(codePage) + ": kept for UTF-8 text, which finds them by code point; "
+                         "byte texts cannot name them:" + names(outside));
+    if (!dropped.empty())
+        notes->push_back("note: " + std::to_string(dropped.size()) + " char" + (dropped.size() == 1 ? " is" : "s are") +
+                         " no character a font can hold (an id that is no code point, or a page past 255) and " +
+                         (dropped.size() == 1 ? "is" : "are") + " left out:" + names(dropped));
+    if (kerningOutside > 0)
+        notes->push_back("note: " + std::to_string(kerningOutside) + " kerning pair" +
+                         (kerningOutside == 1 ? " names" : "s name") + " a character with no byte in " +
+                         sftools::CodePageName(codePage) + " and kern" + (kerningOutside == 1 ? "s" : "") +
+                         " UTF-8 text only");
     if (kerningDropped > 0)
         notes->push_back("note: " + std::to_string(kerningDropped) + " kerning pair" +
                          (kerningDropped == 1 ? " names" : "s name") +
@@ -331,16 +506,19 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
 }
 
 MakeStatus MakeBmFontBlock(std::span<const std::uint8_t> descriptor, const PageReader& readPage,
-                           const BmOptions& options, Packing packing, bool thorough,
-                           std::vector<std::uint8_t>* block, std::vector<std::string>* notes) {
+                           const BmOptions& bmOptions, Packing /*packing*/, bool thorough,
+                           std::vector<std::uint8_t>* block, std::vector<std::string>* notes,
+                           const Progress& progress) {
+    BmOptions options = bmOptions;
+    options.thorough = thorough;
     BmFont font;
     MakeStatus status = ParseBmFont(descriptor, &font);
     if (!status.ok()) return status;
-    std::vector<GlyphImage> glyphs;
-    sftools::FontChunks chunks;
-    status = ConvertBmFont(font, readPage, options, &glyphs, &chunks, notes);
+    PackedParts parts;
+    status = ConvertBmFont(font, readPage, options, &parts, notes, progress);
     if (!status.ok()) return status;
-    return BuildPackedFont(std::move(glyphs), packing, block, thorough, chunks);
+    *block = sftools::PackFont(parts.atlas, parts.records, parts.chunks);
+    return {};
 }
 
 }  // namespace font_maker

@@ -30,6 +30,15 @@ FontId LoadBMFont(FontId id, const char* path, const BMFontOptions& options, std
         std::vector<std::string> notes;
         const font_maker::MakeStatus status = font_maker::MakeBmFontBlock(
             descriptor, font_maker::PagesBeside(path), bm, font_maker::Packing::Tight, false, &block, &notes);
+        // The notes say what the font lost or how to draw it well, also when it then fails.
+        // The maker's notes name its command-line option; a program sets the options' fields.
+        if (options.notes != nullptr)
+            for (std::string& note : notes) {
+                if (note.compare(0, 6, "note: ") == 0) note.erase(0, 6);
+                for (std::size_t at = note.find("--fill"); at != std::string::npos; at = note.find("--fill", at))
+                    note.replace(at, 6, "recolour with fill");
+                options.notes->push_back(std::move(note));
+            }
         if (!status.ok()) return fail(std::string(path) + ": " + status.message);
         const FontId font = LoadSpriteFont(id, block.data(), block.size());
         if (font == 0) return fail("the engine did not load the font (InitSpriteFonts not called, or a bad id)");

@@ -347,6 +347,8 @@ MakeStatus ParseBinary(std::span<const std::uint8_t> b, BmFont* font) {
                 const std::uint8_t* q = p + k;
                 BmChar c;
                 c.id = sftools::GetLe32(q);
+                // The missing-character glyph's id -1, as an unsigned field holds it.
+                if (c.id == 0xFFFFFFFF) c.id = -1;
                 c.x = u16(q + 4), c.y = u16(q + 6), c.width = u16(q + 8), c.height = u16(q + 10);
                 c.xoffset = s16(q + 12), c.yoffset = s16(q + 14), c.xadvance = s16(q + 16);
                 c.page = q[18], c.chnl = q[19];

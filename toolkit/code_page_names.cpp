@@ -83,4 +83,85 @@ void AppendUtf8(std::int32_t c, std::string* out) {
     }
 }
 
+namespace {
+
+bool IsSurrogate(std::uint32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
+
+// "U+XXXX" (1 to 6 hex digits) into a code point.
+bool ParseUPlus(std::string_view item, std::uint32_t* out) {
+    if (item.size() < 3 || (item[0] != 'U' && item[0] != 'u') || item[1] != '+' || item.size() > 8) return false;
+    std::uint32_t v = 0;
+    for (char ch : item.substr(2)) {
+        const int digit = ch >= '0' && ch <= '9'   ? ch - '0'
+                          : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                          : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                   : -1;
+        if (digit < 0) return false;
+        v = v * 16 + static_cast<std::uint32_t>(digit);
+    }
+    *out = v;
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint32_t>> ParseCharacterRanges(std::string_view text, std::string* why) {
+    std::vector<bool> wanted;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t comma = text.find(',', start);
+        if (comma == std::string_view::npos) comma = text.size();
+        std::string_view item = text.substr(start, comma - start);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        start = comma + 1;
+        const std::size_t dash = item.find('-');
+        std::uint32_t first = 0, last = 0;
+        const bool ok = dash == std::string_view::npos
+                            ? ParseUPlus(item, &first) && (last = first, true)
+                            : ParseUPlus(item.substr(0, dash), &first) && ParseUPlus(item.substr(dash + 1), &last);
+        if (!ok || first > last || last > 0x10FFFF) {
+            *why = "\"" + std::string(item) + "\" is no character (U+XXXX) or range (U+XXXX-U+YYYY) up to U+10FFFF";
+            return std::nullopt;
+        }
+        if (wanted.size() <= last) wanted.resize(std::size_t{last} + 1, false);
+        for (std::uint32_t c = first; c <= last; ++c)
+            if (c != 0 && !IsSurrogate(c)) wanted[c] = true;
+    }
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t c = 0; c < wanted.size(); ++c)
+        if (wanted[c]) out.push_back(c);
+    return out;
+}
+
+std::optional<std::vector<std::uint32_t>> Utf8Characters(std::string_view text, std::string* why) {
+    std::vector<bool> seen;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const std::size_t length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        std::uint32_t c = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
+        bool ok = length != 0 && i + length <= text.size();
+        for (std::size_t k = 1; ok && k < length; ++k) {
+            const auto next = static_cast<unsigned char>(text[i + k]);
+            ok = (next & 0xC0) == 0x80;
+            c = c << 6 | (next & 0x3F);
+        }
+        // The shortest form only, and only what is a character.
+        static constexpr std::uint32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || c < kLeast[length] || c > 0x10FFFF || IsSurrogate(c)) {
+            *why = "the text is not UTF-8 at byte " + std::to_string(i);
+            return std::nullopt;
+        }
+        i += length;
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0xFEFF) continue;
+        if (seen.size() <= c) seen.resize(std::size_t{c} + 1, false);
+        seen[c] = true;
+    }
+    std::vector<std::uint32_t> out;
+    for (std::uint32_t c = 0; c < seen.size(); ++c)
+        if (seen[c]) out.push_back(c);
+    return out;
+}
+
 }  // namespace sftools

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace sftools {
 
@@ -21,5 +22,17 @@ std::string CharacterName(std::int32_t character);
 std::string CharacterLabel(std::int32_t character);
 // Appends the character's UTF-8 bytes; nothing for a negative value.
 void AppendUtf8(std::int32_t character, std::string* out);
+
+// "U+0020-U+007E,U+3040-U+30FF,U+20AC": characters and ranges of them
+// (U+ or u+, hex), comma-separated, into ascending distinct code points
+// (surrogates inside a range skipped). Nothing, with the reason in *why,
+// for a malformed item, a range running backwards or a value past U+10FFFF.
+std::optional<std::vector<std::uint32_t>> ParseCharacterRanges(std::string_view text, std::string* why);
+
+// Every character of a UTF-8 text, ascending and distinct, control
+// characters and a byte order mark left out. Nothing, with the byte where
+// it goes wrong in *why, for bytes that are not UTF-8 (overlong, cut short,
+// surrogates, past U+10FFFF).
+std::optional<std::vector<std::uint32_t>> Utf8Characters(std::string_view text, std::string* why);
 
 }  // namespace sftools

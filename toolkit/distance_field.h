@@ -61,9 +61,10 @@ double FieldSegments(const FieldOutline& outline);
 // advance and lineHeight stay. metrics gets the face's line height and
 // ascender (the baseline the records are placed against) and the code page,
 // with the field's kind and range. Part of the face library (FreeType).
+// A glyph with a codePoint is that character; else its code's in codePage.
 MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t pixelSize, std::int32_t codePage,
                           const FieldOptions& options, std::vector<GlyphImage>* glyphs,
-                          sprite_font_format::Metrics* metrics);
+                          sprite_font_format::Metrics* metrics, const Progress& progress = {});
 
 // A font's metrics with a field's kind and range: the font's own line
 // height, baseline and code page stay; the field's whole metrics stand in

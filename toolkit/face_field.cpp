@@ -72,7 +72,7 @@ struct Walker {
 
 MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t pixelSize, std::int32_t codePage,
                           const FieldOptions& options, std::vector<GlyphImage>* glyphs,
-                          sprite_font_format::Metrics* metrics) {
+                          sprite_font_format::Metrics* metrics, const Progress& progress) {
     FreeTypeGuard ft;
     if (FT_Init_FreeType(&ft.library) != 0) return Fail(MakeError::FaceUnusable, "FreeType does not start");
     if (FT_New_Memory_Face(ft.library, faceFile.data(), static_cast<FT_Long>(faceFile.size()), 0, &ft.face) != 0 ||
@@ -83,9 +83,13 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
     const std::int32_t ascender = Pixels(size.ascender);
     const std::int32_t pad = options.range / 2 + 1;
     const FT_Outline_Funcs funcs{&Walker::Move, &Walker::Line, &Walker::Conic, &Walker::Cubic, 0, 0};
+    std::size_t done = 0;
     for (GlyphImage& g : *glyphs) {
+        if (progress && (done % 16 == 0)) progress("fields computed", done, glyphs->size());
+        ++done;
         if (g.width == 0 || g.height == 0) continue;  // a blank stays a blank
-        const std::int32_t character = CodePageToUnicode(codePage, g.code);
+        const std::int32_t character =
+            g.codePoint != 0 ? static_cast<std::int32_t>(g.codePoint) : CodePageToUnicode(codePage, g.code);
         const FT_UInt index = FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(std::max(0, character)));
         // Unhinted: the field is drawn at every size, not only at this one.
         if (index == 0 || FT_Load_Glyph(ft.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
@@ -119,6 +123,7 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
         g.offsetY = ascender - static_cast<std::int32_t>(top);
         g.rgba = RenderField(outline, options, static_cast<double>(left), static_cast<double>(top), g.width, g.height);
     }
+    if (progress) progress("fields computed", glyphs->size(), glyphs->size());
     metrics->lineHeight = static_cast<std::int16_t>(std::clamp(Pixels(size.height), 0, 32767));
     metrics->baseline = static_cast<std::int16_t>(std::clamp(ascender, -32768, 32767));
     metrics->codePage = static_cast<std::uint32_t>(codePage);
@@ -129,17 +134,19 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
 
 MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                          bool kerning, const FieldOptions& field, Packing packing, std::vector<std::uint8_t>* block,
-                         std::vector<std::string>* notes) {
+                         std::vector<std::string>* notes, std::span<const std::uint32_t> characters,
+                         std::int32_t pageSize, const Progress& progress) {
     std::vector<GlyphImage> glyphs;
     sftools::FontChunks chunks;
-    MakeStatus status = RenderFace(faceFile, style, codePage, &glyphs, notes, &chunks, kerning);
+    MakeStatus status = RenderFace(faceFile, style, codePage, &glyphs, notes, &chunks, kerning, characters, progress);
     if (status.ok() && field.kind != FieldKind::None) {
         sprite_font_format::Metrics fieldMetrics{};
-        status = MakeFaceFields(faceFile, style.pixelSize, codePage, field, &glyphs, &fieldMetrics);
+        status = MakeFaceFields(faceFile, style.pixelSize, codePage, field, &glyphs, &fieldMetrics, progress);
         JoinFieldMetrics(&chunks, fieldMetrics);
     }
     if (!status.ok()) return status;
-    return BuildPackedFont(std::move(glyphs), packing, block, true, chunks);
+    if (characters.empty() && pageSize == 0) return BuildPackedFont(std::move(glyphs), packing, block, true, chunks);
+    return BuildPagedFont(std::move(glyphs), pageSize == 0 ? kDefaultPageSize : pageSize, block, true, chunks, progress);
 }
 
 }  // namespace font_maker

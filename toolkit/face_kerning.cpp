@@ -46,10 +46,18 @@ hb_script_t PairScript(hb_unicode_funcs_t* unicode, hb_codepoint_t a, hb_codepoi
 
 bool FaceKerningAvailable() { return true; }
 
-std::vector<sprite_font_format::KerningPair> FaceKerning(std::span<const std::uint8_t> faceFile,
-                                                         std::int32_t pixelSize, std::int32_t codePage,
-                                                         std::span<const std::uint8_t> codes) {
-    std::vector<sprite_font_format::KerningPair> pairs;
+namespace {
+
+struct KeyedPair {
+    std::uint32_t first, second;
+    std::int16_t amount;
+};
+
+// The pairs between every two of the characters, each named by its key (a
+// code or the character itself); keys ascending give the pairs in order.
+std::vector<KeyedPair> Pairs(std::span<const std::uint8_t> faceFile, std::int32_t pixelSize, std::int32_t codePage,
+                             std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed) {
+    std::vector<KeyedPair> pairs;
     if (faceFile.empty() || faceFile.size() > std::numeric_limits<unsigned>::max() || pixelSize <= 0) return pairs;
     // Read only, never copied: the bytes outlive the blob.
     const Blob blob(hb_blob_create(reinterpret_cast<const char*>(faceFile.data()),
@@ -68,13 +76,13 @@ std::vector<sprite_font_format::KerningPair> FaceKerning(std::span<const std::ui
     features.push_back({HB_TAG('k', 'e', 'r', 'n'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
 
     struct Entry {
-        std::uint8_t code;
+        std::uint32_t code;
         hb_codepoint_t character, glyph;
         hb_position_t advance;
     };
     std::vector<Entry> entries;
-    for (std::uint8_t code : codes) {
-        const std::int32_t character = CodePageToUnicode(codePage, code);
+    for (const auto& [code, key] : keyed) {
+        const auto character = static_cast<std::int32_t>(key);
         hb_codepoint_t glyph = 0;
         if (character <= 0 || !hb_font_get_nominal_glyph(font.get(), static_cast<hb_codepoint_t>(character), &glyph))
             continue;
@@ -111,6 +119,34 @@ std::vector<sprite_font_format::KerningPair> FaceKerning(std::span<const std::ui
     return pairs;
 }
 
+}  // namespace
+
+std::vector<sprite_font_format::KerningPair> FaceKerning(std::span<const std::uint8_t> faceFile,
+                                                         std::int32_t pixelSize, std::int32_t codePage,
+                                                         std::span<const std::uint8_t> codes) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed;
+    for (std::uint8_t code : codes) {
+        const std::int32_t character = CodePageToUnicode(codePage, code);
+        if (character > 0) keyed.emplace_back(code, static_cast<std::uint32_t>(character));
+    }
+    std::vector<sprite_font_format::KerningPair> out;
+    for (const KeyedPair& p : Pairs(faceFile, pixelSize, codePage, std::move(keyed)))
+        out.push_back({static_cast<std::uint8_t>(p.first), static_cast<std::uint8_t>(p.second), p.amount});
+    return out;
+}
+
+std::vector<sprite_font_format::UnicodeKerningPair> FaceKerningOfCharacters(std::span<const std::uint8_t> faceFile,
+                                                                            std::int32_t pixelSize,
+                                                                            std::int32_t codePage,
+                                                                            std::span<const std::uint32_t> characters) {
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed;
+    for (std::uint32_t c : characters) keyed.emplace_back(c, c);
+    std::vector<sprite_font_format::UnicodeKerningPair> out;
+    for (const KeyedPair& p : Pairs(faceFile, pixelSize, codePage, std::move(keyed)))
+        out.push_back({p.first, p.second, p.amount});
+    return out;
+}
+
 }  // namespace font_maker
 
 #else  // without HarfBuzz faces give no kerning
@@ -121,6 +157,12 @@ bool FaceKerningAvailable() { return false; }
 
 std::vector<sprite_font_format::KerningPair> FaceKerning(std::span<const std::uint8_t>, std::int32_t, std::int32_t,
                                                          std::span<const std::uint8_t>) {
+    return {};
+}
+
+std::vector<sprite_font_format::UnicodeKerningPair> FaceKerningOfCharacters(std::span<const std::uint8_t>,
+                                                                            std::int32_t, std::int32_t,
+                                                                            std::span<const std::uint32_t>) {
     return {};
 }
 

@@ -23,4 +23,11 @@ std::vector<sprite_font_format::KerningPair> FaceKerning(std::span<const std::ui
                                                          std::int32_t pixelSize, std::int32_t codePage,
                                                          std::span<const std::uint8_t> codes);
 
+// The same between characters (code points, each with a glyph in the
+// font), for fonts by code point; pairs in ascending (first, second) order.
+std::vector<sprite_font_format::UnicodeKerningPair> FaceKerningOfCharacters(std::span<const std::uint8_t> faceFile,
+                                                                            std::int32_t pixelSize,
+                                                                            std::int32_t codePage,
+                                                                            std::span<const std::uint32_t> characters);
+
 }  // namespace font_maker

@@ -14,6 +14,12 @@ void PutLe32(std::vector<std::uint8_t>* out, std::uint32_t v) {
     for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
+void PutMetrics16(std::vector<std::uint8_t>* out, const sprite_font_format::UnicodeRecord& r) {
+    out->push_back(r.page);
+    for (std::int16_t v : {r.offsetX, r.offsetY, r.advance, r.lineHeight, r.srcX, r.srcY, r.srcWidth, r.srcHeight})
+        PutLe16(out, v);
+}
+
 void PutChunkHeader(std::vector<std::uint8_t>* out, const char (&tag)[4], std::size_t length) {
     out->insert(out->end(), tag, tag + 4);
     PutLe32(out, static_cast<std::uint32_t>(length));
@@ -60,6 +66,33 @@ std::vector<std::uint8_t> PackFont(std::span<const std::uint8_t> png,
             PutLe16(&out, pair.amount);
         }
     }
+    if (!chunks.glyphs.empty()) {
+        PutChunkHeader(&out, format::kGlyphsTag, 4 + chunks.glyphs.size() * format::kUnicodeRecordSize);
+        PutLe32(&out, static_cast<std::uint32_t>(chunks.glyphs.size()));
+        for (const format::UnicodeRecord& r : chunks.glyphs) {
+            PutLe32(&out, r.codePoint);
+            PutMetrics16(&out, r);
+        }
+    }
+    for (const FontChunks::PagePng& page : chunks.pages) {
+        PutChunkHeader(&out, format::kPageTag, format::kPageHeaderSize + page.png.size());
+        PutLe16(&out, static_cast<std::int16_t>(page.index));
+        out.insert(out.end(), page.png.begin(), page.png.end());
+    }
+    if (!chunks.unicodeKerning.empty()) {
+        PutChunkHeader(&out, format::kUnicodeKerningTag,
+                       4 + chunks.unicodeKerning.size() * format::kUnicodeKerningPairSize);
+        PutLe32(&out, static_cast<std::uint32_t>(chunks.unicodeKerning.size()));
+        for (const format::UnicodeKerningPair& pair : chunks.unicodeKerning) {
+            PutLe32(&out, pair.first);
+            PutLe32(&out, pair.second);
+            PutLe16(&out, pair.amount);
+        }
+    }
+    if (chunks.missing) {
+        PutChunkHeader(&out, format::kMissingGlyphTag, format::kMissingGlyphSize);
+        PutMetrics16(&out, *chunks.missing);
+    }
     return out;
 }
 
@@ -82,6 +115,17 @@ std::optional<UnpackedFont> UnpackFont(std::span<const std::uint8_t> block) {
             for (std::uint32_t i = 0; i < count; ++i) chunks->kerning.push_back(format::ReadKerningPair(chunk, i));
         }
         void OnMetrics(const format::Chunk&, const format::Metrics& metrics) override { chunks->metrics = metrics; }
+        void OnGlyphs(const format::Chunk& chunk, std::uint32_t count) override {
+            for (std::uint32_t i = 0; i < count; ++i) chunks->glyphs.push_back(format::ReadUnicodeRecord(chunk, i));
+        }
+        void OnPage(const format::Chunk&, const format::Page& page) override {
+            chunks->pages.push_back({page.index, std::vector<std::uint8_t>(page.png, page.png + page.length)});
+        }
+        void OnUnicodeKerning(const format::Chunk& chunk, std::uint32_t count) override {
+            for (std::uint32_t i = 0; i < count; ++i)
+                chunks->unicodeKerning.push_back(format::ReadUnicodeKerningPair(chunk, i));
+        }
+        void OnMissingGlyph(const format::Chunk&, const format::UnicodeRecord& glyph) override { chunks->missing = glyph; }
     } collect(&font.chunks);
     font.chunkFault = format::WalkChunks(block.data(), block.size(), layout, collect).fault;
     return font;

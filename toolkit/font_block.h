@@ -27,6 +27,17 @@ struct GlyphMetrics {
 struct FontChunks {
     std::optional<sprite_font_format::Metrics> metrics;
     std::vector<sprite_font_format::KerningPair> kerning;  // codes never 0; amounts never 0
+    // Fonts of code points: glyph records by character (each with its page),
+    // further atlas pages (index 1..255, PNG bytes), kerning pairs of
+    // characters and the glyph for characters the font lacks.
+    std::vector<sprite_font_format::UnicodeRecord> glyphs;
+    struct PagePng {
+        std::uint32_t index = 0;
+        std::vector<std::uint8_t> png;
+    };
+    std::vector<PagePng> pages;
+    std::vector<sprite_font_format::UnicodeKerningPair> unicodeKerning;
+    std::optional<sprite_font_format::UnicodeRecord> missing;
 };
 
 // The records in the order given; none may have code 0.

@@ -32,6 +32,12 @@ enum class Problem : std::int32_t {
     UnknownCodePage,       // the metrics chunk names a code page the engine does not know
     UnknownFieldKind,      // the metrics chunk's distance-field kind is none of 0, 1, 2
     NoInk,                 // every texel of the atlas is transparent: every text draws nothing
+    // Fonts of code points: each names the byte where the record or chunk starts.
+    CodePointInvalid,      // a record or pair names 0, a surrogate or a value past U+10FFFF (the load skips it)
+    DuplicateCodePoint,    // two records for one code point (the first wins when loading)
+    PageMissing,           // a glyph with a rectangle lies on a page the font does not have
+    PageUndecodable,       // a page chunk's PNG does not decode (its glyphs draw nothing)
+    DuplicatePage,         // two page chunks for one index (the second is ignored)
 };
 
 // A chunk as it stands in the block.
@@ -58,6 +64,23 @@ struct FontReport {
     std::optional<sprite_font_format::Metrics> metrics;  // the last metrics chunk's, as the engine keeps it
     std::vector<sprite_font_format::KerningPair> kerning;  // of every kerning chunk, in block order
     sprite_font_format::Fault chunkFault = sprite_font_format::Fault::None;
+    // Glyphs by code point, kerning pairs of code points and the
+    // missing-character glyph, in block order, repeats included.
+    std::vector<sprite_font_format::UnicodeRecord> glyphs;
+    std::vector<sprite_font_format::UnicodeKerningPair> unicodeKerning;
+    std::optional<sprite_font_format::UnicodeRecord> missing;
+    // The pages: the atlas (index 0, when it decoded) and each page chunk
+    // that the engine keeps (the first for an index), in index order.
+    struct PageEntry {
+        std::uint32_t index = 0;
+        std::size_t offset = 0;  // of the PNG in the block
+        std::size_t length = 0;
+        bool decoded = false;
+        std::int32_t width = 0, height = 0;
+    };
+    std::vector<PageEntry> pages;
+    // Distinct valid code points with a record: what UTF-8 text finds.
+    std::size_t codePointCount = 0;
 
     bool Has(Problem kind) const {
         for (const Issue& issue : problems)
@@ -71,6 +94,10 @@ FontReport CheckFont(std::span<const std::uint8_t> block);
 // The glyph table, one record per line, characters named in codePage.
 std::string GlyphTable(const FontReport& report, std::int32_t codePage);
 
+// The glyphs by code point, one per line in block order, with their pages;
+// the missing-character glyph last. Empty for a font without them.
+std::string CodePointTable(const FontReport& report);
+
 // One line per whole chunk: its tag, where it starts and its payload length.
 std::string ChunkList(const FontReport& report);
 
@@ -79,6 +106,11 @@ std::string MetricsLine(const FontReport& report);
 
 // The kerning pairs, one per line, characters named in codePage.
 std::string KerningTable(const FontReport& report, std::int32_t codePage);
+
+// Every glyph (by code point, or the byte records through the code page
+// when the font has none by code point), every kerning pair, the metrics,
+// the pages and the problems, as one JSON object.
+std::string FontJson(const FontReport& report, std::int32_t codePage);
 
 // The code page the font names in its metrics chunk when the engine knows
 // it, else fallback.

@@ -2,7 +2,9 @@
 // message is for the person at the command line.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace font_maker {
@@ -34,6 +36,10 @@ struct MakeStatus {
     std::string message;
     bool ok() const { return kind == MakeError::None; }
 };
+
+// Told how far a long step has come: what is counted ("glyphs rasterised"),
+// how many are done, of how many.
+using Progress = std::function<void(const char* what, std::size_t done, std::size_t total)>;
 
 inline MakeStatus Fail(MakeError kind, std::string message) { return {kind, std::move(message)}; }
 

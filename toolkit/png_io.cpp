@@ -40,6 +40,16 @@ std::vector<std::uint8_t> EncodePng(std::span<const std::uint8_t> pixels, int wi
     return out;
 }
 
+std::vector<std::uint8_t> EncodePngQuick(std::span<const std::uint8_t> pixels, int width, int height, int channels) {
+    std::vector<std::uint8_t> out;
+    if (width <= 0 || height <= 0 || (channels != 3 && channels != 4) ||
+        pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+                             static_cast<std::size_t>(channels) ||
+        !EncodePngBytes(pixels.data(), width, height, channels, PngEncoding::Quick, out))
+        out.clear();
+    return out;
+}
+
 std::optional<Image> DecodePng(std::span<const std::uint8_t> png, std::string* why) {
     DecodedImage decoded;
     const PngStatus status = DecodePng(png.data(), png.size(), decoded, PixelOrder::Rgba);

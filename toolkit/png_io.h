@@ -32,6 +32,8 @@ struct Image {
 // the smallest of a dozen encodings. Empty on failure.
 std::vector<std::uint8_t> EncodePng(std::span<const std::uint8_t> pixels, int width, int height,
                                     int channels, bool thorough = true);
+// One quick encoding (zlib level 1), for images that are decoded again at once.
+std::vector<std::uint8_t> EncodePngQuick(std::span<const std::uint8_t> pixels, int width, int height, int channels);
 
 // Images larger than this a side are refused unread: 8192 x 8192 RGBA is
 // 256 MiB, the most one decoded image may take.

@@ -94,7 +94,8 @@ std::uint8_t ToByte(double v) { return static_cast<std::uint8_t>(std::lround(std
 
 MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                       std::vector<GlyphImage>* glyphs, std::vector<std::string>* notes,
-                      sftools::FontChunks* chunks, bool kerning) {
+                      sftools::FontChunks* chunks, bool kerning, std::span<const std::uint32_t> characters,
+                      const Progress& progress) {
     glyphs->clear();
     FreeTypeGuard ft;
     if (FT_Init_FreeType(&ft.library) != 0) return Fail(MakeError::FaceUnusable, "FreeType does not start");
@@ -118,9 +119,24 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
                        FT_STROKER_LINEJOIN_ROUND, 0);
     }
 
-    std::vector<std::int32_t> missing, oversized;
-    for (int byte = 1; byte <= 255; ++byte) {
-        const std::int32_t character = CodePageToUnicode(codePage, static_cast<unsigned char>(byte));
+    // The code page's characters with their bytes, then the ones asked for
+    // besides (by code point only, unless the code page has them).
+    std::vector<std::pair<std::int32_t, std::uint8_t>> wanted;
+    std::vector<bool> fromCodePage;
+    for (int byte = 1; byte <= 255; ++byte)
+        wanted.emplace_back(CodePageToUnicode(codePage, static_cast<unsigned char>(byte)), static_cast<std::uint8_t>(byte));
+    fromCodePage.assign(wanted.size(), true);
+    for (std::uint32_t c : characters) {
+        if (!sprite_font_format::IsGlyphCodePoint(c)) continue;
+        const std::int32_t code = UnicodeToCodePage(codePage, static_cast<std::int32_t>(c));
+        if (code > 0) continue;  // already there, with its byte
+        wanted.emplace_back(static_cast<std::int32_t>(c), std::uint8_t{0});
+        fromCodePage.push_back(false);
+    }
+    std::vector<std::int32_t> missing, missingAsked, oversized;
+    for (std::size_t n = 0; n < wanted.size(); ++n) {
+        if (progress && n % 64 == 0) progress("glyphs rasterised", n, wanted.size());
+        const auto [character, byte] = wanted[n];
         // Control characters draw nothing in any face.
         if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) continue;
         const FT_UInt index = FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(character));
@@ -143,13 +159,14 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
         if (!loaded || (ft.stroker != nullptr && !StrokedCoverage(ft.face->glyph, ft.stroker, &outline)) ||
             FT_Render_Glyph(ft.face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
             ft.face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
-            missing.push_back(character);
+            (fromCodePage[n] ? missing : missingAsked).push_back(character);
             continue;
         }
         const FT_GlyphSlot slot = ft.face->glyph;
         ink.Take(slot->bitmap, slot->bitmap_left, slot->bitmap_top);
         GlyphImage g;
-        g.code = static_cast<std::uint8_t>(byte);
+        g.code = byte;
+        g.codePoint = static_cast<std::uint32_t>(character);
         g.advance = Pixels(slot->advance.x);
         g.lineHeight = lineHeight;
         if (ink.empty() && outline.empty()) {
@@ -211,10 +228,18 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
         if (missing.size() > 12) line += " ...";
         notes->push_back(line);
     }
+    if (!missingAsked.empty()) {
+        std::string line = "note: the face has no glyph for " + std::to_string(missingAsked.size()) + " of the " +
+                           "characters asked for, left out:";
+        for (std::size_t i = 0; i < missingAsked.size() && i < 12; ++i) line += " " + sftools::CharacterName(missingAsked[i]);
+        if (missingAsked.size() > 12) line += " ...";
+        notes->push_back(line);
+    }
     if (!oversized.empty())
         notes->push_back("note: " + std::to_string(oversized.size()) + " glyph" + (oversized.size() == 1 ? " is" : "s are") +
                          " more than 16 times the pixel size and left out (a damaged face?), the first " +
                          sftools::CharacterName(oversized.front()));
+    if (progress) progress("glyphs rasterised", wanted.size(), wanted.size());
     if (glyphs->empty()) return Fail(MakeError::NoGlyphs, "the face has no character of the code page");
     if (chunks != nullptr) {
         *chunks = {};
@@ -224,8 +249,22 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
                                                       static_cast<std::uint32_t>(codePage), 0, 0};
         if (kerning) {
             std::vector<std::uint8_t> codes;
-            for (const GlyphImage& g : *glyphs) codes.push_back(g.code);
+            for (const GlyphImage& g : *glyphs)
+                if (g.code != 0) codes.push_back(g.code);
             chunks->kerning = FaceKerning(faceFile, style.pixelSize, codePage, codes);
+            // Fonts by code point kern by code point too; every pair of a few
+            // thousand characters would take minutes of shaping.
+            if (!characters.empty()) {
+                std::vector<std::uint32_t> all;
+                for (const GlyphImage& g : *glyphs)
+                    if (glyphs->size() <= kMaxKernedCharacters || g.code != 0) all.push_back(g.codePoint);
+                if (glyphs->size() > kMaxKernedCharacters)
+                    notes->push_back("note: kerning is kept between the " + std::to_string(all.size()) +
+                                     " characters of " + sftools::CodePageName(codePage) + " only: pairs of all " +
+                                     std::to_string(glyphs->size()) + " characters (more than " +
+                                     std::to_string(kMaxKernedCharacters) + ") would take too long to find");
+                chunks->unicodeKerning = FaceKerningOfCharacters(faceFile, style.pixelSize, codePage, all);
+            }
             if (!FaceKerningAvailable())
                 notes->push_back("note: this build has no HarfBuzz, so the face's kerning is left out");
         }

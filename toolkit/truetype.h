@@ -25,16 +25,29 @@ namespace font_maker {
 // height and ascender at that size, which is where the records put the
 // baseline, and the code page) and, with kerning, the face's kerning pairs
 // between the rendered codes (see FaceKerning).
+// characters, when given, are rendered besides the code page's (each glyph
+// then has its codePoint; those the code page lacks have code 0), and the
+// kerning then comes by code point too (unicodeKerning; between the code
+// page's characters only when there are more than kMaxKernedCharacters).
+// progress hears of the glyphs rasterised.
 MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                       std::vector<GlyphImage>* glyphs, std::vector<std::string>* notes,
-                      sftools::FontChunks* chunks = nullptr, bool kerning = true);
+                      sftools::FontChunks* chunks = nullptr, bool kerning = true,
+                      std::span<const std::uint32_t> characters = {}, const Progress& progress = {});
+
+inline constexpr std::size_t kMaxKernedCharacters = 600;
 
 // A whole packed font from a face, as spritefont_make makes it: RenderFace
 // (with its kerning pairs unless kerning is false), then, when field.kind is
 // not None, each glyph's distance field in place of its coverage, packed
 // thoroughly. notes gets RenderFace's notes, also when the font then fails.
+// With characters (besides the code page's) or a pageSize, the font is by
+// code point: BuildPagedFont onto pages of at most pageSize (0: the
+// default) a side. progress hears of glyphs rasterised, fields computed and
+// pages encoded.
 MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                          bool kerning, const FieldOptions& field, Packing packing, std::vector<std::uint8_t>* block,
-                         std::vector<std::string>* notes);
+                         std::vector<std::string>* notes, std::span<const std::uint32_t> characters = {},
+                         std::int32_t pageSize = 0, const Progress& progress = {});
 
 }  // namespace font_maker

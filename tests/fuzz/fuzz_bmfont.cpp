@@ -1,7 +1,7 @@
 // Fuzzes one of the three BMFont readers (chosen at build time by
 // BMFONT_FORMAT: 0 text, 1 XML, 2 binary), then the whole conversion into a
 // packed font with every page served as one small fixed image, so that the
-// rectangles, kerning pairs, metrics and distance-field marks are all
+// rectangles, pages, kerning pairs, metrics and distance-field marks are all
 // exercised. Whatever the input, the result is a refusal with a message or
 // a block the engine's reader accepts whole.
 #include <cstddef>
@@ -52,24 +52,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     font_maker::BmOptions options;
     options.codePage = size % 2 ? CodePageWindows1251 : CodePageWindows1252;
-    std::vector<font_maker::GlyphImage> glyphs;
-    sftools::FontChunks chunks;
+    font_maker::PackedParts parts;
     std::vector<std::string> notes;
-    const font_maker::MakeStatus converted = font_maker::ConvertBmFont(font, reader, options, &glyphs, &chunks, &notes);
+    const font_maker::MakeStatus converted = font_maker::ConvertBmFont(font, reader, options, &parts, &notes);
     if (!converted.ok()) {
         Check(!converted.message.empty());
         return 0;
     }
+    const auto& chunks = parts.chunks;
     for (const auto& pair : chunks.kerning) Check(pair.first != 0 && pair.second != 0 && pair.amount != 0);
-    std::vector<std::uint8_t> block;
-    const font_maker::MakeStatus built =
-        font_maker::BuildPackedFont(std::move(glyphs), font_maker::Packing::Tight, &block, false, chunks);
-    if (!built.ok()) {
-        Check(!built.message.empty());
-        return 0;
-    }
+    for (const auto& pair : chunks.unicodeKerning) Check(pair.amount != 0);
+    for (const auto& glyph : chunks.glyphs) Check(sprite_font_format::IsGlyphCodePoint(glyph.codePoint));
+    const std::vector<std::uint8_t> block = sftools::PackFont(parts.atlas, parts.records, chunks);
     const auto unpacked = sftools::UnpackFont(block);
     Check(unpacked.has_value() && unpacked->chunkFault == sprite_font_format::Fault::None);
     Check(unpacked->chunks.kerning.size() == chunks.kerning.size());
+    Check(unpacked->chunks.glyphs.size() == chunks.glyphs.size());
+    Check(unpacked->chunks.pages.size() == chunks.pages.size());
     return 0;
 }

@@ -362,13 +362,14 @@ TEST(PngEncode, BytesRoundTripInBothChannelCounts) {
     for (const std::int32_t channels : {3, 4}) {
         std::vector<std::uint8_t> pixels;
         for (std::size_t i = 0; i < rgba.size(); i += 4) pixels.insert(pixels.end(), &rgba[i], &rgba[i] + channels);
-        std::vector<std::uint8_t> quick, smallest, again;
+        std::vector<std::uint8_t> quick, smallest, again, fastest;
         ASSERT_TRUE(EncodePngBytes(pixels.data(), 24, 16, channels, false, quick));
+        ASSERT_TRUE(EncodePngBytes(pixels.data(), 24, 16, channels, PngEncoding::Quick, fastest));
         ASSERT_TRUE(EncodePngBytes(pixels.data(), 24, 16, channels, true, smallest));
         ASSERT_TRUE(EncodePngBytes(pixels.data(), 24, 16, channels, true, again));
         EXPECT_EQ(smallest, again);
         EXPECT_LE(smallest.size(), quick.size());
-        for (const auto* file : {&quick, &smallest}) {
+        for (const auto* file : {&quick, &smallest, &fastest}) {
             DecodedImage image;
             ASSERT_EQ(DecodePng(file->data(), file->size(), image, PixelOrder::Rgba), PngStatus::Ok);
             EXPECT_EQ(image.hasAlpha, channels == 4);

@@ -135,6 +135,28 @@ TEST(BmFont, GlyphsKeepTheirMetricsAndPixelsAcrossPages) {
     }
 }
 
+// A glyph with a byte that fills a whole page other than 0 is copied onto
+// page 0 whole, with room to spare, in every format.
+TEST(BmFont, ACopyAsLargeAsItsPageFitsPageZero) {
+    Fixture f = Fixture::Standard();
+    f.chars[2] = {66, 0, 0, 24, 20, 0, 0, 25, 1};  // 'B', all of page 1
+    f.chars.erase(f.chars.begin() + 3);             // the euro sign shared that page
+    const Made made = Make(f, font_maker::BmFormat::Text);
+    ASSERT_TRUE(made.status.ok()) << made.status.message;
+    const auto font = sftools::UnpackFont(made.block);
+    const auto atlas = sftools::DecodePng(font->png);
+    ASSERT_TRUE(font && atlas);
+    const sftools::GlyphMetrics& b = font->glyphs[2];
+    ASSERT_EQ(b.code, 'B');
+    ASSERT_LE(b.srcX + b.srcWidth, atlas->width);
+    ASSERT_LE(b.srcY + b.srcHeight, atlas->height);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 24; ++x)
+            ASSERT_EQ(atlas->rgba[static_cast<std::size_t>(((b.srcY + y) * atlas->width + b.srcX + x) * 4 + 3)],
+                      f.Texel(1, x, y)[3])
+                << x << "," << y;
+}
+
 // A grey page whose alpha says nothing holds coverage: it becomes white ink.
 // Without an alpha channel, and with one that is all 0 (as BMFont writes
 // for an alpha channel set to "zero").
@@ -213,7 +235,7 @@ TEST(BmFont, WhatThePackedFormatCannotHoldIsRefused) {
         {"the same char twice", [](Fixture* f) { f->chars.push_back(f->chars[1]); }, keep, MakeError::DuplicateCharacter},
         {"a charset other than ANSI", [](Fixture* f) { f->unicode = false, f->charset = "GREEK", f->chars.resize(3); }, keep,
          MakeError::UnsupportedCharset, false},
-        {"nothing in the code page", [](Fixture* f) { f->chars = {f->chars[4]}; }, keep, MakeError::NoGlyphs},
+        {"no char at all", [](Fixture* f) { f->chars.clear(); }, keep, MakeError::NoGlyphs},
     };
     for (const Refusal& r : cases) {
         for (auto format : kFormats) {
@@ -286,6 +308,63 @@ TEST(BmFont, FilesAreToldApartFromFaces) {
     EXPECT_FALSE(font_maker::LooksLikeBmFont(Bytes("\x00\x01\x00\x00\x00\x0F")));  // a TrueType header
     EXPECT_FALSE(font_maker::LooksLikeBmFont(Bytes("OTTO")));
     EXPECT_FALSE(font_maker::LooksLikeBmFont({}));
+}
+
+// Every char is kept by its character, with its page and rectangle as the
+// descriptor gives them and the pages as they are; the byte records of
+// chars on page 1 point at copies on page 0; id -1 is the missing-character
+// glyph; a font of no character in the code page is a font all the same.
+TEST(BmFont, CharactersAreKeptByCodePointWithTheirPages) {
+    Fixture f = Fixture::Standard();
+    f.chars.push_back({-1, 14, 10, 4, 6, 0, 2, 5, 1});
+    f.kerning.push_back({65, 0x0100, -3});
+    for (auto format : kFormats) {
+        const Made made = Make(f, format);
+        ASSERT_TRUE(made.status.ok()) << made.status.message;
+        const auto font = sftools::UnpackFont(made.block);
+        ASSERT_TRUE(font);
+        const auto& chunks = font->chunks;
+        ASSERT_EQ(chunks.glyphs.size(), 5u);
+        for (std::size_t i = 0; i < chunks.glyphs.size(); ++i) {
+            const auto& r = chunks.glyphs[i];
+            const auto c = std::find_if(f.chars.begin(), f.chars.end(), [&](const auto& ch) { return static_cast<std::uint32_t>(ch.id) == r.codePoint; });
+            ASSERT_NE(c, f.chars.end()) << r.codePoint;
+            if (i > 0) {
+                EXPECT_LT(chunks.glyphs[i - 1].codePoint, r.codePoint);
+            }
+            const bool inked = c->width > 0;
+            EXPECT_EQ(std::make_tuple(int{r.offsetX}, int{r.offsetY}, int{r.advance}, int{r.page}, int{r.srcX}, int{r.srcY},
+                                      int{r.srcWidth}, int{r.srcHeight}),
+                      std::make_tuple(c->xoffset, c->yoffset, c->xadvance, inked ? c->page : 0, inked ? c->x : 0,
+                                      inked ? c->y : 0, c->width, c->height))
+                << r.codePoint;
+        }
+        ASSERT_TRUE(chunks.missing);
+        EXPECT_EQ(std::make_tuple(int{chunks.missing->page}, int{chunks.missing->srcX}, int{chunks.missing->advance}),
+                  std::make_tuple(1, 14, 5));
+        // Page 1 as its own page, of page 0's size; its texels as the file has them.
+        ASSERT_EQ(chunks.pages.size(), 1u);
+        EXPECT_EQ(chunks.pages[0].index, 1u);
+        const auto atlas = sftools::DecodePng(font->png), page = sftools::DecodePng(chunks.pages[0].png);
+        ASSERT_TRUE(atlas && page);
+        EXPECT_EQ(std::make_pair(page->width, page->height), std::make_pair(atlas->width, atlas->height));
+        EXPECT_GE(atlas->height, 20);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x < 24; ++x) {
+                const std::uint8_t* want = f.Texel(1, x, y);
+                ASSERT_EQ(page->rgba[static_cast<std::size_t>((y * page->width + x) * 4 + 3)], want[3]) << x << "," << y;
+            }
+        // By code point the pair with U+0100 kerns; by byte it cannot.
+        ASSERT_EQ(chunks.unicodeKerning.size(), 3u);
+        EXPECT_EQ(chunks.kerning.size(), 2u);
+    }
+    Fixture onlyOutside = Fixture::Standard();
+    onlyOutside.chars = {onlyOutside.chars[4]};
+    const Made made = Make(onlyOutside, font_maker::BmFormat::Text);
+    ASSERT_TRUE(made.status.ok()) << made.status.message;
+    const auto font = sftools::UnpackFont(made.block);
+    EXPECT_TRUE(font->glyphs.empty());
+    EXPECT_EQ(font->chunks.glyphs.size(), 1u);
 }
 
 // Pairs between kept glyphs reach the chunk with their amounts; a pair
@@ -498,7 +577,7 @@ TEST(BmFont, DarkInkIsNotedAndFillRecolours) {
     ASSERT_EQ(dark.notes.size(), 2u);
     EXPECT_NE(dark.notes[1].find("--fill"), std::string::npos) << dark.notes[1];
     font_maker::BmOptions white = InCodePage(CodePageWindows1252);
-    white.fill = 0xFFEEDD;
+    white.fill = 0xDDEEFF;  // 0xBBGGRR
     const Made filled = Make(Bytes(f.Text()), f.PageFiles(), white);
     ASSERT_TRUE(filled.status.ok());
     EXPECT_EQ(filled.notes.size(), 1u);
@@ -566,6 +645,8 @@ TEST(BmFont, LoadBmFontReadsEachForm) {
     InitSpriteFonts();
     BMFontOptions options;
     options.codePage = CodePageLatin9;
+    std::vector<std::string> notes;
+    options.notes = &notes;
     for (auto format : kFormats) {
         const auto bytes = Encode(f, format);
         const fs::path path = dir / ("font" + std::to_string(static_cast<int>(format)) + ".fnt");
@@ -581,6 +662,10 @@ TEST(BmFont, LoadBmFontReadsEachForm) {
         ASSERT_TRUE(GetSpriteFontMetrics(id, &metrics));
         EXPECT_EQ(metrics.lineHeight, 12);
         EXPECT_EQ(metrics.codePage, CodePageLatin9);
+        // The caller hears what the maker would print: U+0100 has no byte in Latin-9.
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find("U+0100"), std::string::npos) << notes[0];
+        notes.clear();
     }
     options.kerning = false;
     std::string error;

@@ -2,6 +2,7 @@
 // problems it has, and a sound one with none.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "font_check.h"
@@ -221,3 +222,63 @@ TEST(FontCheck, TheMetricsLineAndTheKerningTable) {
 }
 
 }  // namespace
+
+// Fonts of code points: each fault of their glyphs, pages and pairs is
+// reported with the byte where it starts, and a font of code points alone
+// (no byte records) is sound.
+TEST(FontCheck, GlyphsByCodePointAndPagesAreChecked) {
+    namespace format = sprite_font_format;
+    const std::vector<std::uint8_t> tiny(test_support::TinyPng().begin(), test_support::TinyPng().end());
+    // U+3042 on the atlas, U+3044 on page 1, both 2 x 2.
+    const format::UnicodeRecord a{0x3042, 0, 0, 0, 3, 10, 0, 0, 2, 2}, i{0x3044, 1, 0, 0, 3, 10, 0, 0, 2, 2};
+    const auto sound = [&] {
+        sftools::FontChunks chunks;
+        chunks.glyphs = {a, i};
+        chunks.pages = {{1, tiny}};
+        chunks.unicodeKerning = {{0x3042, 0x3044, -1}};
+        return chunks;
+    };
+    const auto with = [&](const std::function<void(sftools::FontChunks*)>& change) {
+        sftools::FontChunks chunks = sound();
+        change(&chunks);
+        return chunks;
+    };
+    const struct {
+        const char* name;
+        sftools::FontChunks chunks;
+        std::set<Problem> expected;
+    } cases[] = {
+        {"a sound font of code points", sound(), {}},
+        {"a surrogate", with([&](auto* c) { c->glyphs.push_back({0xD800, 0, 0, 0, 3, 10, 0, 0, 2, 2}); }),
+         {Problem::CodePointInvalid}},
+        {"a code point twice", with([&](auto* c) { c->glyphs.push_back(a); }), {Problem::DuplicateCodePoint}},
+        {"a page the font lacks", with([&](auto* c) { c->pages.clear(); }), {Problem::PageMissing}},
+        {"a page that does not decode", with([&](auto* c) { c->pages[0].png = {'n', 'o'}; }), {Problem::PageUndecodable}},
+        {"a page twice", with([&](auto* c) { c->pages.push_back({1, tiny}); }), {Problem::DuplicatePage}},
+        {"a rectangle past its page", with([&](auto* c) { c->glyphs[1].srcX = 1; }), {Problem::RectangleOutsideAtlas}},
+        {"a pair without a glyph", with([&](auto* c) { c->unicodeKerning.push_back({0x3042, 0x30AB, 2}); }),
+         {Problem::KerningWithoutGlyph}},
+        {"a pair past U+10FFFF", with([&](auto* c) { c->unicodeKerning.push_back({0x110000, 0x3042, 2}); }),
+         {Problem::CodePointInvalid}},
+    };
+    for (const auto& c : cases) {
+        const auto block = sftools::PackFont(tiny, {}, c.chunks);
+        const inspect::FontReport report = inspect::CheckFont(block);
+        std::string texts;
+        EXPECT_EQ(Kinds(report, &texts), c.expected) << c.name << texts;
+        for (const inspect::Issue& issue : report.problems)
+            EXPECT_NE(issue.text.find("at byte "), std::string::npos) << c.name << ": " << issue.text;
+    }
+    const inspect::FontReport report = inspect::CheckFont(sftools::PackFont(tiny, {}, sound()));
+    EXPECT_EQ(report.codePointCount, 2u);
+    ASSERT_EQ(report.pages.size(), 2u);
+    EXPECT_EQ(report.pages[1].index, 1u);
+    // The JSON names every glyph with its page and every pair.
+    const std::string json = inspect::FontJson(report, 1252);
+    EXPECT_NE(json.find("{\"codePoint\": 12356, \"page\": 1, \"offsetX\": 0"), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"first\": 12354, \"second\": 12356, \"amount\": -1}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"pageCount\": 2"), std::string::npos) << json;
+    // The table: each glyph with its character and its page.
+    const std::string table = inspect::CodePointTable(report);
+    EXPECT_NE(table.find("\nU+3044      \xE3\x81\x84        1 "), std::string::npos) << table;
+}

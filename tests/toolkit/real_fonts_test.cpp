@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -218,6 +219,93 @@ TEST(RealFonts, LoadBmFontDrawsARealFile) {
     }
     EXPECT_EQ(LoadBMFont(AutoId, nullptr, {}, nullptr), 0u);
     SetSpritePlatform(nullptr);
+}
+
+// What the engine's own reader finds in a block's chunks by code point.
+struct CodePointContent {
+    std::map<std::uint32_t, sprite_font_format::UnicodeRecord> glyphs;
+    std::set<std::uint32_t> pages;  // page indices of the page chunks
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::int16_t> pairs;
+    std::size_t records = 0;
+};
+
+CodePointContent ReadCodePoints(const std::vector<std::uint8_t>& block) {
+    namespace format = sprite_font_format;
+    struct Visit final : format::ChunkVisitor {
+        CodePointContent content;
+        void OnGlyphs(const format::Chunk& chunk, std::uint32_t count) override {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const format::UnicodeRecord r = format::ReadUnicodeRecord(chunk, i);
+                content.glyphs.emplace(r.codePoint, r);
+                ++content.records;
+            }
+        }
+        void OnPage(const format::Chunk&, const format::Page& page) override { content.pages.insert(page.index); }
+        void OnUnicodeKerning(const format::Chunk& chunk, std::uint32_t count) override {
+            for (std::uint32_t i = 0; i < count; ++i) {
+                const format::UnicodeKerningPair pair = format::ReadUnicodeKerningPair(chunk, i);
+                content.pairs[{pair.first, pair.second}] = pair.amount;
+            }
+        }
+    } visit;
+    const format::Layout layout = format::ReadLayout(block.data(), block.size());
+    EXPECT_EQ(layout.fault, format::Fault::None);
+    EXPECT_EQ(format::WalkChunks(block.data(), block.size(), layout, visit).fault, format::Fault::None);
+    return visit.content;
+}
+
+// Every glyph, page and kerning pair of real BMFont files from other
+// producers comes through the maker by code point, exactly as the
+// descriptor gives it, and LoadBMFont (the same conversion) loads them.
+TEST(RealFonts, EveryGlyphPageAndPairIsKept) {
+    const struct {
+        const char* file;
+        std::size_t pages;
+    } cases[] = {
+        {"bmfont/raylib/noto_cjk.fnt", 1},
+        {"bmfont/raylib/dejavu.fnt", 1},
+        {"bmfont/pixijs/msdf-roboto/Roboto-Regular.fnt", 5},
+        {"bmfont/monobit/6x13-8bit.fnt", 3},
+    };
+    if (!fs::exists(kReal)) GTEST_SKIP() << kReal << " is absent";
+    InitSpriteFonts();
+    for (const auto& c : cases) {
+        const fs::path path = kReal / c.file;
+        std::vector<std::uint8_t> descriptor;
+        std::string error;
+        ASSERT_TRUE(sftools::ReadFile(path.string(), &descriptor, &error)) << error;
+        font_maker::BmFont font;
+        ASSERT_TRUE(font_maker::ParseBmFont(descriptor, &font).ok()) << c.file;
+        const CodePointContent content = ReadCodePoints(MakeBm(path, {}));
+
+        EXPECT_EQ(content.records, font.chars.size()) << c.file;
+        EXPECT_EQ(content.pages.size() + 1, c.pages) << c.file;
+        for (const font_maker::BmChar& ch : font.chars) {
+            const auto found = content.glyphs.find(static_cast<std::uint32_t>(ch.id));
+            ASSERT_NE(found, content.glyphs.end()) << c.file << " id " << ch.id;
+            const sprite_font_format::UnicodeRecord& r = found->second;
+            const bool inked = ch.width > 0 && ch.height > 0;
+            EXPECT_EQ(std::make_tuple(int{r.offsetX}, int{r.offsetY}, int{r.advance}, int{r.lineHeight}),
+                      std::make_tuple(ch.xoffset, ch.yoffset, ch.xadvance, font.lineHeight))
+                << c.file << " id " << ch.id;
+            if (inked) {
+                EXPECT_EQ(std::make_tuple(int{r.page}, int{r.srcX}, int{r.srcY}, int{r.srcWidth}, int{r.srcHeight}),
+                          std::make_tuple(ch.page, ch.x, ch.y, ch.width, ch.height))
+                    << c.file << " id " << ch.id;
+            }
+        }
+        std::map<std::pair<std::uint32_t, std::uint32_t>, std::int16_t> pairs;
+        for (const font_maker::BmKerning& k : font.kerning)
+            pairs[{static_cast<std::uint32_t>(k.first), static_cast<std::uint32_t>(k.second)}] = static_cast<std::int16_t>(k.amount);
+        std::erase_if(pairs, [](const auto& pair) { return pair.second == 0; });
+        EXPECT_EQ(content.pairs, pairs) << c.file;
+
+        std::vector<std::string> notes;
+        BMFontOptions options;
+        options.notes = &notes;
+        const FontId id = LoadBMFont(AutoId, path.string().c_str(), options, &error);
+        EXPECT_NE(id, 0u) << c.file << ": " << error;
+    }
 }
 
 // A face without ink (a variable font whose default instance is empty) and

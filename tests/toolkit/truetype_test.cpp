@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <tuple>
 
 #include "atlas_packer.h"
 #include "face_kerning.h"
@@ -328,6 +330,68 @@ TEST_F(FaceKerning, NoKerningLeavesThePairsOut) {
 // Scaled text of a made font keeps the glyphs that stand on one row there:
 // a box's edges are rounded, not its top and height apart (which let the
 // "t" of "fit" hang below "f" and "i" at half size).
+// Characters asked for besides the code page's are kept by code point, on
+// as many pages of one size as they need; the code page's keep their byte
+// records, on page 0, at the same rectangles as their records by code point.
+TEST_F(TrueType, CharactersBesidesTheCodePageFillPagesOfOneSize) {
+    std::vector<std::uint8_t> face;
+    std::string error;
+    ASSERT_TRUE(sftools::ReadFile(kDejaVu, &face, &error)) << error;
+    // Latin extensions, Greek and all of Cyrillic asked for; the Greek letters and Russian must be there.
+    std::vector<std::uint32_t> characters, expected;
+    for (std::uint32_t c = 0x0100; c <= 0x04FF; ++c) {
+        if (c <= 0x024F || (c >= 0x0391 && c <= 0x03C9) || c >= 0x0400) characters.push_back(c);
+        if ((c >= 0x0391 && c <= 0x03C9 && c != 0x03A2) || (c >= 0x0410 && c <= 0x044F)) expected.push_back(c);
+    }
+    Style style;
+    style.pixelSize = 12;
+    for (std::int32_t pageSize : {0, 256}) {
+        std::vector<std::uint8_t> block;
+        std::vector<std::string> notes;
+        const auto status = font_maker::MakeFaceBlock(face, style, CodePageWindows1252, true, {}, Packing::Tight, &block,
+                                                      &notes, characters, pageSize);
+        ASSERT_TRUE(status.ok()) << status.message;
+        const auto font = sftools::UnpackFont(block);
+        ASSERT_TRUE(font);
+        const auto atlas = sftools::DecodePng(font->png);
+        ASSERT_TRUE(atlas);
+        EXPECT_EQ(font->chunks.pages.empty(), pageSize == 0) << pageSize;
+        for (const auto& page : font->chunks.pages) {
+            const auto image = sftools::DecodePng(page.png);
+            ASSERT_TRUE(image);
+            EXPECT_EQ(std::make_pair(image->width, image->height), std::make_pair(atlas->width, atlas->height));
+        }
+        std::map<std::uint32_t, sprite_font_format::UnicodeRecord> byCodePoint;
+        for (const auto& r : font->chunks.glyphs) {
+            byCodePoint[r.codePoint] = r;
+            EXPECT_LE(r.srcX + r.srcWidth, atlas->width);
+            EXPECT_LE(r.srcY + r.srcHeight, atlas->height);
+            EXPECT_LE(r.page, font->chunks.pages.size());
+        }
+        for (std::uint32_t c : expected) EXPECT_EQ(byCodePoint.count(c), 1u) << pageSize << " U+" << std::hex << c;
+        EXPECT_GT(font->glyphs.size(), 200u);
+        for (const sftools::GlyphMetrics& g : font->glyphs) {
+            const auto& r = byCodePoint.at(static_cast<std::uint32_t>(CodePageToUnicode(CodePageWindows1252, g.code)));
+            EXPECT_EQ(std::make_tuple(int{r.page}, int{r.srcX}, int{r.srcY}, int{r.advance}),
+                      std::make_tuple(0, int{g.srcX}, int{g.srcY}, int{g.advance}))
+                << int{g.code};
+        }
+#if SPRITEFONT_MAKE_HARFBUZZ
+        // Every pair of bytes kerns the same by code point.
+        ASSERT_FALSE(font->chunks.kerning.empty());
+        std::map<std::pair<std::uint32_t, std::uint32_t>, int> unicodePairs;
+        for (const auto& p : font->chunks.unicodeKerning) unicodePairs[{p.first, p.second}] = p.amount;
+        for (const auto& p : font->chunks.kerning) {
+            const std::pair<std::uint32_t, std::uint32_t> key{
+                static_cast<std::uint32_t>(CodePageToUnicode(CodePageWindows1252, p.first)),
+                static_cast<std::uint32_t>(CodePageToUnicode(CodePageWindows1252, p.second))};
+            ASSERT_EQ(unicodePairs.count(key), 1u) << int{p.first} << "," << int{p.second};
+            EXPECT_EQ(unicodePairs.at(key), p.amount);
+        }
+#endif
+    }
+}
+
 TEST_F(TrueType, BottomsThatMeetAtSizeOneMeetAtEverySize) {
     if (kDejaVuSerif.empty()) GTEST_SKIP() << "DejaVu Serif is not installed (fonts-dejavu-core)";
     Style style;

@@ -155,6 +155,7 @@ TEST_F(Commands, AFailureLeavesTheOutputAsItWas) {
 TEST_F(Commands, WrongCommandLinesExitWithTwo) {
     const auto f = tools_test::Fixture::Standard();
     WriteFixture(f, "font.fnt", f.Text());
+    Spill(dir_ / "latin1.txt", "caf\xE9");  // no UTF-8
     const struct {
         const char* exe;
         std::string args;
@@ -181,6 +182,13 @@ TEST_F(Commands, WrongCommandLinesExitWithTwo) {
         {MAKE_EXE, "--demo-font " + At("font.fnt") + " " + At("out.sf3d")},  // drawn from a face, not a BMFont font
         {INSPECT_EXE, At("a.sf3d") + " --specimen x.png --text x --line-spacing 0"},
         {INSPECT_EXE, At("a.sf3d") + " --text-file x.txt"},  // no picture
+        {MAKE_EXE, "--chars U+0041-U+003F " + At("font.fnt") + " " + At("out.sf3d")},  // a range backwards
+        {MAKE_EXE, "--chars U+110000 " + At("font.fnt") + " " + At("out.sf3d")},
+        {MAKE_EXE, "--chars-file " + At("latin1.txt") + " " + At("font.fnt") + " " + At("out.sf3d")},
+        {MAKE_EXE, "--page-size 10 " + At("font.fnt") + " " + At("out.sf3d")},
+        {MAKE_EXE, "--chars U+0041 " + At("font.fnt") + " " + At("out.sf3d")},  // faces only
+        {INSPECT_EXE, At("a.sf3d") + " --json --table"},
+        {INSPECT_EXE, At("a.sf3d") + " --extract-page x " + At("p.png")},
     };
     for (const auto& c : cases) {
         const Outcome run = Exec(c.exe, c.args);
@@ -280,6 +288,44 @@ TEST_F(Commands, KerningIsMadeListedAndLeftOutOnRequest) {
     EXPECT_EQ(run.ErrLines(), 1) << run.err;
     EXPECT_NE(run.err.find("chunk list is damaged"), std::string::npos) << run.err;
     EXPECT_NE(run.out.find("   65     65  AA "), std::string::npos) << "the whole chunk before the damage is kept";
+}
+
+// A face made by character onto pages of one size, quietly when its output
+// is no terminal; the inspector prints it as JSON and extracts its pages.
+TEST_F(Commands, AFontOfCharactersIsMadeOnPagesAndInspected) {
+    if (!fs::exists(DEJAVU_SANS_FILE)) GTEST_SKIP() << "DejaVu Sans is not installed";
+#if SPRITEFONT_MAKE_FREETYPE
+    // Japanese DejaVu Sans lacks, Russian it has.
+    Spill(dir_ / "strings.txt", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n");
+    const Outcome made = Make(std::string("--size 12 --chars U+0100-U+024F,U+0391-U+03C9,U+0400-U+04FF --chars-file ") +
+                              At("strings.txt") + " --page-size 256 '" + DEJAVU_SANS_FILE + "' " + At("cp.sf3d"));
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.err.find("of the characters asked for, left out:"), std::string::npos) << made.err;
+    EXPECT_NE(made.err.find("U+65E5"), std::string::npos) << made.err;
+    EXPECT_EQ(made.err.find('\r'), std::string::npos) << "no progress without a terminal";
+    const Outcome json = Inspect(At("cp.sf3d") + " --json");
+    EXPECT_EQ(json.status, 0) << json.err;
+    for (const char* wanted : {"\"codePoint\": 913, \"page\": ", "\"codePoint\": 1055, \"page\": ", "\"glyphsBy\": \"codePoint\""})
+        EXPECT_NE(json.out.find(wanted), std::string::npos) << wanted;
+    const std::size_t pages = std::stoul(json.out.substr(json.out.find("\"pageCount\": ") + 13));
+    EXPECT_GT(pages, 1u);
+    EXPECT_EQ(Inspect(At("cp.sf3d") + " --extract-page 1 " + At("page1.png")).status, 0);
+    const std::string png = Slurp(dir_ / "page1.png");
+    const auto page = sftools::DecodePng(std::vector<std::uint8_t>(png.begin(), png.end()));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(std::make_pair(page->width, page->height), std::make_pair(256, 256));
+    EXPECT_EQ(Inspect(At("cp.sf3d") + " --extract-page " + std::to_string(pages) + " " + At("none.png")).status, 1);
+    EXPECT_FALSE(fs::exists(dir_ / "none.png"));
+#endif
+    // A BMFont font: its two pages and U+0100, which no code page holds.
+    const auto f = tools_test::Fixture::Standard();
+    WriteFixture(f, "font.fnt", f.Xml());
+    ASSERT_EQ(Make(At("font.fnt") + " " + At("bm.sf3d")).status, 0);
+    const Outcome bm = Inspect(At("bm.sf3d") + " --json");
+    EXPECT_EQ(bm.status, 0) << bm.err;
+    EXPECT_NE(bm.out.find("\"pageCount\": 2"), std::string::npos) << bm.out;
+    EXPECT_NE(bm.out.find("{\"codePoint\": 256, \"page\": 0, \"offsetX\": 0, \"offsetY\": 0, \"advance\": 8"),
+              std::string::npos) << bm.out;
 }
 
 }  // namespace

@@ -72,7 +72,7 @@ TEST(Specimen, StyleParametersChangeThePicture) {
     inspect::SpecimenStyle big;
     big.size = 1.5f;
     inspect::SpecimenStyle dark;
-    dark.background = 0x102030;
+    dark.background = 0x302010;  // 0xBBGGRR
     const Picture b = Render(font, text, bent), c = Render(font, text, cut), g = Render(font, text, big),
                   d = Render(font, text, dark);
     ASSERT_TRUE(straight.ok && b.ok && c.ok && g.ok && d.ok) << b.error << c.error << g.error << d.error;

@@ -1,6 +1,9 @@
 // spritefont_make: writes a packed font from a TrueType/OpenType face or
 // from a BMFont font (text, XML or binary).
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <new>
@@ -33,12 +36,16 @@ const char kUsage[] =
     "  - a TrueType or OpenType face (.ttf, .otf), rendered at --size pixels;\n"
     "  - a BMFont font in its text, XML or binary form (.fnt), whose pages\n"
     "    (PNG files beside it) are merged into one atlas.\n"
-    "Characters are mapped to the code page; those it lacks are left out with\n"
-    "a note. A BMFont font's kerning pairs between characters it keeps, its\n"
-    "line height, baseline and code page go into the packed font too. A\n"
-    "distance-field BMFont font keeps its field as the glyphs' coverage, marked\n"
-    "as a field in the font's metrics (drawn plainly it looks blurred).\n"
-    "OUT is written only when the whole font is made.\n"
+    "A BMFont font keeps every glyph by its character (UTF-8 text finds it),\n"
+    "its pages, its kerning pairs and its missing-character glyph (id -1);\n"
+    "the characters of the code page also fill the font's 256 byte slots (for\n"
+    "byte texts), with a note for those it lacks. Its line height, baseline\n"
+    "and code page go into the packed font too. A distance-field BMFont font\n"
+    "keeps its field as the glyphs' coverage, marked as a field in the font's\n"
+    "metrics (drawn plainly it looks blurred). A face gives the code page's\n"
+    "characters, and with --chars or --chars-file more, by character.\n"
+    "OUT is written only when the whole font is made. A run that takes more\n"
+    "than a second shows its progress when its output is a terminal.\n"
     "\n"
     "  --code-page NAME     windows-1252 (default), windows-1250 (Central\n"
     "                       European), windows-1251 (Cyrillic), windows-1253\n"
@@ -50,6 +57,12 @@ const char kUsage[] =
     "                       shelves, the smallest atlas\n"
     "TrueType/OpenType only:\n"
     "  --size PX            pixel size (1..1024, default 32)\n"
+    "  --chars RANGES       characters besides the code page's, e.g.\n"
+    "                       U+0020-U+007E,U+3040-U+30FF,U+20AC\n"
+    "  --chars-file FILE    every character of a UTF-8 text besides them (the\n"
+    "                       strings a game ships, gathered in one file)\n"
+    "  --page-size PX       pages at most PX a side (64..8192, default 2048),\n"
+    "                       as many as the glyphs need, all of one size\n"
     "  --demo-font          the demonstration's font: FACE (TeX Gyre Chorus)\n"
     "                       drawn to its fixed metric table, in 64 x 64 cells\n"
     "                       in code order; takes no other option. Without OUT,\n"
@@ -70,6 +83,39 @@ const char kUsage[] =
     "Exit status: 0 done, 1 the font could not be made, 2 wrong command line.\n";
 
 int Usage(const std::string& message) { return CommandLineError("spritefont_make", message); }
+
+// Progress on one line of the terminal, rewritten in place: only when both
+// streams are a terminal (a script or a log gets nothing), only once the run
+// has taken a second, at most ten times a second.
+class TerminalProgress {
+public:
+    TerminalProgress() : on_(isatty(STDOUT_FILENO) == 1 && isatty(STDERR_FILENO) == 1) {}
+    ~TerminalProgress() { Finish(); }
+    void operator()(const char* what, std::size_t done, std::size_t total) {
+        if (!on_) return;
+        const auto now = Clock::now();
+        if (now - start_ < std::chrono::seconds(1)) return;
+        if (shown_ && done != total && now - last_ < std::chrono::milliseconds(100)) return;
+        last_ = now;
+        shown_ = true;
+        std::fprintf(stderr, "\rspritefont_make: %s %zu of %zu\033[K", what, done, total);
+        std::fflush(stderr);
+    }
+    // The line ends before anything else is printed.
+    void Finish() {
+        if (shown_) std::fputc('\n', stderr);
+        shown_ = false;
+    }
+    Progress Callback() {
+        return [this](const char* what, std::size_t done, std::size_t total) { (*this)(what, done, total); };
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool on_;
+    bool shown_ = false;
+    Clock::time_point start_ = Clock::now(), last_{};
+};
 
 // The colour split into the channels the face styler takes.
 bool ParseColour(const std::string& text, Rgb* out) {
@@ -122,6 +168,8 @@ int Run(int argc, char** argv) {
     BmOptions bmOptions;
     bool kerning = true;
     bool demoFont = false;
+    std::vector<std::uint32_t> characters;  // besides the code page's
+    std::int32_t pageSize = 0;              // 0: one atlas as before, unless characters are asked for
     int options = 0;  // other than --demo-font, which takes none
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -145,7 +193,8 @@ int Run(int argc, char** argv) {
         }
         static const char* const kValueOptions[] = {
             "--codepage", "--code-page", "--packing", "--fill", "--size", "--gradient", "--outline",
-            "--outline-colour", "--shadow", "--shadow-colour", "--shadow-opacity", "--distance-field", "--range"};
+            "--outline-colour", "--shadow", "--shadow-colour", "--shadow-opacity", "--distance-field", "--range",
+            "--chars", "--chars-file", "--page-size"};
         if (std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) == std::end(kValueOptions))
             return Usage("unknown option " + arg);
         if (i + 1 >= argc) return Usage("missing value after " + arg);
@@ -165,7 +214,24 @@ int Run(int argc, char** argv) {
         } else if (arg == "--fill") {
             std::uint32_t fill = 0;
             ok = ParseHexColour(value, &fill) && ParseColour(value, &style.fill);
-            if (ok) bmOptions.fill = fill;
+            // Typed as RRGGBB; the toolkit takes colours as the engine does, 0xBBGGRR.
+            if (ok) bmOptions.fill = SwapRedBlue(fill);
+        } else if (arg == "--chars" || arg == "--chars-file") {
+            faceOnly.push_back(arg);
+            std::string why, text = value;
+            if (arg == "--chars-file") {
+                std::vector<std::uint8_t> bytes;
+                if (!sftools::ReadFile(value, &bytes, &why)) return Usage(why);
+                text.assign(bytes.begin(), bytes.end());
+            }
+            const auto more = arg == "--chars" ? sftools::ParseCharacterRanges(text, &why) : sftools::Utf8Characters(text, &why);
+            if (!more) return Usage("bad value for " + arg + ": " + why);
+            std::vector<std::uint32_t> merged;
+            std::set_union(characters.begin(), characters.end(), more->begin(), more->end(), std::back_inserter(merged));
+            characters = std::move(merged);
+        } else if (arg == "--page-size") {
+            faceOnly.push_back(arg);
+            ok = ParseInt(value, 64, kMaxAtlasSide, &pageSize);
         } else if (arg == "--size" || arg == "--gradient" || arg == "--outline" ||
                    arg == "--outline-colour" || arg == "--shadow" || arg == "--shadow-colour" ||
                    arg == "--shadow-opacity") {
@@ -221,6 +287,7 @@ int Run(int argc, char** argv) {
     std::vector<std::string> notes;
     std::vector<std::uint8_t> block;
     MakeStatus status;
+    TerminalProgress progress;
     // The content decides, not the extension: .fnt is used for all three forms
     // and faces come as .ttf, .otf, .ttc or nothing.
     if (LooksLikeBmFont(bytes)) {
@@ -228,7 +295,8 @@ int Run(int argc, char** argv) {
         if (!faceOnly.empty()) return Usage(faceOnly.front() + " applies to TrueType/OpenType faces, not to BMFont fonts");
         bmOptions.codePage = codePage;
         // Page files are named relative to the font file's folder.
-        status = MakeBmFontBlock(bytes, PagesBeside(input), bmOptions, packing, true, &block, &notes);
+        status = MakeBmFontBlock(bytes, PagesBeside(input), bmOptions, packing, true, &block, &notes,
+                                 progress.Callback());
     } else {
 #if SPRITEFONT_MAKE_FREETYPE
         if (field.kind != 0 && StyledFace(style)) return Usage("--distance-field stores shapes only: no --fill, --gradient, --outline or --shadow with it");
@@ -238,7 +306,8 @@ int Run(int argc, char** argv) {
             status = RenderDemoFont(bytes, &glyphs);
             if (status.ok()) status = BuildPackedFont(std::move(glyphs), Packing::Cells, &block, true);
         } else {
-            status = MakeFaceBlock(bytes, style, codePage, kerning, FieldOf(field), packing, &block, &notes);
+            status = MakeFaceBlock(bytes, style, codePage, kerning, FieldOf(field), packing, &block, &notes, characters,
+                                   pageSize, progress.Callback());
         }
 #else
         std::fprintf(stderr, "spritefont_make: %s is not a BMFont file, and this build has no FreeType for "
@@ -246,6 +315,7 @@ int Run(int argc, char** argv) {
         return 1;
 #endif
     }
+    progress.Finish();
     // Notes are printed even when the font then fails: they may say why.
     for (const std::string& note : notes) std::fprintf(stderr, "spritefont_make: %s\n", note.c_str());
     if (!status.ok()) {

@@ -20,6 +20,8 @@ namespace {
 
 const char kUsage[] =
     "usage: spritefont_inspect FONT.sf3d [--table] [--kerning] [--codepage NAME]\n"
+    "       spritefont_inspect FONT.sf3d --json\n"
+    "       spritefont_inspect FONT.sf3d --extract-page N OUT.png\n"
     "       spritefont_inspect FONT.sf3d --specimen OUT.png --text TEXT\n"
     "                          [style options] [block options] [--utf8] [--nearest] [--codepage NAME]\n"
     "\n"
@@ -28,10 +30,19 @@ const char kUsage[] =
     "rectangles inside the atlas, duplicate codes, line heights of 0; then the\n"
     "chunks after the records: damage, kerning pairs naming codes without a\n"
     "glyph, a metrics line height of 0 or less, a code page the engine does not\n"
-    "know. Prints a summary (and the metrics, when the font has them) on\n"
-    "standard output and each problem on its own line on standard error.\n"
+    "know; glyphs by code point (characters that are none, given twice, on a\n"
+    "page the font lacks or past its page), pages that do not decode or come\n"
+    "twice, kerning pairs of code points without a glyph, each with the byte\n"
+    "where it starts. Prints a summary (and the metrics, when the font has\n"
+    "them) on standard output and each problem on its own line on standard\n"
+    "error.\n"
     "\n"
-    "  --table            print the glyph table and the list of chunks\n"
+    "  --json             print every glyph (code point, page, the eight\n"
+    "                     metrics), every kerning pair, the metrics, the pages\n"
+    "                     and the problems as JSON on standard output instead\n"
+    "  --extract-page N OUT.png  write page N (0 is the atlas) as it is stored\n"
+    "  --table            print the glyph table (and the glyphs by code point,\n"
+    "                     with their pages) and the list of chunks\n"
     "  --kerning          print the kerning pairs\n"
     "  --code-page NAME   windows-1252, windows-1250, windows-1251, windows-1253,\n"
     "                     latin-1 or latin-9: how the tables show characters and\n"
@@ -78,6 +89,9 @@ int main(int argc, char** argv) {
     // An empty --text is allowed (it then draws nothing, which is reported).
     bool table = false, kerningTable = false, haveText = false, codePageGiven = false;
     bool blockArc = false;  // --arc or --max-length, which blocks do not take
+    bool json = false;
+    std::int32_t extractPage = -1;
+    std::string extractPath;
     std::string styleOption;
     inspect::SpecimenStyle style;
     for (int i = 1; i < argc; ++i) {
@@ -93,6 +107,17 @@ int main(int argc, char** argv) {
         }
         if (arg == "--kerning") {
             kerningTable = true;
+            continue;
+        }
+        if (arg == "--json") {
+            json = true;
+            continue;
+        }
+        if (arg == "--extract-page") {
+            if (i + 2 >= argc) return Usage("--extract-page takes a page number and a file");
+            if (!ParseInt(argv[i + 1], 0, 255, &extractPage)) return Usage(std::string("bad page number ") + argv[i + 1]);
+            extractPath = argv[i + 2];
+            i += 2;
             continue;
         }
         if (arg == "--utf8") {
@@ -149,9 +174,11 @@ int main(int argc, char** argv) {
         else if (arg == "--circle") ok = ParseFloat(value, &style.circle) && style.circle > 0 && style.circle < 1e6f;
         else if (arg == "--background") {
             ok = ParseHexColour(value, &style.background);
+            style.background = SwapRedBlue(style.background);
             style.backgroundGiven = true;
         } else if (arg == "--color") {
             ok = ParseHexColour(value, &style.color);
+            style.color = SwapRedBlue(style.color);
             style.tinted = true;
         } else if (arg == "--wrap") {
             ok = ParseInt(value, 0, 1 << 20, &style.block.wrapWidth);
@@ -184,6 +211,8 @@ int main(int argc, char** argv) {
     if (specimenPath.empty() && !styleOption.empty()) return Usage(styleOption + " applies to --specimen only");
     if (specimenPath.empty() && style.utf8) return Usage("--utf8 applies to --specimen only");
     if (style.circle > 0.0f && style.asBlock) return Usage("--circle sets one line, not a block");
+    if (json && (table || kerningTable || !specimenPath.empty()))
+        return Usage("--json prints everything on its own; no --table, --kerning or --specimen with it");
 
     std::vector<std::uint8_t> block;
     std::string error;
@@ -219,8 +248,16 @@ int main(int argc, char** argv) {
     // The check always runs: a table or a picture of a broken font should come
     // with what is wrong with it.
     const inspect::FontReport report = inspect::CheckFont(block);
+    // Characters are named, and UTF-8 converted, in the font's own code page unless told otherwise.
+    if (!codePageGiven) style.codePage = inspect::FontCodePage(report, CodePageWindows1252);
+    if (json) {
+        std::fputs(inspect::FontJson(report, style.codePage).c_str(), stdout);
+        return report.problems.empty() ? 0 : 1;
+    }
     std::printf("%s: %zu glyph records", fontPath.c_str(), report.records.size());
+    if (!report.glyphs.empty()) std::printf(", %zu by code point", report.codePointCount);
     if (report.atlasDecoded) std::printf(", atlas %d x %d", report.atlasWidth, report.atlasHeight);
+    if (report.pages.size() > 1) std::printf(", %zu pages", report.pages.size());
     if (!report.kerning.empty())
         std::printf(", %zu kerning pair%s", report.kerning.size(), report.kerning.size() == 1 ? "" : "s");
     if (report.problems.empty()) std::printf(", no problems\n");
@@ -231,16 +268,32 @@ int main(int argc, char** argv) {
     for (const std::string& note : report.notes) std::printf("note: %s\n", note.c_str());
     for (const inspect::Issue& issue : report.problems)
         std::fprintf(stderr, "%s: %s\n", fontPath.c_str(), issue.text.c_str());
-    // Characters are named, and UTF-8 converted, in the font's own code page unless told otherwise.
-    if (!codePageGiven) style.codePage = inspect::FontCodePage(report, CodePageWindows1252);
     if (table) {
         std::fputs(inspect::GlyphTable(report, style.codePage).c_str(), stdout);
+        std::fputs(inspect::CodePointTable(report).c_str(), stdout);
         std::fputs(inspect::ChunkList(report).c_str(), stdout);
     }
     if (kerningTable) std::fputs(inspect::KerningTable(report, style.codePage).c_str(), stdout);
 
     // A specimen of a font with problems is still drawn, but the status says 1.
     int result = report.problems.empty() ? 0 : 1;
+    if (extractPage >= 0) {
+        const auto page = std::find_if(report.pages.begin(), report.pages.end(), [&](const inspect::FontReport::PageEntry& p) {
+            return p.index == static_cast<std::uint32_t>(extractPage);
+        });
+        if (page == report.pages.end()) {
+            std::fprintf(stderr, "spritefont_inspect: %s has no page %d (it has %zu)\n", fontPath.c_str(), extractPage,
+                         report.pages.size());
+            return 1;
+        }
+        const std::vector<std::uint8_t> png(block.begin() + static_cast<std::ptrdiff_t>(page->offset),
+                                            block.begin() + static_cast<std::ptrdiff_t>(page->offset + page->length));
+        if (!sftools::WriteFileAtomically(extractPath, png, &error)) {
+            std::fprintf(stderr, "spritefont_inspect: %s\n", error.c_str());
+            return 1;
+        }
+        std::printf("wrote %s\n", extractPath.c_str());
+    }
     if (!specimenPath.empty()) {
         std::vector<std::uint8_t> png;
         std::vector<std::string> warnings;

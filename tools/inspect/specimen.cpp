@@ -6,6 +6,7 @@
 #include <map>
 #include <tuple>
 
+#include "command_line.h"
 #include "font_block.h"
 #include "platform.h"
 #include "png_io.h"
@@ -110,7 +111,7 @@ private:
 };
 
 // Light ink (white glyphs made to be tinted) vanishes on the white ground:
-// the alpha-weighted mean brightness of the atlas, under the tint (0xRRGGBB),
+// the alpha-weighted mean brightness of the atlas, under the tint (0xBBGGRR),
 // says which ground shows it.
 bool InkIsLight(std::span<const std::uint8_t> block, std::uint32_t tint) {
     const auto font = sftools::UnpackFont(block);
@@ -120,8 +121,8 @@ bool InkIsLight(std::span<const std::uint8_t> block, std::uint32_t tint) {
     double light = 0, weight = 0;
     for (std::size_t i = 0; i < atlas->rgba.size(); i += 4) {
         const double a = atlas->rgba[i + 3];
-        light += a * (0.299 * atlas->rgba[i] * (tint >> 16 & 0xFF) + 0.587 * atlas->rgba[i + 1] * (tint >> 8 & 0xFF) +
-                      0.114 * atlas->rgba[i + 2] * (tint & 0xFF)) / 255.0;
+        light += a * (0.299 * atlas->rgba[i] * (tint & 0xFF) + 0.587 * atlas->rgba[i + 1] * (tint >> 8 & 0xFF) +
+                      0.114 * atlas->rgba[i + 2] * (tint >> 16 & 0xFF)) / 255.0;
         weight += a;
     }
     return weight > 0 && light / weight > 0.75 * 255;
@@ -161,13 +162,11 @@ bool RenderSpecimen(std::span<const std::uint8_t> block, const std::string& text
     SetSpriteFontStyle(font, StyleAlignX, style.alignX);
     SetSpriteFontStyle(font, StyleAlignY, style.alignY);
     SetSpriteFontStyle(font, StyleMaxLength, style.maxLength);
-    // The engine takes red in the low byte, the other way round from how people write colours.
-    if (style.tinted)
-        SetSpriteFontColor(font, (style.color & 0xFF) << 16 | (style.color & 0xFF00) | (style.color >> 16 & 0xFF));
+    if (style.tinted) SetSpriteFontColor(font, style.color & 0xFFFFFF);
 
-    const std::uint32_t background = style.backgroundGiven || !InkIsLight(block, style.tinted ? style.color : 0xFFFFFF) ? style.background & 0xFFFFFF : 0x202020;
+    const std::uint32_t bgr = style.backgroundGiven || !InkIsLight(block, style.tinted ? style.color : 0xFFFFFF) ? style.background & 0xFFFFFF : 0x202020;
     // Clear takes 0xBBGGRR; pixels come back as 0xAARRGGBB.
-    const std::uint32_t bgr = (background & 0xFF) << 16 | (background & 0xFF00) | (background >> 16 & 0xFF);
+    const std::uint32_t background = SwapRedBlue(bgr);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
     const auto draw = [&](int x, int y) {
         screen->Clear(bgr);
