@@ -11,6 +11,20 @@ namespace format = sprite_font_format;
 
 namespace {
 
+// Pages of one size that all decoded are handed to the platform as a group.
+void GroupPages(const UnicodeData& data, SpritePlatform* platform) noexcept {
+    if (platform == nullptr || data.pageCount < 2) return;
+    SpriteHandle sprites[format::kMaxPages];
+    for (std::uint32_t i = 0; i < data.pageCount; ++i) {
+        const PageRef& page = data.pages[i];
+        if (page.sprite3D == 0 || page.textureWidth != data.pages[0].textureWidth ||
+            page.textureHeight != data.pages[0].textureHeight || page.textureWidth <= 0)
+            return;
+        sprites[i] = page.sprite3D;
+    }
+    platform->GroupSprite3DPages(sprites, data.pageCount);
+}
+
 void MakePages(UnicodeData& data, const UnicodeChunks& chunks, const FontExtras& extras,
                SpritePlatform* platform) noexcept {
     data.pages[0] = extras.atlas;
@@ -96,6 +110,7 @@ bool BuildUnicode(FontRecord& record, const UnicodeChunks& chunks, SpritePlatfor
     }
     data->pageCount = pageCount;
     MakePages(*data, chunks, extras, platform);
+    GroupPages(*data, platform);
 
     // Which blocks of 256 code points hold a glyph; block 0 holds none.
     static_assert(UnicodeData::kTopEntries < 0xFFFF);

@@ -133,6 +133,15 @@ public:
         (void)kind;
         (void)range;
     }
+    // The 3D sprites are the pages of one font, in page order, every texture
+    // of one size: the platform may keep them as layers of one texture, so
+    // that quads of several pages in a row draw as one. Called once, at
+    // load, for a font with more than one page. The default does nothing
+    // (each page then draws as its own run).
+    virtual void GroupSprite3DPages(const SpriteHandle* sprites3D, std::size_t count) {
+        (void)sprites3D;
+        (void)count;
+    }
     // The sprite or 3D sprite is no longer wanted (its font was unloaded):
     // the platform may free it and its texture once nothing drawn still
     // needs it. Its handle names nothing afterwards. The defaults keep it.
