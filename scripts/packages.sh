@@ -3,7 +3,7 @@
 
 declare -A SPRITEFONT_PACKAGES=(
   [build]="cmake make g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgl1-mesa-dri libegl-mesa0"
-  [test]="googletest libgtest-dev xvfb xauth x11-utils libx11-dev libfreetype-dev libharfbuzz-dev fonts-texgyre fonts-dejavu-core unicode-data libstb-dev"
+  [test]="googletest libgtest-dev xvfb xauth x11-utils libx11-dev libfreetype-dev libharfbuzz-dev fonts-texgyre fonts-dejavu-core unicode-data libstb-dev fonts-wqy-microhei"
   [web]="emscripten chromium libstb-dev python3"
   [bench]="libbenchmark-dev libimgui-dev fonts-dejavu-core python3"
   [font]="libfreetype-dev libharfbuzz-dev fonts-texgyre"

@@ -25,6 +25,22 @@ else
   SDL_VIDEODRIVER=offscreen "$work/dialog/dialog_box" --frames 3 --check
 fi
 
+# Eight languages through one call per line: a Latin font made from DejaVu
+# Sans with a CJK font made from WenQuanYi Micro Hei as its fallback, the
+# CJK font holding just the characters the example's text uses.
+cmake -S "$source/examples/languages" -B "$work/languages" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/languages"
+cjk=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
+if [ -x "$work/prefix/bin/spritefont_make" ] && [ -f "$face" ] && [ -f "$cjk" ]; then
+  "$work/languages/languages" --text > "$work/languages.txt"
+  "$work/prefix/bin/spritefont_make" --size 20 --chars U+0020-U+017F,U+0370-U+03FF,U+0400-U+045F,U+2026 \
+    "$face" "$work/latin.sf3d" 2>/dev/null
+  "$work/prefix/bin/spritefont_make" --size 20 --chars-file "$work/languages.txt" "$cjk" "$work/cjk.sf3d" 2>/dev/null
+  SDL_VIDEODRIVER=offscreen "$work/languages/languages" "$work/latin.sf3d" "$work/cjk.sf3d" --frames 3 --check
+else
+  echo "consumer_test: no maker, DejaVu Sans or WenQuanYi Micro Hei: languages built but not run"
+fi
+
 # LoadBMFont through the installed SpriteFont::bmfont, on a real BMFont font
 # when the real fonts are beside the repository.
 cmake -S "$source/tests/install/bmfont_consumer" -B "$work/bmfont" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
