@@ -51,6 +51,7 @@ const char kUsage[] =
     "  --specimen OUT.png draw TEXT with the engine on the 800 x 600 offscreen\n"
     "                     screen and write it, cropped, as a PNG\n"
     "  --text TEXT        the text; its bytes are character codes unless --utf8\n"
+    "                     or the font has glyphs by code point (then UTF-8)\n"
     "  --text-file FILE   the text read from FILE (one final line feed dropped)\n"
     "  --utf8             TEXT is UTF-8, converted to the code page\n"
     "  --size S           style size (default 1)\n"
@@ -250,6 +251,8 @@ int main(int argc, char** argv) {
     const inspect::FontReport report = inspect::CheckFont(block);
     // Characters are named, and UTF-8 converted, in the font's own code page unless told otherwise.
     if (!codePageGiven) style.codePage = inspect::FontCodePage(report, CodePageWindows1252);
+    // A font with glyphs by code point is for UTF-8 text: its bytes mean nothing else.
+    if (report.codePointCount != 0) style.utf8 = true;
     if (json) {
         std::fputs(inspect::FontJson(report, style.codePage).c_str(), stdout);
         return report.problems.empty() ? 0 : 1;
