@@ -254,6 +254,20 @@ CodePointContent ReadCodePoints(const std::vector<std::uint8_t>& block) {
     return visit.content;
 }
 
+void EncodeUtf8(char32_t c, char* out) {
+    if (c < 0x80) {
+        out[0] = static_cast<char>(c);
+    } else if (c < 0x800) {
+        out[0] = static_cast<char>(0xC0 | c >> 6), out[1] = static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out[0] = static_cast<char>(0xE0 | c >> 12), out[1] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out[0] = static_cast<char>(0xF0 | c >> 18), out[1] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
+        out[2] = static_cast<char>(0x80 | (c >> 6 & 0x3F)), out[3] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
 // Every glyph, page and kerning pair of real BMFont files from other
 // producers comes through the maker by code point, exactly as the
 // descriptor gives it, and LoadBMFont (the same conversion) loads them.
@@ -304,7 +318,24 @@ TEST(RealFonts, EveryGlyphPageAndPairIsKept) {
         BMFontOptions options;
         options.notes = &notes;
         const FontId id = LoadBMFont(AutoId, path.string().c_str(), options, &error);
-        EXPECT_NE(id, 0u) << c.file << ": " << error;
+        ASSERT_NE(id, 0u) << c.file << ": " << error;
+        // Every character draws from its page where the descriptor puts it:
+        // at size 1 the quad's corner is the pen plus the offsets.
+        for (const font_maker::BmChar& ch : font.chars) {
+            const auto cp = static_cast<char32_t>(ch.id);
+            EXPECT_TRUE(SpriteFontHasGlyph(id, cp)) << c.file << " id " << ch.id;
+            if (ch.width <= 0 || ch.height <= 0) continue;
+            char utf8[5] = {};
+            EncodeUtf8(cp, utf8);
+            GlyphQuad quad{};
+            ASSERT_EQ(SpriteFontTextQuadsUtf8(id, 100, 200, utf8, 1.0f, &quad, 1), 1u) << c.file << " id " << ch.id;
+            EXPECT_EQ(std::make_tuple(quad.x[0], quad.y[0], quad.page, quad.srcX, quad.srcY, quad.srcWidth, quad.srcHeight,
+                                      quad.codePoint),
+                      std::make_tuple(static_cast<float>(100 + ch.xoffset), static_cast<float>(200 + ch.yoffset), ch.page,
+                                      ch.x, ch.y, ch.width, ch.height, cp))
+                << c.file << " id " << ch.id;
+        }
+        EXPECT_EQ(UnloadSpriteFont(id), 1);
     }
 }
 
