@@ -339,6 +339,63 @@ TEST(RealFonts, EveryGlyphPageAndPairIsKept) {
     }
 }
 
+// Mixed scripts through one call: a Latin font with a CJK font as its
+// fallback draws, pixel for pixel, what the two fonts draw apart, the CJK
+// glyphs on the Latin font's baseline in the Latin font's tint.
+TEST(RealFonts, MixedScriptsWithAFallbackDrawAsTheFontsApart) {
+    const fs::path latinPath = kReal / "bmfont/raylib/dejavu.fnt";
+    const fs::path cjkPath = kReal / "bmfont/raylib/noto_cjk.fnt";
+    if (!fs::exists(latinPath) || !fs::exists(cjkPath)) GTEST_SKIP() << kReal << " is absent";
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Screen> screen;
+    const std::string why = OpenOffscreen(platform, screen);
+    ASSERT_TRUE(screen) << why;
+    InitSpriteFonts();
+    screen->EnablePngDecoder();
+    SetSpritePlatform(screen.get());
+    std::string error;
+    const FontId latin = LoadBMFont(AutoId, latinPath.string().c_str(), {}, &error);
+    const FontId cjk = LoadBMFont(AutoId, cjkPath.string().c_str(), {}, &error);
+    ASSERT_TRUE(latin != 0 && cjk != 0) << error;
+    ASSERT_FALSE(SpriteFontHasGlyph(latin, U'日'));
+    ASSERT_EQ(SetSpriteFontFallbacks(latin, &cjk, 1), 1);
+    SetSpriteFontColor(latin, 0x40C0FF);
+    SetSpriteFontColor(cjk, 0x40C0FF);
+    SpriteFontMetrics a{}, b{};
+    GetSpriteFontMetrics(latin, &a);
+    GetSpriteFontMetrics(cjk, &b);
+
+    const auto frame = [&](auto&& draw) {
+        screen->Clear(0x202020);
+        screen->BeginSprite3D();
+        draw();
+        screen->EndSprite3D();
+        screen->Flip();
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
+        EXPECT_TRUE(screen->ReadPixels(pixels));
+        return pixels;
+    };
+    const char* latinPart = "Tokyo ";
+    const char* cjkPart = "\xE4\xBD\xA0\xE4\xBA\xBA";  // 你人
+    const std::string mixed = std::string(latinPart) + cjkPart;
+    SetSpriteFontKerning(latin, false);  // no pair spans the two fonts; keep the Latin part's own pen
+    const auto together = frame([&] { DrawSpriteFontTextUtf8(latin, 20, 40, mixed.c_str(), 255.0f, 1.0f); });
+    const std::int32_t width = SpriteFontTextWidthUtf8(latin, latinPart, 1.0f);
+    const auto apart = frame([&] {
+        DrawSpriteFontTextUtf8(latin, 20, 40, latinPart, 255.0f, 1.0f);
+        DrawSpriteFontTextUtf8(cjk, 20 + width, 40 + a.baseline - b.baseline, cjkPart, 255.0f, 1.0f);
+    });
+    int ink = 0;
+    for (std::uint32_t p : together) ink += (p & 0xFFFFFF) != 0x202020;
+    EXPECT_GT(ink, 300);
+    EXPECT_TRUE(together == apart);
+    EXPECT_EQ(SpriteFontMissingCharacters(latin, mixed.c_str(), nullptr, 0), 0u);
+    EXPECT_EQ(SpriteFontMissingCharacters(latin, "\xF0\x9F\x98\x80", nullptr, 0), 1u);  // an emoji neither has
+    UnloadSpriteFont(latin);
+    UnloadSpriteFont(cjk);
+    SetSpritePlatform(nullptr);
+}
+
 // A face without ink (a variable font whose default instance is empty) and
 // a 30-byte file that is no font are refused: either would make a font
 // that draws nothing.
