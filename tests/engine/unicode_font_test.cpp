@@ -397,6 +397,22 @@ TEST_F(UnicodeFont, UnloadFreesTheFontAndItsSprites) {
     EXPECT_TRUE(SpriteFontHasGlyph(slot, 0x4E00));
 }
 
+// Sprites that were never made are not deleted: a page index past a gap,
+// a page or an atlas the platform refused.
+TEST_F(UnicodeFont, UnloadDeletesOnlySpritesThatWereMade) {
+    platform_.rejectNonPng = true;
+    const FontId pages = Load(PackedFontBuilder().Glyphs({CellGlyphAt('A')}).Page(3, TinyPng()).Page(2, {1, 2}));
+    platform_.log.clear();
+    EXPECT_EQ(UnloadSpriteFont(pages), 1);
+    EXPECT_EQ(platform_.log, (std::vector<Call>{{Op::DeleteSprite3D, 103}, {Op::DeleteSprite, 102},
+                                                {Op::DeleteSprite3D, 101}, {Op::DeleteSprite, 100}}));
+    platform_.failSprite = true;
+    const FontId refused = Load(PackedFontBuilder().Glyphs({CellGlyphAt('A')}).Page(1, TinyPng()));
+    platform_.log.clear();
+    EXPECT_EQ(UnloadSpriteFont(refused), 1);
+    EXPECT_TRUE(platform_.log.empty());
+}
+
 namespace {
 long ResidentBytes() {
     long pages = 0, resident = 0;
