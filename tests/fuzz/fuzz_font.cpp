@@ -274,9 +274,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (steer & 32) Check(SetSpriteFontMissingGlyph(handle, size >= 16 ? static_cast<char32_t>(Read16(data + 5)) : 0) == 1);
     Check(SetSpriteFontStyle(handle, StyleArc, 0.0f) == 0);
     GlyphQuad quads[8];
-    const std::size_t count = SpriteFontTextQuadsUtf8(handle, 3, 4, tail, -1.0f, quads, 8);
-    Check(SpriteFontTextQuadsUtf8(handle, 3, 4, tail, -1.0f, nullptr, 0) == count);
-    for (std::size_t i = 0; i < count && i < 8; ++i) {
+    const std::size_t quadCount = SpriteFontTextQuadsUtf8(handle, 3, 4, tail, -1.0f, quads, 8);
+    Check(SpriteFontTextQuadsUtf8(handle, 3, 4, tail, -1.0f, nullptr, 0) == quadCount);
+    for (std::size_t i = 0; i < quadCount && i < 8; ++i) {
         const GlyphQuad& q = quads[i];
         Check(q.textIndex < tailLength && IsCharacter(q.codePoint));
         Check(q.page >= 0 && q.page <= 255 && (q.font == handle || q.font == fallback));
