@@ -246,6 +246,8 @@ def main(argv):
                 f"unicode/latin_utf8/{n}", 1.1)
         s.ratio(f"glyph from a chain's second font / its first, {n} glyphs", f"unicode/chain_second/{n}",
                 f"unicode/chain_first/{n}", 1.3)
+        s.bound(f"draw calls a frame, ideographs over four pages, {n} glyphs", f"unicode/cjk_utf8/{n}",
+                "calls_per_frame", 1, "call", exact=True)
         for row in ("latin_utf8", "cjk_utf8", "chain_second"):
             s.bound(f"heap allocations per call, {row}, {n} glyphs", f"unicode/{row}/{n}", "allocs_per_call", 0,
                     "allocs", exact=True)

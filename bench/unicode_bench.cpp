@@ -12,8 +12,9 @@
 //   unicode/bare_pages       - libpng decode + glTexImage2D of its four pages.
 // "cjk" holds the embedded font's byte slots, its printable ASCII by code
 // point and U+4E00..U+5B57, 1,750 to a page. allocs_per_call counts the
-// heap allocations of the drawing thread per drawing call; table_bytes_per_glyph
-// is what the load's code-point tables take per glyph.
+// heap allocations of the drawing thread per drawing call, calls_per_frame
+// the screen's draw calls; table_bytes_per_glyph is what the load's
+// code-point tables take per glyph.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -129,7 +130,7 @@ void BM_Unicode(benchmark::State& state, Row row) {
     const auto lines = static_cast<std::int32_t>(state.range(0) / kLineGlyphs);
     const FontId font = row == Row::ChainSecond ? fonts.latin : fonts.cjk;
     const char* text = row == Row::LatinBytes || row == Row::LatinUtf8 ? kLine : fonts.ideographs.c_str();
-    std::uint64_t glyphs = 0, calls = 0;
+    std::uint64_t glyphs = 0, calls = 0, drawCalls = 0;
     // One frame first, untimed and uncounted: the screen's batch grows to its size.
     screen.BeginSprite3D();
     for (std::int32_t line = 0; line < lines; ++line) DrawSpriteFontTextUtf8(font, 0, kOffscreenY, text, 255.0f, 1.0f);
@@ -138,6 +139,7 @@ void BM_Unicode(benchmark::State& state, Row row) {
     ResetAllocationCount();
     for (auto _ : state) {
         const std::uint64_t quadsBefore = screen.Stats().quads;
+        const std::uint64_t callsBefore = screen.Stats().geometryCalls;
         const double start = ProcessCpuSeconds();
         screen.BeginSprite3D();
         CountAllocations(true);
@@ -152,8 +154,11 @@ void BM_Unicode(benchmark::State& state, Row row) {
         state.SetIterationTime(ProcessCpuSeconds() - start);
         screen.Flip();
         glyphs = screen.Stats().quads - quadsBefore;
+        drawCalls = screen.Stats().geometryCalls - callsBefore;
         calls += static_cast<std::uint64_t>(lines);
     }
+    // Counted by the screen: the draw calls its batch made for the frame.
+    state.counters["calls_per_frame"] = benchmark::Counter(static_cast<double>(drawCalls));
     state.counters["allocs_per_call"] =
         benchmark::Counter(static_cast<double>(CountedAllocations().callingThread) / static_cast<double>(calls));
     state.counters["glyphs"] = benchmark::Counter(static_cast<double>(glyphs));
