@@ -241,6 +241,50 @@ TEST_F(UnicodeFont, FallbacksTakeWhatTheFontLacksOnItsBaseline) {
     }
 }
 
+// A fallback's glyph is drawn at the font's size and in the font's tint,
+// by the per-glyph calls and by the short way; the fallback keeps its own.
+TEST_F(UnicodeFont, FallbackGlyphsTakeTheFontsSizeAndTint) {
+    const FontId fallback = Load(PackedFontBuilder().Glyphs({CellGlyphAt(0x4E00)}));
+    const FontId font = Load(PackedFontBuilder().Glyphs({CellGlyphAt('A')}));
+    SetSpriteFontFallbacks(font, &fallback, 1);
+    SetSpriteFontColor(fallback, 0x00FF00);
+    SetSpriteFontColor(font, 0x0000FF);
+    const SpriteHandle own = GetSpriteFont(font)->sprite3D, other = GetSpriteFont(fallback)->sprite3D;
+    platform_.log.clear();
+    DrawSpriteFontTextUtf8(font, 0, 0, "A" ICHI, -1.0f, 2.0f);
+    std::vector<Call> calls;
+    for (const Call& c : platform_.log)
+        if (c.op != Op::TexCoords) calls.push_back(c);
+    EXPECT_EQ(calls, (std::vector<Call>{Rotate(own, 0.0f), Zoom(own, 128, 128), Display(own, -4, -4, 255),
+                                        Zoom(other, 128, 128), Rotate(other, 0.0f), Color(other, 0x0000FF),
+                                        Display(other, 36, -4, 255), Color(other, 0x00FF00)}));
+    platform_.takesQuads = true;
+    platform_.log.clear();
+    DrawSpriteFontTextUtf8(font, 0, 0, "A" ICHI "A", -1.0f, 2.0f);
+    std::vector<std::pair<SpriteHandle, std::int32_t>> tints;
+    for (const Call& c : platform_.log)
+        if (c.op == Op::Quad) tints.emplace_back(c.handle, c.i[0]);
+    EXPECT_EQ(tints, (std::vector<std::pair<SpriteHandle, std::int32_t>>{{own, 0x0000FF}, {other, 0x0000FF}, {own, 0x0000FF}}));
+    EXPECT_EQ(platform_.malformedQuads, 0u);
+}
+
+// Quads of a block tell each character's byte offset in the text as given,
+// across lines and multi-byte characters.
+TEST_F(UnicodeFont, BlockQuadsTellWhereEachCharacterIs) {
+    const FontId font = Load(PackedFontBuilder().Glyphs({CellGlyphAt('A'), CellGlyphAt('B'), CellGlyphAt(' '),
+                                                         CellGlyphAt(0x65E5), CellGlyphAt(0x1F600)}));
+    TextBlock block;
+    block.wrapWidth = 50;
+    const char* text = "A" NICHI "\n" GRIN " B" NICHI;
+    std::vector<GlyphQuad> quads(SpriteFontBlockQuadsUtf8(font, 0, 0, text, 1.0f, block, nullptr, 0));
+    ASSERT_EQ(SpriteFontBlockQuadsUtf8(font, 0, 0, text, 1.0f, block, quads.data(), quads.size()), 5u);
+    std::vector<std::pair<char32_t, std::uint32_t>> where;
+    for (const GlyphQuad& q : quads) where.emplace_back(q.codePoint, q.textIndex);
+    // "B" and U+65E5 wrap to a third line; the space at the break is not drawn.
+    EXPECT_EQ(where, (std::vector<std::pair<char32_t, std::uint32_t>>{
+                         {'A', 0}, {0x65E5, 1}, {0x1F600, 5}, {'B', 10}, {0x65E5, 11}}));
+}
+
 TEST_F(UnicodeFont, FallbackChainsEndWhereTheyLoopAndLoseUnloadedFonts) {
     const FontId font = Load(PackedFontBuilder().Glyphs({CellGlyphAt('A')}));
     const FontId a = Load(PackedFontBuilder().Glyphs({CellGlyphAt(0x4E00)}));
