@@ -107,6 +107,20 @@ TEST_F(UnicodeFont, RecordsByCodePointGiveTheLineHeight) {
     EXPECT_EQ((std::array{extent.width, extent.height, extent.lines}), (std::array{30, 104, 2}));
 }
 
+// ...and its reference box: turned, it draws as the same glyphs in byte slots do.
+TEST_F(UnicodeFont, RecordsByCodePointGiveTheReferenceBox) {
+    const FontId bytes = Load(PackedFontBuilder().Add(CellGlyph('A')).Glyphs({CellGlyphAt('A')}));
+    const FontId codePoints = Load(PackedFontBuilder().Glyphs({CellGlyphAt('A')}));
+    std::vector<std::vector<Shown>> drawn;
+    for (const FontId id : {bytes, codePoints}) {
+        SetSpriteFontStyle(id, StyleRotation, 30.0f);
+        SetSpriteFontStyle(id, StyleArc, 10.0f);
+        drawn.push_back(Draw(id, "AAA", 100, 100));
+        for (Shown& s : drawn.back()) s.sprite = 0;
+    }
+    EXPECT_EQ(drawn[1], drawn[0]);
+}
+
 TEST_F(UnicodeFont, AFontOfBytesAnswersThroughItsCodePage) {
     const FontId latin = Load(PackedFontBuilder().Add({CellGlyph('A'), CellGlyph(0xE9), CellGlyph(0x80)}));
     const FontId cyrillic = Load(PackedFontBuilder().Add({CellGlyph('A'), CellGlyph(0xE9)}).Metrics(44, 30, 1251));
