@@ -202,6 +202,10 @@ TEST_F(UnicodeFont, PagesDrawThroughTheirOwnSprites) {
               (std::vector<Shown>{{101, 98, 48}, {page1, 118, 48}, {101, 193, 48}, {page1, 213, 48}}));
     // One call per page switch: page 1's sprite is turned as the font's own.
     EXPECT_EQ(std::count(platform_.log.begin(), platform_.log.end(), Rotate(page1, 0.0f)), 2);
+    // The tint reaches every page that decoded.
+    platform_.log.clear();
+    SetSpriteFontColor(id, 0x123456);
+    EXPECT_EQ(platform_.log, (std::vector<Call>{Color(101, 0x123456), Color(page1, 0x123456)}));
 
     const std::vector<GlyphQuad> quads = Quads(id, "A" ICHI NICHI "B");
     ASSERT_EQ(quads.size(), 4u);
