@@ -420,6 +420,7 @@ TEST_F(UnicodeFont, KerningOfCodePoints) {
         block.kerning = on;
         const std::vector<Shown> line = Draw(font, "AVA" ICHI, 3, 4);
         EXPECT_EQ(line[1].x, on ? 3 - 2 + 20 - 7 : 3 - 2 + 20);
+        EXPECT_EQ(SpriteFontTextWidthUtf8(font, "AVA" ICHI, 1.0f), on ? 80 - 7 + 4 : 80);
         platform_.log.clear();
         DrawSpriteFontBlockUtf8(font, 3, 4, "AVA" ICHI, -1.0f, -1.0f, block);
         EXPECT_EQ(Displays(), line);
