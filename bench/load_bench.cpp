@@ -8,9 +8,42 @@
 #include <cstring>
 #include <vector>
 
+#include "bare_load.h"
 #include "bench_screen.h"
 #include "demo_font.h"
 #include "png_codec.h"
+
+bool BareLibpngDecode(const unsigned char* png, std::size_t size, BarePixels* out) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png, size)) return false;
+    image.format = PNG_FORMAT_BGRA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+    benchmark::DoNotOptimize(pixels.data());
+    if (out != nullptr) *out = BarePixels{static_cast<std::int32_t>(image.width), static_cast<std::int32_t>(image.height),
+                                          std::move(pixels)};
+    return true;
+}
+
+void BareTexImage(std::int32_t width, std::int32_t height, const void* pixels) {
+    using GenTextures = void (*)(int, unsigned*);
+    using BindTexture = void (*)(unsigned, unsigned);
+    using TexImage2D = void (*)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*);
+    static const auto gen = reinterpret_cast<GenTextures>(SDL_GL_GetProcAddress("glGenTextures"));
+    static const auto bind = reinterpret_cast<BindTexture>(SDL_GL_GetProcAddress("glBindTexture"));
+    static const auto upload = reinterpret_cast<TexImage2D>(SDL_GL_GetProcAddress("glTexImage2D"));
+    constexpr unsigned kTexture2D = 0x0DE1, kRgba8 = 0x8058, kRgba = 0x1908, kUnsignedByte = 0x1401;
+    if (pixels == nullptr) {
+        bind(kTexture2D, 0);
+        return;
+    }
+    unsigned name = 0;
+    gen(1, &name);
+    bind(kTexture2D, name);
+    upload(kTexture2D, 0, static_cast<int>(kRgba8), width, height, 0, kRgba, kUnsignedByte, pixels);
+}
 
 namespace {
 
@@ -47,21 +80,8 @@ void BM_BareTexImage(benchmark::State& state) {
         return;
     }
     screen.Flip();  // makes the screen's context current
-    using GenTextures = void (*)(int, unsigned*);
-    using BindTexture = void (*)(unsigned, unsigned);
-    using TexImage2D = void (*)(unsigned, int, int, int, int, int, unsigned, unsigned, const void*);
-    const auto gen = reinterpret_cast<GenTextures>(SDL_GL_GetProcAddress("glGenTextures"));
-    const auto bind = reinterpret_cast<BindTexture>(SDL_GL_GetProcAddress("glBindTexture"));
-    const auto upload = reinterpret_cast<TexImage2D>(SDL_GL_GetProcAddress("glTexImage2D"));
-    constexpr unsigned kTexture2D = 0x0DE1, kRgba8 = 0x8058, kRgba = 0x1908, kUnsignedByte = 0x1401;
-    for (auto _ : state) {
-        unsigned name = 0;
-        gen(1, &name);
-        bind(kTexture2D, name);
-        upload(kTexture2D, 0, static_cast<int>(kRgba8), image.width, image.height, 0, kRgba, kUnsignedByte,
-               image.pixels.data());
-    }
-    bind(kTexture2D, 0);
+    for (auto _ : state) BareTexImage(image.width, image.height, image.pixels.data());
+    BareTexImage(0, 0, nullptr);
 }
 
 // The engine's own part: the same load with no screen installed reads the
@@ -84,17 +104,10 @@ void BM_CreateSprite(benchmark::State& state) {
 // memory into a new BGRA buffer.
 void BM_BareLibpngDecode(benchmark::State& state) {
     for (auto _ : state) {
-        png_image image;
-        std::memset(&image, 0, sizeof image);
-        image.version = PNG_IMAGE_VERSION;
-        if (!png_image_begin_read_from_memory(&image, Atlas(), AtlasSize())) {
+        if (!BareLibpngDecode(Atlas(), AtlasSize())) {
             state.SkipWithError("libpng refused the atlas");
             break;
         }
-        image.format = PNG_FORMAT_BGRA;
-        std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
-        png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
-        benchmark::DoNotOptimize(pixels.data());
     }
 }
 

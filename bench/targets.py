@@ -249,6 +249,23 @@ def main(argv):
                               ("centered", "single_straight"), ("turned", "single_turned")):
             s.ratio(f"block {block} / single lines, {n} glyphs", f"block/{block}/{n}", f"block/{single}/{n}", 1.3)
 
+    s.heading("Fonts of code points (per glyph of text; one font of 7,000 ideographs on four pages)")
+    for n in GLYPHS[:2]:
+        s.ratio(f"UTF-8 Latin / byte drawing, same font, {n} glyphs", f"unicode/latin_utf8/{n}",
+                f"unicode/latin_bytes/{n}", 1.15)
+        s.ratio(f"ideographs / Latin, UTF-8, same font, {n} glyphs", f"unicode/cjk_utf8/{n}",
+                f"unicode/latin_utf8/{n}", 1.1)
+        s.ratio(f"glyph from a chain's second font / its first, {n} glyphs", f"unicode/chain_second/{n}",
+                f"unicode/chain_first/{n}", 1.3)
+        s.bound(f"draw calls a frame, ideographs over four pages, {n} glyphs", f"unicode/cjk_utf8/{n}",
+                "calls_per_frame", 1, "call", exact=True)
+        for row in ("latin_utf8", "cjk_utf8", "chain_second"):
+            s.bound(f"heap allocations per call, {row}, {n} glyphs", f"unicode/{row}/{n}", "allocs_per_call", 0,
+                    "allocs", exact=True)
+    s.ratio("LoadSpriteFont of the 7,000-ideograph font / bare decode + upload of its pages", "unicode/load_cjk",
+            "unicode/bare_pages", 1.1, field="ns", unit="ms", scale=1e-6)
+    s.bound("code-point tables, bytes per glyph (7,095 glyphs)", "unicode/load_cjk", "table_bytes_per_glyph", 128, "B")
+
     perf_tests(s, perf)
     s.print()
     return 0

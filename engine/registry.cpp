@@ -258,15 +258,15 @@ std::int32_t UnloadSpriteFont(FontId id) noexcept {
         extras.fallbackCount = kept;
     }
     if (SpritePlatform* platform = g_platform) {
+        // Only sprites that were made: 0 names none, and pages may leave gaps.
+        const auto release = [platform](const sprite_font_detail::PageRef& page) {
+            if (page.sprite3D != 0) platform->DeleteSprite3D(page.sprite3D);
+            if (page.sprite != 0) platform->DeleteSprite(page.sprite);
+        };
         const FontExtras& extras = sprite_font_detail::ExtrasOf(*font);
-        if (extras.unicode != nullptr) {
-            for (std::uint32_t i = 1; i < extras.unicode->pageCount; ++i) {
-                platform->DeleteSprite3D(extras.unicode->pages[i].sprite3D);
-                platform->DeleteSprite(extras.unicode->pages[i].sprite);
-            }
-        }
-        platform->DeleteSprite3D(font->sprite3D);
-        platform->DeleteSprite(font->sprite);
+        if (extras.unicode != nullptr)
+            for (std::uint32_t i = 1; i < extras.unicode->pageCount; ++i) release(extras.unicode->pages[i]);
+        release(sprite_font_detail::PageRef{font->sprite, font->sprite3D, 0, 0});
     }
     registry->handles.erase(reinterpret_cast<FontId>(font));
     auto& fonts = registry->fonts;

@@ -130,6 +130,11 @@ bool BuildUnicode(FontRecord& record, const UnicodeChunks& chunks, SpritePlatfor
         FreeUnicode(data);
         return false;
     }
+    // A font with no byte glyph takes its line height and reference box from
+    // these records: else its lines would stand 0 apart and its fallbacks'
+    // baselines sit at its top.
+    bool bytesHaveGlyph = false;
+    for (const GlyphSlot& slot : record.font.glyphs) bytesHaveGlyph |= slot.present != 0;
     std::uint32_t glyphs = 1;
     for (const auto& [chunk, count] : chunks.glyphs) {
         for (std::uint32_t i = 0; i < count; ++i) {
@@ -139,6 +144,10 @@ bool BuildUnicode(FontRecord& record, const UnicodeChunks& chunks, SpritePlatfor
             if (number != 0) continue;  // the first record of a code point holds
             data->glyphs[glyphs] = MakeGlyph(r, *data);
             number = glyphs++;
+            if (r.lineHeight > extras.largestLineHeight) extras.largestLineHeight = r.lineHeight;
+            if (bytesHaveGlyph) continue;
+            if (glyphs == 2 || r.srcWidth > extras.referenceWidth) extras.referenceWidth = r.srcWidth;
+            if (glyphs == 2 || r.srcHeight > extras.referenceHeight) extras.referenceHeight = r.srcHeight;
         }
     }
     data->glyphCount = glyphs;

@@ -59,6 +59,9 @@ TEST_F(Chunks, UnknownTagsAreSkippedAndAnEightByteMetricsChunkIsEnough) {
 // Damage ends the list: every glyph and every whole chunk before it stays.
 TEST_F(Chunks, DamageIsIgnoredFromWhereItStarts) {
     const std::vector<unsigned char> absurdCount = {0xFF, 0xFF, 0xFF, 0x7F, 'A', 'V', 1, 0};
+    // A count of 2 and one record, of U+4E00.
+    std::vector<unsigned char> twoCountedOneGiven = {2, 0, 0, 0, 0x00, 0x4E, 0, 0, 0};
+    twoCountedOneGiven.resize(twoCountedOneGiven.size() + 16, 20);
     struct Case {
         const char* name;
         std::vector<unsigned char> block;
@@ -75,6 +78,25 @@ TEST_F(Chunks, DamageIsIgnoredFromWhereItStarts) {
          sprite_font_format::Fault::ChunkCutShort},
         {"metrics too short", Base().Kerning({{'A', 'V', -7}}).Chunk("METR", {1, 2, 3}).Build(),
          sprite_font_format::Fault::MetricsTooShort},
+        // Chunks of fonts of code points; the metrics after them are not read either.
+        {"glyph count not matching",
+         Base().Kerning({{'A', 'V', -7}}).Chunk("GLYF", twoCountedOneGiven).Metrics(50, 38, 1252).Build(),
+         sprite_font_format::Fault::GlyphCountAbsurd},
+        {"glyph chunk too short", Base().Kerning({{'A', 'V', -7}}).Chunk("GLYF", {1, 0}).Metrics(50, 38, 1252).Build(),
+         sprite_font_format::Fault::GlyphCountAbsurd},
+        {"absurd pair count of code points",
+         Base().Kerning({{'A', 'V', -7}}).Chunk("KERU", {0xFF, 0xFF, 0xFF, 0xFF, 'A', 0, 0, 0}).Metrics(50, 38, 1252)
+             .Build(),
+         sprite_font_format::Fault::UnicodeKerningCountAbsurd},
+        {"page 0", Base().Kerning({{'A', 'V', -7}}).Chunk("PAGE", {0, 0, 0x89, 'P'}).Metrics(50, 38, 1252).Build(),
+         sprite_font_format::Fault::PageIndexBad},
+        {"page 256", Base().Kerning({{'A', 'V', -7}}).Chunk("PAGE", {0, 1, 0x89, 'P'}).Metrics(50, 38, 1252).Build(),
+         sprite_font_format::Fault::PageIndexBad},
+        {"page chunk of one byte", Base().Kerning({{'A', 'V', -7}}).Chunk("PAGE", {1}).Metrics(50, 38, 1252).Build(),
+         sprite_font_format::Fault::PageIndexBad},
+        {"missing glyph of 16 bytes",
+         Base().Kerning({{'A', 'V', -7}}).Chunk("MISS", std::vector<unsigned char>(16, 1)).Metrics(50, 38, 1252).Build(),
+         sprite_font_format::Fault::MissingGlyphSize},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,6 +106,7 @@ TEST_F(Chunks, DamageIsIgnoredFromWhereItStarts) {
         EXPECT_EQ(SpriteFontKerning(id, 'A', 'V'), -7);  // the whole chunk before the damage
         EXPECT_EQ(SpriteFontKerning(id, 'V', 'A'), 0);   // nothing of the damaged one
         EXPECT_FALSE(MetricsOf(id).hasMetrics);
+        EXPECT_FALSE(SpriteFontHasGlyph(id, 0x4E00));
 
         // The shared walk names the same damage for the tools, and where it starts.
         struct Count final : sprite_font_format::ChunkVisitor {

@@ -1,7 +1,9 @@
 // Fuzzes the sized load of a packed font, its glyph records and the chunk
-// list after them (kerning pairs, metrics), then measures and draws with the
+// list after them (kerning pairs, metrics, glyphs by code point, pages,
+// pairs of code points, the missing glyph), then measures and draws with the
 // loaded font on the recording platform, single lines and blocks, under
-// styles that between them take every branch of measuring and drawing.
+// styles that between them take every branch of measuring and drawing; walks
+// UTF-8 through it and a fallback font, and unloads it.
 //
 // The 16 bytes of the magic are never read by the load, so the fuzzer's
 // mutations of them steer the harness instead: texture size, a failing atlas,
@@ -14,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "packed_font_builder.h"
 #include "recording_platform.h"
 #include "sprite_font.h"
 
@@ -44,25 +47,45 @@ void Check(bool ok) {
     if (!ok) __builtin_trap();  // a broken promise is a finding like a crash
 }
 
-// The recording platform knows every 3D sprite by a linear search, and the
-// registry keeps every font loaded; the harness draws only with the newest
-// font, so it answers for that one sprite directly and keeps inputs fast.
+// The recording platform knows every 3D sprite by a linear search; the
+// harness draws only with the newest font (its atlas and pages) and the
+// fallback, so it answers for this input's sprites directly and keeps inputs
+// fast.
 class FuzzPlatform : public test_support::RecordingPlatform {
 public:
+    std::vector<SpriteHandle> made3D;  // this input's 3D sprites, and the fallback's
     SpriteHandle CreateSprite3D(std::int32_t request, SpriteHandle sprite) override {
-        newest3D_ = RecordingPlatform::CreateSprite3D(request, sprite);
-        return newest3D_;
+        const SpriteHandle made = RecordingPlatform::CreateSprite3D(request, sprite);
+        if (made != 0) made3D.push_back(made);
+        return made;
     }
     bool Sprite3DTextureSize(SpriteHandle sprite3D, std::int32_t* width, std::int32_t* height) override {
-        if (sprite3D == 0 || sprite3D != newest3D_) return false;
+        if (sprite3D == 0 || !Made(sprite3D)) return false;
         *width = textureWidth;
         *height = textureHeight;
         return true;
     }
-
-private:
-    SpriteHandle newest3D_ = 0;
+    bool Made(SpriteHandle sprite3D) const {
+        for (SpriteHandle made : made3D)
+            if (made == sprite3D) return true;
+        return false;
+    }
 };
+
+// A font of code points the loaded font may fall back on: a glyph on its
+// atlas, one on a page, one the fuzzed font's seeds also have.
+FontId LoadFallback() {
+    using test_support::CellGlyphAt;
+    const std::vector<unsigned char> block =
+        test_support::PackedFontBuilder()
+            .Glyphs({CellGlyphAt('B'), CellGlyphAt(0x3042, 1), CellGlyphAt(0x4E00, 0, 31)})
+            .Page(1, test_support::TinyPng())
+            .Metrics(40, 30, 0)
+            .Build();
+    return LoadSpriteFont(AutoId, block.data(), block.size());
+}
+
+bool IsCharacter(char32_t c) { return c >= 1 && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF); }
 
 std::int16_t Read16(const std::uint8_t* p) { return static_cast<std::int16_t>(p[0] | p[1] << 8); }
 
@@ -110,12 +133,13 @@ void CheckExtent(const TextBlockExtent& extent, const TextBlock& block) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FuzzPlatform platform;
-    static const bool ready = [] {
+    static const FontId fallback = [] {
         InitSpriteFonts();
         SetSpritePlatform(&platform);
-        return true;
+        return LoadFallback();
     }();
-    (void)ready;
+    const SpriteHandle fallback3D = GetSpriteFont(fallback)->sprite3D;
+    platform.made3D.assign(1, fallback3D);
 
     platform.log.clear();
     platform.failSprite = false;
@@ -210,8 +234,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(DrawSpriteFontBlock(handle, 10, 10, everyByte, -1.0f, -1.0f, block) == 0);
             Check(DrawSpriteFontBlockUtf8(handle, -5, 7, tail, 128.0f, -1.0f, block) == 0);
         }
-        // Every call goes to the font's own 3D sprite, and none without one.
-        for (const test_support::Call& call : platform.log) Check(call.handle == sprite3D && sprite3D != 0);
+        // Every call goes to the font's own 3D sprites (atlas and pages), and none without one.
+        for (const test_support::Call& call : platform.log) Check(platform.Made(call.handle) && sprite3D != 0);
     }
     Check(std::signbit(font->StyleRotation) && font->StyleMaxLength == 100.0f);
 
@@ -233,12 +257,61 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             platform.log.clear();
             Check(DrawSpriteFontTextOnPath(handle, tail, path, points[2].x, align, -1.0f, -1.0f) == 0);
             Check(DrawSpriteFontTextOnPathUtf8(handle, tail, path, 0.0f, align, 255.0f, points[2].y) == 0);
-            for (const test_support::Call& call : platform.log) Check(call.handle == sprite3D && sprite3D != 0);
+            for (const test_support::Call& call : platform.log) Check(platform.Made(call.handle) && sprite3D != 0);
             // Every glyph on a path is zoomed, turned and displayed.
             const std::size_t displays = CountOf(platform.log, Op::Display);
             Check(CountOf(platform.log, Op::Zoom) == displays && CountOf(platform.log, Op::Rotate) == displays);
             if (!(length > 0.0f)) Check(platform.log.empty());
         }
     }
+
+    // UTF-8 through the font's code points, a fallback font (which may fall
+    // back on it in turn) and the missing glyph the input asks for.
+    const std::uint8_t steer = size >= 16 ? data[4] : 0;
+    if (steer & 4) Check(SetSpriteFontFallbacks(handle, &fallback, 1) == 1);
+    if (steer & 8) Check(SetSpriteFontFallbacks(fallback, &handle, 1) == 1);
+    Check(SetSpriteFontKerning(handle, (steer & 16) == 0) == 1);
+    if (steer & 32) Check(SetSpriteFontMissingGlyph(handle, size >= 16 ? static_cast<char32_t>(Read16(data + 5)) : 0) == 1);
+    Check(SetSpriteFontStyle(handle, StyleArc, 0.0f) == 0);
+    GlyphQuad quads[8];
+    const std::size_t quadCount = SpriteFontTextQuadsUtf8(handle, 3, 4, tail, -1.0f, quads, 8);
+    Check(SpriteFontTextQuadsUtf8(handle, 3, 4, tail, -1.0f, nullptr, 0) == quadCount);
+    for (std::size_t i = 0; i < quadCount && i < 8; ++i) {
+        const GlyphQuad& q = quads[i];
+        Check(q.textIndex < tailLength && IsCharacter(q.codePoint));
+        Check(q.page >= 0 && q.page <= 255 && (q.font == handle || q.font == fallback));
+        (void)SpriteFontKerningUtf32(handle, q.codePoint, quads[(i + 1) % 8].codePoint);
+    }
+    (void)SpriteFontTextBoundsUtf8(handle, 3, 4, tail, 1.5f);
+    (void)SpriteFontBlockQuadsUtf8(handle, 3, 4, tail, -1.0f, steered, quads, 8);
+    (void)SpriteFontBlockBoundsUtf8(handle, 3, 4, tail, -1.0f, wrapped);
+    platform.log.clear();
+    Check(DrawSpriteFontTextUtf8(handle, 3, 4, tail, -1.0f, -1.0f) == 0);
+    Check(DrawSpriteFontBlockUtf8(handle, 3, 4, tail, -1.0f, -1.0f, steered) == 0);
+    for (const test_support::Call& call : platform.log) Check(platform.Made(call.handle) && sprite3D != 0);
+    // The missing characters: distinct characters the font lacks.
+    char32_t missing[8];
+    const std::size_t missingCount = SpriteFontMissingCharacters(handle, tail, missing, 8);
+    Check(SpriteFontMissingCharacters(handle, tail, nullptr, 0) == missingCount && missingCount <= tailLength);
+    for (std::size_t i = 0; i < missingCount && i < 8; ++i) {
+        Check(IsCharacter(missing[i]) && missing[i] >= 0x20 && !(missing[i] >= 0x7F && missing[i] < 0xA0));
+        Check(!SpriteFontHasGlyph(handle, missing[i]));
+        for (std::size_t k = 0; k < i; ++k) Check(missing[k] != missing[i]);
+    }
+    for (const char32_t c : {char32_t{0}, char32_t{0xD800}, char32_t{0x110000}, char32_t{0xFFFFFFFF}}) {
+        Check(!SpriteFontHasGlyph(handle, c));
+        Check(SpriteFontKerningUtf32(handle, c, 'A') == 0 && SpriteFontKerningUtf32(handle, 'A', c) == 0);
+    }
+
+    // Unloading frees its sprites, empties its slot and leaves the fallback's
+    // chain (the fallback then draws without it: a dangling link would be a
+    // use after free).
+    platform.log.clear();
+    Check(UnloadSpriteFont(handle) == 1);
+    Check(GetSpriteFont(handle) == nullptr && UnloadSpriteFont(handle) == 0);
+    if (id != AutoId) Check(GetSpriteFont(id) == nullptr);
+    Check(CountOf(platform.log, Op::DeleteSprite3D) == platform.made3D.size() - 1);
+    (void)SpriteFontMissingCharacters(fallback, tail, missing, 8);
+    (void)SpriteFontTextWidthUtf8(fallback, tail, 1.0f);
     return 0;
 }

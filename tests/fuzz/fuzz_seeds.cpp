@@ -157,6 +157,30 @@ int main(int argc, char** argv) {
                 kerned().Kerning({{'A', 'V', -7}}).ChunkWithLength("KERN", 0xFFFFFFF0, {1, 0, 0, 0}).Build());
     ok &= Write(fonts, "chunks_code_zero.sf3d", kerned().Kerning({{'A', 0, -7}}).Metrics(40, 30, 1252).Build());
     ok &= Write(fonts, "chunks_cut.sf3d", kerned().Metrics(40, 30, 1252).Trailing({'K', 'E', 'R'}).Build());
+    // Fonts of code points: glyphs on pages (one missing, one that does not
+    // decode), pairs of code points, the missing glyph, and damage of each kind.
+    using test_support::CellGlyphAt;
+    const auto unicode = [] {
+        return std::move(PackedFontBuilder()
+                             .Add({CellGlyph('A'), CellGlyph(' ', 0, 8)})
+                             .Glyphs({CellGlyphAt('A'), CellGlyphAt(' ', 0, 8), CellGlyphAt(0xE9, 0, 21),
+                                      CellGlyphAt(0x4E00, 1, 30), CellGlyphAt(0x65E5, 2, 30),
+                                      CellGlyphAt(0x1F600, 7, 40), CellGlyphAt(0x4E00, 0, 5)})
+                             .Page(1, test_support::TinyPng())
+                             .Page(2, test_support::BrokenPng()));
+    };
+    ok &= Write(fonts, "unicode.sf3d",
+                unicode()
+                    .KerningUtf32({{'A', 0x4E00, -6}, {0x4E00, 0x65E5, 4}, {0x110000, 'A', 1}})
+                    .MissingGlyph(CellGlyphAt(0, 1, 25))
+                    .Metrics(48, 36, 1252)
+                    .Build());
+    ok &= Write(fonts, "unicode_only.sf3d",
+                PackedFontBuilder().Glyphs({CellGlyphAt(0x3042), CellGlyphAt(0x10FFFF), CellGlyphAt(0xD800)}).Build());
+    ok &= Write(fonts, "unicode_glyf_count.sf3d", unicode().Chunk("GLYF", {0xFF, 0xFF, 0xFF, 0xFF, 'A', 0}).Build());
+    ok &= Write(fonts, "unicode_page_zero.sf3d", unicode().Chunk("PAGE", {0, 0, 1, 2}).Build());
+    ok &= Write(fonts, "unicode_miss_size.sf3d", unicode().Chunk("MISS", {0, 1, 2}).Build());
+    ok &= Write(fonts, "unicode_keru_count.sf3d", unicode().Chunk("KERU", {9, 0, 0, 0, 'A', 0, 0, 0}).Build());
     ok &= Write(fonts, "overlong_length.sf3d", PackedFontBuilder().AtlasLength(0x7FFFFFF0).Add(CellGlyph('A')).Build());
 
     using namespace png_forge;

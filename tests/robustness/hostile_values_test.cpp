@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -70,6 +71,7 @@ float StyleField(const SpriteFont& font, std::int32_t kind) {
 class CheckingPlatform : public test_support::RecordingPlatform {
 public:
     SpriteHandle expected3D = 0;
+    std::vector<SpriteHandle> alsoExpected;  // further pages and fallback fonts of the font drawn
     std::size_t calls = 0;
     std::size_t stray = 0;
     std::size_t nonFiniteTexCoords = 0;
@@ -91,7 +93,8 @@ public:
 private:
     void Note(SpriteHandle sprite3D) {
         ++calls;
-        if (sprite3D != expected3D) ++stray;
+        if (sprite3D != expected3D && std::find(alsoExpected.begin(), alsoExpected.end(), sprite3D) == alsoExpected.end())
+            ++stray;
     }
 };
 
@@ -119,6 +122,32 @@ std::vector<unsigned char> HostileGlyphFont() {
             Record{'e', 0, 0, 20, 44, 0, 0, -64, -64},                                    // negative source size
             Record{'f', 0, 0, 20, -44, 0, 0, 64, -64},                                    // mirrored, negative line
         })
+        .Build();
+}
+
+// A font of code points whose records, pairs and missing glyph take the
+// extreme values, on the atlas, on a page, on a page it does not have.
+std::vector<unsigned char> HostileCodePointFont() {
+    using test_support::CodePointRecord;
+    const std::vector<CodePointRecord> records = {
+        {'A', 0, -2, -2, 20, 44, 0, 0, 64, 64},
+        {0x4E00, 1, -2, -2, 20, 44, 0, 0, 64, 64},
+        {0x4E01, 1, -32768, -32768, -32768, -32768, -32768, -32768, -32768, -32768},
+        {0x4E02, 0, 32767, 32767, 32767, 32767, 32767, 32767, 32767, 32767},
+        {0x1F600, 200, 0, 0, 20, 44, 0, 0, 64, 64},  // no such page
+        {0x10FFFF, 1, 0, 0, 20, -44, 30000, -30000, 500, -500},
+        {0x110000, 0, 0, 0, 20, 44, 0, 0, 64, 64},    // no code point: skipped
+        {0xD800, 0, 0, 0, 20, 44, 0, 0, 64, 64},
+    };
+    return PackedFontBuilder()
+        .Atlas(Atlas())
+        .Add(Record{'A', -2, -2, 20, 44, 0, 0, 64, 64})
+        .Glyphs(records)
+        .Page(1, Atlas())
+        .Page(2, {1, 2, 3})
+        .KerningUtf32({{'A', 0x4E00, -32768}, {0x4E00, 0x4E02, 32767}, {0x4E02, 0x4E02, -32768},
+                       {0xFFFFFFFF, 'A', 5}, {'A', 0x110000, 5}})
+        .MissingGlyph({0, 9, -32768, 32767, -32768, 32767, 0, 0, 64, 64})
         .Build();
 }
 
@@ -426,6 +455,14 @@ public:
                 EXPECT_EQ(SpriteFontMeasureBlockUtf8(id, "A B\nC", 1.0f, TextBlock{}).height, 0);
                 EXPECT_EQ(SpriteFontKerning(id, 'A', 'B'), 0);
                 EXPECT_EQ(SetSpriteFontColor(id, 0x123456), 0);
+                EXPECT_EQ(UnloadSpriteFont(id), 0);
+                EXPECT_FALSE(SpriteFontHasGlyph(id, 'A'));
+                EXPECT_EQ(SpriteFontKerningUtf32(id, 'A', 'B'), 0);
+                EXPECT_EQ(SetSpriteFontFallbacks(id, &ordinary_, 1), 0);
+                EXPECT_EQ(SetSpriteFontMissingGlyph(id, '?'), 0);
+                EXPECT_EQ(SetSpriteFontKerning(id, false), 0);
+                EXPECT_EQ(SpriteFontMissingCharacters(id, "AB", nullptr, 0), 0u);
+                EXPECT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "AB", 1.0f, nullptr, 0), 0u);
             }
             if (checking_) { EXPECT_EQ(checking_->calls, 0u); }
         });
@@ -454,6 +491,108 @@ public:
         EXPECT_NE(GetSpriteFont(unnamed), nullptr);
         EXPECT_NE(GetSpriteFont(0), GetSpriteFont(unnamed));
         EXPECT_NE(GetSpriteFont(65535), GetSpriteFont(unnamed));
+    }
+
+    // A font of code points with hostile records, fallback chains with
+    // loops, code points that are none, malformed UTF-8, absurd counts and
+    // sizes; then the font is unloaded and the others draw on.
+    void CodePoints() {
+        const std::vector<unsigned char> bytes = HostileCodePointFont();
+        const FontId font = LoadSpriteFont(AutoId, bytes.data(), bytes.size());
+        ASSERT_NE(GetSpriteFont(font), nullptr);
+        const FontId chain[] = {hostile_, font, ordinary_, 0x7777777, hostile_};
+        EXPECT_EQ(SetSpriteFontFallbacks(font, chain, 5), 2);
+        EXPECT_EQ(SetSpriteFontFallbacks(ordinary_, &font, 1), 1);  // a loop
+        EXPECT_EQ(SetSpriteFontFallbacks(font, nullptr, 3), 0);
+        EXPECT_EQ(SetSpriteFontFallbacks(font, chain, 0), 0);
+        std::vector<FontId> many(1'000'000, 0x7777777);
+        many[999'999] = hostile_;
+        many[500'000] = ordinary_;
+        EXPECT_EQ(SetSpriteFontFallbacks(font, many.data(), many.size()), 2);
+
+        for (const char32_t c : {char32_t{0}, char32_t{0xD800}, char32_t{0xDFFF}, char32_t{0x110000},
+                                 char32_t{0x7FFFFFFF}, char32_t{0xFFFFFFFF}}) {
+            SCOPED_TRACE(static_cast<std::uint32_t>(c));
+            EXPECT_FALSE(SpriteFontHasGlyph(font, c));
+            EXPECT_EQ(SpriteFontKerningUtf32(font, c, 'A'), 0);
+            EXPECT_EQ(SpriteFontKerningUtf32(font, 'A', c), 0);
+            EXPECT_EQ(SetSpriteFontMissingGlyph(font, c), 1);
+            EXPECT_EQ(SpriteFontTextWidthUtf8(font, "\xF0\x9F\x98\x81", 1.0f), 0);  // skipped, as 0 asks
+        }
+        EXPECT_EQ(SpriteFontKerningUtf32(font, 'A', 0x4E00), -32768);
+        EXPECT_EQ(SpriteFontKerningUtf32(font, 0x4E02, 0x4E02), -32768);
+        SetSpriteFontMissingGlyph(font, 0x4E02);
+
+        std::string text;
+        for (const char* piece : {"A\xE4\xB8\x80\xE4\xB8\x81\xE4\xB8\x82\xF0\x9F\x98\x80\xF4\x8F\xBF\xBF",
+                                  "\xC0\x80\xED\xA0\x80\xF4\x90\x80\x80\xF8\x88\x80\x80\x80\xFF\xE4\xB8",
+                                  "\xE6\x97\xA5\x01\xC2\x85 \n"})
+            text += piece;
+        std::string million;
+        while (million.size() < 1'000'000) million += text;
+        std::string cut = text;
+        cut += "\xF0\x9F\x98";  // a sequence the end cuts
+
+        if (checking_) {
+            checking_->expected3D = GetSpriteFont(font)->sprite3D;
+            checking_->alsoExpected.clear();
+            // The page's sprite is made after the font's own, the fallbacks' before.
+            checking_->alsoExpected = {GetSpriteFont(font)->sprite3D + 2, GetSpriteFont(hostile_)->sprite3D,
+                                       GetSpriteFont(ordinary_)->sprite3D};
+        }
+        for (const Hostile& h : kHostile) {
+            SCOPED_TRACE(h.name);
+            Frame([&] {
+                for (const std::string* t : {&text, &cut}) {
+                    const char* s = t->c_str();
+                    DrawSpriteFontTextUtf8(font, 50, 50, s, h.value, h.value);
+                    DrawSpriteFontTextUtf8(font, kIntMax, kIntMin, s, -1.0f, -1.0f);
+                    (void)SpriteFontTextWidthUtf8(font, s, h.value);
+                    (void)SpriteFontTextHeightUtf8(font, s, h.value);
+                    GlyphQuad quads[8];
+                    (void)SpriteFontTextQuadsUtf8(font, kIntMin, kIntMax, s, h.value, quads, 8);
+                    (void)SpriteFontTextBoundsUtf8(font, 50, 50, s, h.value);
+                    TextBlock block;
+                    block.wrapWidth = 40;
+                    block.align = TextAlignJustify;
+                    block.lineSpacing = h.value;
+                    DrawSpriteFontBlockUtf8(font, 50, 50, s, -1.0f, h.value, block);
+                    (void)SpriteFontBlockQuadsUtf8(font, 0, 0, s, h.value, block, quads, 8);
+                    (void)SpriteFontBlockBoundsUtf8(font, 0, 0, s, h.value, block);
+                    (void)SpriteFontMeasureBlockUtf8(font, s, h.value, block);
+                    DrawSpriteFontTextOnPathUtf8(font, s, TextPath::Circle(400, 300, 100, 0), h.value, TextAlignJustify,
+                                                 -1.0f, h.value);
+                    SetSpriteFontStyle(font, StyleRotation, h.value);
+                    SetSpriteFontStyle(font, StyleArc, 15.0f);
+                    DrawSpriteFontTextUtf8(font, 50, 50, s, -1.0f, -1.0f);
+                    SetSpriteFontStyle(font, StyleRotation, 0.0f);
+                    SetSpriteFontStyle(font, StyleArc, 0.0f);
+                    (void)SpriteFontTextWidthUtf8(ordinary_, s, h.value);  // through the loop back to font
+                }
+            });
+        }
+        // Null texts, a null out with a capacity, and a million characters.
+        GlyphQuad quads[4];
+        char32_t missing[4];
+        EXPECT_EQ(SpriteFontTextQuadsUtf8(font, 0, 0, nullptr, 1.0f, quads, 4), 0u);
+        EXPECT_EQ(SpriteFontBlockQuadsUtf8(font, 0, 0, nullptr, 1.0f, TextBlock{}, quads, 4), 0u);
+        const TextBounds none = SpriteFontTextBoundsUtf8(font, 5, 5, nullptr, 1.0f);
+        EXPECT_EQ((std::array{none.left, none.top, none.right, none.bottom}), (std::array{0.0f, 0.0f, 0.0f, 0.0f}));
+        const TextBounds noBlock = SpriteFontBlockBoundsUtf8(font, 5, 5, nullptr, 1.0f, TextBlock{});
+        EXPECT_LE(noBlock.right, noBlock.left);
+        EXPECT_EQ(SpriteFontMissingCharacters(font, nullptr, missing, 4), 0u);
+        const std::size_t count = SpriteFontTextQuadsUtf8(font, 0, 0, million.c_str(), 1.0f, nullptr, SIZE_MAX);
+        EXPECT_EQ(SpriteFontTextQuadsUtf8(font, 0, 0, million.c_str(), 1.0f, nullptr, 0), count);
+        EXPECT_GT(count, 0u);
+        Frame([&] { DrawSpriteFontBlockUtf8(font, 0, 0, million.c_str(), -1.0f, -1.0f, TextBlock{}); });
+        // U+1F600 (its page missing) still has a glyph; U+65E5 none in the chain.
+        EXPECT_EQ(SpriteFontMissingCharacters(font, text.c_str(), missing, SIZE_MAX >> 4), 1u);
+        EXPECT_EQ(missing[0], char32_t{0x65E5});
+
+        EXPECT_EQ(UnloadSpriteFont(font), 1);
+        EXPECT_EQ(UnloadSpriteFont(font), 0);
+        EXPECT_EQ(SpriteFontTextWidthUtf8(ordinary_, "\xE4\xB8\x80", 1.0f), 0);  // it left ordinary's chain
+        if (checking_) checking_->alsoExpected.clear();
     }
 
     // Blocks: every hostile setting of TextBlock, with texts of only line
@@ -613,6 +752,7 @@ TEST(HostileValues, OnTheRecordingPlatform) {
     table.HostileGlyphs();
     table.Paths();
     table.Blocks();
+    table.CodePoints();
     table.Ids();
 }
 
@@ -650,6 +790,7 @@ TEST(HostileValues, OnTheOffscreenScreen) {
         table.HostileGlyphs();
         table.Paths();
         table.Blocks();
+        table.CodePoints();
         table.Ids();
         EXPECT_TRUE(readBack) << "a frame could not be read back";
         table.Reference();

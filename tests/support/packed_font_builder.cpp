@@ -133,6 +133,55 @@ PackedFontBuilder& PackedFontBuilder::Metrics(std::int16_t lineHeight, std::int1
     return Chunk("METR", payload);
 }
 
+CodePointRecord CellGlyphAt(char32_t codePoint, std::uint8_t page, std::int16_t advance, std::int16_t lineHeight) {
+    const auto cell = static_cast<std::int16_t>(codePoint & 0xFF);
+    return CodePointRecord{codePoint, page, -2, -2, advance, lineHeight,
+                           static_cast<std::int16_t>(64 * (cell % 16)), static_cast<std::int16_t>(64 * (cell / 16)),
+                           64, 64};
+}
+
+namespace {
+void PutMetrics(std::vector<unsigned char>& out, const CodePointRecord& r) {
+    for (std::int16_t v : {r.offsetX, r.offsetY, r.advance, r.lineHeight, r.srcX, r.srcY, r.srcWidth, r.srcHeight})
+        Put(out, static_cast<std::uint16_t>(v), 2);
+}
+}  // namespace
+
+PackedFontBuilder& PackedFontBuilder::Glyphs(const std::vector<CodePointRecord>& records) {
+    std::vector<unsigned char> payload;
+    Put(payload, static_cast<std::uint32_t>(records.size()), 4);
+    for (const CodePointRecord& r : records) {
+        Put(payload, r.codePoint, 4);
+        payload.push_back(r.page);
+        PutMetrics(payload, r);
+    }
+    return Chunk("GLYF", payload);
+}
+
+PackedFontBuilder& PackedFontBuilder::Page(std::uint16_t index, const std::vector<unsigned char>& png) {
+    std::vector<unsigned char> payload;
+    Put(payload, index, 2);
+    payload.insert(payload.end(), png.begin(), png.end());
+    return Chunk("PAGE", payload);
+}
+
+PackedFontBuilder& PackedFontBuilder::KerningUtf32(const std::vector<KernPairUtf32>& pairs) {
+    std::vector<unsigned char> payload;
+    Put(payload, static_cast<std::uint32_t>(pairs.size()), 4);
+    for (const KernPairUtf32& p : pairs) {
+        Put(payload, p.first, 4);
+        Put(payload, p.second, 4);
+        Put(payload, static_cast<std::uint16_t>(p.amount), 2);
+    }
+    return Chunk("KERU", payload);
+}
+
+PackedFontBuilder& PackedFontBuilder::MissingGlyph(const CodePointRecord& glyph) {
+    std::vector<unsigned char> payload{glyph.page};
+    PutMetrics(payload, glyph);
+    return Chunk("MISS", payload);
+}
+
 PackedFontBuilder& PackedFontBuilder::Trailing(const std::vector<unsigned char>& bytes) {
     chunks_.insert(chunks_.end(), bytes.begin(), bytes.end());
     return *this;

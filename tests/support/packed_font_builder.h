@@ -29,6 +29,23 @@ struct KernPair {
     std::int16_t amount;
 };
 
+// A glyph record keyed by code point, on an atlas page (0 is the atlas).
+struct CodePointRecord {
+    char32_t codePoint;
+    std::uint8_t page;
+    std::int16_t offsetX, offsetY, advance, lineHeight, srcX, srcY, srcWidth, srcHeight;
+};
+
+// A 64 x 64 glyph in grid cell (codePoint mod 256) of a 1024-texel page,
+// offsetX -2, offsetY -2, advance 20, line height 44 unless given.
+CodePointRecord CellGlyphAt(char32_t codePoint, std::uint8_t page = 0, std::int16_t advance = 20,
+                            std::int16_t lineHeight = 44);
+
+struct KernPairUtf32 {
+    char32_t first, second;
+    std::int16_t amount;
+};
+
 class PackedFontBuilder {
 public:
     PackedFontBuilder& Atlas(std::vector<unsigned char> bytes);
@@ -45,6 +62,12 @@ public:
     PackedFontBuilder& Kerning(std::initializer_list<KernPair> pairs);
     PackedFontBuilder& Metrics(std::int16_t lineHeight, std::int16_t baseline, std::uint32_t codePage,
                                std::uint8_t fieldKind = 0, std::uint16_t fieldRange = 0);
+    // Chunks of fonts of code points: one GLYF chunk per call, a further page,
+    // kerning pairs of code points, the missing-character glyph (its code point unused).
+    PackedFontBuilder& Glyphs(const std::vector<CodePointRecord>& records);
+    PackedFontBuilder& Page(std::uint16_t index, const std::vector<unsigned char>& png);
+    PackedFontBuilder& KerningUtf32(const std::vector<KernPairUtf32>& pairs);
+    PackedFontBuilder& MissingGlyph(const CodePointRecord& glyph);
     PackedFontBuilder& Trailing(const std::vector<unsigned char>& bytes);
     std::vector<unsigned char> Build() const;
 

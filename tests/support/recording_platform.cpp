@@ -91,7 +91,9 @@ SpriteHandle RecordingPlatform::CreateSprite(std::int32_t request, const void* d
     c.size = size;
     c.data = data;
     log.push_back(c);
-    return failSprite ? 0 : next_++;
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const bool notPng = data == nullptr || size < 8 || std::memcmp(data, signature, 8) != 0;
+    return failSprite || (rejectNonPng && notPng) ? 0 : next_++;
 }
 
 SpriteHandle RecordingPlatform::CreateSprite3D(std::int32_t request, SpriteHandle sprite) {

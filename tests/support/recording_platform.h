@@ -63,6 +63,7 @@ public:
     std::vector<Call> log;
     bool failSprite = false;
     bool failSprite3D = false;
+    bool rejectNonPng = false;  // CreateSprite fails for data not starting with the PNG signature
     std::int32_t textureWidth = 1024;
     std::int32_t textureHeight = 1024;
 

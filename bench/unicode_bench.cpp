@@ -1,0 +1,240 @@
+// Fonts of code points, per glyph of 40-glyph lines drawn batched far above
+// the screen (as draw/straight/batched), with fonts made in memory from the
+// embedded font's atlas and glyphs:
+//   unicode/latin_bytes/N    - DrawSpriteFontText of Latin text, font "cjk";
+//   unicode/latin_utf8/N     - DrawSpriteFontTextUtf8 of the same text, same font;
+//   unicode/cjk_utf8/N       - DrawSpriteFontTextUtf8 of ideographs spread over
+//                              the font's 7,000 and its four pages, same font;
+//   unicode/chain_first/N    - those ideographs drawn by "cjk" itself;
+//   unicode/chain_second/N   - the same ideographs drawn by a Latin font whose
+//                              fallback is "cjk" (another baseline);
+//   unicode/load_cjk         - LoadSpriteFont of "cjk" (7,095 glyphs, four pages);
+//   unicode/bare_pages       - libpng decode + glTexImage2D of its four pages.
+// "cjk" holds the embedded font's byte slots, its printable ASCII by code
+// point and U+4E00..U+5B57, 1,750 to a page. allocs_per_call counts the
+// heap allocations of the drawing thread per drawing call, calls_per_frame
+// the screen's draw calls; table_bytes_per_glyph is what the load's
+// code-point tables take per glyph.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "allocation_counter.h"
+#include "bare_load.h"
+#include "bench_screen.h"
+#include "demo_font.h"
+#include "font_extras.h"
+#include "packed_font_builder.h"
+#include "process_clock.h"
+
+namespace {
+
+using test_support::CodePointRecord;
+using test_support::PackedFontBuilder;
+
+constexpr char kLine[] = "Standard Style einer Quillon Bogen-Style";  // 40 glyphs
+constexpr std::int32_t kLineGlyphs = sizeof kLine - 1;
+constexpr std::int32_t kOffscreenY = -5000;
+constexpr char32_t kFirstIdeograph = 0x4E00;
+constexpr std::int32_t kIdeographs = 7000;
+constexpr std::int32_t kPages = 4;
+
+std::vector<unsigned char> DemoAtlas() {
+    std::int32_t length = 0;
+    std::memcpy(&length, kDemoFont + 16, 4);
+    return std::vector<unsigned char>(kDemoFont + 20, kDemoFont + 20 + length);
+}
+
+CodePointRecord FromSlot(char32_t codePoint, std::uint8_t page, const GlyphSlot& g) {
+    const auto s = [](std::int32_t v) { return static_cast<std::int16_t>(v); };
+    return CodePointRecord{codePoint, page, s(g.offsetX), s(g.offsetY), s(g.advance), s(g.lineHeight),
+                           s(g.srcX), s(g.srcY), s(g.srcWidth), s(g.srcHeight)};
+}
+
+// The embedded font's byte slots and its printable ASCII by code point; with
+// ideographs, 7,000 of them drawn with the ASCII glyphs' boxes, on four pages.
+std::vector<unsigned char> MakeFont(bool ideographs, std::int16_t baseline) {
+    const SpriteFont& demo = *GetSpriteFont(1);
+    const std::vector<unsigned char> atlas = DemoAtlas();
+    PackedFontBuilder builder;
+    builder.Atlas(atlas);
+    std::vector<const GlyphSlot*> ascii;
+    std::vector<CodePointRecord> records;
+    for (int code = 1; code < 256; ++code) {
+        const GlyphSlot& g = demo.glyphs[code];
+        if (g.present == 0) continue;
+        const auto s = [](std::int32_t v) { return static_cast<std::int16_t>(v); };
+        builder.Add(test_support::Record{static_cast<unsigned char>(code), s(g.offsetX), s(g.offsetY), s(g.advance),
+                                         s(g.lineHeight), s(g.srcX), s(g.srcY), s(g.srcWidth), s(g.srcHeight)});
+        if (code < 0x20 || code > 0x7E) continue;
+        records.push_back(FromSlot(static_cast<char32_t>(code), 0, g));
+        if (code > 0x20) ascii.push_back(&g);
+    }
+    if (ideographs) {
+        for (std::int32_t i = 0; i < kIdeographs; ++i)
+            records.push_back(FromSlot(kFirstIdeograph + static_cast<char32_t>(i),
+                                       static_cast<std::uint8_t>(i * kPages / kIdeographs),
+                                       *ascii[static_cast<std::size_t>(i) % ascii.size()]));
+        for (std::uint16_t page = 1; page < kPages; ++page) builder.Page(page, atlas);
+    }
+    builder.Glyphs(records);
+    builder.Metrics(static_cast<std::int16_t>(demo.glyphs['A'].lineHeight), baseline, 1252);
+    return builder.Build();
+}
+
+// 40 ideographs a stride apart, so a line reaches across the table's blocks and the pages.
+std::string IdeographLine() {
+    std::string line;
+    for (std::int32_t k = 0; k < kLineGlyphs; ++k) {
+        const char32_t c = kFirstIdeograph + static_cast<char32_t>((k * 173) % kIdeographs);
+        line += static_cast<char>(0xE0 | (c >> 12));
+        line += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        line += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return line;
+}
+
+struct Fonts {
+    std::vector<unsigned char> cjkBlock;
+    FontId cjk = 0;    // the 7,000-ideograph font
+    FontId latin = 0;  // Latin only, "cjk" its fallback
+    std::string ideographs = IdeographLine();
+};
+
+const Fonts& TheFonts() {
+    static const Fonts fonts = [] {
+        BenchScreen();
+        Fonts f;
+        f.cjkBlock = MakeFont(true, 34);
+        f.cjk = LoadSpriteFont(AutoId, f.cjkBlock.data(), f.cjkBlock.size());
+        const std::vector<unsigned char> latin = MakeFont(false, 30);
+        f.latin = LoadSpriteFont(AutoId, latin.data(), latin.size());
+        SetSpriteFontFallbacks(f.latin, &f.cjk, 1);
+        return f;
+    }();
+    return fonts;
+}
+
+enum class Row { LatinBytes, LatinUtf8, CjkUtf8, ChainFirst, ChainSecond };
+
+void BM_Unicode(benchmark::State& state, Row row) {
+    Screen& screen = BenchScreen();
+    const Fonts& fonts = TheFonts();
+    if (fonts.cjk == 0 || fonts.latin == 0) {
+        state.SkipWithError("the fonts did not load");
+        return;
+    }
+    const auto lines = static_cast<std::int32_t>(state.range(0) / kLineGlyphs);
+    const FontId font = row == Row::ChainSecond ? fonts.latin : fonts.cjk;
+    const char* text = row == Row::LatinBytes || row == Row::LatinUtf8 ? kLine : fonts.ideographs.c_str();
+    std::uint64_t glyphs = 0, calls = 0, drawCalls = 0;
+    // One frame first, untimed and uncounted: the screen's batch grows to its size.
+    screen.BeginSprite3D();
+    for (std::int32_t line = 0; line < lines; ++line) DrawSpriteFontTextUtf8(font, 0, kOffscreenY, text, 255.0f, 1.0f);
+    screen.EndSprite3D();
+    screen.Flip();
+    ResetAllocationCount();
+    for (auto _ : state) {
+        const std::uint64_t quadsBefore = screen.Stats().quads;
+        const std::uint64_t callsBefore = screen.Stats().geometryCalls;
+        const double start = ProcessCpuSeconds();
+        screen.BeginSprite3D();
+        CountAllocations(true);
+        for (std::int32_t line = 0; line < lines; ++line) {
+            if (row == Row::LatinBytes)
+                DrawSpriteFontText(font, 0, kOffscreenY, text, 255.0f, 1.0f);
+            else
+                DrawSpriteFontTextUtf8(font, 0, kOffscreenY, text, 255.0f, 1.0f);
+        }
+        CountAllocations(false);
+        screen.EndSprite3D();
+        state.SetIterationTime(ProcessCpuSeconds() - start);
+        screen.Flip();
+        glyphs = screen.Stats().quads - quadsBefore;
+        drawCalls = screen.Stats().geometryCalls - callsBefore;
+        calls += static_cast<std::uint64_t>(lines);
+    }
+    // Counted by the screen: the draw calls its batch made for the frame.
+    state.counters["calls_per_frame"] = benchmark::Counter(static_cast<double>(drawCalls));
+    state.counters["allocs_per_call"] =
+        benchmark::Counter(static_cast<double>(CountedAllocations().callingThread) / static_cast<double>(calls));
+    state.counters["glyphs"] = benchmark::Counter(static_cast<double>(glyphs));
+    state.counters["per_glyph"] = benchmark::Counter(
+        static_cast<double>(glyphs), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// What the code-point tables of a loaded font take, per glyph.
+double TableBytesPerGlyph(FontId id) {
+    const auto& extras = sprite_font_detail::ExtrasOf(*GetSpriteFont(id));
+    const sprite_font_detail::UnicodeData* data = extras.unicode;
+    if (data == nullptr || data->glyphCount <= 1) return 0.0;
+    const std::size_t bytes = sizeof *data + std::size_t{data->blockCount} * 256 * sizeof(std::uint32_t) +
+                              std::size_t{data->glyphCount} * sizeof(sprite_font_detail::UnicodeGlyph) +
+                              std::size_t{data->pageCount} * sizeof(sprite_font_detail::PageRef) +
+                              (data->kerningKeys ? std::size_t{data->kerningMask + 1} * 10 : 0);
+    return static_cast<double>(bytes) / static_cast<double>(data->glyphCount - 1);
+}
+
+// Loads are timed one by one and unloaded untimed, so the count is fixed.
+void BM_LoadCjk(benchmark::State& state) {
+    const Fonts& fonts = TheFonts();
+    double perGlyph = 0.0;
+    for (auto _ : state) {
+        const double start = ProcessCpuSeconds();
+        const FontId id = LoadSpriteFont(AutoId, fonts.cjkBlock.data(), fonts.cjkBlock.size());
+        state.SetIterationTime(ProcessCpuSeconds() - start);
+        perGlyph = TableBytesPerGlyph(id);
+        UnloadSpriteFont(id);
+    }
+    state.counters["table_bytes_per_glyph"] = benchmark::Counter(perGlyph);
+}
+
+// The same pages decoded by libpng and uploaded, nothing else.
+void BM_BarePages(benchmark::State& state) {
+    Screen& screen = BenchScreen();
+    const std::vector<unsigned char> atlas = DemoAtlas();
+    screen.Flip();  // makes the screen's context current
+    for (auto _ : state) {
+        const double start = ProcessCpuSeconds();
+        for (std::int32_t page = 0; page < kPages; ++page) {
+            BarePixels pixels;
+            if (!BareLibpngDecode(atlas.data(), atlas.size(), &pixels)) {
+                state.SkipWithError("libpng refused the atlas");
+                return;
+            }
+            BareTexImage(pixels.width, pixels.height, pixels.pixels.data());
+        }
+        state.SetIterationTime(ProcessCpuSeconds() - start);
+    }
+    BareTexImage(0, 0, nullptr);
+}
+
+[[maybe_unused]] const int registered = [] {
+    const std::pair<const char*, Row> rows[] = {{"latin_bytes", Row::LatinBytes},
+                                                {"latin_utf8", Row::LatinUtf8},
+                                                {"cjk_utf8", Row::CjkUtf8},
+                                                {"chain_first", Row::ChainFirst},
+                                                {"chain_second", Row::ChainSecond}};
+    for (const auto& [name, row] : rows)
+        for (const std::int64_t glyphs : {160, 10000}) {
+            const std::string full = std::string("unicode/") + name + "/" + std::to_string(glyphs);
+            benchmark::RegisterBenchmark(full.c_str(), BM_Unicode, row)
+                ->Arg(glyphs)
+                ->UseManualTime()
+                ->Unit(benchmark::kMicrosecond);
+        }
+    benchmark::RegisterBenchmark("unicode/load_cjk", BM_LoadCjk)
+        ->UseManualTime()
+        ->Iterations(8)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("unicode/bare_pages", BM_BarePages)
+        ->UseManualTime()
+        ->Iterations(8)
+        ->Unit(benchmark::kMillisecond);
+    return 0;
+}();
+
+}  // namespace
