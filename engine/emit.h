@@ -183,7 +183,8 @@ public:
     explicit CornerEmitter(OnQuad onQuad) noexcept : onQuad_(onQuad) {}
     void SetTurn(float degrees) noexcept { base_ = degrees; }
     SPRITE_FONT_HOT void Glyph(const PlacedGlyph& g) noexcept {
-        if (!sprite3d_geometry::IsVisible(g.width, g.height)) return;
+        // A glyph whose page is missing or did not decode shows nothing.
+        if (!sprite3d_geometry::IsVisible(g.width, g.height) || g.ref->page == nullptr) return;
         float x[4];
         float y[4];
         sprite3d_geometry::Corners(g.x, g.y, g.width, g.height, turns_.Of(g.turned ? g.degrees : base_), x, y);

@@ -35,7 +35,7 @@ struct PageRef {
 struct UnicodeGlyph {
     GlyphSlot slot;
     GlyphUv uv;
-    const PageRef* page;      // null: the page does not exist or did not decode (the glyph measures, draws nothing)
+    const PageRef* page;      // null: the page does not exist, or did not decode on the screen of the load (the glyph measures, draws nothing)
     char32_t codePoint;
     std::int32_t pageIndex;
     bool kernsFirst;          // some kerning pair starts with it

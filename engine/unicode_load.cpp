@@ -38,14 +38,17 @@ void MakePages(UnicodeData& data, const UnicodeChunks& chunks, const FontExtras&
     }
 }
 
-UnicodeGlyph MakeGlyph(const format::UnicodeRecord& r, const UnicodeData& data) noexcept {
+// screen: a platform was installed at load, so a page without a 3D sprite
+// failed to decode; without one no page has a sprite, and the glyph's quad
+// is still reported.
+UnicodeGlyph MakeGlyph(const format::UnicodeRecord& r, const UnicodeData& data, bool screen) noexcept {
     UnicodeGlyph g{};
     g.slot = GlyphSlot{1, r.offsetX, r.offsetY, r.advance, r.lineHeight, r.srcX, r.srcY, r.srcWidth, r.srcHeight};
     g.codePoint = r.codePoint;
     g.pageIndex = r.page;
     // A page the font does not have, or one that did not decode, draws nothing.
     const PageRef* page = r.page < data.pageCount ? &data.pages[r.page] : nullptr;
-    g.page = page != nullptr && page->sprite3D != 0 ? page : nullptr;
+    g.page = page != nullptr && (page->sprite3D != 0 || !screen) ? page : nullptr;
     const std::int32_t w = g.page != nullptr ? g.page->textureWidth : 0;
     const std::int32_t h = g.page != nullptr ? g.page->textureHeight : 0;
     g.uv = w > 0 && h > 0 ? UvOf(r.srcX, r.srcY, r.srcWidth, r.srcHeight, w, h)
@@ -142,7 +145,7 @@ bool BuildUnicode(FontRecord& record, const UnicodeChunks& chunks, SpritePlatfor
             if (!format::IsGlyphCodePoint(r.codePoint)) continue;
             std::uint32_t& number = data->blocks[std::size_t{data->top[r.codePoint >> 8]} << 8 | (r.codePoint & 0xFF)];
             if (number != 0) continue;  // the first record of a code point holds
-            data->glyphs[glyphs] = MakeGlyph(r, *data);
+            data->glyphs[glyphs] = MakeGlyph(r, *data, platform != nullptr);
             number = glyphs++;
             if (r.lineHeight > extras.largestLineHeight) extras.largestLineHeight = r.lineHeight;
             if (bytesHaveGlyph) continue;
@@ -153,7 +156,7 @@ bool BuildUnicode(FontRecord& record, const UnicodeChunks& chunks, SpritePlatfor
     data->glyphCount = glyphs;
     if (chunks.hasMissing) {
         extras.hasMissingGlyph = true;
-        extras.missingGlyph = MakeGlyph(chunks.missing, *data);
+        extras.missingGlyph = MakeGlyph(chunks.missing, *data, platform != nullptr);
     }
     // A font with pages or a missing glyph but no records by code point
     // still reads UTF-8 through its code page.

@@ -132,7 +132,8 @@ TEST_F(UnicodeFont, AFontOfBytesAnswersThroughItsCodePage) {
 }
 
 // A font whose records by code point copy its byte slots draws Latin text
-// exactly as the byte forms do, in lines and in blocks.
+// exactly as the byte forms do, in lines and in blocks (justification
+// aside: a UTF-8 line without spaces spreads its room between its glyphs).
 TEST_F(UnicodeFont, LatinTextDrawsAsItsByteSlots) {
     PackedFontBuilder builder;
     std::vector<CodePointRecord> records;
@@ -152,7 +153,7 @@ TEST_F(UnicodeFont, LatinTextDrawsAsItsByteSlots) {
               trace([&] { DrawSpriteFontText(font, 5, 7, text, -1.0f, 1.5f); }));
     TextBlock block;
     block.wrapWidth = 60;
-    block.align = TextAlignJustify;
+    block.align = TextAlignCenter;
     EXPECT_EQ(trace([&] { DrawSpriteFontBlockUtf8(font, 5, 7, text, -1.0f, 1.0f, block); }),
               trace([&] { DrawSpriteFontBlock(font, 5, 7, text, -1.0f, 1.0f, block); }));
     EXPECT_EQ(SpriteFontTextWidthUtf8(font, text, 1.0f), SpriteFontTextWidth(font, text, 1.0f));
@@ -207,13 +208,14 @@ TEST_F(UnicodeFont, PagesDrawThroughTheirOwnSprites) {
     SetSpriteFontColor(id, 0x123456);
     EXPECT_EQ(platform_.log, (std::vector<Call>{Color(101, 0x123456), Color(page1, 0x123456)}));
 
+    // The glyph of the page that did not decode shows nothing: no quad.
     const std::vector<GlyphQuad> quads = Quads(id, "A" ICHI NICHI "B");
-    ASSERT_EQ(quads.size(), 4u);
+    ASSERT_EQ(quads.size(), 3u);
     const struct {
         char32_t codePoint;
         std::uint32_t textIndex;
         std::int32_t page;
-    } expected[] = {{'A', 0, 0}, {0x4E00, 1, 1}, {0x65E5, 4, 2}, {'B', 7, 0}};
+    } expected[] = {{'A', 0, 0}, {0x4E00, 1, 1}, {'B', 7, 0}};
     for (std::size_t i = 0; i < quads.size(); ++i) {
         EXPECT_EQ(quads[i].codePoint, expected[i].codePoint);
         EXPECT_EQ(quads[i].textIndex, expected[i].textIndex);
@@ -221,7 +223,7 @@ TEST_F(UnicodeFont, PagesDrawThroughTheirOwnSprites) {
         EXPECT_EQ(quads[i].font, id);
         EXPECT_EQ(quads[i].code, 0);
     }
-    EXPECT_EQ(quads[3].x[0], 20.0f + 20.0f + 30.0f - 2.0f);
+    EXPECT_EQ(quads[2].x[0], 20.0f + 20.0f + 30.0f - 2.0f);
 }
 
 TEST_F(UnicodeFont, FallbacksTakeWhatTheFontLacksOnItsBaseline) {
@@ -514,4 +516,49 @@ TEST_F(UnicodeFont, LoadingAndUnloadingKeepsMemoryFlat) {
     std::printf("1000 loads and unloads of a %zu-byte font grew the process by %ld bytes\n", block.size(), grown);
     // One font holds about 220 KB; a leak of it would grow the process by 200 MB.
     EXPECT_LT(grown, 512 * 1024);
+}
+
+// UTF-8 blocks wrap where Unicode's line-breaking rules allow: between
+// ideographs and kana, never before 。 or small kana, never after an opening
+// bracket; a justified line without spaces spreads its room between glyphs.
+TEST_F(UnicodeFont, Utf8BlocksWrapByUnicodesRules) {
+    std::vector<CodePointRecord> glyphs;
+    for (char32_t c : {U'日', U'本', U'語', U'の', U'テ', U'キ', U'ス', U'ト', U'。', U'ッ', U'（', U'A', U'B', U' '})
+        glyphs.push_back(CellGlyphAt(c));  // every advance 20
+    const FontId id = Load(PackedFontBuilder().Glyphs(glyphs).Metrics(24, 20, 0));
+    // The line (0, 1, ...) each character of the text lands on, by its text index.
+    const auto lines = [&](const char* text, std::int32_t wrap, TextAlign align = TextAlignLeft) {
+        TextBlock block;
+        block.wrapWidth = wrap;
+        block.align = align;
+        std::vector<GlyphQuad> quads(64);
+        quads.resize(SpriteFontBlockQuadsUtf8(id, 0, 0, text, 1.0f, block, quads.data(), quads.size()));
+        std::vector<std::pair<std::uint32_t, int>> at;
+        for (const GlyphQuad& q : quads) at.emplace_back(q.textIndex, static_cast<int>((q.y[0] + 2.0f) / 24.0f));
+        return std::make_pair(at, quads);
+    };
+    const struct {
+        const char* text;
+        std::int32_t wrap;
+        std::vector<int> lineOf;  // per character, in order
+    } cases[] = {
+        {"日本語のテキスト", 100, {0, 0, 0, 0, 0, 1, 1, 1}},     // five fit; the rest go down
+        {"日本語のテ。キ", 100, {0, 0, 0, 0, 1, 1, 1}},         // 。 never starts a line: テ goes down with it
+        {"日本語のッキ", 80, {0, 0, 0, 1, 1, 1}},                // nor does small ッ
+        {"日本語（日本", 80, {0, 0, 0, 1, 1, 1}},                // （ never ends a line
+        {"AB AB AB", 100, {0, 0, 0, 0, 0, 1, 1}},                // Latin breaks after spaces (which hang)
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::vector<int> got;
+        for (const auto& [index, line] : lines(c.text, c.wrap).first) got.push_back(line);
+        // Spaces draw as quads too (cells of their own): keep one entry per character.
+        EXPECT_EQ(got, c.lineOf);
+    }
+    // Justified: the first line of an ideographic paragraph fills the width.
+    const auto [at, quads] = lines("日本語のテキスト", 110, TextAlignJustify);
+    ASSERT_EQ(quads.size(), 8u);
+    EXPECT_EQ(quads[0].x[0], -2.0f);
+    EXPECT_EQ(quads[4].x[0], 110.0f - 20.0f - 2.0f);  // the last glyph of the line ends at the wrap width
+    EXPECT_EQ(quads[5].x[0], -2.0f);                  // the last line stays left
 }
