@@ -1,4 +1,5 @@
 // Single-byte code pages and the UTF-8 front end of measuring and drawing.
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <new>
@@ -116,14 +117,56 @@ std::int32_t CodePageToUnicode(std::int32_t codePage, unsigned char byte) noexce
     }
 }
 
+namespace {
+
+// A code page's high half by character, sorted, for a search instead of a
+// scan: UTF-8 text of a font without glyphs by code point asks this for
+// every character that is not ASCII.
+struct ReverseHalf {
+    std::array<std::pair<std::int32_t, std::uint8_t>, 128> entries{};
+    std::size_t count = 0;
+};
+
+ReverseHalf MakeReverse(std::int32_t codePage) noexcept {
+    ReverseHalf half;
+    for (int byte = 0x80; byte <= 0xFF; ++byte) {
+        const std::int32_t character = CodePageToUnicode(codePage, static_cast<unsigned char>(byte));
+        if (character != kNone) half.entries[half.count++] = {character, static_cast<std::uint8_t>(byte)};
+    }
+    std::sort(half.entries.begin(), half.entries.begin() + static_cast<std::ptrdiff_t>(half.count));
+    return half;
+}
+
+const ReverseHalf* ReverseOf(std::int32_t codePage) noexcept {
+    static const ReverseHalf w1250 = MakeReverse(CodePageWindows1250), w1251 = MakeReverse(CodePageWindows1251),
+                             w1252 = MakeReverse(CodePageWindows1252), w1253 = MakeReverse(CodePageWindows1253),
+                             latin1 = MakeReverse(CodePageLatin1), latin9 = MakeReverse(CodePageLatin9);
+    switch (codePage) {
+        case CodePageWindows1250: return &w1250;
+        case CodePageWindows1251: return &w1251;
+        case CodePageWindows1252: return &w1252;
+        case CodePageWindows1253: return &w1253;
+        case CodePageLatin1: return &latin1;
+        case CodePageLatin9: return &latin9;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
 std::int32_t UnicodeToCodePage(std::int32_t codePage, std::int32_t character) noexcept {
     if (character < 0) return kNone;
-    // Most characters map to the byte of the same value; check that first.
-    if (character <= 0xFF && CodePageToUnicode(codePage, static_cast<unsigned char>(character)) == character)
-        return character;
-    for (int byte = 0x80; byte <= 0xFF; ++byte)
-        if (CodePageToUnicode(codePage, static_cast<unsigned char>(byte)) == character) return byte;
-    return kNone;
+    if (character < 0x80) {
+        const bool same = CodePageToUnicode(codePage, static_cast<unsigned char>(character)) == character;
+        return same ? character : kNone;
+    }
+    const ReverseHalf* half = ReverseOf(codePage);
+    if (half == nullptr) return kNone;
+    const auto* begin = half->entries.data();
+    const auto* end = begin + half->count;
+    const auto* at = std::lower_bound(begin, end, std::pair<std::int32_t, std::uint8_t>{character, 0});
+    // Where a character has two bytes (none of these code pages has), the lower wins.
+    return at != end && at->first == character ? at->second : kNone;
 }
 
 std::size_t ConvertUtf8ToCodePage(const char* utf8, std::int32_t codePage, char* out,
