@@ -103,9 +103,33 @@ SPRITE_FONT_HOT bool ForEachGlyph(const TextWalk& walk, const unsigned char* p, 
         return true;
     }
     GlyphSlot scratch;
+    const UnicodeData* table = ByCodePoint(extras) ? extras.unicode : nullptr;
+    // ASCII is its own byte in every code page the engine knows; an unknown one has no characters.
+    const bool ascii = CodePageToUnicode(walk.codePage, 'A') == 'A';
     while (p != end && *p != 0) {
-        const Decoded d = DecodeUtf8(p, end);
-        if (d.c != kMalformed && FindGlyph(walk, d.c, &ref, &scratch)) {
+        const Decoded d = *p < 0x80 ? Decoded{*p, 1} : DecodeUtf8(p, end);
+        // The common case inline: the font's own glyph.
+        bool found = false;
+        if (table != nullptr) {
+            if (const UnicodeGlyph* glyph = table->Find(d.c)) {
+                ref.slot = &glyph->slot;
+                ref.uv = &glyph->uv;
+                ref.page = glyph->page;
+                ref.font = &font;
+                ref.pageIndex = glyph->pageIndex;
+                ref.kernKey = d.c;
+                found = true;
+            }
+        } else if (ascii && d.c < 0x80 && font.glyphs[d.c].present != 0) {
+            ref.slot = &font.glyphs[d.c];
+            ref.uv = &extras.uv[d.c];
+            ref.page = &extras.atlas;
+            ref.font = &font;
+            ref.pageIndex = 0;
+            ref.kernKey = d.c;
+            found = true;
+        }
+        if (found || (d.c != kMalformed && FindGlyph(walk, d.c, &ref, &scratch))) {
             ref.codePoint = d.c;
             ref.bytes = d.bytes;
             ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
