@@ -37,30 +37,44 @@ void SetFrom(const UnicodeGlyph& glyph, const SpriteFont& font, GlyphRef* ref) n
     ref->pageIndex = glyph.pageIndex;
 }
 
+// Moves a fallback's glyph onto the font's baseline, at the font's size.
+void OntoBaseline(const SpriteFont& font, const FontExtras& own, GlyphRef* ref, GlyphSlot* scratch) noexcept {
+    const std::int32_t shift = BaselineOf(ExtrasOf(font)) - BaselineOf(own);
+    if (shift == 0) return;
+    *scratch = *ref->slot;
+    scratch->offsetY = static_cast<std::int32_t>(std::int64_t{scratch->offsetY} + shift);
+    ref->slot = scratch;
+}
+
 // The first font of the fallback chain (breadth first: the font's own
 // fallbacks in order, then theirs) that has c; a font met twice ends its
 // branch there.
 bool FromFallbacks(const SpriteFont& font, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept {
+    const FontExtras& extras = ExtrasOf(font);
+    // The font's own fallbacks first, without the bookkeeping of the deeper search.
+    for (std::uint32_t i = 0; i < extras.fallbackCount; ++i) {
+        const SpriteFont& candidate = *extras.fallbacks[i];
+        const FontExtras& own = ExtrasOf(candidate);
+        if (OwnGlyph(candidate, own, c, CodePageOf(own), ref)) {
+            OntoBaseline(font, own, ref, scratch);
+            return true;
+        }
+    }
     constexpr std::size_t kMaxVisited = 64;
     const SpriteFont* visited[kMaxVisited];
     std::size_t count = 0;
     visited[count++] = &font;
-    for (std::size_t next = 0; next < count; ++next) {
-        const FontExtras& extras = ExtrasOf(*visited[next]);
-        for (std::uint32_t i = 0; i < extras.fallbackCount; ++i) {
-            const SpriteFont* candidate = extras.fallbacks[i];
+    for (std::uint32_t i = 0; i < extras.fallbackCount && count < kMaxVisited; ++i) visited[count++] = extras.fallbacks[i];
+    for (std::size_t next = 1; next < count; ++next) {
+        const FontExtras& level = ExtrasOf(*visited[next]);
+        for (std::uint32_t i = 0; i < level.fallbackCount; ++i) {
+            const SpriteFont* candidate = level.fallbacks[i];
             bool seen = false;
             for (std::size_t k = 0; k < count; ++k) seen |= visited[k] == candidate;
             if (seen) continue;
             const FontExtras& own = ExtrasOf(*candidate);
             if (OwnGlyph(*candidate, own, c, CodePageOf(own), ref)) {
-                // At the font's size, its baseline on the font's baseline.
-                const std::int32_t shift = BaselineOf(ExtrasOf(font)) - BaselineOf(own);
-                if (shift != 0) {
-                    *scratch = *ref->slot;
-                    scratch->offsetY = static_cast<std::int32_t>(std::int64_t{scratch->offsetY} + shift);
-                    ref->slot = scratch;
-                }
+                OntoBaseline(font, own, ref, scratch);
                 return true;
             }
             if (count < kMaxVisited) visited[count++] = candidate;
@@ -108,9 +122,13 @@ bool OwnGlyph(const SpriteFont& font, const FontExtras& extras, char32_t c, std:
 }
 
 bool FindGlyph(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept {
+    if (OwnGlyph(walk.font, ExtrasOf(walk.font), c, walk.codePage, ref)) return true;
+    return FindBeyond(walk, c, ref, scratch);
+}
+
+bool FindBeyond(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept {
     const SpriteFont& font = walk.font;
     const FontExtras& extras = ExtrasOf(font);
-    if (OwnGlyph(font, extras, c, walk.codePage, ref)) return true;
     if (IsControl(c)) return false;
     if (extras.fallbackCount != 0 && FromFallbacks(font, c, ref, scratch)) return true;
     if (extras.missingSet) {

@@ -77,6 +77,8 @@ inline Decoded DecodeUtf8(const unsigned char* p, const unsigned char* end) noex
 bool OwnGlyph(const SpriteFont& font, const FontExtras& extras, char32_t c, std::int32_t codePage,
               GlyphRef* ref) noexcept;
 bool FindGlyph(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept;
+// The same past the font's own glyphs: fallbacks, then the missing-character rule.
+bool FindBeyond(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept;
 
 // Steps through the text [p, end), or up to the terminating 0 when end is
 // null, and calls visit(glyph, at) for every character that has a glyph,
@@ -129,7 +131,9 @@ SPRITE_FONT_HOT bool ForEachGlyph(const TextWalk& walk, const unsigned char* p, 
             ref.kernKey = d.c;
             found = true;
         }
-        if (found || (d.c != kMalformed && FindGlyph(walk, d.c, &ref, &scratch))) {
+        if (!found && d.c != kMalformed)
+            found = table != nullptr ? FindBeyond(walk, d.c, &ref, &scratch) : FindGlyph(walk, d.c, &ref, &scratch);
+        if (found) {
             ref.codePoint = d.c;
             ref.bytes = d.bytes;
             ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
