@@ -105,6 +105,11 @@ bool GlBackend::Prepare(std::int32_t width, std::int32_t height, PlatformStatus*
     gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
     gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+    // Without it each page draws as its own run.
+    std::string pagesLog;
+    pages_.Build(gl, projection, buffer_, &pagesLog);
+    gl.UseProgram(program_);
+    gl.BindVertexArray(vertexArray_);
     if (borrowed_) return true;
 
     // Our own context keeps the drawing state for good.
@@ -206,6 +211,7 @@ std::unique_ptr<GpuTexture> GlBackend::CreateTexture(DecodedImage& image, bool o
         for (std::uint32_t& pixel : image.pixels) pixel |= 0xFF000000u;
 #else
     if (opaque && image.hasAlpha) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    texture->swizzled = opaque && image.hasAlpha;
 #endif
     // The decoder's rows, in the driver's own byte order, go in once.
     const GLenum format = image.order == PixelOrder::Rgba ? GL_RGBA : GL_BGRA;
@@ -213,6 +219,27 @@ std::unique_ptr<GpuTexture> GlBackend::CreateTexture(DecodedImage& image, bool o
                   image.pixels.data());
     return texture;
 }
+void GlBackend::GroupTextures(GpuTexture* const* textures, std::size_t count) noexcept {
+    constexpr std::size_t kMaxLayers = 256;
+    if (!pages_.Ready() || count < 2 || count > kMaxLayers) return;
+    GLuint names[kMaxLayers];
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& texture = static_cast<const GlTexture&>(*textures[i]);
+        if (texture.swizzled || texture.pages) return;
+        names[i] = texture.name;
+    }
+    MakeCurrent();
+    std::shared_ptr<GlPageArray> array;
+    {
+        const GlStateGuard guard(gl, borrowed_, DrawState());
+        array = pages_.Group(names, count, textures[0]->Width(), textures[0]->Height());
+        if (!borrowed_) gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    }
+    if (!array) return;
+    for (std::size_t i = 0; i < count; ++i)
+        static_cast<GlTexture&>(*textures[i]).Join(array, static_cast<std::int32_t>(i));
+}
+
 }  // namespace gl_renderer
 
 using gl_renderer::GlBackend;

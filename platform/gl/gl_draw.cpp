@@ -108,6 +108,7 @@ void GlBackend::DrawCommands(const QuadBatch& batch) noexcept {
         float projection[16];
         Projection(projection);
         fieldProgram_.SetProjection(projection);
+        pages_.SetProjection(projection);
         gl.UseProgram(program_);
         gl.UniformMatrix4fv(projection_, 1, GL_FALSE, projection);
         if (!borrowed_) gl.Viewport(0, 0, width_, height_);
@@ -128,10 +129,22 @@ void GlBackend::DrawCommands(const QuadBatch& batch) noexcept {
         std::memcpy(mapped, batch.Vertices(), bytes);
         gl.UnmapBuffer(GL_ARRAY_BUFFER);
     }
-    for (const BatchCommand& command : batch.Commands()) {
+    const std::vector<BatchCommand>& commands = batch.Commands();
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const BatchCommand& command = commands[i];
         switch (command.step) {
         case BatchStep::Quads: {
             auto& texture = static_cast<GlTexture&>(*command.texture);
+            std::size_t end = i + 1;
+            while (end < commands.size() && commands[end].joined) ++end;
+            if (end > i + 1 && texture.pages) {
+                // Quads over several pages of one font: one call over their layers.
+                pages_.Draw(batch, i, end, *texture.pages);
+                gl.UseProgram(program_);
+                gl.BindVertexArray(vertexArray_);
+                i = end - 1;
+                break;
+            }
             if (texture.name != bound_) gl.BindTexture(GL_TEXTURE_2D, bound_ = texture.name);
             if (texture.linear != command.linear) {
                 const GLint filter = command.linear ? GL_LINEAR : GL_NEAREST;
@@ -155,8 +168,8 @@ void GlBackend::DrawCommands(const QuadBatch& batch) noexcept {
             ClearRect(command.rect, command.colour);
             break;
         case BatchStep::Points:
-            for (std::size_t i = 0; i < command.count; ++i) {
-                const PixelPoint& point = batch.Points()[command.first + i];
+            for (std::size_t p = 0; p < command.count; ++p) {
+                const PixelPoint& point = batch.Points()[command.first + p];
                 ClearRect(PixelRect{point.x, point.y, 1, 1}, command.colour);
             }
             break;

@@ -8,6 +8,7 @@
 
 #include "field_program.h"
 #include "gl_backend.h"
+#include "gl_pages.h"
 #include "gl_state.h"
 
 namespace gl_renderer {
@@ -19,9 +20,16 @@ public:
     GlTexture(GlBackend& owner, GLuint texture, std::int32_t width, std::int32_t height)
         : GpuTexture(width, height), backend(owner), name(texture) {}
     ~GlTexture() override;
+    // Layer layer of the array, from now on drawn with its other layers.
+    void Join(std::shared_ptr<GlPageArray> array, std::int32_t layer) noexcept {
+        pages = std::move(array);
+        JoinGroup(pages.get(), layer);
+    }
     GlBackend& backend;
     GLuint name;
     bool linear = false;
+    bool swizzled = false;  // alpha read as 1 by a swizzle: a copy would not keep that
+    std::shared_ptr<GlPageArray> pages;  // the array this texture is a layer of
 };
 
 class GlBackend final : public RenderBackend, private VertexStore {
@@ -31,6 +39,7 @@ public:
     ~GlBackend() override {
         MakeCurrent();
         fieldProgram_.Release();
+        pages_.Release();
         if (program_) gl.DeleteProgram(program_);
         if (buffer_) gl.DeleteBuffers(1, &buffer_);
         if (vertexArray_) gl.DeleteVertexArrays(1, &vertexArray_);
@@ -55,6 +64,7 @@ public:
     const char* Name() const noexcept override { return "gl"; }
     bool DrawsFields() const noexcept override { return fields_; }
     std::unique_ptr<GpuTexture> CreateTexture(DecodedImage& image, bool opaque) noexcept override;
+    void GroupTextures(GpuTexture* const* textures, std::size_t count) noexcept override;
     std::int32_t MaxTextureSide() const noexcept override { return maxTextureSide_; }
     PixelOrder TextureOrder() const noexcept override { return PixelOrder::Rgba; }
     std::int32_t Width() const noexcept override { return width_; }
@@ -91,6 +101,7 @@ private:
     GLuint program_ = 0;
     GLint projection_ = -1;
     FieldProgram fieldProgram_;  // distance-field runs
+    GlPages pages_;              // runs over several layers of a font's pages
     bool fields_ = false;
     GLuint vertexArray_ = 0;
     GLuint buffer_ = 0;

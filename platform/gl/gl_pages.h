@@ -1,0 +1,71 @@
+// gl_pages.h - a font's pages as layers of one GL_TEXTURE_2D_ARRAY (GL 3.3
+// core, GLES 3.0 and WebGL2 alike), so that a text mixing glyphs of several
+// pages costs one draw call.
+//
+// The vertex stays the engine's 20 bytes: the layer reaches the shader from
+// a second stream, one byte a vertex, written at draw time from the batch's
+// joined commands (each names its layer's texture). The pages keep their own
+// 2D textures too: a run of one page, a field run and the per-glyph path
+// draw from those, as before; the array is a copy made once, at load.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gl_functions.h"
+#include "quad_batch.h"
+
+namespace gl_renderer {
+
+// The layers' texture; deleted with the last page that names it.
+class GlPageArray {
+public:
+    GlPageArray(const GlFunctions& gl, GLuint texture) : gl_(gl), name(texture) {}
+    ~GlPageArray() { gl_.DeleteTextures(1, &name); }
+    GlPageArray(const GlPageArray&) = delete;
+    GlPageArray& operator=(const GlPageArray&) = delete;
+
+private:
+    const GlFunctions& gl_;
+
+public:
+    GLuint name;
+    bool linear = false;
+};
+
+class GlPages {
+public:
+    // The program and its vertex array (position, colour and texture
+    // coordinate from vertices, the layer from a buffer of its own), on the
+    // context current now.
+    bool Build(const GlFunctions& gl, const float projection[16], GLuint vertices, std::string* log) noexcept;
+    void SetProjection(const float projection[16]) noexcept;
+    void Release() noexcept;
+    bool Ready() const noexcept { return program_ != 0; }
+
+    // A new array holding the 2D textures (RGBA8, width x height each) as
+    // layers 0 .. count - 1; null when it cannot be made. Binds unit 0's
+    // array texture and the read framebuffer: the caller puts them back.
+    std::shared_ptr<GlPageArray> Group(const GLuint* textures, std::size_t count, std::int32_t width,
+                                       std::int32_t height) noexcept;
+
+    // Draws commands [begin, end) of the batch, a run and the joined
+    // commands after it, in one call with the array; leaves program and
+    // vertex array for the caller to set back.
+    void Draw(const QuadBatch& batch, std::size_t begin, std::size_t end, GlPageArray& array) noexcept;
+
+private:
+    const GlFunctions* gl_ = nullptr;
+    GLuint program_ = 0;
+    GLint projection_ = -1;
+    GLuint vertexArray_ = 0;
+    GLuint layers_ = 0;  // the layer stream
+    std::size_t layerBytes_ = 0;
+    std::vector<std::uint8_t> stream_;
+    GLuint reader_ = 0;  // framebuffer the copies read pages through
+};
+
+}  // namespace gl_renderer

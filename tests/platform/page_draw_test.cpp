@@ -1,0 +1,177 @@
+// A font of three pages drawn through one call mixing glyphs of all three:
+// the same pixels as each page's glyphs drawn on their own, in one draw
+// call on our GL renderer (its pages are layers of one texture) and one run
+// per page stretch on SDL's renderer.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "packed_font_builder.h"
+#include "platform.h"
+#include "png_codec.h"
+#include "recording_platform.h"
+
+namespace {
+
+using test_support::PackedFontBuilder;
+using test_support::Record;
+
+constexpr std::int32_t kSide = 64;
+
+// Page k: a colour of its own whose alpha ramps across and down, so that a
+// texel read from the wrong page or place shows.
+std::vector<unsigned char> PagePng(int page) {
+    std::vector<std::uint32_t> pixels(kSide * kSide);
+    const std::uint32_t rgb[3] = {0xFF3020u, 0x20E040u, 0x4050FFu};
+    for (std::int32_t y = 0; y < kSide; ++y)
+        for (std::int32_t x = 0; x < kSide; ++x)
+            pixels[static_cast<std::size_t>(y * kSide + x)] =
+                static_cast<std::uint32_t>((x * 3 + y * 2 + 40) & 0xFF) << 24 | rgb[page];
+    std::vector<std::uint8_t> png;
+    EXPECT_TRUE(EncodePng(pixels.data(), kSide, kSide, true, png));
+    return {png.begin(), png.end()};
+}
+
+void Put(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
+}
+
+// 'A' on page 0, 'B' on page 1, 'C' on page 2, each the 32 x 32 texels at
+// the page's top left; a space of the same advance.
+std::vector<unsigned char> ThreePageFont() {
+    PackedFontBuilder builder;
+    builder.Atlas(PagePng(0)).Add(Record{'A', 0, 0, 32, 32, 0, 0, 32, 32});
+    std::vector<unsigned char> glyphs;
+    Put(glyphs, 4, 4);
+    for (const auto& [code, page] : {std::pair{U'A', 0}, {U'B', 1}, {U'C', 2}, {U' ', 0}}) {
+        Put(glyphs, code, 4);
+        Put(glyphs, static_cast<std::uint32_t>(page), 1);
+        const std::int16_t size = code == U' ' ? 0 : 32;
+        for (std::int16_t v : {std::int16_t{0}, std::int16_t{0}, std::int16_t{32}, std::int16_t{32}, std::int16_t{0},
+                               std::int16_t{0}, size, size})
+            Put(glyphs, static_cast<std::uint16_t>(v), 2);
+    }
+    builder.Chunk("GLYF", glyphs);
+    for (int page = 1; page <= 2; ++page) {
+        std::vector<unsigned char> payload;
+        Put(payload, static_cast<std::uint32_t>(page), 2);
+        const std::vector<unsigned char> png = PagePng(page);
+        payload.insert(payload.end(), png.begin(), png.end());
+        builder.Chunk("PAGE", payload);
+    }
+    return builder.Build();
+}
+
+struct Case {
+    const char* name;
+    std::int32_t quality;
+    float size, rotation, transparency;
+    std::uint32_t tint;
+};
+
+class PageDraw : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        PlatformStatus status;
+        platform_ = Platform::Start(VideoMode::Offscreen, &status);
+        if (!platform_) error_ = status.detail;
+        InitSpriteFonts();
+    }
+    static void TearDownTestSuite() { platform_.reset(); }
+    void SetUp() override {
+        if (!platform_) GTEST_SKIP() << "no offscreen platform: " << error_;
+    }
+
+    std::unique_ptr<Screen> Open(ScreenBackend backend) {
+        PlatformStatus status;
+        std::unique_ptr<Screen> screen = platform_->OpenOffscreenScreen(&status, backend);
+        if (screen) screen->EnablePngDecoder();
+        return screen;
+    }
+
+    // The text in one call, or its pages' glyphs one call each; the frame's
+    // pixels, and its draw calls in *calls.
+    static std::vector<std::uint32_t> Draw(Screen& screen, FontId font, const Case& c, bool mixed,
+                                           std::uint64_t* calls) {
+        screen.SetSprite3DQuality(c.quality);
+        SetSpriteFontColor(font, c.tint);
+        SetSpriteFontStyle(font, StyleRotation, c.rotation);
+        screen.Clear(0x102030);
+        // Each page alone: a batch of its own, which no other page joins.
+        for (const char* text : mixed ? std::vector{"ABCACB"} : std::vector{"A  A  ", " B   B", "  C C "}) {
+            screen.BeginSprite3D();
+            DrawSpriteFontTextUtf8(font, 40, 200, text, c.transparency, c.size);
+            screen.EndSprite3D();
+        }
+        *calls = screen.Stats().frameGeometryCalls;
+        return screen.ReadPixels();
+    }
+
+    static inline std::unique_ptr<Platform> platform_;
+    static inline std::string error_;
+};
+
+constexpr Case kCases[] = {
+    {"nearest, size 1", 0, 1.0f, 0.0f, 255.0f, 0xFFFFFF},
+    {"linear, size 1.5, tinted, faded", 1, 1.5f, 0.0f, 190.0f, 0x60C0FF},
+    {"linear, size 2.25, turned", 1, 2.25f, 17.0f, 255.0f, 0xFFFFFF},
+};
+
+TEST_F(PageDraw, MixedPagesDrawAsEachPageAloneInOneGlCall) {
+    const std::vector<unsigned char> block = ThreePageFont();
+    const struct {
+        ScreenBackend backend;
+        std::uint64_t mixedCalls;  // "ABCACB": one call over the layers, or one run per page stretch
+    } backends[] = {{ScreenBackend::Gl, 1}, {ScreenBackend::SdlRenderer, 6}};
+    for (const auto& b : backends) {
+        std::unique_ptr<Screen> screen = Open(b.backend);
+        ASSERT_TRUE(screen);
+        SCOPED_TRACE(screen->RendererName());
+        test_support::ScopedPlatform scope(screen.get());
+        const FontId font = LoadSpriteFont(AutoId, block.data(), block.size());
+        ASSERT_GT(font, 0);
+        for (const Case& c : kCases) {
+            SCOPED_TRACE(c.name);
+            std::uint64_t mixedCalls = 0, aloneCalls = 0;
+            const std::vector<std::uint32_t> mixed = Draw(*screen, font, c, true, &mixedCalls);
+            const std::vector<std::uint32_t> alone = Draw(*screen, font, c, false, &aloneCalls);
+            ASSERT_EQ(mixed.size(), alone.size());
+            std::size_t differ = 0, painted = 0;
+            for (std::size_t i = 0; i < mixed.size(); ++i) {
+                differ += mixed[i] != alone[i];
+                painted += mixed[i] != 0xFF302010u;
+            }
+            EXPECT_EQ(differ, 0u);
+            EXPECT_GT(painted, 6u * 32 * 32 / 2);  // six glyphs show
+            EXPECT_EQ(mixedCalls, b.mixedCalls);
+            EXPECT_EQ(aloneCalls, 3u);
+        }
+        UnloadSpriteFont(font);
+    }
+}
+
+TEST_F(PageDraw, UnloadingAFontDrawsItsCollectedQuadsFirst) {
+    std::unique_ptr<Screen> screen = Open(ScreenBackend::Gl);
+    ASSERT_TRUE(screen);
+    test_support::ScopedPlatform scope(screen.get());
+    const std::vector<unsigned char> block = ThreePageFont();
+    std::uint64_t calls = 0;
+    FontId font = LoadSpriteFont(AutoId, block.data(), block.size());
+    const std::vector<std::uint32_t> expected = Draw(*screen, font, kCases[1], true, &calls);
+    UnloadSpriteFont(font);
+
+    font = LoadSpriteFont(AutoId, block.data(), block.size());
+    SetSpriteFontColor(font, kCases[1].tint);
+    screen->Clear(0x102030);
+    screen->BeginSprite3D();
+    DrawSpriteFontTextUtf8(font, 40, 200, "ABCACB", kCases[1].transparency, kCases[1].size);
+    screen->EndSprite3D();
+    // The quads wait in the batch; their pages go now.
+    EXPECT_EQ(UnloadSpriteFont(font), 1);
+    EXPECT_EQ(screen->ReadPixels(), expected);
+}
+
+}  // namespace
