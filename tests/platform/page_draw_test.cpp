@@ -9,61 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "packed_font_builder.h"
+#include "paged_font.h"
 #include "platform.h"
-#include "png_codec.h"
 #include "recording_platform.h"
 
 namespace {
 
-using test_support::PackedFontBuilder;
-using test_support::Record;
-
-constexpr std::int32_t kSide = 64;
-
-// Page k: a colour of its own whose alpha ramps across and down, so that a
-// texel read from the wrong page or place shows.
-std::vector<unsigned char> PagePng(int page) {
-    std::vector<std::uint32_t> pixels(kSide * kSide);
-    const std::uint32_t rgb[3] = {0xFF3020u, 0x20E040u, 0x4050FFu};
-    for (std::int32_t y = 0; y < kSide; ++y)
-        for (std::int32_t x = 0; x < kSide; ++x)
-            pixels[static_cast<std::size_t>(y * kSide + x)] =
-                static_cast<std::uint32_t>((x * 3 + y * 2 + 40) & 0xFF) << 24 | rgb[page];
-    std::vector<std::uint8_t> png;
-    EXPECT_TRUE(EncodePng(pixels.data(), kSide, kSide, true, png));
-    return {png.begin(), png.end()};
-}
-
-void Put(std::vector<unsigned char>& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-// 'A' on page 0, 'B' on page 1, 'C' on page 2, each the 32 x 32 texels at
-// the page's top left; a space of the same advance.
-std::vector<unsigned char> ThreePageFont() {
-    PackedFontBuilder builder;
-    builder.Atlas(PagePng(0)).Add(Record{'A', 0, 0, 32, 32, 0, 0, 32, 32});
-    std::vector<unsigned char> glyphs;
-    Put(glyphs, 4, 4);
-    for (const auto& [code, page] : {std::pair{U'A', 0}, {U'B', 1}, {U'C', 2}, {U' ', 0}}) {
-        Put(glyphs, code, 4);
-        Put(glyphs, static_cast<std::uint32_t>(page), 1);
-        const std::int16_t size = code == U' ' ? 0 : 32;
-        for (std::int16_t v : {std::int16_t{0}, std::int16_t{0}, std::int16_t{32}, std::int16_t{32}, std::int16_t{0},
-                               std::int16_t{0}, size, size})
-            Put(glyphs, static_cast<std::uint16_t>(v), 2);
-    }
-    builder.Chunk("GLYF", glyphs);
-    for (int page = 1; page <= 2; ++page) {
-        std::vector<unsigned char> payload;
-        Put(payload, static_cast<std::uint32_t>(page), 2);
-        const std::vector<unsigned char> png = PagePng(page);
-        payload.insert(payload.end(), png.begin(), png.end());
-        builder.Chunk("PAGE", payload);
-    }
-    return builder.Build();
-}
+using test_support::ThreePageFont;
 
 struct Case {
     const char* name;
