@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
@@ -219,6 +220,15 @@ std::unique_ptr<GpuTexture> GlBackend::CreateTexture(DecodedImage& image, bool o
                   image.pixels.data());
     return texture;
 }
+bool GlBackend::Gone() noexcept {
+    if (!host_->Lost()) return false;
+    if (!saidGone_)
+        std::fprintf(stderr, "spritefont: the GL context was lost (the browser took it back); nothing more is drawn "
+                             "or read until the screen is opened anew\n");
+    saidGone_ = true;
+    return true;
+}
+
 void GlBackend::GroupTextures(GpuTexture* const* textures, std::size_t count) noexcept {
     constexpr std::size_t kMaxLayers = 256;
     if (!pages_.Ready() || count < 2 || count > kMaxLayers) return;

@@ -92,6 +92,7 @@ void GlBackend::Clear(std::uint32_t colour) noexcept {
 
 void GlBackend::Draw(const QuadBatch& batch) noexcept {
     MakeCurrent();
+    if (Gone()) return;
     if (!borrowed_) {
         DrawCommands(batch);
         return;

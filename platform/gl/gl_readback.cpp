@@ -8,7 +8,7 @@ namespace gl_renderer {
 bool GlBackend::ReadPixels(std::span<std::uint32_t> out) noexcept {
     MakeCurrent();
     const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    if (out.size() < count) return false;
+    if (out.size() < count || Gone()) return false;
     if (!borrowed_) {
 #ifdef __EMSCRIPTEN__
         // WebGL2 reads RGBA bytes only: red and blue trade places afterwards.
@@ -52,6 +52,7 @@ bool GlBackend::ReadPixels(std::span<std::uint32_t> out) noexcept {
 void GlBackend::Present() noexcept {
     if (borrowed_) return;  // the application presents its own framebuffer
     MakeCurrent();
+    if (Gone()) return;
     // The window's rows run bottom first: the copy turns the frame over.
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     gl.BlitFramebuffer(0, 0, width_, height_, 0, height_, width_, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);

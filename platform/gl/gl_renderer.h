@@ -74,6 +74,8 @@ public:
 
     // Several screens may be open, each with its own context.
     void MakeCurrent() noexcept { host_->MakeCurrent(); }
+    // The context is lost: nothing to draw into or read from (said once).
+    bool Gone() noexcept;
 
     void Forget(GLuint texture) noexcept {
         MakeCurrent();
@@ -117,6 +119,7 @@ private:
     std::int32_t height_ = kScreenHeight;
     float scale_ = 1.0f;
     bool projectionStale_ = false;  // the size changed since the programs last heard of it
+    bool saidGone_ = false;
 };
 
 }  // namespace gl_renderer
