@@ -185,6 +185,8 @@ void GlBackend::Projection(float out[16]) const noexcept {
 }
 std::unique_ptr<GpuTexture> GlBackend::CreateTexture(DecodedImage& image, bool opaque) noexcept {
     MakeCurrent();
+    // A lost WebGL context still hands out texture objects, which hold nothing.
+    if (Gone()) return nullptr;
     // The upload reads client memory through unit 0: in the application's
     // context its unpack buffer, pixel store and binding wait aside.
     const GlStateGuard guard(gl, borrowed_, DrawState());
@@ -239,6 +241,7 @@ void GlBackend::GroupTextures(GpuTexture* const* textures, std::size_t count) no
         names[i] = texture.name;
     }
     MakeCurrent();
+    if (Gone()) return;
     std::shared_ptr<GlPageArray> array;
     {
         const GlStateGuard guard(gl, borrowed_, DrawState());
