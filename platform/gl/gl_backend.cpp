@@ -245,7 +245,7 @@ void GlBackend::GroupTextures(GpuTexture* const* textures, std::size_t count) no
     std::shared_ptr<GlPageArray> array;
     {
         const GlStateGuard guard(gl, borrowed_, DrawState());
-        array = pages_.Group(names, count, textures[0]->Width(), textures[0]->Height());
+        array = pages_.Group(names, count, textures[0]->Width(), textures[0]->Height(), !borrowed_);
         if (!borrowed_) gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     }
     if (!array) return;

@@ -85,9 +85,17 @@ void GlPages::Release() noexcept {
 }
 
 std::shared_ptr<GlPageArray> GlPages::Group(const GLuint* textures, std::size_t count, std::int32_t width,
-                                            std::int32_t height) noexcept {
+                                            std::int32_t height, bool checkErrors) noexcept {
     if (gl_ == nullptr || program_ == 0 || count == 0) return nullptr;
+    // A copy this large would more likely fail than help: such pages draw
+    // as runs of their own.
+    constexpr std::uint64_t kMaxBytes = std::uint64_t{512} << 20;
+    if (std::uint64_t{4} * static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * count > kMaxBytes)
+        return nullptr;
     const GlFunctions& gl = *gl_;
+    // Flags raised before are not ours to report (a driver keeps a few).
+    for (int i = 0; checkErrors && i < 16 && gl.GetError() != GL_NO_ERROR; ++i) {
+    }
     GLuint name = 0;
     gl.GenTextures(1, &name);
     if (name == 0) return nullptr;
@@ -114,6 +122,9 @@ std::shared_ptr<GlPageArray> GlPages::Group(const GLuint* textures, std::size_t 
         gl.CopyTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, static_cast<GLint>(i), 0, 0, width, height);
     }
     gl.FramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    // Out of memory for the array leaves its layers empty: the pages then
+    // draw from their own textures.
+    if (checkErrors && gl.GetError() != GL_NO_ERROR) return nullptr;
     return array;
 }
 

@@ -47,10 +47,12 @@ public:
     bool Ready() const noexcept { return program_ != 0; }
 
     // A new array holding the 2D textures (RGBA8, width x height each) as
-    // layers 0 .. count - 1; null when it cannot be made. Binds unit 0's
-    // array texture and the read framebuffer: the caller puts them back.
+    // layers 0 .. count - 1; null when it cannot be made (checked: errors
+    // pending before are the caller's to clear, so checked only when
+    // checkErrors, in a context of our own). Binds unit 0's array texture
+    // and the read framebuffer: the caller puts them back.
     std::shared_ptr<GlPageArray> Group(const GLuint* textures, std::size_t count, std::int32_t width,
-                                       std::int32_t height) noexcept;
+                                       std::int32_t height, bool checkErrors) noexcept;
 
     // Draws commands [begin, end) of the batch, a run and the joined
     // commands after it, in one call with the array; leaves program and
