@@ -100,12 +100,7 @@ bool GlBackend::Prepare(std::int32_t width, std::int32_t height, PlatformStatus*
     gl.BindBuffer(GL_ARRAY_BUFFER, buffer_);
     if (!GrowBuffer(1024 * kVerticesPerQuad * sizeof(QuadVertex)))
         return fail(PlatformError::NoRenderer, "no memory for vertices", {});
-    gl.EnableVertexAttribArray(0);
-    gl.EnableVertexAttribArray(1);
-    gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
-    gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+    PointQuadAttributes(gl);
     // Without it each page draws as its own run.
     std::string pagesLog;
     pages_.Build(gl, projection, buffer_, &pagesLog);

@@ -43,6 +43,14 @@ void main() {
 
 }  // namespace
 
+void PointQuadAttributes(const GlFunctions& gl) noexcept {
+    const auto at = [](std::size_t offset) { return reinterpret_cast<const void*>(offset); };
+    for (GLuint i = 0; i < 3; ++i) gl.EnableVertexAttribArray(i);
+    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), at(offsetof(QuadVertex, x)));
+    gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(QuadVertex), at(offsetof(QuadVertex, r)));
+    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), at(offsetof(QuadVertex, u)));
+}
+
 bool GlPages::Build(const GlFunctions& gl, const float projection[16], GLuint vertices, std::string* log) noexcept {
     program_ = BuildGlProgram(gl, kVertexShader, nullptr, kFragmentShader, log);
     if (program_ == 0) return false;
@@ -57,10 +65,8 @@ bool GlPages::Build(const GlFunctions& gl, const float projection[16], GLuint ve
     gl.GenVertexArrays(1, &vertexArray_);
     gl.BindVertexArray(vertexArray_);
     gl.BindBuffer(GL_ARRAY_BUFFER, vertices);
-    for (GLuint i = 0; i < 4; ++i) gl.EnableVertexAttribArray(i);
-    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
-    gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+    PointQuadAttributes(gl);
+    gl.EnableVertexAttribArray(3);
     gl.GenBuffers(1, &layers_);
     gl.BindBuffer(GL_ARRAY_BUFFER, layers_);
     gl.VertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, 1, nullptr);

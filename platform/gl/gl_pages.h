@@ -20,6 +20,10 @@
 
 namespace gl_renderer {
 
+// Attributes 0, 1 and 2 (position, colour bytes, texture coordinate) of the
+// bound vertex array read the bound array buffer as QuadVertex.
+void PointQuadAttributes(const GlFunctions& gl) noexcept;
+
 // The layers' texture; deleted with the last page that names it.
 class GlPageArray {
 public:
