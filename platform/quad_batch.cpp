@@ -56,8 +56,8 @@ bool QuadBatch::Push(const BatchCommand& command) noexcept {
 
 // Makes the last command the one the next quads join: the one there when it
 // is open and of the same texture, filter and field state; a joined one when
-// it is an open plain run of another layer of the texture's group; else a new
-// run.
+// it is an open run of the same filter and field state over another layer of
+// the texture's group; else a new run.
 bool QuadBatch::StartRun(GpuTexture* texture, bool linear, const FieldState* field, bool* newRun,
                          bool* newCommand) noexcept {
     const BatchCommand* run = commands_.empty() ? nullptr : &commands_.back();
@@ -67,10 +67,10 @@ bool QuadBatch::StartRun(GpuTexture* texture, bool linear, const FieldState* fie
     *newRun = false;
     *newCommand = false;
     if (open && run->texture == texture) return true;
-    const bool joins = open && field == nullptr && texture->Group() != nullptr &&
-                       run->texture->Group() == texture->Group();
+    const bool joins = open && texture->Group() != nullptr && run->texture->Group() == texture->Group();
     *newCommand = true;
-    if (joins) return Push(BatchCommand{BatchStep::Quads, texture, linear, quads_, 0, 0, {}, 0, true});
+    // A joined command shares the run's field state.
+    if (joins) return Push(BatchCommand{BatchStep::Quads, texture, linear, quads_, 0, 0, {}, run->field, true});
     *newRun = true;
     std::size_t fieldIndex = 0;
     if (field != nullptr) {
@@ -123,7 +123,7 @@ bool QuadBatch::Commit(std::size_t used) noexcept {
     if (used == 0) {
         // An empty run would be a draw call of nothing.
         if (added) {
-            if (commands_.back().field != 0) fields_.pop_back();
+            if (began && commands_.back().field != 0) fields_.pop_back();
             commands_.pop_back();
             closed_ = roomClosed_;
         }

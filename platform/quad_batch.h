@@ -1,9 +1,10 @@
 // quad_batch.h - the frame's drawing, in order, waiting for the backend:
 // 3D-sprite quads as six vertices each (two triangles, no indices) in one
 // array, in runs of consecutive quads that share a texture and a filter,
-// with the clears and 2D rectangles and points between them. Plain quads of
+// with the clears and 2D rectangles and points between them. Quads of
 // textures the backend keeps as layers of one (GpuTexture::Group) follow a
-// run as joined commands: one draw call, one command per layer's stretch.
+// run of the same filter and field state as joined commands: one draw call,
+// one command per layer's stretch.
 //
 // Nothing reaches the driver until the frame is shown or read: the
 // backend then takes the whole list at once (one vertex upload a frame).
@@ -51,7 +52,7 @@ struct BatchCommand {
     std::uint32_t colour;  // 0xBBGGRR
     PixelRect rect;        // Fill
     std::size_t field;     // Quads: 0 plain, else 1 + the index of the run's FieldState
-    bool joined;           // Quads: plain quads of another layer of the previous run's group, drawn in its call
+    bool joined;           // Quads: quads of another layer of the previous run's group, drawn in its call
 };
 
 // Memory a backend's driver draws from as it is: a batch that keeps its

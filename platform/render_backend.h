@@ -36,8 +36,8 @@ public:
     virtual VertexStore* Store() noexcept { return nullptr; }
     // The textures (distinct, of one size, at most 256) are the pages of
     // one font: the backend may keep them as layers of one texture and mark
-    // them a group (GpuTexture::Group), so that plain quads of several of
-    // them in a row draw in one call. The default keeps each on its own.
+    // them a group (GpuTexture::Group), so that quads of several of them in
+    // a row draw in one call. The default keeps each on its own.
     virtual void GroupTextures(GpuTexture* const* textures, std::size_t count) noexcept {
         (void)textures;
         (void)count;

@@ -103,7 +103,7 @@ bool GlBackend::Prepare(std::int32_t width, std::int32_t height, PlatformStatus*
     PointQuadAttributes(gl);
     // Without it each page draws as its own run.
     std::string pagesLog;
-    pages_.Build(gl, projection, buffer_, &pagesLog);
+    pages_.Build(gl, projection, buffer_, fields_, &pagesLog);
     gl.UseProgram(program_);
     gl.BindVertexArray(vertexArray_);
     if (borrowed_) return true;

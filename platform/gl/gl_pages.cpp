@@ -51,9 +51,14 @@ void PointQuadAttributes(const GlFunctions& gl) noexcept {
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), at(offsetof(QuadVertex, u)));
 }
 
-bool GlPages::Build(const GlFunctions& gl, const float projection[16], GLuint vertices, std::string* log) noexcept {
+bool GlPages::Build(const GlFunctions& gl, const float projection[16], GLuint vertices, bool fields,
+                    std::string* log) noexcept {
+    if (fields && !fieldProgram_.Build(gl, kVertexShader, projection, log, true)) return false;
     program_ = BuildGlProgram(gl, kVertexShader, nullptr, kFragmentShader, log);
-    if (program_ == 0) return false;
+    if (program_ == 0) {
+        fieldProgram_.Release();
+        return false;
+    }
     gl_ = &gl;
     gl.UseProgram(program_);
     gl.Uniform1i(gl.GetUniformLocation(program_, "u_texture"), 0);
@@ -77,11 +82,13 @@ bool GlPages::Build(const GlFunctions& gl, const float projection[16], GLuint ve
 
 void GlPages::SetProjection(const float projection[16]) noexcept {
     if (gl_ == nullptr || program_ == 0) return;
+    fieldProgram_.SetProjection(projection);
     gl_->UseProgram(program_);
     gl_->UniformMatrix4fv(projection_, 1, GL_FALSE, projection);
 }
 
 void GlPages::Release() noexcept {
+    fieldProgram_.Release();
     if (gl_ == nullptr) return;
     if (program_) gl_->DeleteProgram(program_);
     if (vertexArray_) gl_->DeleteVertexArrays(1, &vertexArray_);
@@ -173,7 +180,9 @@ void GlPages::Draw(const QuadBatch& batch, std::size_t begin, std::size_t end, G
         gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, filter);
         array.linear = linear;
     }
-    gl.UseProgram(program_);
+    const BatchCommand& run = commands[begin];
+    if (run.field != 0) fieldProgram_.Use(batch.Field(run), run.texture->Width(), run.texture->Height());
+    else gl.UseProgram(program_);
     gl.BindVertexArray(vertexArray_);
     gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(first * kVerticesPerQuad), static_cast<GLsizei>(vertices));
 }

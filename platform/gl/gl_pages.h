@@ -4,9 +4,10 @@
 //
 // The vertex stays the engine's 20 bytes: the layer reaches the shader from
 // a second stream, one byte a vertex, written at draw time from the batch's
-// joined commands (each names its layer's texture). The pages keep their own
-// 2D textures too: a run of one page, a field run and the per-glyph path
-// draw from those, as before; the array is a copy made once, at load.
+// joined commands (each names its layer's texture); field runs take the
+// field program's layered twin. The pages keep their own 2D textures too: a
+// run of one page draws from those, as before; the array is a copy made
+// once, at load.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "field_program.h"
 #include "gl_functions.h"
 #include "quad_batch.h"
 
@@ -44,8 +46,10 @@ class GlPages {
 public:
     // The program and its vertex array (position, colour and texture
     // coordinate from vertices, the layer from a buffer of its own), on the
-    // context current now.
-    bool Build(const GlFunctions& gl, const float projection[16], GLuint vertices, std::string* log) noexcept;
+    // context current now; with fields, the field program over layers too
+    // (a backend that draws fields groups no pages without it).
+    bool Build(const GlFunctions& gl, const float projection[16], GLuint vertices, bool fields,
+               std::string* log) noexcept;
     void SetProjection(const float projection[16]) noexcept;
     void Release() noexcept;
     bool Ready() const noexcept { return program_ != 0; }
@@ -59,14 +63,16 @@ public:
                                        std::int32_t height, bool checkErrors) noexcept;
 
     // Draws commands [begin, end) of the batch, a run and the joined
-    // commands after it, in one call with the array; leaves program and
-    // vertex array for the caller to set back.
+    // commands after it, in one call with the array (with the field
+    // program for a field run); leaves program and vertex array for the
+    // caller to set back.
     void Draw(const QuadBatch& batch, std::size_t begin, std::size_t end, GlPageArray& array) noexcept;
 
 private:
     const GlFunctions* gl_ = nullptr;
     GLuint program_ = 0;
     GLint projection_ = -1;
+    FieldProgram fieldProgram_;
     GLuint vertexArray_ = 0;
     GLuint layers_ = 0;  // the layer stream
     std::size_t layerBytes_ = 0;

@@ -1,7 +1,7 @@
 // A font of three pages drawn through one call mixing glyphs of all three:
 // the same pixels as each page's glyphs drawn on their own, in one draw
 // call on our GL renderer (its pages are layers of one texture) and one run
-// per page stretch on SDL's renderer.
+// per page stretch on SDL's renderer; plain pages and distance-field ones.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -73,7 +73,6 @@ constexpr Case kCases[] = {
 };
 
 TEST_F(PageDraw, MixedPagesDrawAsEachPageAloneInOneGlCall) {
-    const std::vector<unsigned char> block = ThreePageFont();
     const struct {
         ScreenBackend backend;
         std::uint64_t mixedCalls;  // "ABCACB": one call over the layers, or one run per page stretch
@@ -83,25 +82,29 @@ TEST_F(PageDraw, MixedPagesDrawAsEachPageAloneInOneGlCall) {
         ASSERT_TRUE(screen);
         SCOPED_TRACE(screen->RendererName());
         test_support::ScopedPlatform scope(screen.get());
-        const FontId font = LoadSpriteFont(AutoId, block.data(), block.size());
-        ASSERT_GT(font, 0);
-        for (const Case& c : kCases) {
-            SCOPED_TRACE(c.name);
-            std::uint64_t mixedCalls = 0, aloneCalls = 0;
-            const std::vector<std::uint32_t> mixed = Draw(*screen, font, c, true, &mixedCalls);
-            const std::vector<std::uint32_t> alone = Draw(*screen, font, c, false, &aloneCalls);
-            ASSERT_EQ(mixed.size(), alone.size());
-            std::size_t differ = 0, painted = 0;
-            for (std::size_t i = 0; i < mixed.size(); ++i) {
-                differ += mixed[i] != alone[i];
-                painted += mixed[i] != 0xFF302010u;
+        // Plain pages, and pages of a single-channel field (alpha).
+        for (const std::uint8_t fieldKind : {std::uint8_t{0}, std::uint8_t{1}}) {
+            const std::vector<unsigned char> block = ThreePageFont(fieldKind);
+            const FontId font = LoadSpriteFont(AutoId, block.data(), block.size());
+            ASSERT_GT(font, 0);
+            for (const Case& c : kCases) {
+                SCOPED_TRACE(::testing::Message() << c.name << (fieldKind ? ", field" : ""));
+                std::uint64_t mixedCalls = 0, aloneCalls = 0;
+                const std::vector<std::uint32_t> mixed = Draw(*screen, font, c, true, &mixedCalls);
+                const std::vector<std::uint32_t> alone = Draw(*screen, font, c, false, &aloneCalls);
+                ASSERT_EQ(mixed.size(), alone.size());
+                std::size_t differ = 0, painted = 0;
+                for (std::size_t i = 0; i < mixed.size(); ++i) {
+                    differ += mixed[i] != alone[i];
+                    painted += mixed[i] != 0xFF302010u;
+                }
+                EXPECT_EQ(differ, 0u);
+                EXPECT_GT(painted, 6u * 32 * 32 / 2);  // six glyphs show
+                EXPECT_EQ(mixedCalls, b.mixedCalls);
+                EXPECT_EQ(aloneCalls, 3u);
             }
-            EXPECT_EQ(differ, 0u);
-            EXPECT_GT(painted, 6u * 32 * 32 / 2);  // six glyphs show
-            EXPECT_EQ(mixedCalls, b.mixedCalls);
-            EXPECT_EQ(aloneCalls, 3u);
+            UnloadSpriteFont(font);
         }
-        UnloadSpriteFont(font);
     }
 }
 

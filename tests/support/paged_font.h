@@ -36,9 +36,11 @@ inline void Put(std::vector<unsigned char>& out, std::uint32_t value, int bytes)
 
 }  // namespace paged_font_detail
 
-inline std::vector<unsigned char> ThreePageFont() {
+// fieldKind 1 or 2: the pages are taken for distance fields of range 8.
+inline std::vector<unsigned char> ThreePageFont(std::uint8_t fieldKind = 0) {
     using namespace paged_font_detail;
     PackedFontBuilder builder;
+    if (fieldKind != 0) builder.Metrics(32, 32, 0, fieldKind, 8);
     builder.Atlas(PagePng(0)).Add(Record{'A', 0, 0, 32, 32, 0, 0, 32, 32});
     std::vector<unsigned char> glyphs;
     Put(glyphs, 4, 4);
