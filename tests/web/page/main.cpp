@@ -102,26 +102,31 @@ int main() {
                   At(pixels, 300, 330) == kBackgroundRead,
               "and nothing beside them");
 
-        // Three pages: text mixing them in one batch, then each page's glyphs
-        // in a batch of their own.
-        const std::vector<unsigned char> paged = test_support::ThreePageFont();
-        const FontId font = LoadSpriteFont(AutoId, paged.data(), paged.size());
-        std::vector<std::uint32_t> frames[2];
-        std::uint64_t calls[2] = {};
-        for (int alone = 0; alone < 2; ++alone) {
-            screen.Clear(kBackground);
-            for (const char* text : alone ? std::vector{"A  A  ", " B   B", "  C C "} : std::vector{"ABCACB"}) {
-                screen.BeginSprite3D();
-                DrawSpriteFontTextUtf8(font, 40, 200, text, 200.0f, 1.5f);
-                screen.EndSprite3D();
+        // Three pages, plain and as a distance field: text mixing them in one
+        // batch, then each page's glyphs in a batch of their own.
+        bool same = true, one = true;
+        for (const std::uint8_t fieldKind : {std::uint8_t{0}, std::uint8_t{1}}) {
+            const std::vector<unsigned char> paged = test_support::ThreePageFont(fieldKind);
+            const FontId font = LoadSpriteFont(AutoId, paged.data(), paged.size());
+            std::vector<std::uint32_t> frames[2];
+            std::uint64_t calls[2] = {};
+            for (int alone = 0; alone < 2; ++alone) {
+                screen.Clear(kBackground);
+                for (const char* text : alone ? std::vector{"A  A  ", " B   B", "  C C "} : std::vector{"ABCACB"}) {
+                    screen.BeginSprite3D();
+                    DrawSpriteFontTextUtf8(font, 40, 200, text, 200.0f, 1.5f);
+                    screen.EndSprite3D();
+                }
+                calls[alone] = screen.Stats().frameGeometryCalls;
+                frames[alone] = screen.ReadPixels();
             }
-            calls[alone] = screen.Stats().frameGeometryCalls;
-            frames[alone] = screen.ReadPixels();
+            same = same && font > 0 && !frames[0].empty() && frames[0] == frames[1] &&
+                   At(frames[0], 70, 220) != kBackgroundRead;
+            one = one && calls[0] == 1 && calls[1] == 3;
+            UnloadSpriteFont(font);
         }
-        Check(font > 0 && !frames[0].empty() && frames[0] == frames[1] && At(frames[0], 70, 220) != kBackgroundRead,
-              "text mixing a font's three pages draws as each page alone");
-        Check(calls[0] == 1 && calls[1] == 3, "in one draw call over the pages as layers");
-        UnloadSpriteFont(font);
+        Check(same, "text mixing a font's three pages draws as each page alone, plain and field");
+        Check(one, "in one draw call over the pages as layers");
 
         // The browser takes the context back, as it may at any time.
         const bool lost = EM_ASM_INT({
