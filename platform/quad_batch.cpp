@@ -4,6 +4,8 @@
 #include <limits>
 #include <new>
 
+#include "gpu_texture.h"
+
 namespace {
 constexpr std::size_t kInitialQuads = 1024;
 }
@@ -52,15 +54,24 @@ bool QuadBatch::Push(const BatchCommand& command) noexcept {
     return true;
 }
 
-// Makes the last command the run the next quads join: the one there when it
-// is open and of the same texture, filter and field state, else a new one.
-bool QuadBatch::StartRun(GpuTexture* texture, bool linear, const FieldState* field, bool* newRun) noexcept {
+// Makes the last command the one the next quads join: the one there when it
+// is open and of the same texture, filter and field state; a joined one when
+// it is an open run of the same filter and field state over another layer of
+// the texture's group; else a new run.
+bool QuadBatch::StartRun(GpuTexture* texture, bool linear, const FieldState* field, bool* newRun,
+                         bool* newCommand) noexcept {
     const BatchCommand* run = commands_.empty() ? nullptr : &commands_.back();
-    *newRun = run == nullptr || closed_ || run->step != BatchStep::Quads || run->texture != texture ||
-              run->linear != linear || (run->field == 0) != (field == nullptr) ||
-              (field != nullptr && !(Field(*run) == *field));
+    const bool open = run != nullptr && !closed_ && run->step == BatchStep::Quads && run->linear == linear &&
+                      (run->field == 0) == (field == nullptr) && (field == nullptr || Field(*run) == *field);
     closed_ = false;
-    if (!*newRun) return true;
+    *newRun = false;
+    *newCommand = false;
+    if (open && run->texture == texture) return true;
+    const bool joins = open && texture->Group() != nullptr && run->texture->Group() == texture->Group();
+    *newCommand = true;
+    // A joined command shares the run's field state.
+    if (joins) return Push(BatchCommand{BatchStep::Quads, texture, linear, quads_, 0, 0, {}, run->field, true});
+    *newRun = true;
     std::size_t fieldIndex = 0;
     if (field != nullptr) {
         try {
@@ -70,7 +81,7 @@ bool QuadBatch::StartRun(GpuTexture* texture, bool linear, const FieldState* fie
         }
         fieldIndex = fields_.size();
     }
-    if (!Push(BatchCommand{BatchStep::Quads, texture, linear, quads_, 0, 0, {}, fieldIndex})) {
+    if (!Push(BatchCommand{BatchStep::Quads, texture, linear, quads_, 0, 0, {}, fieldIndex, false})) {
         if (fieldIndex != 0) fields_.pop_back();
         return false;
     }
@@ -79,7 +90,8 @@ bool QuadBatch::StartRun(GpuTexture* texture, bool linear, const FieldState* fie
 
 QuadVertex* QuadBatch::Add(GpuTexture* texture, bool linear, bool* newRun, const FieldState* field) noexcept {
     if (quads_ == capacity_ && !Grow(quads_ + 1)) return nullptr;
-    if (!StartRun(texture, linear, field, newRun)) return nullptr;
+    bool newCommand = false;
+    if (!StartRun(texture, linear, field, newRun, &newCommand)) return nullptr;
     ++commands_.back().count;
     return base_ + quads_++ * kVerticesPerQuad;
 }
@@ -88,11 +100,12 @@ QuadVertex* QuadBatch::Reserve(GpuTexture* texture, bool linear, const FieldStat
                                std::size_t* got) noexcept {
     reserved_ = 0;
     roomRun_ = false;
+    roomCommand_ = false;
     if (want == 0) want = 1;
     // As much room as asked for where memory allows, else what is left.
     if (capacity_ - quads_ < want && !Grow(quads_ + want) && capacity_ == quads_ && !Grow(quads_ + 1)) return nullptr;
     const bool closed = closed_;
-    if (!StartRun(texture, linear, field, &roomRun_)) return nullptr;
+    if (!StartRun(texture, linear, field, &roomRun_, &roomCommand_)) return nullptr;
     roomClosed_ = closed;
     const std::size_t room = capacity_ - quads_;
     reserved_ = room < want ? room : want;
@@ -104,11 +117,13 @@ bool QuadBatch::Commit(std::size_t used) noexcept {
     if (used > reserved_) used = reserved_;
     reserved_ = 0;
     const bool began = roomRun_;
+    const bool added = roomCommand_;
     roomRun_ = false;
+    roomCommand_ = false;
     if (used == 0) {
         // An empty run would be a draw call of nothing.
-        if (began) {
-            if (commands_.back().field != 0) fields_.pop_back();
+        if (added) {
+            if (began && commands_.back().field != 0) fields_.pop_back();
             commands_.pop_back();
             closed_ = roomClosed_;
         }
@@ -122,11 +137,11 @@ bool QuadBatch::Commit(std::size_t used) noexcept {
 void QuadBatch::AddClear(std::uint32_t colour) noexcept {
     // Whatever came before is covered.
     if (!commands_.empty() && commands_.back().step == BatchStep::Clear) commands_.pop_back();
-    Push(BatchCommand{BatchStep::Clear, nullptr, false, 0, 0, colour, {}, 0});
+    Push(BatchCommand{BatchStep::Clear, nullptr, false, 0, 0, colour, {}, 0, false});
 }
 
 void QuadBatch::AddFill(const PixelRect& rect, std::uint32_t colour) noexcept {
-    Push(BatchCommand{BatchStep::Fill, nullptr, false, 0, 0, colour, rect, 0});
+    Push(BatchCommand{BatchStep::Fill, nullptr, false, 0, 0, colour, rect, 0, false});
 }
 
 void QuadBatch::AddPoints(const std::vector<PixelPoint>& points, std::uint32_t colour) noexcept {
@@ -136,6 +151,6 @@ void QuadBatch::AddPoints(const std::vector<PixelPoint>& points, std::uint32_t c
     } catch (const std::bad_alloc&) {
         return;
     }
-    if (!Push(BatchCommand{BatchStep::Points, nullptr, false, first, points.size(), colour, {}, 0}))
+    if (!Push(BatchCommand{BatchStep::Points, nullptr, false, first, points.size(), colour, {}, 0, false}))
         points_.resize(first);
 }

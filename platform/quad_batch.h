@@ -1,7 +1,10 @@
 // quad_batch.h - the frame's drawing, in order, waiting for the backend:
 // 3D-sprite quads as six vertices each (two triangles, no indices) in one
 // array, in runs of consecutive quads that share a texture and a filter,
-// with the clears and 2D rectangles and points between them.
+// with the clears and 2D rectangles and points between them. Quads of
+// textures the backend keeps as layers of one (GpuTexture::Group) follow a
+// run of the same filter and field state as joined commands: one draw call,
+// one command per layer's stretch.
 //
 // Nothing reaches the driver until the frame is shown or read: the
 // backend then takes the whole list at once (one vertex upload a frame).
@@ -49,6 +52,7 @@ struct BatchCommand {
     std::uint32_t colour;  // 0xBBGGRR
     PixelRect rect;        // Fill
     std::size_t field;     // Quads: 0 plain, else 1 + the index of the run's FieldState
+    bool joined;           // Quads: quads of another layer of the previous run's group, drawn in its call
 };
 
 // Memory a backend's driver draws from as it is: a batch that keeps its
@@ -77,7 +81,7 @@ public:
     // Room for one more quad at the end of a run of texture and filter.
     // Null when memory runs out (the quad is then dropped). The caller
     // writes all six vertices. *newRun tells whether the quad began a run
-    // (a draw call).
+    // (a draw call); a quad joining the run's group does not.
     // field: the distance-field state the quad is drawn with (copied; runs
     // break where it changes), or null for a plain quad.
     QuadVertex* Add(GpuTexture* texture, bool linear, bool* newRun, const FieldState* field = nullptr) noexcept;
@@ -120,7 +124,7 @@ public:
 
 private:
     bool Grow(std::size_t atLeast) noexcept;
-    bool StartRun(GpuTexture* texture, bool linear, const FieldState* field, bool* newRun) noexcept;
+    bool StartRun(GpuTexture* texture, bool linear, const FieldState* field, bool* newRun, bool* newCommand) noexcept;
     bool Push(const BatchCommand& command) noexcept;
 
     VertexStore* store_ = nullptr;
@@ -134,6 +138,7 @@ private:
     std::size_t capacity_ = 0;  // quads base_ holds
     std::size_t reserved_ = 0;  // quads of the open room
     bool roomRun_ = false;      // the open room began a run
+    bool roomCommand_ = false;  // the open room added a command (a run or a joined stretch)
     bool roomClosed_ = false;   // the last run was closed before the open room
     bool closed_ = false;       // the last run takes no more quads
 };

@@ -8,6 +8,7 @@
 // showing copies it into the window, so a repaint can show it again.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -33,6 +34,14 @@ public:
     // Memory the batch may keep its vertices in so that the draw copies
     // nothing (see VertexStore); null: the batch's own.
     virtual VertexStore* Store() noexcept { return nullptr; }
+    // The textures (distinct, of one size, at most 256) are the pages of
+    // one font: the backend may keep them as layers of one texture and mark
+    // them a group (GpuTexture::Group), so that quads of several of them in
+    // a row draw in one call. The default keeps each on its own.
+    virtual void GroupTextures(GpuTexture* const* textures, std::size_t count) noexcept {
+        (void)textures;
+        (void)count;
+    }
     // Whether runs with a field state are drawn with the field program;
     // otherwise their textures are drawn as plain alpha.
     virtual bool DrawsFields() const noexcept { return false; }

@@ -63,6 +63,7 @@ public:
         if (Sprite3DSlot* slot = table_.Find3D(sprite3D)) slot->field.effects = effects;
     }
 
+    void GroupSprite3DPages(const SpriteHandle* sprites3D, std::size_t count) override;
     void DeleteSprite3D(SpriteHandle sprite3D) override { table_.Remove3D(sprite3D); }
     void DeleteSprite(SpriteHandle sprite) override {
         std::unique_ptr<GpuTexture> texture = table_.RemoveSprite(sprite);
@@ -271,6 +272,21 @@ void BatchScreen::CommitSprite3DQuads(SpriteHandle sprite3D, std::size_t quads) 
     stats_.frameGeometryCalls += began;
     stats_.quads += added;
     stats_.frameQuads += added;
+}
+
+void BatchScreen::GroupSprite3DPages(const SpriteHandle* sprites3D, std::size_t count) {
+    constexpr std::size_t kMaxPages = 256;
+    if (sprites3D == nullptr || count < 2 || count > kMaxPages) return;
+    GpuTexture* textures[kMaxPages];
+    for (std::size_t i = 0; i < count; ++i) {
+        const Sprite3DSlot* slot = table_.Find3D(sprites3D[i]);
+        if (slot == nullptr || slot->texture->Group() != nullptr) return;
+        textures[i] = slot->texture;
+        if (textures[i]->Width() != textures[0]->Width() || textures[i]->Height() != textures[0]->Height()) return;
+        for (std::size_t j = 0; j < i; ++j)
+            if (textures[j] == textures[i]) return;
+    }
+    backend_->GroupTextures(textures, count);
 }
 
 void BatchScreen::DrawLine(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,

@@ -106,23 +106,51 @@ constexpr const char* kVertexInputs =
     "in vec4 v_colour;\nin vec2 v_texCoord;\n#define g_colour v_colour\n#define g_texCoord v_texCoord\n"
     "const vec4 g_cell = vec4(0.0, 0.0, 1.0, 1.0);\n";
 
-GLuint BuildFieldProgram(const GlFunctions& gl, const char* vertexShader, std::string* log) noexcept {
-    std::string fragment;
+constexpr const char* kLayerInput = "flat in float v_layer;\n#define g_layer v_layer\n";
+#else
+constexpr const char* kLayerInput = "flat in float g_layer;\n";
+#endif
+
+// Replaces every from in text by to; false when there is none.
+bool ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    bool any = false;
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+        any = true;
+    }
+    return any;
+}
+
+// The sources read a layer of a 2D array: the geometry stage passes the
+// vertex stage's layer on, the fragment stage reads its texels there.
+bool Layered(std::string& geometry, std::string& fragment) {
+    return ReplaceAll(geometry, "in vec2 v_texCoord[];\n", "in vec2 v_texCoord[];\nflat in float v_layer[];\nflat out float g_layer;\n") &&
+           ReplaceAll(geometry, "g_texCoord = v_texCoord[i];\n", "g_texCoord = v_texCoord[i];\n        g_layer = v_layer[i];\n") &&
+           ReplaceAll(fragment, "uniform sampler2D u_texture;\n", std::string("uniform sampler2DArray u_texture;\n") + kLayerInput) &&
+           ReplaceAll(fragment, "texture(u_texture, g_texCoord)", "texture(u_texture, vec3(g_texCoord, g_layer))") &&
+           ReplaceAll(fragment, "texture(u_texture, at)", "texture(u_texture, vec3(at, g_layer))");
+}
+
+GLuint BuildFieldProgram(const GlFunctions& gl, const char* vertexShader, bool layers, std::string* log) noexcept {
+    std::string geometry, fragment;
     try {
+        geometry = kGeometryShader;
         fragment = kFragmentShader;
+#ifdef __EMSCRIPTEN__
         const std::size_t at = fragment.find(kGeometryInputs);
         if (at == std::string::npos) return 0;
         fragment.replace(at, std::strlen(kGeometryInputs), kVertexInputs);
+#endif
+        if (layers && !Layered(geometry, fragment)) return 0;
     } catch (...) {
         return 0;
     }
+#ifdef __EMSCRIPTEN__
     return BuildGlProgram(gl, vertexShader, nullptr, fragment.c_str(), log);
-}
 #else
-GLuint BuildFieldProgram(const GlFunctions& gl, const char* vertexShader, std::string* log) noexcept {
-    return BuildGlProgram(gl, vertexShader, kGeometryShader, kFragmentShader, log);
-}
+    return BuildGlProgram(gl, vertexShader, geometry.c_str(), fragment.c_str(), log);
 #endif
+}
 
 }  // namespace
 
@@ -132,8 +160,8 @@ void FieldProgram::Release() noexcept {
 }
 
 bool FieldProgram::Build(const GlFunctions& gl, const char* vertexShader, const float projection[16],
-                         std::string* log) noexcept {
-    program_ = BuildFieldProgram(gl, vertexShader, log);
+                         std::string* log, bool layers) noexcept {
+    program_ = BuildFieldProgram(gl, vertexShader, layers, log);
     if (program_ == 0) return false;
     gl_ = &gl;
     gl.UseProgram(program_);

@@ -44,7 +44,10 @@ public:
     // its attributes by location, write v_colour and v_texCoord, and take
     // the same u_projection). projection: column-major 4 x 4, as the
     // backend's own program has it.
-    bool Build(const GlFunctions& gl, const char* vertexShader, const float projection[16], std::string* log) noexcept;
+    // layers: the texture is a 2D array, the vertex shader also writes a
+    // flat float v_layer, the layer each quad reads (gl_pages.h).
+    bool Build(const GlFunctions& gl, const char* vertexShader, const float projection[16], std::string* log,
+               bool layers = false) noexcept;
     // A new projection (the screen's size changed); leaves the program current.
     void SetProjection(const float projection[16]) noexcept;
     // Makes the program current with the state of a run over a texture of

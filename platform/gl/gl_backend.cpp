@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <string>
 #include <vector>
 
-#include "field_program.h"
-#include "gl_functions.h"
 #include "gl_program.h"
-#include "gl_state.h"
+#include "gl_renderer.h"
 
 namespace {
 
@@ -41,101 +40,9 @@ void main() {
 }
 )";
 
-class GlBackend;
+}  // namespace
 
-class GlTexture final : public GpuTexture {
-public:
-    GlTexture(GlBackend& owner, GLuint texture, std::int32_t width, std::int32_t height)
-        : GpuTexture(width, height), backend(owner), name(texture) {}
-    ~GlTexture() override;
-    GlBackend& backend;
-    GLuint name;
-    bool linear = false;
-};
-
-class GlBackend final : public RenderBackend, private VertexStore {
-public:
-    GlBackend(std::unique_ptr<GlHost> host, GlTarget target)
-        : host_(std::move(host)), borrowed_(target == GlTarget::Bound) {}
-    ~GlBackend() override {
-        MakeCurrent();
-        fieldProgram_.Release();
-        if (program_) gl.DeleteProgram(program_);
-        if (buffer_) gl.DeleteBuffers(1, &buffer_);
-        if (vertexArray_) gl.DeleteVertexArrays(1, &vertexArray_);
-        if (framebuffer_) gl.DeleteFramebuffers(1, &framebuffer_);
-        if (backBuffer_) gl.DeleteTextures(1, &backBuffer_);
-    }
-
-    bool Prepare(std::int32_t width, std::int32_t height, PlatformStatus* status) noexcept;
-
-    // A frame: the batch drawn into the back buffer, then shown or read.
-    void Draw(const QuadBatch& batch) noexcept override;
-    void Present() noexcept override;
-    void Finish() noexcept override {
-        MakeCurrent();
-        gl.Finish();
-    }
-    bool ReadPixels(std::span<std::uint32_t> out) noexcept override;
-    bool PresentWaitsForRetrace() const noexcept override { return host_->SwapWaitsForRetrace(); }
-
-    // The batch writes its vertices straight into the mapped vertex buffer.
-    VertexStore* Store() noexcept override { return this; }
-    const char* Name() const noexcept override { return "gl"; }
-    bool DrawsFields() const noexcept override { return fields_; }
-    std::unique_ptr<GpuTexture> CreateTexture(DecodedImage& image, bool opaque) noexcept override;
-    std::int32_t MaxTextureSide() const noexcept override { return maxTextureSide_; }
-    PixelOrder TextureOrder() const noexcept override { return PixelOrder::Rgba; }
-    std::int32_t Width() const noexcept override { return width_; }
-    std::int32_t Height() const noexcept override { return height_; }
-    float Scale() const noexcept override { return scale_; }
-    bool Resize(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) noexcept override;
-
-    // Several screens may be open, each with its own context.
-    void MakeCurrent() noexcept { host_->MakeCurrent(); }
-
-    void Forget(GLuint texture) noexcept {
-        MakeCurrent();
-        if (bound_ == texture) bound_ = 0;
-        gl.DeleteTextures(1, &texture);
-    }
-
-    GlFunctions gl{};
-
-private:
-    QuadVertex* VertexRoom(std::size_t quads, std::size_t keep, std::size_t* capacity) noexcept override;
-    bool GrowBuffer(std::size_t bytes) noexcept;
-    bool MapRoom() noexcept;
-    void Clear(std::uint32_t colour) noexcept;
-    void ClearRect(const PixelRect& rect, std::uint32_t colour) noexcept;
-    void ClearPixels(PixelRect box, std::uint32_t colour) noexcept;
-    void Projection(float out[16]) const noexcept;
-    bool SizeFits(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) const noexcept;
-    bool MakeBackBuffer(PlatformStatus* status) noexcept;
-    void DrawCommands(const QuadBatch& batch) noexcept;
-    GlDrawState DrawState() const noexcept { return GlDrawState{program_, vertexArray_, buffer_}; }
-
-    std::unique_ptr<GlHost> host_;  // first in, last out: the context outlives our objects
-    bool borrowed_;                 // drawing into the application's framebuffer, in its context
-    GLuint program_ = 0;
-    GLint projection_ = -1;
-    FieldProgram fieldProgram_;  // distance-field runs
-    bool fields_ = false;
-    GLuint vertexArray_ = 0;
-    GLuint buffer_ = 0;
-    std::size_t bufferBytes_ = 0;
-    QuadVertex* mapped_ = nullptr;  // the vertex buffer while a batch fills it
-    GLuint framebuffer_ = 0;
-    GLuint backBuffer_ = 0;
-    GLuint bound_ = 0;  // the texture bound to unit 0
-    std::int32_t maxTextureSide_ = 0;
-    GLint maxViewport_[2] = {};
-    std::int32_t maxBackBuffer_ = 0;
-    std::int32_t width_ = kScreenWidth;
-    std::int32_t height_ = kScreenHeight;
-    float scale_ = 1.0f;
-    bool projectionStale_ = false;  // the size changed since the programs last heard of it
-};
+namespace gl_renderer {
 
 GlTexture::~GlTexture() { backend.Forget(name); }
 
@@ -193,12 +100,12 @@ bool GlBackend::Prepare(std::int32_t width, std::int32_t height, PlatformStatus*
     gl.BindBuffer(GL_ARRAY_BUFFER, buffer_);
     if (!GrowBuffer(1024 * kVerticesPerQuad * sizeof(QuadVertex)))
         return fail(PlatformError::NoRenderer, "no memory for vertices", {});
-    gl.EnableVertexAttribArray(0);
-    gl.EnableVertexAttribArray(1);
-    gl.EnableVertexAttribArray(2);
-    gl.VertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
-    gl.VertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
-    gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+    PointQuadAttributes(gl);
+    // Without it each page draws as its own run.
+    std::string pagesLog;
+    pages_.Build(gl, projection, buffer_, fields_, &pagesLog);
+    gl.UseProgram(program_);
+    gl.BindVertexArray(vertexArray_);
     if (borrowed_) return true;
 
     // Our own context keeps the drawing state for good.
@@ -271,83 +178,10 @@ void GlBackend::Projection(float out[16]) const noexcept {
                          -1.0f, -flip, -1.0f, 1.0f};
     std::memcpy(out, m, sizeof m);
 }
-
-bool GlBackend::GrowBuffer(std::size_t bytes) noexcept {
-    if (bytes <= bufferBytes_) return true;
-    std::size_t size = std::max<std::size_t>(bufferBytes_, 1);
-    while (size < bytes) size *= 2;
-    gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(size), nullptr, GL_STREAM_DRAW);
-    bufferBytes_ = size;
-    return true;
-}
-
-// Invalidating lets the driver hand out memory it is not reading, without
-// the fresh pages that orphaning would cost; the batch then writes there and
-// the draw needs no copy.
-QuadVertex* GlBackend::VertexRoom(std::size_t quads, std::size_t keep, std::size_t* capacity) noexcept {
-    MakeCurrent();
-    // In the application's context the mapping needs our buffer bound only
-    // for as long as it takes.
-    GLint applications = 0;
-    if (borrowed_) {
-        gl.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &applications);
-        gl.BindBuffer(GL_ARRAY_BUFFER, buffer_);
-    }
-    struct Rebind {
-        const GlFunctions& gl;
-        bool on;
-        GLint buffer;
-        ~Rebind() {
-            if (on) gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(buffer));
-        }
-    } rebind{gl, borrowed_, applications};
-    constexpr std::size_t kQuadBytes = kVerticesPerQuad * sizeof(QuadVertex);
-    const std::size_t bytes = quads * kQuadBytes;
-    if (mapped_ != nullptr && bytes > bufferBytes_) {
-        // A frame larger than any before: what it holds so far moves into
-        // the grown buffer.
-        std::vector<QuadVertex> kept;
-        try {
-            kept.resize(keep * kVerticesPerQuad);
-        } catch (const std::bad_alloc&) {
-            return nullptr;
-        }
-#ifdef __EMSCRIPTEN__
-        // WebGL2 maps no buffer for reading; the mapping is our own memory there.
-        if (keep != 0) std::memcpy(kept.data(), mapped_, keep * kQuadBytes);
-        gl.UnmapBuffer(GL_ARRAY_BUFFER);
-        mapped_ = nullptr;
-#else
-        gl.UnmapBuffer(GL_ARRAY_BUFFER);
-        mapped_ = nullptr;
-        if (keep != 0) {
-            const void* old = gl.MapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(keep * kQuadBytes),
-                                                GL_MAP_READ_BIT);
-            if (old == nullptr) return nullptr;
-            std::memcpy(kept.data(), old, keep * kQuadBytes);
-            gl.UnmapBuffer(GL_ARRAY_BUFFER);
-        }
-#endif
-        GrowBuffer(bytes);
-        if (!MapRoom()) return nullptr;
-        if (keep != 0) std::memcpy(mapped_, kept.data(), keep * kQuadBytes);
-    } else if (mapped_ == nullptr) {
-        GrowBuffer(bytes);
-        if (!MapRoom()) return nullptr;
-    }
-    *capacity = bufferBytes_ / kQuadBytes;
-    return mapped_;
-}
-
-bool GlBackend::MapRoom() noexcept {
-    void* room = gl.MapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bufferBytes_),
-                                   GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
-    mapped_ = static_cast<QuadVertex*>(room);
-    return mapped_ != nullptr;
-}
-
 std::unique_ptr<GpuTexture> GlBackend::CreateTexture(DecodedImage& image, bool opaque) noexcept {
     MakeCurrent();
+    // A lost WebGL context still hands out texture objects, which hold nothing.
+    if (Gone()) return nullptr;
     // The upload reads client memory through unit 0: in the application's
     // context its unpack buffer, pixel store and binding wait aside.
     const GlStateGuard guard(gl, borrowed_, DrawState());
@@ -375,6 +209,7 @@ std::unique_ptr<GpuTexture> GlBackend::CreateTexture(DecodedImage& image, bool o
         for (std::uint32_t& pixel : image.pixels) pixel |= 0xFF000000u;
 #else
     if (opaque && image.hasAlpha) gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_A, GL_ONE);
+    texture->swizzled = opaque && image.hasAlpha;
 #endif
     // The decoder's rows, in the driver's own byte order, go in once.
     const GLenum format = image.order == PixelOrder::Rgba ? GL_RGBA : GL_BGRA;
@@ -382,171 +217,40 @@ std::unique_ptr<GpuTexture> GlBackend::CreateTexture(DecodedImage& image, bool o
                   image.pixels.data());
     return texture;
 }
-
-void GlBackend::Clear(std::uint32_t colour) noexcept {
-    constexpr float inv255 = 1.0f / 255.0f;
-    gl.ClearColor(static_cast<float>(colour & 0xFF) * inv255, static_cast<float>((colour >> 8) & 0xFF) * inv255,
-                  static_cast<float>((colour >> 16) & 0xFF) * inv255, 1.0f);
-    gl.Clear(GL_COLOR_BUFFER_BIT);
-}
-
-void GlBackend::Draw(const QuadBatch& batch) noexcept {
-    MakeCurrent();
-    if (!borrowed_) {
-        DrawCommands(batch);
-        return;
-    }
-    const GlStateGuard guard(gl, true, DrawState());
-    bound_ = 0;  // unit 0 holds the application's texture until we bind ours
-    // Into whatever framebuffer the application has bound for drawing.
-    gl.Viewport(0, 0, width_, height_);
-    DrawCommands(batch);
-}
-
-void GlBackend::DrawCommands(const QuadBatch& batch) noexcept {
-    if (projectionStale_) {
-        float projection[16];
-        Projection(projection);
-        fieldProgram_.SetProjection(projection);
-        gl.UseProgram(program_);
-        gl.UniformMatrix4fv(projection_, 1, GL_FALSE, projection);
-        if (!borrowed_) gl.Viewport(0, 0, width_, height_);
-        projectionStale_ = false;
-    }
-    const std::size_t bytes = batch.Quads() * kVerticesPerQuad * sizeof(QuadVertex);
-    if (mapped_ != nullptr) {
-        // The batch wrote into the buffer itself.
-        gl.UnmapBuffer(GL_ARRAY_BUFFER);
-        mapped_ = nullptr;
-    }
-    if (bytes != 0 && !batch.InStore()) {
-        // A batch in its own memory (the buffer could not be mapped when it began).
-        GrowBuffer(bytes);
-        void* mapped = gl.MapBufferRange(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes),
-                                         GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
-        if (mapped == nullptr) return;
-        std::memcpy(mapped, batch.Vertices(), bytes);
-        gl.UnmapBuffer(GL_ARRAY_BUFFER);
-    }
-    for (const BatchCommand& command : batch.Commands()) {
-        switch (command.step) {
-        case BatchStep::Quads: {
-            auto& texture = static_cast<GlTexture&>(*command.texture);
-            if (texture.name != bound_) gl.BindTexture(GL_TEXTURE_2D, bound_ = texture.name);
-            if (texture.linear != command.linear) {
-                const GLint filter = command.linear ? GL_LINEAR : GL_NEAREST;
-                gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-                gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-                texture.linear = command.linear;
-            }
-            if (command.field != 0) fieldProgram_.Use(batch.Field(command), texture.Width(), texture.Height());
-            gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(command.first * kVerticesPerQuad),
-                          static_cast<GLsizei>(command.count * kVerticesPerQuad));
-            if (command.field != 0) gl.UseProgram(program_);
-            break;
-        }
-        case BatchStep::Clear:
-            // An application's framebuffer may reach past our viewport: the
-            // clear keeps to it.
-            if (borrowed_) ClearPixels(PixelRect{0, 0, width_, height_}, command.colour);
-            else Clear(command.colour);
-            break;
-        case BatchStep::Fill:
-            ClearRect(command.rect, command.colour);
-            break;
-        case BatchStep::Points:
-            for (std::size_t i = 0; i < command.count; ++i) {
-                const PixelPoint& point = batch.Points()[command.first + i];
-                ClearRect(PixelRect{point.x, point.y, 1, 1}, command.colour);
-            }
-            break;
-        }
-    }
-    // The next frame's room, taken now, inside the flip: drawing itself then
-    // never waits for the driver or allocates in it. The draw above has
-    // taken its vertices already (or the driver keeps them, as invalidation
-    // allows).
-    if (bytes != 0) MapRoom();
-}
-
-// Opaque rectangles replace pixels: a clear limited by the scissor. The
-// rectangle is in drawing units, rows from the top.
-void GlBackend::ClearRect(const PixelRect& rect, std::uint32_t colour) noexcept {
-    PixelRect box = rect;
-    if (scale_ != 1.0f) {
-        const auto at = [&](std::int32_t v) {
-            return static_cast<std::int32_t>(std::lround(static_cast<float>(v) * scale_));
-        };
-        box = PixelRect{at(rect.x), at(rect.y), at(rect.x + rect.width) - at(rect.x),
-                        at(rect.y + rect.height) - at(rect.y)};
-    }
-    ClearPixels(box, colour);
-}
-
-// A rectangle of pixels, rows from the top, takes colour.
-void GlBackend::ClearPixels(PixelRect box, std::uint32_t colour) noexcept {
-    if (borrowed_) box.y = height_ - box.y - box.height;
-    gl.Enable(GL_SCISSOR_TEST);
-    gl.Scissor(box.x, box.y, box.width, box.height);
-    Clear(colour);
-    gl.Disable(GL_SCISSOR_TEST);
-}
-
-bool GlBackend::ReadPixels(std::span<std::uint32_t> out) noexcept {
-    MakeCurrent();
-    const std::size_t count = static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_);
-    if (out.size() < count) return false;
-    if (!borrowed_) {
-#ifdef __EMSCRIPTEN__
-        // WebGL2 reads RGBA bytes only: red and blue trade places afterwards.
-        gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-        for (std::uint32_t& pixel : out.first(count))
-            pixel = (pixel & 0xFF00FF00u) | ((pixel >> 16) & 0xFFu) | ((pixel & 0xFFu) << 16);
-#else
-        gl.ReadPixels(0, 0, width_, height_, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, out.data());
-#endif
-        return true;
-    }
-    // The application's draw framebuffer, read as GLES reads too (RGBA
-    // bytes), rows turned to run from the top.
-    {
-        const GlStateGuard guard(gl, true, DrawState());
-        GLint drawn = 0;
-        gl.GetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawn);
-        gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(drawn));
-        gl.ReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
-    }
-    const std::size_t w = static_cast<std::size_t>(width_);
-    const auto argb = [](std::uint32_t rgba) {
-        std::uint8_t b[4];
-        std::memcpy(b, &rgba, 4);
-        return static_cast<std::uint32_t>(b[3]) << 24 | static_cast<std::uint32_t>(b[0]) << 16 |
-               static_cast<std::uint32_t>(b[1]) << 8 | b[2];
-    };
-    for (std::size_t top = 0, bottom = static_cast<std::size_t>(height_) - 1; top <= bottom; ++top, --bottom) {
-        std::uint32_t* a = out.data() + top * w;
-        std::uint32_t* b = out.data() + bottom * w;
-        for (std::size_t x = 0; x < w; ++x) {
-            const std::uint32_t upper = argb(a[x]);
-            a[x] = argb(b[x]);
-            b[x] = upper;
-        }
-        if (bottom == 0) break;
-    }
+bool GlBackend::Gone() noexcept {
+    if (!host_->Lost()) return false;
+    if (!saidGone_)
+        std::fprintf(stderr, "spritefont: the GL context was lost (the browser took it back); nothing more is drawn "
+                             "or read until the screen is opened anew\n");
+    saidGone_ = true;
     return true;
 }
 
-void GlBackend::Present() noexcept {
-    if (borrowed_) return;  // the application presents its own framebuffer
+void GlBackend::GroupTextures(GpuTexture* const* textures, std::size_t count) noexcept {
+    constexpr std::size_t kMaxLayers = 256;
+    if (!pages_.Ready() || count < 2 || count > kMaxLayers) return;
+    GLuint names[kMaxLayers];
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto& texture = static_cast<const GlTexture&>(*textures[i]);
+        if (texture.swizzled || texture.pages) return;
+        names[i] = texture.name;
+    }
     MakeCurrent();
-    // The window's rows run bottom first: the copy turns the frame over.
-    gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    gl.BlitFramebuffer(0, 0, width_, height_, 0, height_, width_, 0, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    host_->Swap();
-    gl.BindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    if (Gone()) return;
+    std::shared_ptr<GlPageArray> array;
+    {
+        const GlStateGuard guard(gl, borrowed_, DrawState());
+        array = pages_.Group(names, count, textures[0]->Width(), textures[0]->Height(), !borrowed_);
+        if (!borrowed_) gl.BindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
+    }
+    if (!array) return;
+    for (std::size_t i = 0; i < count; ++i)
+        static_cast<GlTexture&>(*textures[i]).Join(array, static_cast<std::int32_t>(i));
 }
 
-}  // namespace
+}  // namespace gl_renderer
+
+using gl_renderer::GlBackend;
 
 bool GlVersionSuffices(const char* version) noexcept {
     if (version == nullptr) return false;

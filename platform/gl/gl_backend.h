@@ -37,6 +37,10 @@ public:
     // application presents).
     virtual void Swap() noexcept = 0;
     virtual bool SwapWaitsForRetrace() const noexcept = 0;
+    // Whether the context is gone for good (a browser may take a WebGL
+    // context back at any time): the backend then draws and reads nothing
+    // and says so once on standard error, the page's console.
+    virtual bool Lost() const noexcept { return false; }
 };
 
 enum class GlTarget : std::int32_t {

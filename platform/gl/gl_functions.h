@@ -39,7 +39,9 @@
     X(PFNGLUNIFORMMATRIX4FVPROC, UniformMatrix4fv) X(decltype(&::glIsEnabled), IsEnabled)                     \
     X(decltype(&::glGetFloatv), GetFloatv) X(decltype(&::glColorMask), ColorMask)                               \
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture) X(PFNGLBINDSAMPLERPROC, BindSampler)                              \
-    X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate)
+    X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate) X(PFNGLTEXIMAGE3DPROC, TexImage3D)                \
+    X(PFNGLCOPYTEXSUBIMAGE3DPROC, CopyTexSubImage3D) X(PFNGLBUFFERSUBDATAPROC, BufferSubData)           \
+    X(decltype(&::glGetError), GetError)
 
 struct GlFunctions {
 #define SPRITEFONT_GL_MEMBER(type, name) type name = nullptr;

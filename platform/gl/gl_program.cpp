@@ -23,7 +23,7 @@ GLuint Compile(const GlFunctions& gl, GLenum kind, const char* source, const cha
     const char* version = "#version 330 core\n";
     const bool desktop = std::strncmp(source, version, std::strlen(version)) == 0;
     const char* sources[2] = {"#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                              "precision highp sampler2D;\n",
+                              "precision highp sampler2D;\nprecision highp sampler2DArray;\n",
                               desktop ? source + std::strlen(version) : source};
     gl.ShaderSource(shader, 2, sources, nullptr);
 #else

@@ -33,6 +33,7 @@ void GlSavedState::Save(const GlFunctions& gl) noexcept {
     // application's active unit back last.
     gl.ActiveTexture(GL_TEXTURE0);
     texture_ = Get(gl, GL_TEXTURE_BINDING_2D);
+    textureArray_ = Get(gl, GL_TEXTURE_BINDING_2D_ARRAY);
     sampler_ = Get(gl, GL_SAMPLER_BINDING);
     readFramebuffer_ = Get(gl, GL_READ_FRAMEBUFFER_BINDING);
     drawFramebuffer_ = Get(gl, GL_DRAW_FRAMEBUFFER_BINDING);
@@ -66,6 +67,7 @@ void GlSavedState::Restore(const GlFunctions& gl) const noexcept {
     gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackBuffer_));
     gl.ActiveTexture(GL_TEXTURE0);
     gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));
+    gl.BindTexture(GL_TEXTURE_2D_ARRAY, static_cast<GLuint>(textureArray_));
     gl.BindSampler(0, static_cast<GLuint>(sampler_));
     gl.ActiveTexture(static_cast<GLenum>(activeTexture_));
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer_));

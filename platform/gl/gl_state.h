@@ -4,7 +4,7 @@
 //
 // Covers what the backend sets or binds: program, vertex array, array
 // buffer, pixel pack and unpack buffers, active texture unit and the 2D
-// texture and sampler of unit 0, read and draw framebuffers, viewport,
+// and 2D array textures and sampler of unit 0, read and draw framebuffers, viewport,
 // scissor box and test, blend (enable, equations, functions), depth,
 // stencil, cull, rasterizer discard, colour mask, clear colour, and the
 // pixel store's alignment, row length and skips. Calls GLES 3.0 also has.
@@ -19,7 +19,7 @@ public:
 
 private:
     GLint program_ = 0, vertexArray_ = 0, arrayBuffer_ = 0, packBuffer_ = 0, unpackBuffer_ = 0;
-    GLint activeTexture_ = 0, texture_ = 0, sampler_ = 0;
+    GLint activeTexture_ = 0, texture_ = 0, textureArray_ = 0, sampler_ = 0;
     GLint readFramebuffer_ = 0, drawFramebuffer_ = 0;
     GLint viewport_[4] = {}, scissorBox_[4] = {};
     GLint blendEquationRgb_ = 0, blendEquationAlpha_ = 0;

@@ -3,6 +3,10 @@
 
 #include "gl_backend.h"
 
+#ifdef __EMSCRIPTEN__
+#include "canvas_gl.h"
+#endif
+
 namespace {
 
 class SdlGlHost final : public GlHost {
@@ -21,6 +25,9 @@ public:
     }
     void Swap() noexcept override { SDL_GL_SwapWindow(window_); }
     bool SwapWaitsForRetrace() const noexcept override { return retrace_; }
+#ifdef __EMSCRIPTEN__
+    bool Lost() const noexcept override { return CanvasContextLost(context_); }
+#endif
 
     void SetVsync(bool vsync) noexcept {
         if (vsync) {

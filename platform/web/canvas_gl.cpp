@@ -76,6 +76,10 @@ SDL_GLContext SDL_GL_GetCurrentContext() noexcept {
     return ToContext(emscripten_webgl_get_current_context());
 }
 
+bool CanvasContextLost(SDL_GLContext context) noexcept {
+    return context != nullptr && emscripten_is_webgl_context_lost(ToHandle(context));
+}
+
 void SDL_GL_SwapWindow(SDL_Window*) noexcept {}
 
 int SDL_GL_SetSwapInterval(int) noexcept { return 0; }

@@ -8,3 +8,7 @@
 // context is made on it.
 SDL_Window* CreateCanvasWindow(const char* selector);
 void DestroyCanvasWindow(SDL_Window* window) noexcept;
+
+// Whether the browser has taken the context back (WEBGL_lose_context, a GPU
+// reset, too many contexts): every later GL call then does nothing.
+bool CanvasContextLost(SDL_GLContext context) noexcept;

@@ -60,7 +60,7 @@ std::unique_ptr<CanvasSession> StartCanvasSession(const char* selector, std::str
         *error = "out of memory";
         return nullptr;
     }
-    std::unique_ptr<RenderBackend> backend = CreateGlBackend(canvas, false, &status);
+    std::unique_ptr<RenderBackend> backend = CreateGlBackend(canvas, false, kScreenWidth, kScreenHeight, &status);
     auto session = std::make_unique<CanvasSession>();
     if (backend) session->screen = CreateScreen(std::move(target), std::move(backend), &status);
     if (!session->screen) {

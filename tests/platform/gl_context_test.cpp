@@ -17,6 +17,7 @@
 #include "gl/gl_functions.h"
 #include "gl/gl_program.h"
 #include "packed_font_builder.h"
+#include "paged_font.h"
 #include "platform.h"
 #include "png_codec.h"
 #include "sprite_font.h"
@@ -154,6 +155,7 @@ std::vector<double> Snapshot(const GlFunctions& gl) {
     gl.GetIntegerv(GL_ACTIVE_TEXTURE, &active);
     gl.ActiveTexture(GL_TEXTURE0);
     ints(GL_TEXTURE_BINDING_2D, 1);
+    ints(GL_TEXTURE_BINDING_2D_ARRAY, 1);
     ints(GL_SAMPLER_BINDING, 1);
     gl.ActiveTexture(static_cast<GLenum>(active));
     return s;
@@ -286,6 +288,52 @@ TEST_F(GlContext, TheApplicationsStateAndDrawingAreLeftAsTheyWere) {
     EXPECT_EQ(Snapshot(gl), before);
     ASSERT_EQ(read.size(), together.size());
     EXPECT_TRUE(read == together);
+    SetSpritePlatform(nullptr);
+    screen.reset();
+    EXPECT_EQ(Snapshot(gl), before);
+}
+
+TEST_F(GlContext, PagesDrawnAsOneLeaveTheApplicationsStateAsItWas) {
+    // The application keeps array textures of its own on unit 0 (layers
+    // are what our pages become) and a vertex array bound.
+    GLuint arrays[2] = {}, vao = 0;
+    gl.GenTextures(2, arrays);
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.BindTexture(GL_TEXTURE_2D_ARRAY, arrays[0]);
+    gl.TexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, 4, 4, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.GenVertexArrays(1, &vao);
+    gl.BindVertexArray(vao);
+    const std::vector<double> before = Snapshot(gl);
+
+    PlatformStatus status;
+    auto screen = OpenScreenOnGLContext(kWidth, kHeight, &status);
+    ASSERT_NE(screen, nullptr) << status.detail;
+    screen->EnablePngDecoder();
+    InitSpriteFonts();
+    SetSpritePlatform(screen.get());
+    const std::vector<unsigned char> bytes = test_support::ThreePageFont();
+    const FontId font = LoadSpriteFont(AutoId, bytes.data(), bytes.size());
+    ASSERT_NE(GetSpriteFont(font), nullptr);
+    EXPECT_EQ(Snapshot(gl), before);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    screen->BeginSprite3D();
+    DrawSpriteFontTextUtf8(font, 900, 650, "ABC", 255.0f, 1.0f);
+    screen->EndSprite3D();
+    EXPECT_EQ(screen->Stats().geometryCalls, 1u);
+    EXPECT_EQ(Snapshot(gl), before);
+    // Each glyph from its own page: red, green and blue at its middle.
+    const std::vector<std::uint32_t> pixels = Framebuffer();
+    const std::uint32_t background = At(pixels, kWidth, 10, 10);
+    for (const auto& [x, channel] : {std::pair{916, 16}, {948, 8}, {980, 0}}) {
+        const std::uint32_t p = At(pixels, kWidth, x, 666);
+        EXPECT_NE(p, background) << x;
+        const auto strongest = [](std::uint32_t argb) {
+            const int r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+            return r >= g && r >= b ? 16 : g >= b ? 8 : 0;
+        };
+        EXPECT_EQ(strongest(p), channel) << x;
+    }
+    UnloadSpriteFont(font);
     SetSpritePlatform(nullptr);
     screen.reset();
     EXPECT_EQ(Snapshot(gl), before);

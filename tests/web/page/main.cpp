@@ -2,7 +2,10 @@
 // the browser on the canvas's screen (read back with ReadPixels): the
 // read-back's byte order, opaque sprites over images with alpha (no texture
 // swizzle in WebGL2), a batch that outgrows the vertex buffer (no read
-// mapping in WebGL2) and a damaged PNG refused by stb_image. The verdict goes
+// mapping in WebGL2), a damaged PNG refused by stb_image, a font's pages
+// drawn as layers of one texture in one call, and a context the
+// browser takes back (WEBGL_lose_context): nothing drawn or read, no crash,
+// a line on the console. The verdict goes
 // into the page (<pre id="result">) for the browser test to read.
 #include <emscripten/emscripten.h>
 
@@ -11,6 +14,27 @@
 #include <vector>
 
 #include "canvas_screen.h"
+#include "paged_font.h"
+
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#define STBI_WRITE_NO_STDIO
+#include "stb_image_write.h"
+
+// The pages' PNGs, made by stb's writer: the browser build has no libpng.
+bool EncodePng(const std::uint32_t* pixels, std::int32_t width, std::int32_t height, bool keepAlpha,
+               std::vector<std::uint8_t>& out) noexcept {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * static_cast<std::size_t>(height); ++i)
+        for (int shift : {16, 8, 0, 24})
+            if (shift != 24 || keepAlpha) bytes.push_back(static_cast<std::uint8_t>(pixels[i] >> shift));
+    out.clear();
+    const auto append = [](void* context, void* data, int size) {
+        auto* to = static_cast<std::vector<std::uint8_t>*>(context);
+        to->insert(to->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+    };
+    const int channels = keepAlpha ? 4 : 3;
+    return stbi_write_png_to_func(append, &out, width, height, channels, bytes.data(), width * channels) != 0;
+}
 
 namespace {
 
@@ -77,6 +101,54 @@ int main() {
         Check(At(pixels, 299, 300) == kBackgroundRead && At(pixels, 400, 300) == kBackgroundRead &&
                   At(pixels, 300, 330) == kBackgroundRead,
               "and nothing beside them");
+
+        // Three pages, plain and as a distance field: text mixing them in one
+        // batch, then each page's glyphs in a batch of their own.
+        bool same = true, one = true;
+        for (const std::uint8_t fieldKind : {std::uint8_t{0}, std::uint8_t{1}}) {
+            const std::vector<unsigned char> paged = test_support::ThreePageFont(fieldKind);
+            const FontId font = LoadSpriteFont(AutoId, paged.data(), paged.size());
+            std::vector<std::uint32_t> frames[2];
+            std::uint64_t calls[2] = {};
+            for (int alone = 0; alone < 2; ++alone) {
+                screen.Clear(kBackground);
+                for (const char* text : alone ? std::vector{"A  A  ", " B   B", "  C C "} : std::vector{"ABCACB"}) {
+                    screen.BeginSprite3D();
+                    DrawSpriteFontTextUtf8(font, 40, 200, text, 200.0f, 1.5f);
+                    screen.EndSprite3D();
+                }
+                calls[alone] = screen.Stats().frameGeometryCalls;
+                frames[alone] = screen.ReadPixels();
+            }
+            same = same && font > 0 && !frames[0].empty() && frames[0] == frames[1] &&
+                   At(frames[0], 70, 220) != kBackgroundRead;
+            one = one && calls[0] == 1 && calls[1] == 3;
+            UnloadSpriteFont(font);
+        }
+        Check(same, "text mixing a font's three pages draws as each page alone, plain and field");
+        Check(one, "in one draw call over the pages as layers");
+
+        // The browser takes the context back, as it may at any time.
+        const bool lost = EM_ASM_INT({
+            const gl = document.getElementById('canvas').getContext('webgl2');
+            const lose = gl && gl.getExtension('WEBGL_lose_context');
+            if (!lose) return 0;
+            lose.loseContext();
+            return gl.isContextLost() ? 1 : 0;
+        });
+        if (lost) {
+            screen.Clear(kBackground);
+            screen.BeginSprite3D();
+            screen.ZoomSprite3D(opaque3D, 20, 20);
+            screen.DisplaySprite3D(opaque3D, 100, 100, 255);
+            screen.EndSprite3D();
+            screen.Flip();
+            Check(screen.ReadPixels().empty(), "a lost context draws and reads nothing, without a crash");
+            Check(screen.CreateSprite(AutoHandle, kClearPng.data(), kClearPng.size(), SpriteFlag3D) == 0,
+                  "and makes no texture");
+        } else {
+            g_report += "skip  the browser has no WEBGL_lose_context: a lost context is not checked\n";
+        }
     }
     g_report += g_failures == 0 ? "web checks: passed\n" : "web checks: FAILED\n";
     EM_ASM({ document.getElementById('result').textContent = UTF8ToString($0); }, g_report.c_str());

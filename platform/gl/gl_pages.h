@@ -1,0 +1,83 @@
+// gl_pages.h - a font's pages as layers of one GL_TEXTURE_2D_ARRAY (GL 3.3
+// core, GLES 3.0 and WebGL2 alike), so that a text mixing glyphs of several
+// pages costs one draw call.
+//
+// The vertex stays the engine's 20 bytes: the layer reaches the shader from
+// a second stream, one byte a vertex, written at draw time from the batch's
+// joined commands (each names its layer's texture); field runs take the
+// field program's layered twin. The pages keep their own 2D textures too: a
+// run of one page draws from those, as before; the array is a copy made
+// once, at load.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "field_program.h"
+#include "gl_functions.h"
+#include "quad_batch.h"
+
+namespace gl_renderer {
+
+// Attributes 0, 1 and 2 (position, colour bytes, texture coordinate) of the
+// bound vertex array read the bound array buffer as QuadVertex.
+void PointQuadAttributes(const GlFunctions& gl) noexcept;
+
+// The layers' texture; deleted with the last page that names it.
+class GlPageArray {
+public:
+    GlPageArray(const GlFunctions& gl, GLuint texture) : gl_(gl), name(texture) {}
+    ~GlPageArray() { gl_.DeleteTextures(1, &name); }
+    GlPageArray(const GlPageArray&) = delete;
+    GlPageArray& operator=(const GlPageArray&) = delete;
+
+private:
+    const GlFunctions& gl_;
+
+public:
+    GLuint name;
+    bool linear = false;
+};
+
+class GlPages {
+public:
+    // The program and its vertex array (position, colour and texture
+    // coordinate from vertices, the layer from a buffer of its own), on the
+    // context current now; with fields, the field program over layers too
+    // (a backend that draws fields groups no pages without it).
+    bool Build(const GlFunctions& gl, const float projection[16], GLuint vertices, bool fields,
+               std::string* log) noexcept;
+    void SetProjection(const float projection[16]) noexcept;
+    void Release() noexcept;
+    bool Ready() const noexcept { return program_ != 0; }
+
+    // A new array holding the 2D textures (RGBA8, width x height each) as
+    // layers 0 .. count - 1; null when it cannot be made (checked: errors
+    // pending before are the caller's to clear, so checked only when
+    // checkErrors, in a context of our own). Binds unit 0's array texture
+    // and the read framebuffer: the caller puts them back.
+    std::shared_ptr<GlPageArray> Group(const GLuint* textures, std::size_t count, std::int32_t width,
+                                       std::int32_t height, bool checkErrors) noexcept;
+
+    // Draws commands [begin, end) of the batch, a run and the joined
+    // commands after it, in one call with the array (with the field
+    // program for a field run); leaves program and vertex array for the
+    // caller to set back.
+    void Draw(const QuadBatch& batch, std::size_t begin, std::size_t end, GlPageArray& array) noexcept;
+
+private:
+    const GlFunctions* gl_ = nullptr;
+    GLuint program_ = 0;
+    GLint projection_ = -1;
+    FieldProgram fieldProgram_;
+    GLuint vertexArray_ = 0;
+    GLuint layers_ = 0;  // the layer stream
+    std::size_t layerBytes_ = 0;
+    std::vector<std::uint8_t> stream_;
+    GLuint reader_ = 0;  // framebuffer the copies read pages through
+};
+
+}  // namespace gl_renderer
