@@ -508,6 +508,11 @@ TEST_F(UnicodeFont, LoadingAndUnloadingKeepsMemoryFlat) {
             platform_.log.clear();
         }
     };
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps freed memory in quarantine: the size grows by design.
+    cycle(50);
+    GTEST_SKIP() << "resident size means nothing under AddressSanitizer (its quarantine keeps freed memory)";
+#endif
     cycle(50);  // the allocator settles
     const long before = ResidentBytes();
     if (before < 0) GTEST_SKIP() << "no /proc/self/statm";
