@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "font_extras.h"
+#include "markup.h"
 #include "numbers.h"
 #include "sprite_font.h"
 
@@ -37,6 +38,9 @@ struct TextWalk {
     // Code-point walks of a font without records by code point go through
     // this code page to its byte slots.
     std::int32_t codePage = CodePageWindows1252;
+    // Code-point walks only: colour and effect tags (markup.h) are stepped
+    // over as if absent, and "[[" is one '[' whose character is both bytes.
+    bool markup = false;
 };
 
 inline TextWalk ByteWalk(const SpriteFont& font, const unsigned char* text) noexcept { return TextWalk{font, text}; }
@@ -78,6 +82,41 @@ bool OwnGlyph(const SpriteFont& font, const FontExtras& extras, char32_t c, std:
               GlyphRef* ref) noexcept;
 bool FindGlyph(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept;
 
+// The code-point half of ForEachGlyph, with markup chosen once per call.
+template <bool Markup, typename Visit>
+SPRITE_FONT_HOT bool ForEachCodePoint(const TextWalk& walk, const unsigned char* p, const unsigned char* end,
+                                      GlyphRef& ref, Visit&& visit) noexcept {
+    GlyphSlot scratch;
+    while (p != end && *p != 0) {
+        Decoded d;
+        if constexpr (Markup) {
+            if (*p == '[') {
+                const Tag tag = ParseTag(p, end);
+                if (tag.kind == TagKind::Literal) {
+                    d = Decoded{'[', 2};
+                } else if (tag.kind != TagKind::None) {
+                    p += tag.length;
+                    continue;
+                } else {
+                    d = Decoded{'[', 1};
+                }
+            } else {
+                d = DecodeUtf8(p, end);
+            }
+        } else {
+            d = DecodeUtf8(p, end);
+        }
+        if (d.c != kMalformed && FindGlyph(walk, d.c, &ref, &scratch)) {
+            ref.codePoint = d.c;
+            ref.bytes = d.bytes;
+            ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
+            if (!visit(static_cast<const GlyphRef&>(ref), p)) return false;
+        }
+        p += d.bytes;
+    }
+    return true;
+}
+
 // Steps through the text [p, end), or up to the terminating 0 when end is
 // null, and calls visit(glyph, at) for every character that has a glyph,
 // at pointing at its first byte; the others are skipped. visit returning
@@ -102,18 +141,8 @@ SPRITE_FONT_HOT bool ForEachGlyph(const TextWalk& walk, const unsigned char* p, 
         }
         return true;
     }
-    GlyphSlot scratch;
-    while (p != end && *p != 0) {
-        const Decoded d = DecodeUtf8(p, end);
-        if (d.c != kMalformed && FindGlyph(walk, d.c, &ref, &scratch)) {
-            ref.codePoint = d.c;
-            ref.bytes = d.bytes;
-            ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
-            if (!visit(static_cast<const GlyphRef&>(ref), p)) return false;
-        }
-        p += d.bytes;
-    }
-    return true;
+    if (walk.markup) return ForEachCodePoint<true>(walk, p, end, ref, visit);
+    return ForEachCodePoint<false>(walk, p, end, ref, visit);
 }
 
 // The kerning amount between two glyphs a walk found, in atlas pixels at

@@ -1,0 +1,192 @@
+// Game text between the layouts and the emitters: markup colours, the
+// reveal, per-glyph effects (GameEmitter wraps a drawing emitter), and the
+// caret stops that layouts hand to emitters that ask for them (StopSink).
+// Plain drawing never meets any of it: layouts ask for stops only of an
+// emitter that takes them, at compile time.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "markup.h"
+#include "numbers.h"
+#include "route.h"
+#include "sprite3d_geometry.h"
+#include "sprite_font.h"
+#include "walk.h"
+
+namespace sprite_font_detail {
+
+// A caret stop as a layout hands it out: before the character at
+// textIndex, or after a line's last character (lineEnd).
+struct StopPoint {
+    std::uint32_t textIndex;
+    float x0, y0, x1, y1;  // bottom of the line, top of the line
+    bool lineEnd;
+};
+
+template <typename Emitter>
+concept WantsStops = requires(Emitter& e, const StopPoint& stop) { e.Stop(stop); };
+
+// The stop at a pen point on a baseline running along (c, s): the line's top
+// lies top pixels before the point across the writing, its bottom bottom
+// pixels after it (y down: across is (-s, c)).
+inline StopPoint StopAt(std::uint32_t index, float penX, float penY, float c, float s, float top, float bottom,
+                        bool lineEnd = false) noexcept {
+    return StopPoint{index, penX - s * bottom, penY + c * bottom, penX - s * -top, penY + c * -top, lineEnd};
+}
+
+// Collects stops through a plain function, for the queries (never a hot path).
+struct StopSink {
+    void (*onStop)(void* context, const StopPoint& stop);
+    void* context;
+    void SetTurn(float) noexcept {}
+    void Glyph(const PlacedGlyph&) noexcept {}
+    void Stop(const StopPoint& stop) noexcept { onStop(context, stop); }
+};
+
+// What a styled call does to each glyph besides placing it.
+struct GameStyle {
+    const unsigned char* text;  // for the markup reader
+    bool markup;
+    std::int64_t reveal;        // glyphs that draw
+    GlyphEffectFunction effect;
+    void* user;
+    float time;                 // finite
+    std::uint32_t tint;         // 0xBBGGRR
+    std::int32_t alpha;         // 0..255
+    float size;                 // for the effect tags' amplitudes
+};
+
+namespace game {
+
+inline float Finite(float value, float otherwise) noexcept { return std::isfinite(value) ? value : otherwise; }
+
+// Channel by channel product of two 0xBBGGRR colours.
+inline std::uint32_t Multiply(std::uint32_t a, std::uint32_t b) noexcept {
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const std::uint32_t x = (a >> shift & 0xFF) * (b >> shift & 0xFF);
+        out |= ((x + 127) / 255) << shift;
+    }
+    return out;
+}
+
+// A number from a glyph's index and a moment, in -1..1, the same every time.
+inline float Jitter(std::uint32_t index, std::int64_t tick, std::uint32_t salt) noexcept {
+    std::uint64_t h = (std::uint64_t{index} << 32 | salt) ^ static_cast<std::uint64_t>(tick) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    h ^= h >> 33;
+    return static_cast<float>(static_cast<double>(h >> 11) / 4503599627370496.0 - 1.0);
+}
+
+constexpr double kTwoPi = 6.283185307179586;
+
+}  // namespace game
+
+// Wraps a drawing emitter: reads the markup up to each glyph, drops glyphs
+// past the reveal, applies the effect tags and the callback, and hands the
+// glyph on with its colour.
+template <typename Inner>
+class GameEmitter {
+public:
+    GameEmitter(Inner& inner, const GameStyle& style) noexcept : inner_(inner), style_(style), reader_(style.text) {}
+
+    void SetTurn(float degrees) noexcept {
+        base_ = degrees;
+        inner_.SetTurn(degrees);
+    }
+
+    void Glyph(const PlacedGlyph& placed) noexcept {
+        const GlyphRef& ref = *placed.ref;
+        if (style_.markup) reader_.To(ref.textIndex, ref.bytes);
+        if (order_ >= style_.reveal) return;
+        const std::uint32_t order = static_cast<std::uint32_t>(order_++);
+        const MarkupState& markup = reader_.State();
+        std::uint32_t rgb = style_.tint;
+        float alpha = static_cast<float>(style_.alpha);
+        if (style_.markup) {
+            rgb = game::Multiply(rgb, markup.Rgba() & 0xFFFFFF);
+            alpha = alpha * static_cast<float>(markup.Rgba() >> 24) / 255.0f;
+            alpha = alpha * static_cast<float>(markup.Alpha()) / 255.0f;
+        }
+        PlacedGlyph g = placed;
+        if (style_.effect != nullptr || style_.markup) {
+            // A glyph an effect may turn makes every glyph carry its turn:
+            // the emitters keep the last one otherwise.
+            if (!g.turned) g.turned = true, g.degrees = base_;
+        }
+        if (style_.effect != nullptr || (style_.markup && markup.AnyEffect())) {
+            const float degrees = g.degrees;
+            GlyphEffect e{};
+            e.textIndex = ref.textIndex;
+            e.codePoint = ref.codePoint;
+            e.order = order;
+            sprite3d_geometry::Corners(g.x, g.y, g.width, g.height, sprite3d_geometry::TurnOf(degrees), e.x, e.y);
+            e.time = style_.time;
+            e.scale = 1.0f;
+            e.color = rgb;
+            e.alpha = alpha;
+            if (style_.markup) TagEffects(markup, degrees, &e);
+            if (style_.effect != nullptr) style_.effect(e, style_.user);
+            Apply(e, degrees, &g);
+            rgb = e.color & 0xFFFFFF;
+            alpha = e.alpha;
+        }
+        const float clamped = alpha > 255.0f ? 255.0f : (alpha > 0.0f ? alpha : 0.0f);  // NaN: 0
+        inner_.SetColour(rgb, static_cast<std::uint8_t>(RoundToInt32(clamped)));
+        inner_.Glyph(g);
+    }
+
+private:
+    void TagEffects(const MarkupState& markup, float degrees, GlyphEffect* e) const noexcept {
+        const double t = style_.time;
+        const float size = std::isfinite(style_.size) ? style_.size : 1.0f;
+        if (markup.Wave()) {
+            // Across the baseline: the glyph's up is (sin, -cos) of its turn.
+            const double phase = game::kTwoPi * (t - 0.125 * e->order);
+            const float lift = static_cast<float>(3.0 * size * std::sin(phase));
+            const sprite3d_geometry::Turn turn = sprite3d_geometry::TurnOf(degrees);
+            e->offsetX = e->offsetX + lift * turn.sine;
+            e->offsetY = e->offsetY - lift * turn.cosine;
+        }
+        if (markup.Shake()) {
+            const auto tick = static_cast<std::int64_t>(std::floor(t * 15.0));
+            e->offsetX = e->offsetX + 1.5f * size * game::Jitter(e->textIndex, tick, 1);
+            e->offsetY = e->offsetY + 1.5f * size * game::Jitter(e->textIndex, tick, 2);
+        }
+        if (markup.Pulse()) {
+            e->scale = e->scale * static_cast<float>(1.0 + 0.15 * std::sin(game::kTwoPi * t / 0.8));
+        }
+    }
+
+    // Moves, scales and turns the placed glyph as the effect says.
+    static void Apply(const GlyphEffect& e, float degrees, PlacedGlyph* g) noexcept {
+        const float dx = game::Finite(e.offsetX, 0.0f);
+        const float dy = game::Finite(e.offsetY, 0.0f);
+        float scale = game::Finite(e.scale, 1.0f);
+        if (scale < 0.0f) scale = 0.0f;
+        const float turn = game::Finite(e.degrees, 0.0f);
+        const float w = ToFloat(g->width);
+        const float h = ToFloat(g->height);
+        const float cx = ToFloat(g->x) + w * 0.5f + dx;
+        const float cy = ToFloat(g->y) + h * 0.5f + dy;
+        g->width = RoundToInt32(w * scale);
+        g->height = RoundToInt32(h * scale);
+        g->x = RoundToInt32(cx - ToFloat(g->width) * 0.5f);
+        g->y = RoundToInt32(cy - ToFloat(g->height) * 0.5f);
+        g->turned = true;
+        g->degrees = degrees + turn;
+    }
+
+    Inner& inner_;
+    const GameStyle& style_;
+    MarkupReader reader_;
+    std::int64_t order_ = 0;
+    float base_ = 0.0f;
+};
+
+}  // namespace sprite_font_detail

@@ -1,0 +1,287 @@
+// Game text's public calls: styled drawing, caret stops, hit tests and
+// selections, each on the one layout of lines, blocks and paths.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <utility>
+
+#include "calls.h"
+#include "font_extras.h"
+#include "game_emit.h"
+#include "numbers.h"
+
+namespace sprite_font_detail {
+
+namespace {
+
+// A call's style put on the font for the call's length and taken off again,
+// so the layouts read it where they read the stored styles.
+class StyleScope {
+public:
+    StyleScope(SpriteFont& font, const TextStyle& style) noexcept
+        : font_(font), saved_{font.StyleTransparency, font.StyleSize, font.StyleRotation, font.StyleArc,
+                              font.StyleAlignX, font.StyleAlignY, font.StyleMaxLength},
+          kerningOff_(ExtrasOf(font).kerningOff) {
+        font.StyleRotation = style.rotation;
+        font.StyleArc = style.arc;
+        font.StyleAlignX = style.alignX;
+        font.StyleAlignY = style.alignY;
+        font.StyleMaxLength = style.maxLength;
+        if (!UsesFontDefault(style.size)) font.StyleSize = style.size;
+        ExtrasOf(font).kerningOff = !style.kerning;
+    }
+    ~StyleScope() {
+        font_.StyleTransparency = saved_.transparency;
+        font_.StyleSize = saved_.size;
+        font_.StyleRotation = saved_.rotation;
+        font_.StyleArc = saved_.arc;
+        font_.StyleAlignX = saved_.alignX;
+        font_.StyleAlignY = saved_.alignY;
+        font_.StyleMaxLength = saved_.maxLength;
+        ExtrasOf(font_).kerningOff = kerningOff_;
+    }
+    StyleScope(const StyleScope&) = delete;
+    StyleScope& operator=(const StyleScope&) = delete;
+
+private:
+    SpriteFont& font_;
+    struct {
+        std::int32_t transparency;
+        float size, rotation, arc, alignX, alignY, maxLength;
+    } saved_;
+    bool kerningOff_;
+};
+
+GameStyle GameStyleOf(const SpriteFont& font, const char* utf8, const TextStyle& style) noexcept {
+    GameStyle g{};
+    g.text = reinterpret_cast<const unsigned char*>(utf8);
+    g.markup = style.markup;
+    g.reveal = style.reveal;
+    g.effect = style.effect;
+    g.user = style.user;
+    g.time = std::isfinite(style.time) ? style.time : 0.0f;
+    g.tint = style.tint & 0xFFFFFF;
+    g.alpha = style.transparency < 0 ? 0 : (style.transparency > 255 ? 255 : style.transparency);
+    g.size = UsesFontDefault(style.size) ? font.StyleSize : style.size;
+    return g;
+}
+
+TextArg StyledText(const char* utf8, const TextStyle& style) noexcept {
+    TextArg arg{utf8, true, style.codePage};
+    arg.markup = style.markup;
+    return arg;
+}
+
+// Runs a styled call with the style on the font.
+template <typename Call>
+std::int32_t Styled(FontId id, const char* utf8, const TextStyle& style, Call&& call) noexcept {
+    SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr || utf8 == nullptr) return 0;
+    const GameStyle game = GameStyleOf(*font, utf8, style);
+    StyleScope scope(*font, style);
+    call(StyledText(utf8, style), game.size, game);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// What the queries make of the stops a layout hands out.
+
+struct StopCollector {
+    CaretStop* out;
+    std::size_t capacity;
+    std::size_t count = 0;
+    static void On(void* self, const StopPoint& stop) noexcept {
+        auto& c = *static_cast<StopCollector*>(self);
+        if (c.out != nullptr && c.count < c.capacity)
+            c.out[c.count] = CaretStop{stop.textIndex, stop.x0, stop.y0, stop.x1, stop.y1};
+        ++c.count;
+    }
+};
+
+// Squared distance from (px, py) to the segment, in double.
+double SegmentDistance2(const StopPoint& s, double px, double py) noexcept {
+    const double ax = s.x0, ay = s.y0, bx = s.x1, by = s.y1;
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    const double ex = ax + t * dx - px, ey = ay + t * dy - py;
+    return ex * ex + ey * ey;
+}
+
+struct NearestStop {
+    double px, py;
+    bool any = false;
+    std::uint32_t index = 0;
+    double best = std::numeric_limits<double>::infinity();
+    static void On(void* self, const StopPoint& stop) noexcept {
+        auto& n = *static_cast<NearestStop*>(self);
+        const double d = SegmentDistance2(stop, n.px, n.py);
+        if (!n.any) n.index = stop.textIndex;  // a NaN point or distance keeps the first
+        n.any = true;
+        if (d < n.best) {
+            n.best = d;
+            n.index = stop.textIndex;
+        }
+    }
+};
+
+struct SelectionCollector {
+    std::uint32_t from, to;
+    SelectionQuad* out;
+    std::size_t capacity;
+    std::size_t count = 0;
+    bool open = false;  // previous holds a stop that a next one on its line may close
+    StopPoint previous{};
+    static void On(void* self, const StopPoint& stop) noexcept {
+        auto& c = *static_cast<SelectionCollector*>(self);
+        const StopPoint& p = c.previous;
+        if (c.open && p.textIndex >= c.from && p.textIndex < c.to) {
+            if (c.out != nullptr && c.count < c.capacity) {
+                c.out[c.count] = SelectionQuad{p.textIndex, {p.x1, stop.x1, p.x0, stop.x0},
+                                               {p.y1, stop.y1, p.y0, stop.y0}};
+            }
+            ++c.count;
+        }
+        c.previous = stop;
+        c.open = !stop.lineEnd;
+    }
+};
+
+template <typename Collector>
+StopSink SinkOf(Collector& collector) noexcept {
+    return StopSink{&Collector::On, &collector};
+}
+
+TextArg Utf8(const char* utf8) noexcept { return TextArg{utf8, true}; }
+
+// The three layouts, each as a function that fills a sink.
+struct LineQuery {
+    FontId id;
+    std::int32_t x, y;
+    const char* text;
+    float size;
+    void operator()(StopSink& sink) const noexcept { LineStops(id, x, y, Utf8(text), size, sink); }
+};
+struct BlockQuery {
+    FontId id;
+    std::int32_t x, y;
+    const char* text;
+    float size;
+    const TextBlock& block;
+    void operator()(StopSink& sink) const noexcept { BlockStops(id, x, y, Utf8(text), size, block, sink); }
+};
+struct PathQuery {
+    FontId id;
+    const char* text;
+    const TextPath& path;
+    float offset;
+    TextAlign align;
+    float size;
+    void operator()(StopSink& sink) const noexcept { PathStops(id, Utf8(text), path, offset, align, size, sink); }
+};
+
+template <typename Query>
+std::size_t Stops(const Query& query, CaretStop* out, std::size_t capacity) noexcept {
+    StopCollector collector{out, capacity};
+    StopSink sink = SinkOf(collector);
+    query(sink);
+    return collector.count;
+}
+
+template <typename Query>
+std::uint32_t Hit(const Query& query, float px, float py) noexcept {
+    NearestStop nearest{static_cast<double>(px), static_cast<double>(py)};
+    StopSink sink = SinkOf(nearest);
+    query(sink);
+    return nearest.index;
+}
+
+template <typename Query>
+std::size_t Selection(const Query& query, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
+                      std::size_t capacity) noexcept {
+    if (to < from) std::swap(from, to);
+    SelectionCollector collector{from, to, out, capacity};
+    StopSink sink = SinkOf(collector);
+    query(sink);
+    return collector.count;
+}
+
+}  // namespace
+
+}  // namespace sprite_font_detail
+
+using namespace sprite_font_detail;
+
+std::int32_t DrawSpriteFontTextStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
+                                          const TextStyle& style) noexcept {
+    return Styled(id, utf8, style, [&](const TextArg& text, float size, const GameStyle& game) {
+        DrawLineGame(id, x, y, text, size, game);
+    });
+}
+
+std::int32_t DrawSpriteFontBlockStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
+                                           const TextBlock& block, const TextStyle& style) noexcept {
+    return Styled(id, utf8, style, [&](const TextArg& text, float size, const GameStyle& game) {
+        TextBlock own = block;
+        own.kerning = block.kerning && style.kerning;
+        DrawBlockGame(id, x, y, text, size, own, game);
+    });
+}
+
+std::int32_t DrawSpriteFontPathStyledUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
+                                          TextAlign align, const TextStyle& style) noexcept {
+    return Styled(id, utf8, style, [&](const TextArg& text, float size, const GameStyle& game) {
+        DrawPathGame(id, text, path, offset, align, size, game);
+    });
+}
+
+std::size_t SpriteFontCaretStopsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
+                                     CaretStop* out, std::size_t capacity) noexcept {
+    return Stops(LineQuery{id, x, y, utf8, size}, out, capacity);
+}
+
+std::size_t SpriteFontBlockCaretStopsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
+                                          const TextBlock& block, CaretStop* out, std::size_t capacity) noexcept {
+    return Stops(BlockQuery{id, x, y, utf8, size, block}, out, capacity);
+}
+
+std::size_t SpriteFontPathCaretStopsUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
+                                         TextAlign align, float size, CaretStop* out,
+                                         std::size_t capacity) noexcept {
+    return Stops(PathQuery{id, utf8, path, offset, align, size}, out, capacity);
+}
+
+std::uint32_t SpriteFontHitTestUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
+                                    float px, float py) noexcept {
+    return Hit(LineQuery{id, x, y, utf8, size}, px, py);
+}
+
+std::uint32_t SpriteFontBlockHitTestUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
+                                         const TextBlock& block, float px, float py) noexcept {
+    return Hit(BlockQuery{id, x, y, utf8, size, block}, px, py);
+}
+
+std::uint32_t SpriteFontPathHitTestUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
+                                        TextAlign align, float size, float px, float py) noexcept {
+    return Hit(PathQuery{id, utf8, path, offset, align, size}, px, py);
+}
+
+std::size_t SpriteFontSelectionQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
+                                         std::uint32_t from, std::uint32_t to, SelectionQuad* out,
+                                         std::size_t capacity) noexcept {
+    return Selection(LineQuery{id, x, y, utf8, size}, from, to, out, capacity);
+}
+
+std::size_t SpriteFontBlockSelectionQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
+                                              float size, const TextBlock& block, std::uint32_t from,
+                                              std::uint32_t to, SelectionQuad* out, std::size_t capacity) noexcept {
+    return Selection(BlockQuery{id, x, y, utf8, size, block}, from, to, out, capacity);
+}
+
+std::size_t SpriteFontPathSelectionQuadsUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
+                                             TextAlign align, float size, std::uint32_t from, std::uint32_t to,
+                                             SelectionQuad* out, std::size_t capacity) noexcept {
+    return Selection(PathQuery{id, utf8, path, offset, align, size}, from, to, out, capacity);
+}

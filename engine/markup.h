@@ -1,0 +1,208 @@
+// Colour and effect tags inside UTF-8 text. A tag is recognised from its
+// own bytes alone, so the walk can skip it without keeping anything and the
+// drawing side can read the same bytes again to know the colour of a glyph.
+#pragma once
+
+#include <cstdint>
+
+namespace sprite_font_detail {
+
+enum class TagKind : std::uint8_t {
+    None,     // not a tag: the '[' is text
+    Literal,  // "[[": one '['
+    Color, Alpha, Wave, Shake, Pulse,
+    ColorEnd, AlphaEnd, WaveEnd, ShakeEnd, PulseEnd,
+};
+
+struct Tag {
+    TagKind kind;
+    std::uint8_t length;  // bytes the tag takes in the text
+    std::uint32_t value;  // Color: 0xAABBGGRR; Alpha: 0..255
+};
+
+// The kind of a tag's opening form for a closing one (Color for ColorEnd).
+inline TagKind OpeningOf(TagKind kind) noexcept {
+    return static_cast<TagKind>(static_cast<int>(kind) - (static_cast<int>(TagKind::ColorEnd) - static_cast<int>(TagKind::Color)));
+}
+inline bool IsClosing(TagKind kind) noexcept { return kind >= TagKind::ColorEnd; }
+
+namespace markup {
+
+// The bytes of word at p, none of them past end or a 0 byte: its length, else 0.
+inline int Match(const unsigned char* p, const unsigned char* end, const char* word) noexcept {
+    int n = 0;
+    for (; word[n] != 0; ++n) {
+        if (p + n == end || p[n] != static_cast<unsigned char>(word[n])) return 0;
+    }
+    return n;
+}
+
+inline int HexDigit(unsigned char c) noexcept {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+}  // namespace markup
+
+// The tag at p (which holds '['), read no further than end (null: the 0
+// byte). Anything that is not exactly one of the tags is text.
+inline Tag ParseTag(const unsigned char* p, const unsigned char* end) noexcept {
+    using markup::Match;
+    constexpr Tag kText{TagKind::None, 0, 0};
+    if (p + 1 == end) return kText;
+    const unsigned char second = p[1];
+    if (second == '[') return Tag{TagKind::Literal, 2, 0};
+    if (second == '/') {
+        static constexpr struct {
+            const char* word;
+            TagKind kind;
+        } kClosing[] = {{"[/color]", TagKind::ColorEnd}, {"[/alpha]", TagKind::AlphaEnd},
+                        {"[/wave]", TagKind::WaveEnd},   {"[/shake]", TagKind::ShakeEnd},
+                        {"[/pulse]", TagKind::PulseEnd}};
+        for (const auto& c : kClosing) {
+            if (const int n = Match(p, end, c.word)) return Tag{c.kind, static_cast<std::uint8_t>(n), 0};
+        }
+        return kText;
+    }
+    if (const int n = Match(p, end, "[wave]")) return Tag{TagKind::Wave, static_cast<std::uint8_t>(n), 0};
+    if (const int n = Match(p, end, "[shake]")) return Tag{TagKind::Shake, static_cast<std::uint8_t>(n), 0};
+    if (const int n = Match(p, end, "[pulse]")) return Tag{TagKind::Pulse, static_cast<std::uint8_t>(n), 0};
+    if (const int n = Match(p, end, "[color=#")) {
+        // Six hex digits (opaque) or eight (with alpha), then ']'.
+        std::uint32_t rgba = 0;
+        int digits = 0;
+        for (; digits < 8; ++digits) {
+            const unsigned char* q = p + n + digits;
+            if (q == end) return kText;
+            const int d = markup::HexDigit(*q);
+            if (d < 0) break;
+            rgba = rgba << 4 | static_cast<std::uint32_t>(d);
+        }
+        const unsigned char* close = p + n + digits;
+        if ((digits != 6 && digits != 8) || close == end || *close != ']') return kText;
+        if (digits == 6) rgba = rgba << 8 | 0xFF;
+        // RRGGBBAA as read; kept as the vertex bytes lie: red lowest.
+        const std::uint32_t value = (rgba >> 24 & 0xFF) | (rgba >> 16 & 0xFF) << 8 | (rgba >> 8 & 0xFF) << 16 |
+                                    (rgba & 0xFF) << 24;
+        return Tag{TagKind::Color, static_cast<std::uint8_t>(n + digits + 1), value};
+    }
+    if (const int n = Match(p, end, "[alpha=")) {
+        // 1 to 3 decimal digits; values past 255 count as 255.
+        std::uint32_t value = 0;
+        int digits = 0;
+        for (; digits < 3; ++digits) {
+            const unsigned char* q = p + n + digits;
+            if (q == end || *q < '0' || *q > '9') break;
+            value = value * 10 + (*q - '0');
+        }
+        const unsigned char* close = p + n + digits;
+        if (digits == 0 || close == end || *close != ']') return kText;
+        return Tag{TagKind::Alpha, static_cast<std::uint8_t>(n + digits + 1), value > 255 ? 255u : value};
+    }
+    return kText;
+}
+
+// What the tags before a glyph make of it. Tags nest up to kDepth; deeper
+// ones are counted and closed again, but change nothing.
+class MarkupState {
+public:
+    static constexpr int kDepth = 16;
+
+    void Apply(const Tag& tag) noexcept {
+        if (tag.kind == TagKind::None || tag.kind == TagKind::Literal) return;
+        if (!IsClosing(tag.kind)) {
+            if (depth_ == kDepth) {
+                ++overflow_[Index(tag.kind)];
+                return;
+            }
+            stack_[depth_++] = Entry{tag.kind, tag.value};
+            Recompute();
+            return;
+        }
+        const TagKind opening = OpeningOf(tag.kind);
+        if (overflow_[Index(opening)] != 0) {
+            --overflow_[Index(opening)];
+            return;
+        }
+        // The innermost open tag of the kind closes; a closing tag with none open does nothing.
+        for (int i = depth_ - 1; i >= 0; --i) {
+            if (stack_[i].kind != opening) continue;
+            for (int j = i; j + 1 < depth_; ++j) stack_[j] = stack_[j + 1];
+            --depth_;
+            Recompute();
+            return;
+        }
+    }
+
+    std::uint32_t Rgba() const noexcept { return rgba_; }  // red lowest; 0xFFFFFFFF without colour tags
+    std::uint32_t Alpha() const noexcept { return alpha_; }  // 0..255 from alpha tags
+    bool Wave() const noexcept { return wave_; }
+    bool Shake() const noexcept { return shake_; }
+    bool Pulse() const noexcept { return pulse_; }
+    bool AnyEffect() const noexcept { return wave_ || shake_ || pulse_; }
+
+private:
+    struct Entry {
+        TagKind kind;
+        std::uint32_t value;
+    };
+    static int Index(TagKind kind) noexcept { return static_cast<int>(kind) - static_cast<int>(TagKind::Color); }
+    void Recompute() noexcept {
+        rgba_ = 0xFFFFFFFFu;
+        alpha_ = 255;
+        wave_ = shake_ = pulse_ = false;
+        for (int i = 0; i < depth_; ++i) {
+            switch (stack_[i].kind) {
+                case TagKind::Color: rgba_ = stack_[i].value; break;
+                case TagKind::Alpha: alpha_ = stack_[i].value; break;
+                case TagKind::Wave: wave_ = true; break;
+                case TagKind::Shake: shake_ = true; break;
+                case TagKind::Pulse: pulse_ = true; break;
+                default: break;
+            }
+        }
+    }
+
+    Entry stack_[kDepth]{};
+    int depth_ = 0;
+    std::uint32_t overflow_[5]{};
+    std::uint32_t rgba_ = 0xFFFFFFFFu;
+    std::uint32_t alpha_ = 255;
+    bool wave_ = false, shake_ = false, pulse_ = false;
+};
+
+// Reads the tags of a text up to a glyph's index, as the walk skipped them.
+class MarkupReader {
+public:
+    explicit MarkupReader(const unsigned char* text) noexcept : text_(text), at_(text) {}
+    // Applies every tag from where it stands up to index, then steps over
+    // the glyph's own bytes. A glyph from elsewhere (an ellipsis) whose
+    // index lies behind changes nothing.
+    void To(std::uint32_t index, std::uint32_t bytes) noexcept {
+        const unsigned char* target = text_ + index;
+        if (target < at_) return;
+        while (at_ < target) {
+            if (*at_ == 0) return;
+            if (*at_ == '[') {
+                const Tag tag = ParseTag(at_, target);
+                if (tag.kind != TagKind::None) {
+                    state_.Apply(tag);  // a literal "[[" (of a glyph not drawn) changes nothing
+                    at_ += tag.length;
+                    continue;
+                }
+            }
+            ++at_;
+        }
+        at_ = target + bytes;
+    }
+    const MarkupState& State() const noexcept { return state_; }
+
+private:
+    const unsigned char* text_;
+    const unsigned char* at_;
+    MarkupState state_;
+};
+
+}  // namespace sprite_font_detail
