@@ -100,8 +100,11 @@ void BlockLayout(const TextWalk& walk, std::int32_t x, std::int32_t y, float siz
             const float px = c * bx - sn * top;
             const float py = sn * bx + c * top;
             if constexpr (WantsStops<Emitter>) {
-                if (!IsEllipsis(s, at))
-                    out.Stop(StopAt(glyph.textIndex, originX + px, originY + py, c, sn, 0.0f, s.lineHeight));
+                if (!IsEllipsis(s, at)) {
+                    StopPoint stop = StopAt(glyph.textIndex, originX + px, originY + py, c, sn, 0.0f, s.lineHeight);
+                    ShiftByReference(frame, c, sn, &stop);
+                    out.Stop(stop);
+                }
             } else {
                 out.Glyph(PlaceTurned(frame, glyph, originX + px, originY + py, c, sn));
             }
@@ -109,8 +112,10 @@ void BlockLayout(const TextWalk& walk, std::int32_t x, std::int32_t y, float siz
         });
         if constexpr (WantsStops<Emitter>) {
             const float bx = left + end;
-            out.Stop(StopAt(IndexOf(bytes, line.end), originX + (c * bx - sn * top), originY + (sn * bx + c * top), c,
-                            sn, 0.0f, s.lineHeight, true));
+            StopPoint stop = StopAt(IndexOf(bytes, line.end), originX + (c * bx - sn * top),
+                                    originY + (sn * bx + c * top), c, sn, 0.0f, s.lineHeight, true);
+            ShiftByReference(frame, c, sn, &stop);
+            out.Stop(stop);
         }
     }, &widths);
 }

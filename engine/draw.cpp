@@ -91,7 +91,9 @@ void TurnedLine(const TextWalk& walk, const LineStart& start, float angle, float
             started = true;
         }
         if constexpr (WantsStops<Emitter>) {
-            out.Stop(StopAt(ref.textIndex, ToFloat(start.x) + penX, ToFloat(start.y) + penY, c, s, 0.0f, lineHeight));
+            StopPoint stop = StopAt(ref.textIndex, ToFloat(start.x) + penX, ToFloat(start.y) + penY, c, s, 0.0f, lineHeight);
+            ShiftByReference(frame, c, s, &stop);
+            out.Stop(stop);
         } else {
             PlacedGlyph placed = PlaceTurned(frame, ref, ToFloat(start.x) + penX, ToFloat(start.y) + penY, c, s);
             placed.turned = true;
@@ -117,8 +119,10 @@ void TurnedLine(const TextWalk& walk, const LineStart& start, float angle, float
         return true;
     });
     if constexpr (WantsStops<Emitter>) {
-        out.Stop(StopAt(static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(walk.origin))),
-                        ToFloat(start.x) + penX, ToFloat(start.y) + penY, c, s, 0.0f, lineHeight, true));
+        StopPoint stop = StopAt(static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(walk.origin))),
+                                ToFloat(start.x) + penX, ToFloat(start.y) + penY, c, s, 0.0f, lineHeight, true);
+        ShiftByReference(frame, c, s, &stop);
+        out.Stop(stop);
     }
 }
 

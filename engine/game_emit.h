@@ -36,6 +36,15 @@ inline StopPoint StopAt(std::uint32_t index, float penX, float penY, float c, fl
     return StopPoint{index, penX - s * bottom, penY + c * bottom, penX - s * -top, penY + c * -top, lineEnd};
 }
 
+// Turned lines and blocks place each glyph as the reference box turned
+// about its own centre would sit (route.h): their stops move with them.
+inline void ShiftByReference(const TurnedFrame& f, float c, float s, StopPoint* stop) noexcept {
+    const float hw = ToFloat(f.refWidth) * 0.5f, hh = ToFloat(f.refHeight) * 0.5f;
+    const float dx = hw - (c * hw - s * hh), dy = hh - (s * hw + c * hh);
+    stop->x0 += dx, stop->x1 += dx;
+    stop->y0 += dy, stop->y1 += dy;
+}
+
 // Collects stops through a plain function, for the queries (never a hot path).
 struct StopSink {
     void (*onStop)(void* context, const StopPoint& stop);
@@ -93,7 +102,8 @@ constexpr double kTwoPi = 6.283185307179586;
 template <typename Inner>
 class GameEmitter {
 public:
-    GameEmitter(Inner& inner, const GameStyle& style) noexcept : inner_(inner), style_(style), reader_(style.text) {}
+    GameEmitter(Inner& inner, const GameStyle& style) noexcept
+        : inner_(inner), style_(style), reader_(style.text, style.markup) {}
 
     void SetTurn(float degrees) noexcept {
         base_ = degrees;
@@ -102,9 +112,10 @@ public:
 
     void Glyph(const PlacedGlyph& placed) noexcept {
         const GlyphRef& ref = *placed.ref;
-        if (style_.markup) reader_.To(ref.textIndex, ref.bytes);
-        if (order_ >= style_.reveal) return;
-        const std::uint32_t order = static_cast<std::uint32_t>(order_++);
+        reader_.To(ref.textIndex, ref.bytes);
+        const std::int64_t before = reader_.Before();
+        if (before >= style_.reveal) return;
+        const auto order = static_cast<std::uint32_t>(before);
         const MarkupState& markup = reader_.State();
         std::uint32_t rgb = style_.tint;
         float alpha = static_cast<float>(style_.alpha);
@@ -184,8 +195,7 @@ private:
 
     Inner& inner_;
     const GameStyle& style_;
-    MarkupReader reader_;
-    std::int64_t order_ = 0;
+    TextReader reader_;
     float base_ = 0.0f;
 };
 

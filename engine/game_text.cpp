@@ -1,5 +1,6 @@
 // Game text's public calls: styled drawing, caret stops, hit tests and
 // selections, each on the one layout of lines, blocks and paths.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -190,9 +191,36 @@ std::size_t Stops(const Query& query, CaretStop* out, std::size_t capacity) noex
     return collector.count;
 }
 
+// The box round every stop's ends.
+struct StopBox {
+    double left = std::numeric_limits<double>::infinity(), top = left;
+    double right = -left, bottom = -left;
+    static void On(void* self, const StopPoint& stop) noexcept {
+        auto& b = *static_cast<StopBox*>(self);
+        b.left = std::min({b.left, double{stop.x0}, double{stop.x1}});
+        b.right = std::max({b.right, double{stop.x0}, double{stop.x1}});
+        b.top = std::min({b.top, double{stop.y0}, double{stop.y1}});
+        b.bottom = std::max({b.bottom, double{stop.y0}, double{stop.y1}});
+    }
+};
+
 template <typename Query>
 std::uint32_t Hit(const Query& query, float px, float py) noexcept {
-    NearestStop nearest{static_cast<double>(px), static_cast<double>(py)};
+    double x = px, y = py;
+    // Far away (or infinitely), every distance squared rounds alike: such a
+    // point is first brought to within a margin of the text, which keeps
+    // its direction's nearest stop.
+    constexpr double kNear = 1e7, kMargin = 1e4;
+    if (!(std::fabs(x) < kNear && std::fabs(y) < kNear)) {
+        StopBox box;
+        StopSink boxSink = SinkOf(box);
+        query(boxSink);
+        if (box.left <= box.right) {
+            if (!std::isnan(x)) x = std::clamp(x, box.left - kMargin, box.right + kMargin);
+            if (!std::isnan(y)) y = std::clamp(y, box.top - kMargin, box.bottom + kMargin);
+        }
+    }
+    NearestStop nearest{x, y};
     StopSink sink = SinkOf(nearest);
     query(sink);
     return nearest.index;

@@ -173,35 +173,45 @@ private:
     bool wave_ = false, shake_ = false, pulse_ = false;
 };
 
-// Reads the tags of a text up to a glyph's index, as the walk skipped them.
-class MarkupReader {
+// Follows a text up to each glyph a layout hands out: the characters
+// before it (for the reveal) and, with markup, the tags before it, read as
+// the walk skipped them.
+class TextReader {
 public:
-    explicit MarkupReader(const unsigned char* text) noexcept : text_(text), at_(text) {}
-    // Applies every tag from where it stands up to index, then steps over
-    // the glyph's own bytes. A glyph from elsewhere (an ellipsis) whose
-    // index lies behind changes nothing.
+    TextReader(const unsigned char* text, bool markup) noexcept : text_(text), at_(text), markup_(markup) {}
+    // Reads from where it stands up to index, then steps over the glyph's
+    // own bytes. A glyph from elsewhere (an ellipsis) whose index lies
+    // behind changes nothing.
     void To(std::uint32_t index, std::uint32_t bytes) noexcept {
         const unsigned char* target = text_ + index;
         if (target < at_) return;
         while (at_ < target) {
-            if (*at_ == 0) return;
-            if (*at_ == '[') {
+            const unsigned char c = *at_;
+            if (c == 0) return;
+            if (c == '[' && markup_) {
                 const Tag tag = ParseTag(at_, target);
                 if (tag.kind != TagKind::None) {
                     state_.Apply(tag);  // a literal "[[" (of a glyph not drawn) changes nothing
+                    characters_ += tag.kind == TagKind::Literal ? 1 : 0;
                     at_ += tag.length;
                     continue;
                 }
             }
+            characters_ += (c & 0xC0) != 0x80 ? 1 : 0;
             ++at_;
         }
         at_ = target + bytes;
+        ++characters_;
     }
+    // Characters before the last glyph read to, and the markup at it.
+    std::int64_t Before() const noexcept { return characters_ > 0 ? characters_ - 1 : 0; }
     const MarkupState& State() const noexcept { return state_; }
 
 private:
     const unsigned char* text_;
     const unsigned char* at_;
+    bool markup_;
+    std::int64_t characters_ = 0;
     MarkupState state_;
 };
 

@@ -10,7 +10,8 @@
 //   [alpha=N]...[/alpha]          transparency factor N/255 (N 0..999; past 255 is 255)
 //   [wave]...[/wave]              moves each glyph across its baseline by 3 x size
 //                                 pixels, sin(2 pi (time - 0.125 k)) with k the
-//                                 glyph's place in the call: a period of 1 s
+//                                 characters before it (GlyphEffect::order): a
+//                                 period of 1 s
 //   [shake]...[/shake]            moves each glyph by up to 1.5 x size pixels each
 //                                 way, a new offset 15 times a second, taken from the
 //                                 glyph's text index and the time (no randomness)
@@ -41,7 +42,7 @@
 struct GlyphEffect {
     std::uint32_t textIndex;  // byte offset of its character in the text
     char32_t codePoint;
-    std::uint32_t order;      // its place among the glyphs the call lays out, from 0
+    std::uint32_t order;      // characters before it in the text (tags are none, "[[" is one)
     float x[4], y[4];         // corners: top-left, top-right, bottom-left, bottom-right
     float time;               // TextStyle::time
     float offsetX, offsetY;   // move in screen pixels; tags' moves already in
@@ -70,10 +71,11 @@ struct TextStyle {
     std::int32_t transparency = 255;   // 0..255 (clamped)
     bool kerning = true;         // blocks also need TextBlock::kerning
     bool markup = false;         // read tags (see above)
-    // The characters that draw: the first reveal glyphs laid out (tags
-    // are not characters; an ellipsis counts); the layout is that of the
-    // whole text. RevealAll, or any count past the text, shows all; 0 or a
-    // negative count shows none.
+    // The characters that draw: the first reveal characters of the text
+    // (every UTF-8 character counts, spaces and line feeds included; tags
+    // do not, "[[" is one; a block's ellipsis draws with the character
+    // before it). The layout is that of the whole text. RevealAll, or any
+    // count past the text, shows all; 0 or a negative count shows none.
     std::int32_t reveal = RevealAll;
     GlyphEffectFunction effect = nullptr;  // called per glyph that draws; null: none
     void* user = nullptr;                  // handed to effect
