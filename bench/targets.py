@@ -238,6 +238,10 @@ def main(argv):
                               ("centered", "single_straight"), ("turned", "single_turned")):
             s.ratio(f"block {block} / single lines, {n} glyphs", f"block/{block}/{n}", f"block/{single}/{n}", 1.3)
 
+    s.heading("Markup read as the walk goes: a tagged line against the plain line (per glyph)")
+    for n in GLYPHS:
+        s.ratio(f"markup on / plain UTF-8 line, {n} glyphs", f"game/markup/{n}", f"game/plain/{n}", 1.2)
+
     perf_tests(s, perf)
     s.print()
     return 0

@@ -110,49 +110,70 @@ public:
         inner_.SetTurn(degrees);
     }
 
-    void Glyph(const PlacedGlyph& placed) noexcept {
+    SPRITE_FONT_HOT void Glyph(const PlacedGlyph& placed) noexcept {
         const GlyphRef& ref = *placed.ref;
         reader_.To(ref.textIndex, ref.bytes);
         const std::int64_t before = reader_.Before();
         if (before >= style_.reveal) return;
-        const auto order = static_cast<std::uint32_t>(before);
         const MarkupState& markup = reader_.State();
-        std::uint32_t rgb = style_.tint;
-        float alpha = static_cast<float>(style_.alpha);
-        if (style_.markup) {
-            rgb = game::Multiply(rgb, markup.Rgba() & 0xFFFFFF);
-            alpha = alpha * static_cast<float>(markup.Rgba() >> 24) / 255.0f;
-            alpha = alpha * static_cast<float>(markup.Alpha()) / 255.0f;
+        if (markup.Version() != version_) Recolour(markup);
+        const bool tagEffects = style_.markup && markup.AnyEffect();
+        if (style_.effect != nullptr || tagEffects) {
+            Effected(placed, before, tagEffects);
+            return;
         }
-        PlacedGlyph g = placed;
-        if (style_.effect != nullptr || style_.markup) {
-            // A glyph an effect may turn makes every glyph carry its turn:
-            // the emitters keep the last one otherwise.
-            if (!g.turned) g.turned = true, g.degrees = base_;
+        // The common glyph: its colour is the markup's, kept until the markup changes.
+        if (!colourSet_) {
+            inner_.SetColour(rgb_, alphaByte_);
+            colourSet_ = true;
         }
-        if (style_.effect != nullptr || (style_.markup && markup.AnyEffect())) {
-            const float degrees = g.degrees;
-            GlyphEffect e{};
-            e.textIndex = ref.textIndex;
-            e.codePoint = ref.codePoint;
-            e.order = order;
-            sprite3d_geometry::Corners(g.x, g.y, g.width, g.height, sprite3d_geometry::TurnOf(degrees), e.x, e.y);
-            e.time = style_.time;
-            e.scale = 1.0f;
-            e.color = rgb;
-            e.alpha = alpha;
-            if (style_.markup) TagEffects(markup, degrees, &e);
-            if (style_.effect != nullptr) style_.effect(e, style_.user);
-            Apply(e, degrees, &g);
-            rgb = e.color & 0xFFFFFF;
-            alpha = e.alpha;
-        }
-        const float clamped = alpha > 255.0f ? 255.0f : (alpha > 0.0f ? alpha : 0.0f);  // NaN: 0
-        inner_.SetColour(rgb, static_cast<std::uint8_t>(RoundToInt32(clamped)));
-        inner_.Glyph(g);
+        inner_.Glyph(placed);
     }
 
 private:
+    // A glyph the effect tags or the callback may move, scale, turn, tint or fade.
+    [[gnu::noinline]] void Effected(const PlacedGlyph& placed, std::int64_t before, bool tagEffects) noexcept {
+        const GlyphRef& ref = *placed.ref;
+        const MarkupState& markup = reader_.State();
+        PlacedGlyph g = placed;
+        // A callback may turn a glyph: then every glyph carries its turn, as
+        // the emitters keep the last one otherwise.
+        if (!g.turned) g.turned = true, g.degrees = base_;
+        GlyphEffect e{};
+        e.textIndex = ref.textIndex;
+        e.codePoint = ref.codePoint;
+        e.order = static_cast<std::uint32_t>(before);
+        sprite3d_geometry::Corners(g.x, g.y, g.width, g.height, sprite3d_geometry::TurnOf(g.degrees), e.x, e.y);
+        e.time = style_.time;
+        e.scale = 1.0f;
+        e.color = rgb_;
+        e.alpha = alpha_;
+        if (tagEffects) TagEffects(markup, g.degrees, &e);
+        if (style_.effect != nullptr) style_.effect(e, style_.user);
+        Apply(e, g.degrees, &g);
+        inner_.SetColour(e.color & 0xFFFFFF, AlphaByte(e.alpha));
+        colourSet_ = false;  // the next plain glyph sets its own again
+        inner_.Glyph(g);
+    }
+
+    static std::uint8_t AlphaByte(float alpha) noexcept {
+        const float clamped = alpha > 255.0f ? 255.0f : (alpha > 0.0f ? alpha : 0.0f);  // NaN: 0
+        return static_cast<std::uint8_t>(RoundToInt32(clamped));
+    }
+    // The colour of the glyphs under the markup as it now stands.
+    void Recolour(const MarkupState& markup) noexcept {
+        version_ = markup.Version();
+        rgb_ = style_.tint;
+        alpha_ = static_cast<float>(style_.alpha);
+        if (style_.markup) {
+            rgb_ = game::Multiply(rgb_, markup.Rgba() & 0xFFFFFF);
+            alpha_ = alpha_ * static_cast<float>(markup.Rgba() >> 24) / 255.0f;
+            alpha_ = alpha_ * static_cast<float>(markup.Alpha()) / 255.0f;
+        }
+        alphaByte_ = AlphaByte(alpha_);
+        colourSet_ = false;
+    }
+
     void TagEffects(const MarkupState& markup, float degrees, GlyphEffect* e) const noexcept {
         const double t = style_.time;
         const float size = std::isfinite(style_.size) ? style_.size : 1.0f;
@@ -196,6 +217,11 @@ private:
     Inner& inner_;
     const GameStyle& style_;
     TextReader reader_;
+    std::uint32_t version_ = ~0u;  // the markup's version the colour below was made for
+    std::uint32_t rgb_ = 0xFFFFFF;
+    float alpha_ = 255.0f;
+    std::uint8_t alphaByte_ = 255;
+    bool colourSet_ = false;       // the inner emitter has that colour
     float base_ = 0.0f;
 };
 

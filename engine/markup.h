@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "numbers.h"
+
 namespace sprite_font_detail {
 
 enum class TagKind : std::uint8_t {
@@ -142,6 +144,7 @@ public:
     bool Shake() const noexcept { return shake_; }
     bool Pulse() const noexcept { return pulse_; }
     bool AnyEffect() const noexcept { return wave_ || shake_ || pulse_; }
+    std::uint32_t Version() const noexcept { return version_; }  // changes whenever the state does
 
 private:
     struct Entry {
@@ -150,6 +153,7 @@ private:
     };
     static int Index(TagKind kind) noexcept { return static_cast<int>(kind) - static_cast<int>(TagKind::Color); }
     void Recompute() noexcept {
+        ++version_;
         rgba_ = 0xFFFFFFFFu;
         alpha_ = 255;
         wave_ = shake_ = pulse_ = false;
@@ -171,6 +175,7 @@ private:
     std::uint32_t rgba_ = 0xFFFFFFFFu;
     std::uint32_t alpha_ = 255;
     bool wave_ = false, shake_ = false, pulse_ = false;
+    std::uint32_t version_ = 0;
 };
 
 // Follows a text up to each glyph a layout hands out: the characters
@@ -182,7 +187,7 @@ public:
     // Reads from where it stands up to index, then steps over the glyph's
     // own bytes. A glyph from elsewhere (an ellipsis) whose index lies
     // behind changes nothing.
-    void To(std::uint32_t index, std::uint32_t bytes) noexcept {
+    SPRITE_FONT_HOT void To(std::uint32_t index, std::uint32_t bytes) noexcept {
         const unsigned char* target = text_ + index;
         if (target < at_) return;
         while (at_ < target) {
