@@ -186,7 +186,8 @@ private:
             e->offsetY = e->offsetY - lift * turn.cosine;
         }
         if (markup.Shake()) {
-            const auto tick = static_cast<std::int64_t>(std::floor(t * 15.0));
+            // Kept within 2^53 so that the tick converts for any finite time.
+            const auto tick = static_cast<std::int64_t>(std::fmod(std::floor(t * 15.0), 9007199254740992.0));
             e->offsetX = e->offsetX + 1.5f * size * game::Jitter(e->textIndex, tick, 1);
             e->offsetY = e->offsetY + 1.5f * size * game::Jitter(e->textIndex, tick, 2);
         }

@@ -116,6 +116,62 @@ TEST_F(GameText, TagsColourTheirGlyphsTakeNoRoomAndOtherBracketsAreText) {
     }
 }
 
+// Wrapping, justification, anchoring and paths place the glyphs of a
+// tagged text where they place those of the text without its tags.
+TEST_F(GameText, TagsTakeNoRoomInBlocksAndOnPaths) {
+    const char* tagged = "AB [color=#FF0000]CD EF[/color] G[wave]H[/wave] IJ [alpha=9]KL[/alpha] MN";
+    const char* plain = "AB CD EF GH IJ KL MN";
+    TextBlock block = [] {
+        TextBlock b;
+        b.wrapWidth = 100;
+        b.align = TextAlignJustify;
+        return b;
+    }();
+    const TextPath circle = TextPath::Circle(300.0f, 300.0f, 100.0f, 0.0f);
+    TextStyle style = Markup();
+    style.alignX = 0.5f;
+    style.alignY = 1.0f;
+    for (int layout = 0; layout < 2; ++layout) {
+        SCOPED_TRACE(layout);
+        const auto draw = [&](const char* text) {
+            return QuadsOf([&] {
+                if (layout == 0) DrawSpriteFontBlockStyledUtf8(font, 300, 100, text, block, style);
+                if (layout == 1) DrawSpriteFontPathStyledUtf8(font, text, circle, 0.0f, TextAlignCenter, style);
+            });
+        };
+        const std::vector<Call> a = draw(tagged), b = draw(plain);
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (i == 7) continue;  // H waves: ten characters before it, it is in a trough at time 0
+            EXPECT_EQ(a[i].f, b[i].f) << i;
+        }
+    }
+}
+
+// Bad markup draws as text or as nothing, never out of bounds.
+TEST_F(GameText, BadMarkupIsTextOrNothing) {
+    const std::string deep = Repeat("[wave][color=#102030]", 5000) + "A" + Repeat("[/color]", 7000);
+    const struct {
+        std::string text;
+        std::size_t quads;
+    } rows[] = {
+        {"[", 1},           {"[[", 1},          {"[[[", 2},      {"A[color=#FF0000", 15}, {"[alpha=", 7},
+        {"[alpha=]", 8},    {"[/", 2},          {"[/x]A", 5},    {"[color=#FF00FF0]A", 17},
+        {"[color=#FF00FF00]", 0}, {deep, 1},    {"\xFF[\xC3[wave]A", 2},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text.substr(0, 40));
+        TextStyle style = Markup();
+        style.time = 1e30f;
+        EXPECT_EQ(QuadsOf([&] { DrawSpriteFontTextStyledUtf8(font, 0, 0, row.text.c_str(), style); }).size(), row.quads);
+        TextBlock block;
+        block.wrapWidth = 50;
+        QuadsOf([&] { DrawSpriteFontBlockStyledUtf8(font, 0, 0, row.text.c_str(), block, style); });
+    }
+    EXPECT_EQ(DrawSpriteFontTextStyledUtf8(font, 0, 0, nullptr, Markup()), 0);
+    EXPECT_EQ(DrawSpriteFontTextStyledUtf8(0x7FFF, 0, 0, "A", Markup()), 0);
+}
+
 TEST_F(GameText, WithoutMarkupTagsAreTextAndTheStyleTintsEveryGlyph) {
     TextStyle style;
     style.tint = 0x808080;
