@@ -155,32 +155,30 @@ StopSink SinkOf(Collector& collector) noexcept {
     return StopSink{&Collector::On, &collector};
 }
 
-TextArg Utf8(const char* utf8) noexcept { return TextArg{utf8, true}; }
-
 // The three layouts, each as a function that fills a sink.
 struct LineQuery {
     FontId id;
     std::int32_t x, y;
-    const char* text;
+    TextArg text;
     float size;
-    void operator()(StopSink& sink) const noexcept { LineStops(id, x, y, Utf8(text), size, sink); }
+    void operator()(StopSink& sink) const noexcept { LineStops(id, x, y, text, size, sink); }
 };
 struct BlockQuery {
     FontId id;
     std::int32_t x, y;
-    const char* text;
+    TextArg text;
     float size;
     const TextBlock& block;
-    void operator()(StopSink& sink) const noexcept { BlockStops(id, x, y, Utf8(text), size, block, sink); }
+    void operator()(StopSink& sink) const noexcept { BlockStops(id, x, y, text, size, block, sink); }
 };
 struct PathQuery {
     FontId id;
-    const char* text;
+    TextArg text;
     const TextPath& path;
     float offset;
     TextAlign align;
     float size;
-    void operator()(StopSink& sink) const noexcept { PathStops(id, Utf8(text), path, offset, align, size, sink); }
+    void operator()(StopSink& sink) const noexcept { PathStops(id, text, path, offset, align, size, sink); }
 };
 
 template <typename Query>
@@ -236,11 +234,61 @@ std::size_t Selection(const Query& query, std::uint32_t from, std::uint32_t to, 
     return collector.count;
 }
 
+// Stops of a text laid out with a call's style (tags stepped over when it
+// reads markup).
+template <typename MakeQuery>
+std::size_t StyledStops(FontId id, const char* utf8, const TextStyle& style, CaretStop* out, std::size_t capacity,
+                        MakeQuery&& make) noexcept {
+    SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr || utf8 == nullptr) return 0;
+    const float size = UsesFontDefault(style.size) ? font->StyleSize : style.size;
+    StyleScope scope(*font, style);
+    return Stops(make(StyledText(utf8, style), size), out, capacity);
+}
+
 }  // namespace
 
 }  // namespace sprite_font_detail
 
 using namespace sprite_font_detail;
+
+std::size_t SpriteFontCaretStopsStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
+                                           const TextStyle& style, CaretStop* out, std::size_t capacity) noexcept {
+    return StyledStops(id, utf8, style, out, capacity,
+                       [&](const TextArg& text, float size) { return LineQuery{id, x, y, text, size}; });
+}
+
+std::size_t SpriteFontBlockCaretStopsStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
+                                                const TextBlock& block, const TextStyle& style, CaretStop* out,
+                                                std::size_t capacity) noexcept {
+    TextBlock own = block;
+    own.kerning = block.kerning && style.kerning;
+    return StyledStops(id, utf8, style, out, capacity,
+                       [&](const TextArg& text, float size) { return BlockQuery{id, x, y, text, size, own}; });
+}
+
+std::size_t SpriteFontPathCaretStopsStyledUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
+                                               TextAlign align, const TextStyle& style, CaretStop* out,
+                                               std::size_t capacity) noexcept {
+    return StyledStops(id, utf8, style, out, capacity, [&](const TextArg& text, float size) {
+        return PathQuery{id, text, path, offset, align, size};
+    });
+}
+
+std::uint32_t SpriteFontNearestCaretStop(const CaretStop* stops, std::size_t count, float px, float py) noexcept {
+    if (stops == nullptr || count == 0) return 0;
+    struct Given {
+        const CaretStop* stops;
+        std::size_t count;
+        void operator()(StopSink& sink) const noexcept {
+            for (std::size_t i = 0; i < count; ++i) {
+                const CaretStop& c = stops[i];
+                sink.Stop(StopPoint{c.textIndex, c.x0, c.y0, c.x1, c.y1, false});
+            }
+        }
+    };
+    return Hit(Given{stops, count}, px, py);
+}
 
 std::int32_t DrawSpriteFontTextStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
                                           const TextStyle& style) noexcept {
@@ -267,49 +315,49 @@ std::int32_t DrawSpriteFontPathStyledUtf8(FontId id, const char* utf8, const Tex
 
 std::size_t SpriteFontCaretStopsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
                                      CaretStop* out, std::size_t capacity) noexcept {
-    return Stops(LineQuery{id, x, y, utf8, size}, out, capacity);
+    return Stops(LineQuery{id, x, y, TextArg{utf8, true}, size}, out, capacity);
 }
 
 std::size_t SpriteFontBlockCaretStopsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
                                           const TextBlock& block, CaretStop* out, std::size_t capacity) noexcept {
-    return Stops(BlockQuery{id, x, y, utf8, size, block}, out, capacity);
+    return Stops(BlockQuery{id, x, y, TextArg{utf8, true}, size, block}, out, capacity);
 }
 
 std::size_t SpriteFontPathCaretStopsUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
                                          TextAlign align, float size, CaretStop* out,
                                          std::size_t capacity) noexcept {
-    return Stops(PathQuery{id, utf8, path, offset, align, size}, out, capacity);
+    return Stops(PathQuery{id, TextArg{utf8, true}, path, offset, align, size}, out, capacity);
 }
 
 std::uint32_t SpriteFontHitTestUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
                                     float px, float py) noexcept {
-    return Hit(LineQuery{id, x, y, utf8, size}, px, py);
+    return Hit(LineQuery{id, x, y, TextArg{utf8, true}, size}, px, py);
 }
 
 std::uint32_t SpriteFontBlockHitTestUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
                                          const TextBlock& block, float px, float py) noexcept {
-    return Hit(BlockQuery{id, x, y, utf8, size, block}, px, py);
+    return Hit(BlockQuery{id, x, y, TextArg{utf8, true}, size, block}, px, py);
 }
 
 std::uint32_t SpriteFontPathHitTestUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
                                         TextAlign align, float size, float px, float py) noexcept {
-    return Hit(PathQuery{id, utf8, path, offset, align, size}, px, py);
+    return Hit(PathQuery{id, TextArg{utf8, true}, path, offset, align, size}, px, py);
 }
 
 std::size_t SpriteFontSelectionQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
                                          std::uint32_t from, std::uint32_t to, SelectionQuad* out,
                                          std::size_t capacity) noexcept {
-    return Selection(LineQuery{id, x, y, utf8, size}, from, to, out, capacity);
+    return Selection(LineQuery{id, x, y, TextArg{utf8, true}, size}, from, to, out, capacity);
 }
 
 std::size_t SpriteFontBlockSelectionQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
                                               float size, const TextBlock& block, std::uint32_t from,
                                               std::uint32_t to, SelectionQuad* out, std::size_t capacity) noexcept {
-    return Selection(BlockQuery{id, x, y, utf8, size, block}, from, to, out, capacity);
+    return Selection(BlockQuery{id, x, y, TextArg{utf8, true}, size, block}, from, to, out, capacity);
 }
 
 std::size_t SpriteFontPathSelectionQuadsUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
                                              TextAlign align, float size, std::uint32_t from, std::uint32_t to,
                                              SelectionQuad* out, std::size_t capacity) noexcept {
-    return Selection(PathQuery{id, utf8, path, offset, align, size}, from, to, out, capacity);
+    return Selection(PathQuery{id, TextArg{utf8, true}, path, offset, align, size}, from, to, out, capacity);
 }

@@ -513,6 +513,35 @@ TEST_F(GameText, StopsCoverEveryCharacterAndEachLineEnd) {
     EXPECT_EQ(SpriteFontCaretStopsUtf8(font, 0, 0, "", 1.0f, nullptr, 0), 1u);
 }
 
+// Stops of styled text: tags take no room and have none; the indices
+// count the bytes of the tagged text.
+TEST_F(GameText, StyledStopsStepOverTagsAndHitTestsFindThem) {
+    const char* tagged = "A[color=#FF0000]BC[/color] D";
+    TextStyle style = Markup();
+    style.rotation = 30.0f;
+    style.size = 1.5f;
+    std::vector<CaretStop> stops(16), plain(16);
+    stops.resize(SpriteFontCaretStopsStyledUtf8(font, 50, 60, tagged, style, stops.data(), stops.size()));
+    style.markup = false;
+    plain.resize(SpriteFontCaretStopsStyledUtf8(font, 50, 60, "ABC D", style, plain.data(), plain.size()));
+    const std::uint32_t indices[] = {0, 16, 17, 26, 27, 28};
+    ASSERT_EQ(stops.size(), 6u);
+    ASSERT_EQ(plain.size(), 6u);
+    for (std::size_t i = 0; i < stops.size(); ++i) {
+        EXPECT_EQ(stops[i].textIndex, indices[i]);
+        EXPECT_EQ(stops[i].x0, plain[i].x0);
+        EXPECT_EQ(stops[i].y1, plain[i].y1);
+    }
+    // A quarter of the way from B's stop to C's, half way up the line.
+    const float px = 0.75f * (stops[1].x0 + stops[1].x1) / 2 + 0.25f * (stops[2].x0 + stops[2].x1) / 2;
+    const float py = 0.75f * (stops[1].y0 + stops[1].y1) / 2 + 0.25f * (stops[2].y0 + stops[2].y1) / 2;
+    EXPECT_EQ(SpriteFontNearestCaretStop(stops.data(), stops.size(), px, py), 16u);
+    EXPECT_EQ(SpriteFontNearestCaretStop(stops.data(), stops.size(), NAN, py), 0u);
+    EXPECT_EQ(SpriteFontNearestCaretStop(nullptr, 3, px, py), 0u);
+    // The font's stored styles took no part: it is unturned.
+    EXPECT_EQ(GetSpriteFont(font)->StyleRotation, 0.0f);
+}
+
 TEST_F(GameText, SelectionCoversItsCharactersLineByLineTurnedWithTheText) {
     const char* text = "AB CD EF GH IJ KL MN";
     SetSpriteFontStyle(font, StyleRotation, 30.0f);

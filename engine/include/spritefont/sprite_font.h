@@ -63,6 +63,8 @@
 //     SpriteFontCaretStopsUtf8, SpriteFontBlockCaretStopsUtf8,
 //     SpriteFontPathCaretStopsUtf8, SpriteFontHitTestUtf8,
 //     SpriteFontBlockHitTestUtf8, SpriteFontPathHitTestUtf8,
+//     SpriteFontCaretStopsStyledUtf8, SpriteFontBlockCaretStopsStyledUtf8,
+//     SpriteFontPathCaretStopsStyledUtf8, SpriteFontNearestCaretStop,
 //     SpriteFontSelectionQuadsUtf8, SpriteFontBlockSelectionQuadsUtf8,
 //     SpriteFontPathSelectionQuadsUtf8
 //   Code pages, UTF-8      sprite_font_code_pages.h

@@ -132,6 +132,22 @@ std::uint32_t SpriteFontBlockHitTestUtf8(FontId id, std::int32_t x, std::int32_t
 std::uint32_t SpriteFontPathHitTestUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
                                         TextAlign align, float size, float px, float py) noexcept;
 
+// The same for text drawn with a style of its own: the stops of the layout
+// the Styled draw calls make (with markup on, tags take no room and have no
+// stops; reveal, tint and effects do not move stops).
+std::size_t SpriteFontCaretStopsStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
+                                           const TextStyle& style, CaretStop* out, std::size_t capacity) noexcept;
+std::size_t SpriteFontBlockCaretStopsStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
+                                                const TextBlock& block, const TextStyle& style, CaretStop* out,
+                                                std::size_t capacity) noexcept;
+std::size_t SpriteFontPathCaretStopsStyledUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
+                                               TextAlign align, const TextStyle& style, CaretStop* out,
+                                               std::size_t capacity) noexcept;
+// The hit test over stops already had (from any of the calls above): the
+// text index of the stop nearest the point, as SpriteFontHitTestUtf8 finds
+// it; 0 for no stops.
+std::uint32_t SpriteFontNearestCaretStop(const CaretStop* stops, std::size_t count, float px, float py) noexcept;
+
 // A highlight's quad: corners top-left, top-right, bottom-left,
 // bottom-right before the turn, from one caret stop to the next.
 struct SelectionQuad {
