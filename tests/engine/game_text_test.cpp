@@ -373,7 +373,6 @@ TEST_F(GameText, EffectTagsFollowTheTimeAndRepeatForTheSameTime) {
 struct Layout {
     const char* name;
     std::function<std::size_t(FontId, const char*, GlyphQuad*, std::size_t)> quads;
-    std::function<std::size_t(FontId, const char*, CaretStop*, std::size_t)> stops;
     std::function<std::uint32_t(FontId, const char*, float, float)> hit;
 };
 
@@ -389,30 +388,23 @@ TextBlock Justified() {
 const Layout kLayouts[] = {
     {"straight",
      [](FontId f, const char* t, GlyphQuad* q, std::size_t n) { return SpriteFontTextQuadsUtf8(f, 30, 40, t, 1.5f, q, n); },
-     [](FontId f, const char* t, CaretStop* s, std::size_t n) { return SpriteFontCaretStopsUtf8(f, 30, 40, t, 1.5f, s, n); },
      [](FontId f, const char* t, float px, float py) { return SpriteFontHitTestUtf8(f, 30, 40, t, 1.5f, px, py); }},
     {"block, wrapped and justified",
      [](FontId f, const char* t, GlyphQuad* q, std::size_t n) {
          return SpriteFontBlockQuadsUtf8(f, 30, 40, t, 1.0f, Justified(), q, n);
-     },
-     [](FontId f, const char* t, CaretStop* s, std::size_t n) {
-         return SpriteFontBlockCaretStopsUtf8(f, 30, 40, t, 1.0f, Justified(), s, n);
      },
      [](FontId f, const char* t, float px, float py) {
          return SpriteFontBlockHitTestUtf8(f, 30, 40, t, 1.0f, Justified(), px, py);
      }},
     {"path",
      nullptr,  // the fake's recorded quads stand in (see below)
-     [](FontId f, const char* t, CaretStop* s, std::size_t n) {
-         return SpriteFontPathCaretStopsUtf8(f, t, kPath, 0.0f, TextAlignCenter, 1.0f, s, n);
-     },
      [](FontId f, const char* t, float px, float py) {
          return SpriteFontPathHitTestUtf8(f, t, kPath, 0.0f, TextAlignCenter, 1.0f, px, py);
      }},
 };
 
 // A click a quarter advance before each glyph's centre, along its baseline.
-void ExpectClicksLand(FontId font, const char* text, const std::vector<GlyphQuad>& quads,
+void ExpectClicksLand(const char* text, const std::vector<GlyphQuad>& quads,
                       const std::function<std::uint32_t(float, float)>& hit) {
     ASSERT_FALSE(quads.empty());
     for (const GlyphQuad& q : quads) {
@@ -426,7 +418,6 @@ void ExpectClicksLand(FontId font, const char* text, const std::vector<GlyphQuad
         const std::uint32_t next = hit(cx + ax / len * quarter, cy + ay / len * quarter);
         EXPECT_GT(next, q.textIndex) << text << " at " << q.textIndex;
     }
-    (void)font;
 }
 
 TEST_F(GameText, ClicksLandOnTheirCharactersOnEveryLayout) {
@@ -444,7 +435,7 @@ TEST_F(GameText, ClicksLandOnTheirCharactersOnEveryLayout) {
             SCOPED_TRACE(std::string(turn.name) + ", " + l.name);
             std::vector<GlyphQuad> quads(l.quads(font, text, nullptr, 0));
             l.quads(font, text, quads.data(), quads.size());
-            ExpectClicksLand(font, text, quads, [&](float px, float py) { return l.hit(font, text, px, py); });
+            ExpectClicksLand(text, quads, [&](float px, float py) { return l.hit(font, text, px, py); });
         }
     }
     SetSpriteFontStyle(font, StyleRotation, 0.0f);
@@ -468,7 +459,7 @@ TEST_F(GameText, ClicksLandOnTheirCharactersOnEveryLayout) {
         q.textIndex = stops[s++].textIndex;
         quads.push_back(q);
     }
-    ExpectClicksLand(font, text, quads, [&](float px, float py) { return kLayouts[2].hit(font, text, px, py); });
+    ExpectClicksLand(text, quads, [&](float px, float py) { return kLayouts[2].hit(font, text, px, py); });
 }
 
 TEST_F(GameText, StopsCoverEveryCharacterAndEachLineEnd) {
