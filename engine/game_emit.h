@@ -103,7 +103,11 @@ template <typename Inner>
 class GameEmitter {
 public:
     GameEmitter(Inner& inner, const GameStyle& style) noexcept
-        : inner_(inner), style_(style), reader_(style.text, style.markup) {}
+        : inner_(inner), style_(style), reader_(style.text, style.markup),
+          // A glyph draws while the characters up to it, itself included,
+          // are no more than the reveal; none does for a reveal of 0 or less
+          // (not even an ellipsis before every character).
+          shown_(style.reveal > 0 ? style.reveal : -1) {}
 
     void SetTurn(float degrees) noexcept {
         base_ = degrees;
@@ -113,13 +117,10 @@ public:
     SPRITE_FONT_HOT void Glyph(const PlacedGlyph& placed) noexcept {
         const GlyphRef& ref = *placed.ref;
         reader_.To(ref.textIndex, ref.bytes);
-        const std::int64_t before = reader_.Before();
-        if (before >= style_.reveal) return;
-        const MarkupState& markup = reader_.State();
-        if (markup.Version() != version_) Recolour(markup);
-        const bool tagEffects = style_.markup && markup.AnyEffect();
-        if (style_.effect != nullptr || tagEffects) {
-            Effected(placed, before, tagEffects);
+        if (reader_.Characters() > shown_) return;  // past the reveal
+        if (reader_.State().Version() != version_) Recolour(reader_.State());
+        if (!plain_) {
+            Effected(placed, reader_.Before(), style_.markup && reader_.State().AnyEffect());
             return;
         }
         // The common glyph: its colour is the markup's, kept until the markup changes.
@@ -161,7 +162,7 @@ private:
         return static_cast<std::uint8_t>(RoundToInt32(clamped));
     }
     // The colour of the glyphs under the markup as it now stands.
-    void Recolour(const MarkupState& markup) noexcept {
+    [[gnu::noinline]] void Recolour(const MarkupState& markup) noexcept {
         version_ = markup.Version();
         rgb_ = style_.tint;
         alpha_ = static_cast<float>(style_.alpha);
@@ -172,6 +173,7 @@ private:
         }
         alphaByte_ = AlphaByte(alpha_);
         colourSet_ = false;
+        plain_ = style_.effect == nullptr && !(style_.markup && markup.AnyEffect());
     }
 
     void TagEffects(const MarkupState& markup, float degrees, GlyphEffect* e) const noexcept {
@@ -218,6 +220,8 @@ private:
     Inner& inner_;
     const GameStyle& style_;
     TextReader reader_;
+    std::int64_t shown_;
+    bool plain_ = true;            // no effect touches the glyphs under the markup as it stands
     std::uint32_t version_ = ~0u;  // the markup's version the colour below was made for
     std::uint32_t rgb_ = 0xFFFFFF;
     float alpha_ = 255.0f;

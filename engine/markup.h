@@ -54,56 +54,65 @@ inline Tag ParseTag(const unsigned char* p, const unsigned char* end) noexcept {
     using markup::Match;
     constexpr Tag kText{TagKind::None, 0, 0};
     if (p + 1 == end) return kText;
-    const unsigned char second = p[1];
-    if (second == '[') return Tag{TagKind::Literal, 2, 0};
-    if (second == '/') {
-        static constexpr struct {
-            const char* word;
-            TagKind kind;
-        } kClosing[] = {{"[/color]", TagKind::ColorEnd}, {"[/alpha]", TagKind::AlphaEnd},
-                        {"[/wave]", TagKind::WaveEnd},   {"[/shake]", TagKind::ShakeEnd},
-                        {"[/pulse]", TagKind::PulseEnd}};
-        for (const auto& c : kClosing) {
-            if (const int n = Match(p, end, c.word)) return Tag{c.kind, static_cast<std::uint8_t>(n), 0};
+    const auto tag = [](TagKind kind, int length) { return Tag{kind, static_cast<std::uint8_t>(length), 0}; };
+    // The letter after the bracket tells which tag it can be.
+    switch (p[1]) {
+        case '[': return tag(TagKind::Literal, 2);
+        case 'w': if (const int n = Match(p, end, "[wave]")) return tag(TagKind::Wave, n); return kText;
+        case 's': if (const int n = Match(p, end, "[shake]")) return tag(TagKind::Shake, n); return kText;
+        case 'p': if (const int n = Match(p, end, "[pulse]")) return tag(TagKind::Pulse, n); return kText;
+        case '/': {
+            if (p + 2 == end) return kText;
+            int n = 0;
+            TagKind kind = TagKind::None;
+            switch (p[2]) {
+                case 'c': n = Match(p, end, "[/color]"), kind = TagKind::ColorEnd; break;
+                case 'a': n = Match(p, end, "[/alpha]"), kind = TagKind::AlphaEnd; break;
+                case 'w': n = Match(p, end, "[/wave]"), kind = TagKind::WaveEnd; break;
+                case 's': n = Match(p, end, "[/shake]"), kind = TagKind::ShakeEnd; break;
+                case 'p': n = Match(p, end, "[/pulse]"), kind = TagKind::PulseEnd; break;
+                default: break;
+            }
+            return n != 0 ? tag(kind, n) : kText;
         }
-        return kText;
-    }
-    if (const int n = Match(p, end, "[wave]")) return Tag{TagKind::Wave, static_cast<std::uint8_t>(n), 0};
-    if (const int n = Match(p, end, "[shake]")) return Tag{TagKind::Shake, static_cast<std::uint8_t>(n), 0};
-    if (const int n = Match(p, end, "[pulse]")) return Tag{TagKind::Pulse, static_cast<std::uint8_t>(n), 0};
-    if (const int n = Match(p, end, "[color=#")) {
-        // Six hex digits (opaque) or eight (with alpha), then ']'.
-        std::uint32_t rgba = 0;
-        int digits = 0;
-        for (; digits < 8; ++digits) {
-            const unsigned char* q = p + n + digits;
-            if (q == end) return kText;
-            const int d = markup::HexDigit(*q);
-            if (d < 0) break;
-            rgba = rgba << 4 | static_cast<std::uint32_t>(d);
+        case 'c': {
+            const int n = Match(p, end, "[color=#");
+            if (n == 0) return kText;
+            // Six hex digits (opaque) or eight (with alpha), then ']'.
+            std::uint32_t rgba = 0;
+            int digits = 0;
+            for (; digits < 8; ++digits) {
+                const unsigned char* q = p + n + digits;
+                if (q == end) return kText;
+                const int d = markup::HexDigit(*q);
+                if (d < 0) break;
+                rgba = rgba << 4 | static_cast<std::uint32_t>(d);
+            }
+            const unsigned char* close = p + n + digits;
+            if ((digits != 6 && digits != 8) || close == end || *close != ']') return kText;
+            if (digits == 6) rgba = rgba << 8 | 0xFF;
+            // RRGGBBAA as read; kept as the vertex bytes lie: red lowest.
+            const std::uint32_t value = (rgba >> 24 & 0xFF) | (rgba >> 16 & 0xFF) << 8 | (rgba >> 8 & 0xFF) << 16 |
+                                        (rgba & 0xFF) << 24;
+            return Tag{TagKind::Color, static_cast<std::uint8_t>(n + digits + 1), value};
         }
-        const unsigned char* close = p + n + digits;
-        if ((digits != 6 && digits != 8) || close == end || *close != ']') return kText;
-        if (digits == 6) rgba = rgba << 8 | 0xFF;
-        // RRGGBBAA as read; kept as the vertex bytes lie: red lowest.
-        const std::uint32_t value = (rgba >> 24 & 0xFF) | (rgba >> 16 & 0xFF) << 8 | (rgba >> 8 & 0xFF) << 16 |
-                                    (rgba & 0xFF) << 24;
-        return Tag{TagKind::Color, static_cast<std::uint8_t>(n + digits + 1), value};
-    }
-    if (const int n = Match(p, end, "[alpha=")) {
-        // 1 to 3 decimal digits; values past 255 count as 255.
-        std::uint32_t value = 0;
-        int digits = 0;
-        for (; digits < 3; ++digits) {
-            const unsigned char* q = p + n + digits;
-            if (q == end || *q < '0' || *q > '9') break;
-            value = value * 10 + (*q - '0');
+        case 'a': {
+            const int n = Match(p, end, "[alpha=");
+            if (n == 0) return kText;
+            // 1 to 3 decimal digits; values past 255 count as 255.
+            std::uint32_t value = 0;
+            int digits = 0;
+            for (; digits < 3; ++digits) {
+                const unsigned char* q = p + n + digits;
+                if (q == end || *q < '0' || *q > '9') break;
+                value = value * 10 + (*q - '0');
+            }
+            const unsigned char* close = p + n + digits;
+            if (digits == 0 || close == end || *close != ']') return kText;
+            return Tag{TagKind::Alpha, static_cast<std::uint8_t>(n + digits + 1), value > 255 ? 255u : value};
         }
-        const unsigned char* close = p + n + digits;
-        if (digits == 0 || close == end || *close != ']') return kText;
-        return Tag{TagKind::Alpha, static_cast<std::uint8_t>(n + digits + 1), value > 255 ? 255u : value};
+        default: return kText;
     }
-    return kText;
 }
 
 // What the tags before a glyph make of it. Tags nest up to kDepth; deeper
@@ -189,10 +198,24 @@ public:
     // behind changes nothing.
     SPRITE_FONT_HOT void To(std::uint32_t index, std::uint32_t bytes) noexcept {
         const unsigned char* target = text_ + index;
-        if (target < at_) return;
+        // Mostly a glyph follows the one before: nothing between to read.
+        if (target != at_ && !Read(target)) return;
+        at_ = target + bytes;
+        ++characters_;
+    }
+    // Characters before the last glyph read to, and the markup at it.
+    std::int64_t Before() const noexcept { return characters_ > 0 ? characters_ - 1 : 0; }
+    std::int64_t Characters() const noexcept { return characters_; }  // up to the last glyph read to, with it
+    const MarkupState& State() const noexcept { return state_; }
+
+private:
+    // Reads the characters and tags up to target; false for a glyph from
+    // elsewhere (behind, or past the text's end).
+    [[gnu::noinline]] bool Read(const unsigned char* target) noexcept {
+        if (target < at_) return false;
         while (at_ < target) {
             const unsigned char c = *at_;
-            if (c == 0) return;
+            if (c == 0) return false;
             if (c == '[' && markup_) {
                 const Tag tag = ParseTag(at_, target);
                 if (tag.kind != TagKind::None) {
@@ -205,14 +228,9 @@ public:
             characters_ += (c & 0xC0) != 0x80 ? 1 : 0;
             ++at_;
         }
-        at_ = target + bytes;
-        ++characters_;
+        return true;
     }
-    // Characters before the last glyph read to, and the markup at it.
-    std::int64_t Before() const noexcept { return characters_ > 0 ? characters_ - 1 : 0; }
-    const MarkupState& State() const noexcept { return state_; }
 
-private:
     const unsigned char* text_;
     const unsigned char* at_;
     bool markup_;
