@@ -214,6 +214,52 @@ TEST_F(GameText, PerGlyphCallsTintEachColouredGlyphAndRestoreTheFontsTint) {
     EXPECT_EQ(metrics.color, 0x123456u);
 }
 
+struct Nudge {
+    float dx, dy, scale, degrees, alpha;
+    std::uint32_t color;
+};
+
+void NudgeGlyph(GlyphEffect& g, void* user) {
+    const Nudge& n = *static_cast<const Nudge*>(user);
+    g.offsetX += n.dx, g.offsetY += n.dy;
+    g.scale *= n.scale;
+    g.degrees += n.degrees;
+    g.alpha = n.alpha;
+    g.color = n.color;
+}
+
+// Both ways of drawing show the same coloured, faded, revealed and moved
+// glyphs: the per-glyph calls tint and fade each display as the quads carry it.
+TEST_F(GameText, PerGlyphCallsShowWhatTheQuadsShow) {
+    const TextPath circle = TextPath::Circle(300.0f, 300.0f, 120.0f, -90.0f);
+    TextBlock block;
+    block.wrapWidth = 90;
+    const char* text = "A[color=#FF000080]B C[alpha=40]D[wave]E[/wave][/alpha][/color] F[pulse]G";
+    Nudge nudge{2, 1, 1.25f, 15, 200, 0x00FFFF};
+    const auto draw = [&](bool quads, int layout, bool effect) {
+        platform.takesQuads = quads;
+        platform.log.clear();
+        TextStyle style = Markup();
+        style.time = 0.3f;
+        style.reveal = 8;
+        style.tint = 0xC0FFC0;
+        style.rotation = layout == 0 ? 20.0f : 0.0f;
+        if (effect) style.effect = NudgeGlyph, style.user = &nudge;
+        if (layout == 0) DrawSpriteFontTextStyledUtf8(font, 100, 100, text, style);
+        if (layout == 1) DrawSpriteFontBlockStyledUtf8(font, 100, 100, text, block, style);
+        if (layout == 2) DrawSpriteFontPathStyledUtf8(font, text, circle, 0.0f, TextAlignLeft, style);
+        return PlayToQuads(platform.log, 1024, 1024);
+    };
+    for (int layout = 0; layout < 3; ++layout) {
+        for (bool effect : {false, true}) {
+            SCOPED_TRACE(std::to_string(layout) + (effect ? " with an effect" : ""));
+            const std::vector<Call> quads = draw(true, layout, effect);
+            EXPECT_EQ(draw(false, layout, effect), quads);
+            EXPECT_EQ(quads.size(), 6u);  // A B C D E F: the reveal stops before G
+        }
+    }
+}
+
 // The style of a call draws as the same styles stored on the font do, and
 // leaves the stored ones as they were.
 TEST_F(GameText, AStyleDrawsAsStoredStylesAndLeavesThemAlone) {
@@ -271,20 +317,6 @@ TEST_F(GameText, RevealDrawsTheFirstCharactersOfTheWholeLayout) {
             for (std::size_t i = 0; i < shown.size(); ++i) EXPECT_EQ(shown[i], all[i]) << row.reveal;
         }
     }
-}
-
-struct Nudge {
-    float dx, dy, scale, degrees, alpha;
-    std::uint32_t color;
-};
-
-void NudgeGlyph(GlyphEffect& g, void* user) {
-    const Nudge& n = *static_cast<const Nudge*>(user);
-    g.offsetX += n.dx, g.offsetY += n.dy;
-    g.scale *= n.scale;
-    g.degrees += n.degrees;
-    g.alpha = n.alpha;
-    g.color = n.color;
 }
 
 TEST_F(GameText, EffectsMoveScaleTurnTintAndFadeAndBadValuesChangeNothing) {
