@@ -148,6 +148,22 @@ TEST_F(GameText, TagsTakeNoRoomInBlocksAndOnPaths) {
     }
 }
 
+// A block's last allowed line ends with an ellipsis only when text follows,
+// and tags after it are none.
+TEST_F(GameText, TagsAfterTheLastLineBringNoEllipsis) {
+    TextBlock one;
+    one.maxLines = 1;
+    const struct {
+        const char* text;
+        std::size_t quads;
+    } rows[] = {{"[color=#FF0000]AB\n[/color]", 2}, {"AB\n [wave] \r\n[/wave]\n", 2}, {"AB\n[wave]C", 5},
+                {"AB\n[[", 5}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(QuadsOf([&] { DrawSpriteFontBlockStyledUtf8(font, 0, 0, row.text, one, Markup()); }).size(), row.quads);
+    }
+}
+
 // Bad markup draws as text or as nothing, never out of bounds.
 TEST_F(GameText, BadMarkupIsTextOrNothing) {
     const std::string deep = Repeat("[wave][color=#102030]", 5000) + "A" + Repeat("[/color]", 7000);
