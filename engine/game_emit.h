@@ -118,25 +118,33 @@ public:
         const GlyphRef& ref = *placed.ref;
         reader_.To(ref.textIndex, ref.bytes);
         if (reader_.Characters() > shown_) return;  // past the reveal
-        if (reader_.State().Version() != version_) Recolour(reader_.State());
-        if (!plain_) {
-            Effected(placed, reader_.Before(), style_.markup && reader_.State().AnyEffect());
+        // The common glyph: the markup as it was, no effect, its colour set.
+        if (reader_.State().Version() == version_ && fast_) {
+            inner_.Glyph(placed);
             return;
         }
-        // The common glyph: its colour is the markup's, kept until the markup changes.
-        if (!colourSet_) {
-            inner_.SetColour(rgb_, alphaByte_);
-            colourSet_ = true;
-        }
-        inner_.Glyph(placed);
+        Other(placed);
     }
 
 private:
+    // A glyph after the markup changed, or one an effect touches.
+    [[gnu::noinline]] void Other(PlacedGlyph g) noexcept {
+        if (reader_.State().Version() != version_) Recolour(reader_.State());
+        if (!plain_) {
+            Effected(g, reader_.Before(), style_.markup && reader_.State().AnyEffect());
+            return;
+        }
+        inner_.SetColour(rgb_, alphaByte_);
+        fast_ = true;
+        inner_.Glyph(g);
+    }
+
     // A glyph the effect tags or the callback may move, scale, turn, tint or fade.
-    [[gnu::noinline]] void Effected(const PlacedGlyph& placed, std::int64_t before, bool tagEffects) noexcept {
-        const GlyphRef& ref = *placed.ref;
+    // Taken by value: a reference would make every glyph's placement live in
+    // memory, the common ones too.
+    [[gnu::noinline]] void Effected(PlacedGlyph g, std::int64_t before, bool tagEffects) noexcept {
+        const GlyphRef& ref = *g.ref;
         const MarkupState& markup = reader_.State();
-        PlacedGlyph g = placed;
         // A callback may turn a glyph: then every glyph carries its turn, as
         // the emitters keep the last one otherwise.
         if (!g.turned) g.turned = true, g.degrees = base_;
@@ -153,7 +161,7 @@ private:
         if (style_.effect != nullptr) style_.effect(e, style_.user);
         Apply(e, g.degrees, &g);
         inner_.SetColour(e.color & 0xFFFFFF, AlphaByte(e.alpha));
-        colourSet_ = false;  // the next plain glyph sets its own again
+        fast_ = false;  // the next plain glyph sets its own again
         inner_.Glyph(g);
     }
 
@@ -162,7 +170,7 @@ private:
         return static_cast<std::uint8_t>(RoundToInt32(clamped));
     }
     // The colour of the glyphs under the markup as it now stands.
-    [[gnu::noinline]] void Recolour(const MarkupState& markup) noexcept {
+    void Recolour(const MarkupState& markup) noexcept {
         version_ = markup.Version();
         rgb_ = style_.tint;
         alpha_ = static_cast<float>(style_.alpha);
@@ -172,7 +180,7 @@ private:
             alpha_ = alpha_ * static_cast<float>(markup.Alpha()) / 255.0f;
         }
         alphaByte_ = AlphaByte(alpha_);
-        colourSet_ = false;
+        fast_ = false;
         plain_ = style_.effect == nullptr && !(style_.markup && markup.AnyEffect());
     }
 
@@ -226,7 +234,7 @@ private:
     std::uint32_t rgb_ = 0xFFFFFF;
     float alpha_ = 255.0f;
     std::uint8_t alphaByte_ = 255;
-    bool colourSet_ = false;       // the inner emitter has that colour
+    bool fast_ = false;            // plain, and the inner emitter has that colour
     float base_ = 0.0f;
 };
 
