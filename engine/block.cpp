@@ -162,7 +162,8 @@ std::int32_t DrawBlockGame(FontId id, std::int32_t x, std::int32_t y, const Text
     if (font == nullptr) return 0;
     SpritePlatform* platform = GetSpritePlatform();
     if (platform == nullptr || font->sprite3D == 0) return 0;
-    const TextWalk walk = WalkOf(*font, text);
+    TextWalk walk = WalkOf(*font, text);
+    walk.memo = style.memo;
     DrawWith(*platform, *font, style.alpha, [&](auto& out) {
         GameEmitter<std::remove_reference_t<decltype(out)>> game(out, style);
         BlockLayout(walk, x, y, size, block, game);

@@ -186,7 +186,8 @@ std::int32_t DrawLineGame(FontId id, std::int32_t x, std::int32_t y, const TextA
     SpritePlatform* platform = GetSpritePlatform();
     if (platform == nullptr || font->sprite3D == 0) return 0;
     if (UsesFontDefault(size)) size = font->StyleSize;
-    const TextWalk walk = WalkOf(*font, text);
+    TextWalk walk = WalkOf(*font, text);
+    walk.memo = style.memo;
     AnchorStart(walk, size, &x, &y);
     DrawWith(*platform, *font, style.alpha, [&](auto& out) {
         GameEmitter<std::remove_reference_t<decltype(out)>> game(out, style);

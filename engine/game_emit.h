@@ -65,6 +65,7 @@ struct GameStyle {
     std::uint32_t tint;         // 0xBBGGRR
     std::int32_t alpha;         // 0..255
     float size;                 // for the effect tags' amplitudes
+    TagMemo* memo;              // the tags the call's walks noted
 };
 
 namespace game {
@@ -73,6 +74,8 @@ inline float Finite(float value, float otherwise) noexcept { return std::isfinit
 
 // Channel by channel product of two 0xBBGGRR colours.
 inline std::uint32_t Multiply(std::uint32_t a, std::uint32_t b) noexcept {
+    if (a == 0xFFFFFF) return b;  // white leaves a colour as it is
+    if (b == 0xFFFFFF) return a;
     std::uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8) {
         const std::uint32_t x = (a >> shift & 0xFF) * (b >> shift & 0xFF);
@@ -103,7 +106,7 @@ template <typename Inner>
 class GameEmitter {
 public:
     GameEmitter(Inner& inner, const GameStyle& style) noexcept
-        : inner_(inner), style_(style), reader_(style.text, style.markup),
+        : inner_(inner), style_(style), reader_(style.text, style.markup, style.memo),
           // A glyph draws while the characters up to it, itself included,
           // are no more than the reveal; none does for a reveal of 0 or less
           // (not even an ellipsis before every character).

@@ -79,7 +79,9 @@ template <typename Call>
 std::int32_t Styled(FontId id, const char* utf8, const TextStyle& style, Call&& call) noexcept {
     SpriteFont* font = GetSpriteFont(id);
     if (font == nullptr || utf8 == nullptr) return 0;
-    const GameStyle game = GameStyleOf(*font, utf8, style);
+    GameStyle game = GameStyleOf(*font, utf8, style);
+    TagMemo memo;
+    game.memo = &memo;
     StyleScope scope(*font, style);
     call(StyledText(utf8, style), game.size, game);
     return 0;

@@ -123,6 +123,24 @@ inline Tag ParseTag(const unsigned char* p, const unsigned char* end) noexcept {
     }
 }
 
+// The last few tags a drawing call's walks stepped over, so that the
+// drawing side need not read them again.
+struct TagMemo {
+    static constexpr int kEntries = 4;
+    const unsigned char* at[kEntries] = {};
+    Tag tag[kEntries] = {};
+    int next = 0;
+    void Put(const unsigned char* p, const Tag& t) noexcept {
+        at[next] = p, tag[next] = t;
+        next = (next + 1) & (kEntries - 1);
+    }
+    const Tag* Find(const unsigned char* p) const noexcept {
+        for (int i = 0; i < kEntries; ++i)
+            if (at[i] == p) return &tag[i];
+        return nullptr;
+    }
+};
+
 // What the tags before a glyph make of it. Tags nest up to kDepth; deeper
 // ones are counted and closed again, but change nothing.
 class MarkupState {
@@ -200,7 +218,8 @@ private:
 // the walk skipped them.
 class TextReader {
 public:
-    TextReader(const unsigned char* text, bool markup) noexcept : text_(text), at_(text), markup_(markup) {}
+    TextReader(const unsigned char* text, bool markup, const TagMemo* memo = nullptr) noexcept
+        : text_(text), at_(text), markup_(markup), memo_(memo) {}
     // Reads from where it stands up to index, then steps over the glyph's
     // own bytes. A glyph from elsewhere (an ellipsis) whose index lies
     // behind changes nothing.
@@ -225,7 +244,9 @@ private:
             const unsigned char c = *at_;
             if (c == 0) return false;
             if (c == '[' && markup_) {
-                const Tag tag = ParseTag(at_, target);
+                // A tag is the same bytes however it is bounded: the walk's reading serves.
+                const Tag* known = memo_ != nullptr ? memo_->Find(at_) : nullptr;
+                const Tag tag = known != nullptr ? *known : ParseTag(at_, target);
                 if (tag.kind != TagKind::None) {
                     state_.Apply(tag);  // a literal "[[" (of a glyph not drawn) changes nothing
                     characters_ += tag.kind == TagKind::Literal ? 1 : 0;
@@ -242,6 +263,7 @@ private:
     const unsigned char* text_;
     const unsigned char* at_;
     bool markup_;
+    const TagMemo* memo_;
     std::int64_t characters_ = 0;
     MarkupState state_;
 };

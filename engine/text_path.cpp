@@ -171,7 +171,8 @@ std::int32_t DrawPathGame(FontId id, const TextArg& text, const TextPath& path, 
     SpritePlatform* platform = GetSpritePlatform();
     if (platform == nullptr || font->sprite3D == 0) return 0;
     if (UsesFontDefault(size)) size = font->StyleSize;
-    const TextWalk walk = WalkOf(*font, text);
+    TextWalk walk = WalkOf(*font, text);
+    walk.memo = style.memo;
     DrawWith(*platform, *font, style.alpha, [&](auto& out) {
         GameEmitter<std::remove_reference_t<decltype(out)>> game(out, style);
         path::PathLayout(walk, path, offset, align, size, game);

@@ -41,6 +41,7 @@ struct TextWalk {
     // Code-point walks only: colour and effect tags (markup.h) are stepped
     // over as if absent, and "[[" is one '[' whose character is both bytes.
     bool markup = false;
+    TagMemo* memo = nullptr;  // drawing calls note the tags stepped over here, to read them once
 };
 
 inline TextWalk ByteWalk(const SpriteFont& font, const unsigned char* text) noexcept { return TextWalk{font, text}; }
@@ -95,6 +96,7 @@ SPRITE_FONT_HOT bool ForEachCodePoint(const TextWalk& walk, const unsigned char*
                 if (tag.kind == TagKind::Literal) {
                     d = Decoded{'[', 2};
                 } else if (tag.kind != TagKind::None) {
+                    if (walk.memo != nullptr) walk.memo->Put(p, tag);
                     p += tag.length;
                     continue;
                 } else {
