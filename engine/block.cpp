@@ -4,11 +4,13 @@
 // with nothing kept between lines but a few pointers and floats: a line is
 // found and measured by one walk over it, then placed by another.
 #include <cstdint>
+#include <type_traits>
 
 #include "block_lines.h"
 #include "calls.h"
 #include "emit.h"
 #include "font_extras.h"
+#include "game_emit.h"
 #include "numbers.h"
 #include "route.h"
 #include "walk.h"
@@ -16,6 +18,15 @@
 namespace sprite_font_detail::block {
 
 namespace {
+
+// Whether a walked glyph is the ellipsis's, not the text's.
+inline bool IsEllipsis(const Setting& s, const unsigned char* at) noexcept {
+    return at >= s.ellipsis && at < s.ellipsis + sizeof s.ellipsis;
+}
+
+inline std::uint32_t IndexOf(const unsigned char* text, const unsigned char* at) noexcept {
+    return static_cast<std::uint32_t>(at - text);
+}
 
 // Lays out a block from its given start point as DrawSpriteFontBlock draws
 // it (text and font resolved, size resolved).
@@ -52,10 +63,19 @@ void BlockLayout(const TextWalk& walk, std::int32_t x, std::int32_t y, float siz
             const std::int32_t lineY =
                 index == 0 ? y : RoundToInt32(ToFloat(y) + static_cast<float>(index) * s.lineAdvance);
             const UprightFrame frame = UprightFrameOf(font, AddSaturated(x, place.shift), lineY, size);
-            WalkLine(s, line, place, [&](const GlyphRef& glyph, const unsigned char*, float penX) {
-                out.Glyph(PlaceUpright(frame, glyph, penX));
-                return true;
-            });
+            if constexpr (WantsStops<Emitter>) {
+                const float end = WalkLine(s, line, place, [&](const GlyphRef& glyph, const unsigned char* at, float penX) {
+                    if (!IsEllipsis(s, at))
+                        out.Stop(StopAt(glyph.textIndex, frame.x + penX, frame.y, 1.0f, 0.0f, 0.0f, s.lineHeight));
+                    return true;
+                });
+                out.Stop(StopAt(IndexOf(bytes, line.end), frame.x + end, frame.y, 1.0f, 0.0f, 0.0f, s.lineHeight, true));
+            } else {
+                WalkLine(s, line, place, [&](const GlyphRef& glyph, const unsigned char*, float penX) {
+                    out.Glyph(PlaceUpright(frame, glyph, penX));
+                    return true;
+                });
+            }
         }, &widths);
         return;
     }
@@ -75,13 +95,28 @@ void BlockLayout(const TextWalk& walk, std::int32_t x, std::int32_t y, float siz
         const Placement place = Place(s, room, line);
         const float left = ToFloat(place.shift) + anchorLeft;
         const float top = (index == 0 ? 0.0f : static_cast<float>(index) * s.lineAdvance) + anchorTop;
-        WalkLine(s, line, place, [&](const GlyphRef& glyph, const unsigned char*, float penX) {
+        const float end = WalkLine(s, line, place, [&](const GlyphRef& glyph, const unsigned char* at, float penX) {
             const float bx = left + penX;
             const float px = c * bx - sn * top;
             const float py = sn * bx + c * top;
-            out.Glyph(PlaceTurned(frame, glyph, originX + px, originY + py, c, sn));
+            if constexpr (WantsStops<Emitter>) {
+                if (!IsEllipsis(s, at)) {
+                    StopPoint stop = StopAt(glyph.textIndex, originX + px, originY + py, c, sn, 0.0f, s.lineHeight);
+                    ShiftByReference(frame, c, sn, &stop);
+                    out.Stop(stop);
+                }
+            } else {
+                out.Glyph(PlaceTurned(frame, glyph, originX + px, originY + py, c, sn));
+            }
             return true;
         });
+        if constexpr (WantsStops<Emitter>) {
+            const float bx = left + end;
+            StopPoint stop = StopAt(IndexOf(bytes, line.end), originX + (c * bx - sn * top),
+                                    originY + (sn * bx + c * top), c, sn, 0.0f, s.lineHeight, true);
+            ShiftByReference(frame, c, sn, &stop);
+            out.Stop(stop);
+        }
     }, &widths);
 }
 
@@ -119,6 +154,28 @@ std::int32_t DrawBlock(FontId id, std::int32_t x, std::int32_t y, const TextArg&
     DrawWith(*platform, *font, RoundToInt32(transparency),
              [&](auto& out) { BlockLayout(walk, x, y, size, block, out); });
     return 0;
+}
+
+std::int32_t DrawBlockGame(FontId id, std::int32_t x, std::int32_t y, const TextArg& text, float size,
+                           const TextBlock& block, const GameStyle& style) noexcept {
+    const SpriteFont* font = PrepareBlock(id, text, &size);
+    if (font == nullptr) return 0;
+    SpritePlatform* platform = GetSpritePlatform();
+    if (platform == nullptr || font->sprite3D == 0) return 0;
+    TextWalk walk = WalkOf(*font, text);
+    walk.memo = style.memo;
+    DrawWith(*platform, *font, style.alpha, [&](auto& out) {
+        GameEmitter<std::remove_reference_t<decltype(out)>> game(out, style);
+        BlockLayout(walk, x, y, size, block, game);
+    });
+    return 0;
+}
+
+void BlockStops(FontId id, std::int32_t x, std::int32_t y, const TextArg& text, float size, const TextBlock& block,
+                StopSink& sink) noexcept {
+    const SpriteFont* font = PrepareBlock(id, text, &size);
+    if (font == nullptr) return;
+    BlockLayout(WalkOf(*font, text), x, y, size, block, sink);
 }
 
 std::size_t BlockQuads(FontId id, std::int32_t x, std::int32_t y, const TextArg& text, float size,

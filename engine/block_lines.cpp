@@ -12,8 +12,15 @@ namespace {
 
 constexpr std::int32_t kEllipsisCharacter = 0x2026;
 
-bool IsNothingButBreaks(const unsigned char* p) noexcept {
-    while (*p == ' ' || *p == '\n' || *p == '\r') ++p;
+// Tags (when the text has markup) draw nothing either.
+bool IsNothingButBreaks(const unsigned char* p, bool markup) noexcept {
+    for (;;) {
+        while (*p == ' ' || *p == '\n' || *p == '\r') ++p;
+        if (!markup || *p != '[') break;
+        const Tag tag = ParseTag(p, nullptr);
+        if (tag.kind == TagKind::None || tag.kind == TagKind::Literal) break;
+        p += tag.length;
+    }
     return *p == 0;
 }
 
@@ -235,7 +242,7 @@ void LineBreaker::MeasureWhole(Line* line) noexcept {
     line->spaces = inkSpaces;
 }
 
-bool LineBreaker::MoreText() const noexcept { return !done_ && !IsNothingButBreaks(at_); }
+bool LineBreaker::MoreText() const noexcept { return !done_ && !IsNothingButBreaks(at_, s_.walk.markup); }
 
 void Shorten(const Setting& s, Line* line) noexcept {
     const TextWalk ellipsis = EllipsisWalk(s);

@@ -153,9 +153,9 @@ inline std::int32_t AddSaturated(std::int32_t a, std::int32_t b) noexcept {
 
 // Walks one laid-out line with show(glyph, at, penX): the part before its
 // first glyph without widening, the rest with the justification's extra,
-// then the ellipsis.
+// then the ellipsis. Returns the pen after the line.
 template <typename Show>
-void WalkLine(const Setting& s, const Line& line, const Placement& place, Show&& show) noexcept {
+float WalkLine(const Setting& s, const Line& line, const Placement& place, Show&& show) noexcept {
     const float spaceExtra = place.spaceExtra;
     WalkState state;
     if (place.glyphExtra != 0.0f) {
@@ -176,6 +176,7 @@ void WalkLine(const Setting& s, const Line& line, const Placement& place, Show&&
         Walk(s.walk, s.spacing, line.begin, line.end, state, show);
     }
     if (line.ellipsis) Walk(EllipsisWalk(s), s.spacing, s.ellipsis, nullptr, state, show);
+    return state.penX;
 }
 
 }  // namespace sprite_font_detail::block

@@ -2,10 +2,13 @@
 // font's one 3D sprite or reported as quads and bounds.
 #include <bit>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "calls.h"
 #include "emit.h"
 #include "font_extras.h"
+#include "game_emit.h"
 #include "measure.h"
 #include "numbers.h"
 #include "route.h"
@@ -31,6 +34,20 @@ void StraightLine(const TextWalk& walk, const LineStart& start, Emitter& out) no
     const float maxLength = font.StyleMaxLength;
     const Spacing spacing{start.size, LineKerns(font)};
     WalkState state;
+    if constexpr (WantsStops<Emitter>) {
+        const float lineHeight = ToFloat(LineHeightOf(ExtrasOf(font))) * start.size;
+        const auto stop = [&](std::uint32_t index, float penX, bool end) {
+            out.Stop(StopAt(index, frame.x + penX, frame.y, 1.0f, 0.0f, 0.0f, lineHeight, end));
+        };
+        Walk(walk, spacing, walk.origin, nullptr, state, [&](const GlyphRef& glyph, const unsigned char*, float penX) {
+            PlacedGlyph placed;
+            if (!IsPlusZero(maxLength) && !PlaceUprightCut(frame, glyph, penX, maxLength, &placed)) return false;
+            stop(glyph.textIndex, penX, false);
+            return true;
+        });
+        stop(static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(walk.origin))), state.penX, true);
+        return;
+    }
     if (IsPlusZero(maxLength)) {
         Walk(walk, spacing, walk.origin, nullptr, state, [&](const GlyphRef& glyph, const unsigned char*, float penX) {
             out.Glyph(PlaceUpright(frame, glyph, penX));
@@ -60,6 +77,7 @@ void TurnedLine(const TextWalk& walk, const LineStart& start, float angle, float
     // offset of the next, and is taken again only when the angle changes.
     float c = Cos(angle);
     float s = Sin(angle);
+    [[maybe_unused]] const float lineHeight = ToFloat(LineHeightOf(ExtrasOf(font))) * size;
     ForEachGlyph(walk, walk.origin, nullptr, [&](const GlyphRef& ref, const unsigned char*) {
         const GlyphSlot& glyph = *ref.slot;
         if (kerns) {
@@ -72,10 +90,16 @@ void TurnedLine(const TextWalk& walk, const LineStart& start, float angle, float
             previous = ref;
             started = true;
         }
-        PlacedGlyph placed = PlaceTurned(frame, ref, ToFloat(start.x) + penX, ToFloat(start.y) + penY, c, s);
-        placed.turned = true;
-        placed.degrees = RadToDeg(angle);
-        out.Glyph(placed);
+        if constexpr (WantsStops<Emitter>) {
+            StopPoint stop = StopAt(ref.textIndex, ToFloat(start.x) + penX, ToFloat(start.y) + penY, c, s, 0.0f, lineHeight);
+            ShiftByReference(frame, c, s, &stop);
+            out.Stop(stop);
+        } else {
+            PlacedGlyph placed = PlaceTurned(frame, ref, ToFloat(start.x) + penX, ToFloat(start.y) + penY, c, s);
+            placed.turned = true;
+            placed.degrees = RadToDeg(angle);
+            out.Glyph(placed);
+        }
 
         // The drawn arc turns by arcRad per lineHeight travelled (measurement
         // turns per degree of arc and advance instead); a glyph without a
@@ -94,6 +118,12 @@ void TurnedLine(const TextWalk& walk, const LineStart& start, float angle, float
         penY = penY + along * s;
         return true;
     });
+    if constexpr (WantsStops<Emitter>) {
+        StopPoint stop = StopAt(static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(walk.origin))),
+                                ToFloat(start.x) + penX, ToFloat(start.y) + penY, c, s, 0.0f, lineHeight, true);
+        ShiftByReference(frame, c, s, &stop);
+        out.Stop(stop);
+    }
 }
 
 // One line from an anchored start point at a resolved size, in the straight
@@ -147,6 +177,29 @@ std::int32_t DrawLine(FontId id, std::int32_t x, std::int32_t y, const TextArg& 
     AnchorStart(walk, size, &x, &y);
     DrawWith(*platform, *font, RoundToInt32(transparency), [&](auto& out) { LineLayout(walk, x, y, size, out); });
     return 0;
+}
+
+std::int32_t DrawLineGame(FontId id, std::int32_t x, std::int32_t y, const TextArg& text, float size,
+                          const GameStyle& style) noexcept {
+    const SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr || text.text == nullptr) return 0;
+    SpritePlatform* platform = GetSpritePlatform();
+    if (platform == nullptr || font->sprite3D == 0) return 0;
+    if (UsesFontDefault(size)) size = font->StyleSize;
+    TextWalk walk = WalkOf(*font, text);
+    walk.memo = style.memo;
+    AnchorStart(walk, size, &x, &y);
+    DrawWith(*platform, *font, style.alpha, [&](auto& out) {
+        GameEmitter<std::remove_reference_t<decltype(out)>> game(out, style);
+        LineLayout(walk, x, y, size, game);
+    });
+    return 0;
+}
+
+void LineStops(FontId id, std::int32_t x, std::int32_t y, const TextArg& text, float size, StopSink& sink) noexcept {
+    const SpriteFont* font = PrepareLine(id, text, &size, &x, &y);
+    if (font == nullptr) return;
+    LineLayout(WalkOf(*font, text), x, y, size, sink);
 }
 
 std::size_t LineQuads(FontId id, std::int32_t x, std::int32_t y, const TextArg& text, float size, GlyphQuad* out,

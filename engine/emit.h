@@ -55,6 +55,14 @@ public:
     bool Ready() const noexcept { return room_.vertices != nullptr; }
 
     void SetTurn(float degrees) noexcept { turn_ = &turns_.Of(degrees); }
+    // The colour bytes of the glyphs that follow (tint 0xBBGGRR, alpha
+    // 0..255), for calls that colour glyphs one by one.
+    void SetColour(std::uint32_t rgb, std::uint8_t alpha) noexcept {
+        colour_ = 0;
+        const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(rgb), static_cast<std::uint8_t>(rgb >> 8),
+                                       static_cast<std::uint8_t>(rgb >> 16), alpha};
+        std::memcpy(&colour_, bytes, sizeof colour_);
+    }
     SPRITE_FONT_HOT void Glyph(const PlacedGlyph& g) noexcept {
         if (g.turned) turn_ = &turns_.Of(g.degrees);
         const GlyphRef& ref = *g.ref;
@@ -134,6 +142,14 @@ public:
         base_ = degrees;
         platform_.RotateSprite3D(sprite_, degrees, 0);
     }
+    // A tint and transparency for the glyphs that follow, in place of the
+    // font's: the sprite is tinted for each such display and given its own
+    // tint back after it.
+    void SetColour(std::uint32_t rgb, std::uint8_t alpha) noexcept {
+        coloured_ = true;
+        colour_ = rgb;
+        alpha_ = alpha;
+    }
     void Glyph(const PlacedGlyph& g) noexcept {
         const GlyphRef& ref = *g.ref;
         if (ref.page == nullptr) return;
@@ -142,12 +158,13 @@ public:
         SetSprite3DSourceRect(sprite, slot.srcX, slot.srcY, g.srcWidth, slot.srcHeight);
         platform_.ZoomSprite3D(sprite, g.width, g.height);
         if (g.turned) platform_.RotateSprite3D(sprite, g.degrees, 0);
-        if (sprite == sprite_) {
+        if (sprite == sprite_ && !coloured_) {
             platform_.DisplaySprite3D(sprite, g.x, g.y, alpha_);
             return;
         }
-        if (!g.turned) platform_.RotateSprite3D(sprite, base_, 0);
-        const std::uint32_t own = ExtrasOf(*ref.font).color, wanted = ExtrasOf(font_).color;
+        if (sprite != sprite_ && !g.turned) platform_.RotateSprite3D(sprite, base_, 0);
+        const std::uint32_t own = ExtrasOf(*ref.font).color;
+        const std::uint32_t wanted = coloured_ ? colour_ : ExtrasOf(font_).color;
         if (own != wanted) platform_.ColorSprite3D(sprite, wanted);
         platform_.DisplaySprite3D(sprite, g.x, g.y, alpha_);
         if (own != wanted) platform_.ColorSprite3D(sprite, own);
@@ -159,6 +176,8 @@ private:
     SpriteHandle sprite_;
     std::int32_t alpha_;
     float base_ = 0.0f;
+    bool coloured_ = false;
+    std::uint32_t colour_ = 0xFFFFFF;
 };
 
 // Draws through the short way where the platform takes quads, else through

@@ -40,7 +40,8 @@ std::int32_t MeasureText(const TextWalk& walk, float size, Extent extent) noexce
     } else {
         std::int32_t first = 0;
         ForEachGlyph(walk, walk.origin, nullptr, [&](const GlyphRef& glyph, const unsigned char* at) {
-            if (at == walk.origin) first = glyph.slot->lineHeight;
+            // Tags before the first character take no room: it is the first glyph.
+            if (at == walk.origin || walk.markup) first = glyph.slot->lineHeight;
             return false;
         });
         across = ToFloat(first) * size;

@@ -3,10 +3,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 
 #include "calls.h"
 #include "emit.h"
 #include "font_extras.h"
+#include "game_emit.h"
 #include "numbers.h"
 #include "path_geometry.h"
 #include "route.h"
@@ -76,6 +79,24 @@ void PathLayout(const TextWalk& text, const TextPath& path, float offset, TextAl
     GlyphRef previous{};
     bool first = true;
     const bool kerns = !extras.kerningOff;
+    [[maybe_unused]] const float lineHeight = ToFloat(LineHeightOf(extras)) * size;
+    // A caret stop at arc length at, unless an open path does not reach it.
+    [[maybe_unused]] const auto stop = [&](std::uint32_t index, double at, bool end) {
+        if constexpr (WantsStops<Emitter>) {
+            if (closed) {
+                at -= std::floor(at / length) * length;
+                if (!(at < length)) at = 0.0;
+            } else if (at < -kSlack || at > length + kSlack) {
+                return;
+            } else {
+                at = at < 0.0 ? 0.0 : (at > length ? length : at);
+            }
+            const Sample sample = walk.At(at);
+            out.Stop(StopAt(index, static_cast<float>(sample.point.x), static_cast<float>(sample.point.y),
+                            static_cast<float>(sample.direction.x), static_cast<float>(sample.direction.y),
+                            static_cast<float>(baseline), lineHeight - static_cast<float>(baseline), end));
+        }
+    };
     ForEachGlyph(text, text.origin, nullptr, [&](const GlyphRef& glyph, const unsigned char*) {
         if (!first) pen += static_cast<double>(kerns ? PairKerning(text, previous, glyph) : 0) * size + gap;
         first = false;
@@ -83,6 +104,10 @@ void PathLayout(const TextWalk& text, const TextPath& path, float offset, TextAl
         const double advance = static_cast<double>(glyph.slot->advance) * size;
         const double begin = pen;
         pen += advance;
+        if constexpr (WantsStops<Emitter>) {
+            if (closed || !(begin < -kSlack || begin + advance > length + kSlack)) stop(glyph.textIndex, begin, false);
+            return true;
+        }
 
         double middle = begin + 0.5 * advance;
         if (closed) {
@@ -100,6 +125,9 @@ void PathLayout(const TextWalk& text, const TextPath& path, float offset, TextAl
                               degrees));
         return true;
     });
+    if constexpr (WantsStops<Emitter>) {
+        stop(static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(text.origin))), pen, true);
+    }
 }
 
 }  // namespace
@@ -134,6 +162,30 @@ std::int32_t DrawPath(FontId id, const TextArg& text, const TextPath& path, floa
     DrawWith(*platform, *font, RoundToInt32(transparency),
              [&](auto& out) { path::PathLayout(walk, path, offset, align, size, out); });
     return 0;
+}
+
+std::int32_t DrawPathGame(FontId id, const TextArg& text, const TextPath& path, float offset, TextAlign align,
+                          float size, const GameStyle& style) noexcept {
+    const SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr || text.text == nullptr) return 0;
+    SpritePlatform* platform = GetSpritePlatform();
+    if (platform == nullptr || font->sprite3D == 0) return 0;
+    if (UsesFontDefault(size)) size = font->StyleSize;
+    TextWalk walk = WalkOf(*font, text);
+    walk.memo = style.memo;
+    DrawWith(*platform, *font, style.alpha, [&](auto& out) {
+        GameEmitter<std::remove_reference_t<decltype(out)>> game(out, style);
+        path::PathLayout(walk, path, offset, align, size, game);
+    });
+    return 0;
+}
+
+void PathStops(FontId id, const TextArg& text, const TextPath& path, float offset, TextAlign align, float size,
+               StopSink& sink) noexcept {
+    const SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr || text.text == nullptr) return;
+    if (UsesFontDefault(size)) size = font->StyleSize;
+    path::PathLayout(WalkOf(*font, text), path, offset, align, size, sink);
 }
 
 }  // namespace sprite_font_detail

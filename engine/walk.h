@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "font_extras.h"
+#include "markup.h"
 #include "numbers.h"
 #include "sprite_font.h"
 
@@ -37,6 +38,10 @@ struct TextWalk {
     // Code-point walks of a font without records by code point go through
     // this code page to its byte slots.
     std::int32_t codePage = CodePageWindows1252;
+    // Code-point walks only: colour and effect tags (markup.h) are stepped
+    // over as if absent, and "[[" is one '[' whose character is both bytes.
+    bool markup = false;
+    TagMemo* memo = nullptr;  // drawing calls note the tags stepped over here, to read them once
 };
 
 inline TextWalk ByteWalk(const SpriteFont& font, const unsigned char* text) noexcept { return TextWalk{font, text}; }
@@ -80,36 +85,36 @@ bool FindGlyph(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scrat
 // The same past the font's own glyphs: fallbacks, then the missing-character rule.
 bool FindBeyond(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept;
 
-// Steps through the text [p, end), or up to the terminating 0 when end is
-// null, and calls visit(glyph, at) for every character that has a glyph,
-// at pointing at its first byte; the others are skipped. visit returning
-// false ends the walk, which then returns false.
-template <typename Visit>
-SPRITE_FONT_HOT bool ForEachGlyph(const TextWalk& walk, const unsigned char* p, const unsigned char* end,
-                                  Visit&& visit) noexcept {
+// The code-point half of ForEachGlyph, with markup chosen once per call.
+template <bool Markup, typename Visit>
+SPRITE_FONT_HOT bool ForEachCodePoint(const TextWalk& walk, const unsigned char* p, const unsigned char* end,
+                                      GlyphRef& ref, Visit&& visit) noexcept {
+    GlyphSlot scratch;
     const SpriteFont& font = walk.font;
     const FontExtras& extras = ExtrasOf(font);
-    GlyphRef ref{nullptr, nullptr, &extras.atlas, &font, 0, 0, 0, 1, 0};
-    if (!walk.codePoints) {
-        for (; p != end && *p != 0; ++p) {
-            const unsigned char code = *p;
-            const GlyphSlot& glyph = font.glyphs[code];
-            if (glyph.present == 0) continue;
-            ref.slot = &glyph;
-            ref.uv = &extras.uv[code];
-            ref.codePoint = code;
-            ref.kernKey = code;
-            ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
-            if (!visit(static_cast<const GlyphRef&>(ref), p)) return false;
-        }
-        return true;
-    }
-    GlyphSlot scratch;
     const UnicodeData* table = ByCodePoint(extras) ? extras.unicode : nullptr;
     // ASCII is its own byte in every code page the engine knows; an unknown one has no characters.
     const bool ascii = CodePageToUnicode(walk.codePage, 'A') == 'A';
     while (p != end && *p != 0) {
-        const Decoded d = *p < 0x80 ? Decoded{*p, 1} : DecodeUtf8(p, end);
+        Decoded d;
+        if constexpr (Markup) {
+            if (*p == '[') {
+                const Tag tag = ParseTag(p, end);
+                if (tag.kind == TagKind::Literal) {
+                    d = Decoded{'[', 2};
+                } else if (tag.kind != TagKind::None) {
+                    if (walk.memo != nullptr) walk.memo->Put(p, tag);
+                    p += tag.length;
+                    continue;
+                } else {
+                    d = Decoded{'[', 1};
+                }
+            } else {
+                d = *p < 0x80 ? Decoded{*p, 1} : DecodeUtf8(p, end);
+            }
+        } else {
+            d = *p < 0x80 ? Decoded{*p, 1} : DecodeUtf8(p, end);
+        }
         // The common case inline: the font's own glyph.
         bool found = false;
         if (table != nullptr) {
@@ -142,6 +147,34 @@ SPRITE_FONT_HOT bool ForEachGlyph(const TextWalk& walk, const unsigned char* p, 
         p += d.bytes;
     }
     return true;
+}
+
+// Steps through the text [p, end), or up to the terminating 0 when end is
+// null, and calls visit(glyph, at) for every character that has a glyph,
+// at pointing at its first byte; the others are skipped. visit returning
+// false ends the walk, which then returns false.
+template <typename Visit>
+SPRITE_FONT_HOT bool ForEachGlyph(const TextWalk& walk, const unsigned char* p, const unsigned char* end,
+                                  Visit&& visit) noexcept {
+    const SpriteFont& font = walk.font;
+    const FontExtras& extras = ExtrasOf(font);
+    GlyphRef ref{nullptr, nullptr, &extras.atlas, &font, 0, 0, 0, 1, 0};
+    if (!walk.codePoints) {
+        for (; p != end && *p != 0; ++p) {
+            const unsigned char code = *p;
+            const GlyphSlot& glyph = font.glyphs[code];
+            if (glyph.present == 0) continue;
+            ref.slot = &glyph;
+            ref.uv = &extras.uv[code];
+            ref.codePoint = code;
+            ref.kernKey = code;
+            ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
+            if (!visit(static_cast<const GlyphRef&>(ref), p)) return false;
+        }
+        return true;
+    }
+    if (walk.markup) return ForEachCodePoint<true>(walk, p, end, ref, visit);
+    return ForEachCodePoint<false>(walk, p, end, ref, visit);
 }
 
 // The kerning amount between two glyphs a walk found, in atlas pixels at

@@ -1,14 +1,20 @@
 // dialog_box: a game's dialogue box drawn with SpriteFont's text blocks:
 // the speaker's name in one tint, then the line wrapped to the box,
-// justified, kerned, in another tint, cut to three lines with an ellipsis.
+// justified, kerned, in another tint, cut to four lines with an ellipsis.
+// The line types itself out (45 characters a second), a place's name in
+// its own colour and one word waving, through colour and effect tags.
 //
-//   dialog_box [FONT.sf3d] [--frames N] [--check] [--save FILE.png]
+//   dialog_box [FONT.sf3d] [--frames N] [--time SECONDS] [--check] [--save FILE.png]
 //
-// Runs until the window is closed, or for N frames. --check reads the first
-// frame back and exits 1 unless the box holds text of both tints and the
-// text stays inside the box; --save writes the frame as PNG.
+// Runs until the window is closed, or for N frames. --time starts the clock
+// there (the default, 0, starts typing; with --check or --save it is 60 s:
+// the whole line). --check reads the first frame back and exits 1 unless
+// the box holds text of both tints and the text stays inside the box;
+// --save writes the frame as PNG.
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,8 +36,10 @@ constexpr std::uint32_t kTextTint = 0xE8F4FF;  // a cream white
 constexpr std::uint32_t kBoxColor = 0x182840;  // deep blue, as ReadPixels gives it (0xRRGGBB)
 
 const char* const kSpeaker = "Wächterin Ysolde";
+// Tags take no room: the line wraps and justifies as if they were not there.
 const char* const kLine =
-    "Halt, traveller! Nobody passes the Vault of Tears without a token of the old kingdom. "
+    "Halt, traveller! Nobody passes the [color=#F08848]Vault of Tears[/color] without a [wave]token[/wave] of "
+    "the old kingdom. "
     "I have waited at this gate for twenty winters, and every wanderer before you swore, "
     "just as you are about to swear, that the token was lost on the way. Turn back now, "
     "or show me what you carry.";
@@ -48,10 +56,12 @@ int main(int argc, char** argv) {
     long frames = -1;
     bool check = false;
     const char* savePath = nullptr;
+    double startTime = -1.0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::strtol(argv[++i], nullptr, 10);
         else if (std::strcmp(argv[i], "--check") == 0) check = true;
         else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) savePath = argv[++i];
+        else if (std::strcmp(argv[i], "--time") == 0 && i + 1 < argc) startTime = std::strtod(argv[++i], nullptr);
         else fontPath = argv[i];
     }
     const std::vector<char> font = ReadFile(fontPath);
@@ -92,6 +102,11 @@ int main(int argc, char** argv) {
     body.lineSpacing = 1.15f;
     body.maxLines = 4;
     body.kerning = true;
+    if (startTime < 0.0) startTime = check || savePath ? 60.0 : 0.0;
+    TextStyle typing;  // the line's whole style, passed with the call
+    typing.size = size;
+    typing.tint = kTextTint;
+    typing.markup = true;
 
     int nameInk = 0, textInk = 0, outside = 0;
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
@@ -113,8 +128,11 @@ int main(int argc, char** argv) {
         const int top = kBox.y + kPadding / 2;
         SetSpriteFontColor(id, kNameTint);
         DrawSpriteFontBlockUtf8(id, left, top, kSpeaker, -1.0f, size, name);
-        SetSpriteFontColor(id, kTextTint);
-        DrawSpriteFontBlockUtf8(id, left, top + static_cast<int>(1.5f * 26.0f), kLine, -1.0f, size, body);
+        // A frame's time drives the reveal and the wave alike: 60 frames a second.
+        const double now = startTime + static_cast<double>(frame) / 60.0;
+        typing.time = static_cast<float>(now);
+        typing.reveal = static_cast<std::int32_t>(std::min(now * 45.0, 1e6));
+        DrawSpriteFontBlockStyledUtf8(id, left, top + static_cast<int>(1.5f * 26.0f), kLine, body, typing);
         screen->EndSprite3D();
 
         if ((check || savePath) && frame == 0) {

@@ -234,6 +234,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(DrawSpriteFontBlock(handle, 10, 10, everyByte, -1.0f, -1.0f, block) == 0);
             Check(DrawSpriteFontBlockUtf8(handle, -5, 7, tail, 128.0f, -1.0f, block) == 0);
         }
+        // The tail as markup, revealed in part, at a time from the input;
+        // then its caret stops, a hit test and a selection.
+        TextStyle game;
+        game.markup = true;
+        game.reveal = static_cast<std::int32_t>(size % 40) - 4;
+        if (size >= 8) std::memcpy(&game.time, data + 4, sizeof game.time);
+        game.rotation = font->StyleRotation;
+        Check(DrawSpriteFontTextStyledUtf8(handle, 30, 40, tail, game) == 0);
+        Check(DrawSpriteFontBlockStyledUtf8(handle, 30, 40, tail, wrapped, game) == 0);
+        const std::size_t stops = SpriteFontCaretStopsUtf8(handle, 30, 40, tail, -1.0f, nullptr, 0);
+        CaretStop some[8];
+        Check(SpriteFontCaretStopsUtf8(handle, 30, 40, tail, -1.0f, some, 8) == stops);
+        Check(SpriteFontCaretStopsStyledUtf8(handle, 30, 40, tail, game, some, 8) <= stops);
+        Check(SpriteFontHitTestUtf8(handle, 30, 40, tail, -1.0f, 33.0f, 41.0f) <= tailLength);
+        Check(SpriteFontBlockHitTestUtf8(handle, 30, 40, tail, -1.0f, wrapped, 1e30f, -1e30f) <= tailLength);
+        SelectionQuad selected[8];
+        Check(SpriteFontSelectionQuadsUtf8(handle, 30, 40, tail, -1.0f, 1, 50, selected, 8) <= stops);
         // Every call goes to the font's own 3D sprites (atlas and pages), and none without one.
         for (const test_support::Call& call : platform.log) Check(platform.Made(call.handle) && sprite3D != 0);
     }
@@ -257,6 +274,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             platform.log.clear();
             Check(DrawSpriteFontTextOnPath(handle, tail, path, points[2].x, align, -1.0f, -1.0f) == 0);
             Check(DrawSpriteFontTextOnPathUtf8(handle, tail, path, 0.0f, align, 255.0f, points[2].y) == 0);
+            TextStyle game;
+            game.markup = true;
+            game.time = points[3].x;
+            Check(DrawSpriteFontPathStyledUtf8(handle, tail, path, points[3].y, align, game) == 0);
+            Check(SpriteFontPathHitTestUtf8(handle, tail, path, 0.0f, align, -1.0f, points[4].x, points[4].y) <=
+                  tailLength);
             for (const test_support::Call& call : platform.log) Check(platform.Made(call.handle) && sprite3D != 0);
             // Every glyph on a path is zoomed, turned and displayed.
             const std::size_t displays = CountOf(platform.log, Op::Display);

@@ -41,6 +41,16 @@ else
   echo "consumer_test: no maker, DejaVu Sans or WenQuanYi Micro Hei: languages built but not run"
 fi
 
+# The name field on a turned line: scripted typing, a keyboard selection and
+# a click placed by the caret stops, checked on the last frame.
+cmake -S "$source/examples/text_field" -B "$work/text_field" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/text_field"
+if [ -f "$work/dialog.sf3d" ]; then
+  SDL_VIDEODRIVER=offscreen "$work/text_field/text_field" "$work/dialog.sf3d" --check
+else
+  SDL_VIDEODRIVER=offscreen "$work/text_field/text_field" --check
+fi
+
 # LoadBMFont through the installed SpriteFont::bmfont, on a real BMFont font
 # when the real fonts are beside the repository.
 cmake -S "$source/tests/install/bmfont_consumer" -B "$work/bmfont" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null

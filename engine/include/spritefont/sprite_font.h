@@ -16,7 +16,10 @@
 //     outline and shadow;
 //   - fonts of code points: UTF-8 text of every script, several atlas
 //     pages, fallback fonts, a missing-character glyph, line breaking by
-//     Unicode's rules in UTF-8 blocks.
+//     Unicode's rules in UTF-8 blocks;
+//   - game text: a style per call, colour and effect tags, a typewriter
+//     reveal, per-glyph effects, caret stops, hit tests and selections on
+//     every layout.
 //
 // What it deliberately does not do
 //   - no shaping: a character is a glyph, drawn left to right (no
@@ -53,6 +56,17 @@
 //     TextPathPoint, TextPathKind, TextPath; TextPathLength,
 //     SpriteFontTextPathLength, DrawSpriteFontTextOnPath,
 //     DrawSpriteFontTextOnPathUtf8
+//   Game text              sprite_font_game.h
+//     GlyphEffect, GlyphEffectFunction, RevealAll, TextStyle, CaretStop,
+//     SelectionQuad; DrawSpriteFontTextStyledUtf8,
+//     DrawSpriteFontBlockStyledUtf8, DrawSpriteFontPathStyledUtf8,
+//     SpriteFontCaretStopsUtf8, SpriteFontBlockCaretStopsUtf8,
+//     SpriteFontPathCaretStopsUtf8, SpriteFontHitTestUtf8,
+//     SpriteFontBlockHitTestUtf8, SpriteFontPathHitTestUtf8,
+//     SpriteFontCaretStopsStyledUtf8, SpriteFontBlockCaretStopsStyledUtf8,
+//     SpriteFontPathCaretStopsStyledUtf8, SpriteFontNearestCaretStop,
+//     SpriteFontSelectionQuadsUtf8, SpriteFontBlockSelectionQuadsUtf8,
+//     SpriteFontPathSelectionQuadsUtf8
 //   Code pages, UTF-8      sprite_font_code_pages.h
 //     CodePage; CodePageToUnicode, UnicodeToCodePage, ConvertUtf8ToCodePage
 //   Distance-field fonts   sprite_font_fields.h
@@ -85,6 +99,7 @@
 #include "sprite_font_code_pages.h"
 #include "sprite_font_fields.h"
 #include "sprite_font_fonts.h"
+#include "sprite_font_game.h"
 #include "sprite_font_lines.h"
 #include "sprite_font_paths.h"
 #include "sprite_font_platform.h"

@@ -1,0 +1,301 @@
+// text_field: an editable name field on a line turned 8 degrees: typing,
+// a caret, a selection drawn as the text turns, and clicks that place the
+// caret on the character under them, all from SpriteFont's caret stops and
+// hit tests.
+//
+//   text_field [FONT.sf3d] [--frames N] [--script] [--check] [--save FILE.png]
+//
+// Keys: letters type, Left/Right move, Shift extends the selection,
+// Home/End, Backspace/Delete; a click places the caret, a drag selects.
+// --script plays a fixed input instead of waiting for a person (typing a
+// name, selecting with the keyboard, clicking into the text); --check runs
+// the script, reads the last frame back and exits 1 unless the field
+// holds the expected text, the caret and selection are where the input put
+// them and both show; --save writes that frame as PNG.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "png_codec.h"
+#include "sdl_renderer_screen.h"
+#include "sprite_font.h"
+
+namespace {
+
+constexpr int kWidth = 800, kHeight = 300;
+constexpr int kTextX = 120, kTextY = 110;
+constexpr float kTurn = 8.0f;
+constexpr std::uint32_t kInk = 0xF0F0F0;  // 0xBBGGRR
+constexpr SDL_Color kSelection{0x38, 0x70, 0xC8, 255};
+constexpr SDL_Color kCaret{0xFF, 0xD0, 0x40, 255};
+
+std::vector<char> ReadFile(const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The field: UTF-8 text, a caret and the selection's other end, both byte
+// indices on character boundaries (caret stops give every boundary).
+struct Field {
+    FontId font = 0;
+    float size = 1.0f;
+    std::string text;
+    std::uint32_t caret = 0, anchor = 0;
+    bool dragging = false;
+
+    std::vector<CaretStop> Stops() const {
+        std::vector<CaretStop> stops(SpriteFontCaretStopsUtf8(font, kTextX, kTextY, text.c_str(), size, nullptr, 0));
+        SpriteFontCaretStopsUtf8(font, kTextX, kTextY, text.c_str(), size, stops.data(), stops.size());
+        return stops;
+    }
+    // The boundary before or after the caret: the stop next to it in text order.
+    std::uint32_t Step(int direction) const {
+        const std::vector<CaretStop> stops = Stops();
+        std::uint32_t at = caret;
+        for (std::size_t i = 0; i < stops.size(); ++i) {
+            if (stops[i].textIndex != caret) continue;
+            if (direction < 0 && i > 0) at = stops[i - 1].textIndex;
+            if (direction > 0 && i + 1 < stops.size()) at = stops[i + 1].textIndex;
+        }
+        return at;
+    }
+    void Move(std::uint32_t to, bool extend) {
+        caret = to;
+        if (!extend) anchor = to;
+    }
+    bool EraseSelection() {
+        if (caret == anchor) return false;
+        const std::uint32_t from = std::min(caret, anchor), to = std::max(caret, anchor);
+        text.erase(from, to - from);
+        caret = anchor = from;
+        return true;
+    }
+    void Handle(const SDL_Event& event) {
+        const bool shift = (SDL_GetModState() & KMOD_SHIFT) != 0 ||
+                           (event.type == SDL_KEYDOWN && (event.key.keysym.mod & KMOD_SHIFT) != 0);
+        switch (event.type) {
+            case SDL_TEXTINPUT:
+                EraseSelection();
+                text.insert(caret, event.text.text);
+                caret = anchor = caret + static_cast<std::uint32_t>(std::strlen(event.text.text));
+                break;
+            case SDL_KEYDOWN:
+                switch (event.key.keysym.sym) {
+                    case SDLK_LEFT: Move(Step(-1), shift); break;
+                    case SDLK_RIGHT: Move(Step(1), shift); break;
+                    case SDLK_HOME: Move(0, shift); break;
+                    case SDLK_END: Move(static_cast<std::uint32_t>(text.size()), shift); break;
+                    case SDLK_BACKSPACE:
+                        if (!EraseSelection()) {
+                            const std::uint32_t from = Step(-1);
+                            text.erase(from, caret - from);
+                            caret = anchor = from;
+                        }
+                        break;
+                    case SDLK_DELETE:
+                        if (!EraseSelection()) text.erase(caret, Step(1) - caret);
+                        break;
+                    default: break;
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN: {
+                const std::uint32_t hit = SpriteFontHitTestUtf8(font, kTextX, kTextY, text.c_str(), size,
+                                                                static_cast<float>(event.button.x),
+                                                                static_cast<float>(event.button.y));
+                Move(hit, shift);
+                dragging = true;
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                if (dragging)
+                    caret = SpriteFontHitTestUtf8(font, kTextX, kTextY, text.c_str(), size,
+                                                  static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+                break;
+            case SDL_MOUSEBUTTONUP: dragging = false; break;
+            default: break;
+        }
+    }
+};
+
+// The fixed input of --script, one step a frame.
+std::vector<SDL_Event> Script(const Field& field) {
+    std::vector<SDL_Event> events;
+    const auto key = [&](SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        events.push_back(e);
+    };
+    for (const char* word : {"Ysolde", " ", "the", " ", "Brvae"}) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, word, sizeof e.text.text - 1);
+        events.push_back(e);
+    }
+    // Mend "Brvae": two characters back, delete "va", type "av".
+    key(SDLK_LEFT), key(SDLK_LEFT), key(SDLK_BACKSPACE), key(SDLK_DELETE);
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, "av", sizeof e.text.text - 1);
+    events.push_back(e);
+    // Select "the" with the keyboard: Home, six right, then three with Shift.
+    key(SDLK_HOME);
+    for (int i = 0; i < 7; ++i) key(SDLK_RIGHT);
+    for (int i = 0; i < 3; ++i) key(SDLK_RIGHT, KMOD_SHIFT);
+    (void)field;
+    return events;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* fontPath = DEFAULT_FONT;
+    long frames = -1;
+    bool script = false, check = false;
+    const char* savePath = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::strtol(argv[++i], nullptr, 10);
+        else if (std::strcmp(argv[i], "--script") == 0) script = true;
+        else if (std::strcmp(argv[i], "--check") == 0) check = script = true;
+        else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) savePath = argv[++i];
+        else fontPath = argv[i];
+    }
+    const std::vector<char> fontData = ReadFile(fontPath);
+    if (fontData.empty()) {
+        std::fprintf(stderr, "text_field: cannot read %s\n", fontPath);
+        return 1;
+    }
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "text_field: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window =
+        SDL_CreateWindow("text_field", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight, 0);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    SessionStatus status;
+    auto session = StartSessionOnRenderer(renderer, SessionOptions{}, &status);
+    if (!session) {
+        std::fprintf(stderr, "text_field: %s\n", status.Message().c_str());
+        return 1;
+    }
+    Screen* const screen = session->screen.get();
+    const FontId id = LoadSpriteFont(1, fontData.data(), fontData.size());
+    SpriteFontMetrics metrics{};
+    GetSpriteFontMetrics(id, &metrics);
+    // About 40 pixels a line, whatever the font's own size.
+    const float size = metrics.lineHeight > 0 ? 40.0f / static_cast<float>(metrics.lineHeight) : 1.0f;
+    SetSpriteFontStyle(id, StyleRotation, kTurn);
+    SetSpriteFontColor(id, kInk);
+    SDL_StartTextInput();
+
+    Field field;
+    field.font = id;
+    field.size = size;
+    std::vector<SDL_Event> steps = script ? Script(field) : std::vector<SDL_Event>{};
+    std::size_t step = 0;
+    if (script && frames < 0) frames = static_cast<long>(steps.size()) + 3;
+    bool clicked = false;
+    std::uint32_t clickWanted = 0;
+    int selectionInk = 0, caretInk = 0;
+    for (long frame = 0; frames < 0 || frame < frames; ++frame) {
+        SDL_Event event;
+        bool quit = false;
+        while (SDL_PollEvent(&event)) {
+            quit |= event.type == SDL_QUIT;
+            if (!script) field.Handle(event);
+        }
+        if (quit) break;
+        if (step < steps.size()) {
+            field.Handle(steps[step++]);
+        } else if (script && !clicked) {
+            // A click on the left half of the 'B' of "Brave" puts the caret before it.
+            clickWanted = static_cast<std::uint32_t>(field.text.find('B'));
+            const std::vector<CaretStop> stops = field.Stops();
+            for (std::size_t i = 0; i + 1 < stops.size(); ++i) {
+                if (stops[i].textIndex != clickWanted) continue;
+                // A quarter of the way from its caret to the next, half way up the line.
+                const CaretStop& a = stops[i];
+                const CaretStop& b = stops[i + 1];
+                const float x = 0.75f * 0.5f * (a.x0 + a.x1) + 0.25f * 0.5f * (b.x0 + b.x1);
+                const float y = 0.75f * 0.5f * (a.y0 + a.y1) + 0.25f * 0.5f * (b.y0 + b.y1);
+                SDL_Event e{};
+                e.type = SDL_MOUSEBUTTONDOWN;
+                e.button.x = static_cast<int>(x);
+                e.button.y = static_cast<int>(y);
+                const std::uint32_t before = field.caret, anchor = field.anchor;
+                field.Handle(e);
+                field.dragging = false;
+                // Keep the keyboard's selection on screen: the click is checked, then undone.
+                clicked = field.caret == clickWanted;
+                field.caret = before, field.anchor = anchor;
+            }
+            if (!clicked) clicked = true, clickWanted = ~0u;
+        }
+
+        SDL_SetRenderDrawColor(renderer, 26, 30, 40, 255);
+        SDL_RenderClear(renderer);
+        // The selection, turned with the text: one quad per character.
+        std::vector<SelectionQuad> quads(SpriteFontSelectionQuadsUtf8(id, kTextX, kTextY, field.text.c_str(), size,
+                                                                      field.caret, field.anchor, nullptr, 0));
+        SpriteFontSelectionQuadsUtf8(id, kTextX, kTextY, field.text.c_str(), size, field.caret, field.anchor,
+                                     quads.data(), quads.size());
+        std::vector<SDL_Vertex> vertices;
+        for (const SelectionQuad& q : quads) {
+            for (int corner : {0, 1, 2, 1, 3, 2})
+                vertices.push_back(SDL_Vertex{{q.x[corner], q.y[corner]}, kSelection, {0, 0}});
+        }
+        if (!vertices.empty())
+            SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
+        screen->BeginSprite3D();
+        DrawSpriteFontTextUtf8(id, kTextX, kTextY, field.text.c_str(), -1.0f, size);
+        screen->EndSprite3D();
+        // The caret: its stop's segment, three pixels wide.
+        for (const CaretStop& stop : field.Stops()) {
+            if (stop.textIndex != field.caret) continue;
+            SDL_SetRenderDrawColor(renderer, kCaret.r, kCaret.g, kCaret.b, 255);
+            for (int dx = -1; dx <= 1; ++dx)
+                SDL_RenderDrawLineF(renderer, stop.x0 + static_cast<float>(dx), stop.y0, stop.x1 + static_cast<float>(dx),
+                                    stop.y1);
+            break;
+        }
+
+        const bool last = frames >= 0 && frame + 1 == frames;
+        if ((check || savePath) && last) {
+            const std::vector<std::uint32_t> pixels = screen->ReadPixels();
+            for (const std::uint32_t pixel : pixels) {
+                const std::uint32_t p = pixel & 0xFFFFFF;
+                selectionInk += p == 0x3870C8;
+                caretInk += p == 0xFFD040;
+            }
+            std::vector<std::uint8_t> png;
+            if (savePath && !pixels.empty() && EncodePng(pixels.data(), kWidth, kHeight, false, png))
+                std::ofstream(savePath, std::ios::binary)
+                    .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        }
+        SDL_RenderPresent(renderer);
+    }
+
+    session.reset();
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    if (check) {
+        const bool text = field.text == "Ysolde the Brave";
+        const bool selection = std::min(field.caret, field.anchor) == 7 && std::max(field.caret, field.anchor) == 10;
+        std::printf("text_field: \"%s\", selection %u..%u, click %s, %d pixels of selection, %d of caret\n",
+                    field.text.c_str(), field.anchor, field.caret, clicked && clickWanted != ~0u ? "landed" : "missed",
+                    selectionInk, caretInk);
+        return text && selection && clicked && clickWanted != ~0u && selectionInk > 300 && caretInk > 40 ? 0 : 1;
+    }
+    return 0;
+}
