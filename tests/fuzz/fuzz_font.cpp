@@ -240,7 +240,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         game.markup = true;
         game.reveal = static_cast<std::int32_t>(size % 40) - 4;
         if (size >= 8) std::memcpy(&game.time, data + 4, sizeof game.time);
+        // The font's own styles, so the styled stops compare with the stored-style ones.
+        game.size = font->StyleSize;
         game.rotation = font->StyleRotation;
+        game.arc = font->StyleArc;
+        game.alignX = font->StyleAlignX;
+        game.alignY = font->StyleAlignY;
+        game.maxLength = font->StyleMaxLength;
         Check(DrawSpriteFontTextStyledUtf8(handle, 30, 40, tail, game) == 0);
         Check(DrawSpriteFontBlockStyledUtf8(handle, 30, 40, tail, wrapped, game) == 0);
         const std::size_t stops = SpriteFontCaretStopsUtf8(handle, 30, 40, tail, -1.0f, nullptr, 0);
