@@ -232,12 +232,14 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
     // Page 0's file last: the glyphs the byte records need from other pages
     // are copied beside it once every other file has been read.
     std::vector<std::string> files;
-    std::string zeroFile;
+    // A file's name may be empty (the descriptor's own word), so whether
+    // page 0 has one is kept apart from its name.
+    std::optional<std::string> zeroFile;
     for (const auto& [file, ids] : idsOfFile) {
         if (std::find(ids.begin(), ids.end(), 0) != ids.end()) zeroFile = file;
         else files.push_back(file);
     }
-    if (!zeroFile.empty()) files.push_back(zeroFile);
+    if (zeroFile) files.push_back(*zeroFile);
 
     // First pass: every page read, decoded and judged (size, rectangles)
     // before any pixel work, so a refusal costs no encoding.

@@ -676,3 +676,12 @@ TEST(BmFont, LoadBmFontReadsEachForm) {
 }
 
 }  // namespace
+
+// A page named by the empty word is still a page: page 0's file is read and
+// the font made, never a throw out of the maker.
+TEST(BmFont, APageWithAnEmptyNameIsStillRead) {
+    Fixture f = Fixture::Standard();
+    f.pages[0].file = "";
+    const Made made = Make(Bytes(f.Text()), f.PageFiles());
+    EXPECT_TRUE(made.status.ok()) << made.status.message;
+}
