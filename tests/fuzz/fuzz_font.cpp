@@ -252,7 +252,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::size_t stops = SpriteFontCaretStopsUtf8(handle, 30, 40, tail, -1.0f, nullptr, 0);
         CaretStop some[8];
         Check(SpriteFontCaretStopsUtf8(handle, 30, 40, tail, -1.0f, some, 8) == stops);
-        Check(SpriteFontCaretStopsStyledUtf8(handle, 30, 40, tail, game, some, 8) <= stops);
+        // Tags take no room, so under a length limit more characters fit;
+        // without one, tags only ever take characters away.
+        const std::size_t styledStops = SpriteFontCaretStopsStyledUtf8(handle, 30, 40, tail, game, some, 8);
+        if (font->StyleMaxLength == 0.0f) Check(styledStops <= stops);
         Check(SpriteFontHitTestUtf8(handle, 30, 40, tail, -1.0f, 33.0f, 41.0f) <= tailLength);
         Check(SpriteFontBlockHitTestUtf8(handle, 30, 40, tail, -1.0f, wrapped, 1e30f, -1e30f) <= tailLength);
         SelectionQuad selected[8];
