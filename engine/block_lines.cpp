@@ -233,7 +233,9 @@ void LineBreaker::MeasureWhole(Line* line) noexcept {
     };
     WalkState state;
     if (!s_.spacing.kerning) {
-        Walk(s_.walk, Spacing{size}, line->begin, stop_, state, visit);
+        Spacing plain{size};
+        plain.tabStop = s_.spacing.tabStop;
+        Walk(s_.walk, plain, line->begin, stop_, state, visit);
     } else {
         Walk(s_.walk, s_.spacing, line->begin, stop_, state, visit);
     }

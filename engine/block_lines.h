@@ -171,7 +171,9 @@ float WalkLine(const Setting& s, const Line& line, const Placement& place, Show&
     } else if (!s.spacing.kerning) {
         // The common line: a walk whose kerning and widening are known to be
         // none, as a single line's, with no test for them per glyph.
-        Walk(s.walk, Spacing{s.spacing.size}, line.begin, line.end, state, show);
+        Spacing plain{s.spacing.size};
+        plain.tabStop = s.spacing.tabStop;
+        Walk(s.walk, plain, line.begin, line.end, state, show);
     } else {
         Walk(s.walk, s.spacing, line.begin, line.end, state, show);
     }

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <utility>
 
-#include "calls.h"
+#include "font_extras.h"
 #include "font_extras.h"
 #include "sprite_font.h"
 
@@ -184,39 +184,4 @@ std::size_t ConvertUtf8ToCodePage(const char* utf8, std::int32_t codePage, char*
     }
     if (out != nullptr && outSize > 0) out[length < outSize ? length : outSize - 1] = '\0';
     return length;
-}
-
-// Every UTF-8 form walks code points; a font without glyphs by code point
-// reads them through the code page asked for (by default its own).
-using sprite_font_detail::TextArg;
-
-std::int32_t SpriteFontTextWidthUtf8(FontId id, const char* utf8, float size, std::int32_t codePage) noexcept {
-    return sprite_font_detail::MeasureLine(id, TextArg{utf8, true, codePage}, size, sprite_font_detail::Extent::Width);
-}
-
-std::int32_t SpriteFontTextHeightUtf8(FontId id, const char* utf8, float size, std::int32_t codePage) noexcept {
-    return sprite_font_detail::MeasureLine(id, TextArg{utf8, true, codePage}, size,
-                                           sprite_font_detail::Extent::Height);
-}
-
-std::int32_t DrawSpriteFontTextUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float transparency,
-                                    float size, std::int32_t codePage) noexcept {
-    return sprite_font_detail::DrawLine(id, x, y, TextArg{utf8, true, codePage}, transparency, size);
-}
-
-TextBlockExtent SpriteFontMeasureBlockUtf8(FontId id, const char* utf8, float size, const TextBlock& block,
-                                           std::int32_t codePage) noexcept {
-    return sprite_font_detail::MeasureBlock(id, TextArg{utf8, true, codePage}, size, block);
-}
-
-std::int32_t DrawSpriteFontBlockUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
-                                     float transparency, float size, const TextBlock& block,
-                                     std::int32_t codePage) noexcept {
-    return sprite_font_detail::DrawBlock(id, x, y, TextArg{utf8, true, codePage}, transparency, size, block);
-}
-
-std::int32_t DrawSpriteFontTextOnPathUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
-                                          TextAlign align, float transparency, float size,
-                                          std::int32_t codePage) noexcept {
-    return sprite_font_detail::DrawPath(id, TextArg{utf8, true, codePage}, path, offset, align, transparency, size);
 }

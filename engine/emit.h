@@ -1,10 +1,12 @@
-// What becomes of placed glyphs. A layout is a template over its emitter,
-// so no glyph crosses a virtual call:
+// What becomes of placed glyphs:
 //   - QuadWriter writes each glyph's six vertices straight into room the
-//     platform hands out (the short way);
-//   - PerGlyphCalls makes the per-glyph platform calls, for platforms that
-//     take no quads;
-//   - QuadCollector and BoundsCollector report where glyphs land.
+//     platform hands out (the short way); the placer is a template over it
+//     (and over game text's wrapper of it), so no drawn glyph crosses a
+//     virtual call;
+//   - every other emitter is an AnyEmitter, one placer for all of them:
+//     PerGlyphCalls makes the per-glyph platform calls, for platforms that
+//     take no quads; the corner emitters report where glyphs land; stop
+//     emitters take caret stops instead of glyphs.
 // Every emitter takes Glyph(placed) per glyph and SetTurn(degrees), the
 // rotation of the glyphs that carry no turn of their own: once per call from
 // straight lines and blocks; turned lines and paths turn every glyph.
@@ -17,6 +19,7 @@
 #include <cstring>
 
 #include "font_extras.h"
+#include "game_emit.h"
 #include "route.h"
 #include "sprite3d_geometry.h"
 #include "sprite_font.h"
@@ -67,8 +70,6 @@ public:
         if (g.turned) turn_ = &turns_.Of(g.degrees);
         const GlyphRef& ref = *g.ref;
         const GlyphSlot& slot = *ref.slot;
-        last_ = Last{ref.page, slot.srcX, slot.srcY, slot.srcHeight, g.width, g.height, g.srcWidth};
-        placed_ = true;
         if (!sprite3d_geometry::IsVisible(g.width, g.height) || ref.page == nullptr) return;
         const GlyphUv* uv = ref.uv;
         GlyphUv own;
@@ -86,7 +87,7 @@ public:
         Write(room_.vertices + written_ * Sprite3DQuadVertices, g, *uv);
         ++written_;
     }
-    // Hands the quads over and leaves the sprite as the per-glyph calls would.
+    // Hands the quads over: one commit per run of a sprite.
     void Finish() noexcept;
 
 private:
@@ -111,10 +112,8 @@ private:
     }
     bool Refill() noexcept;
     bool Switch(SpriteHandle sprite) noexcept;
-    void LeaveSpriteAsPerGlyphCallsWould() noexcept;
 
     SpritePlatform& platform_;
-    const SpriteFont& font_;
     const FontExtras& extras_;
     std::int32_t alpha_;
     SpriteHandle sprite_;  // whose room is open
@@ -123,34 +122,42 @@ private:
     std::size_t written_ = 0;
     TurnCache turns_;
     const sprite3d_geometry::Turn* turn_;
-    bool placed_ = false;  // a glyph was placed, shown or not
-    struct Last {
-        const PageRef* page;
-        std::int32_t srcX, srcY, srcHeight;
-        std::int32_t width, height, srcWidth;
-    } last_{};
+};
+
+// The emitters that are not on the drawing's short way, behind one virtual
+// interface: the placer is made once for all of them.
+class AnyEmitter {
+public:
+    virtual void SetTurn(float degrees) noexcept = 0;
+    virtual void SetColour(std::uint32_t, std::uint8_t) noexcept {}
+    virtual void Glyph(const PlacedGlyph& g) noexcept = 0;
+    virtual void Stop(const StopPoint&) noexcept {}
+    bool stops = false;  // takes caret stops, not glyphs
+
+protected:
+    ~AnyEmitter() = default;
 };
 
 // Texture rectangle, zoom, the turn when turned, display: per glyph. A
 // glyph of another page or a fallback font goes through that page's sprite,
 // turned and tinted as the font's own.
-class PerGlyphCalls {
+class PerGlyphCalls final : public AnyEmitter {
 public:
     PerGlyphCalls(SpritePlatform& platform, const SpriteFont& font, std::int32_t alpha) noexcept
         : platform_(platform), font_(font), sprite_(font.sprite3D), alpha_(alpha) {}
-    void SetTurn(float degrees) noexcept {
+    void SetTurn(float degrees) noexcept override {
         base_ = degrees;
         platform_.RotateSprite3D(sprite_, degrees, 0);
     }
     // A tint and transparency for the glyphs that follow, in place of the
     // font's: the sprite is tinted for each such display and given its own
     // tint back after it.
-    void SetColour(std::uint32_t rgb, std::uint8_t alpha) noexcept {
+    void SetColour(std::uint32_t rgb, std::uint8_t alpha) noexcept override {
         coloured_ = true;
         colour_ = rgb;
         alpha_ = alpha;
     }
-    void Glyph(const PlacedGlyph& g) noexcept {
+    void Glyph(const PlacedGlyph& g) noexcept override {
         const GlyphRef& ref = *g.ref;
         if (ref.page == nullptr) return;
         const GlyphSlot& slot = *ref.slot;
@@ -180,28 +187,14 @@ private:
     std::uint32_t colour_ = 0xFFFFFF;
 };
 
-// Draws through the short way where the platform takes quads, else through
-// the per-glyph calls. layout(emitter) runs the layout once.
-template <typename Layout>
-void DrawWith(SpritePlatform& platform, const SpriteFont& font, std::int32_t alpha, Layout&& layout) noexcept {
-    QuadWriter writer(platform, font, alpha);
-    if (writer.Ready()) {
-        layout(writer);
-        writer.Finish();
-        return;
-    }
-    PerGlyphCalls calls(platform, font, alpha);
-    layout(calls);
-}
-
 // The corners of every visible glyph, through the geometry the platform
 // draws with; onQuad(placed, x[4], y[4]).
 template <typename OnQuad>
-class CornerEmitter {
+class CornerEmitter final : public AnyEmitter {
 public:
     explicit CornerEmitter(OnQuad onQuad) noexcept : onQuad_(onQuad) {}
-    void SetTurn(float degrees) noexcept { base_ = degrees; }
-    SPRITE_FONT_HOT void Glyph(const PlacedGlyph& g) noexcept {
+    void SetTurn(float degrees) noexcept override { base_ = degrees; }
+    void Glyph(const PlacedGlyph& g) noexcept override {
         // A glyph whose page is missing or did not decode shows nothing.
         if (!sprite3d_geometry::IsVisible(g.width, g.height) || g.ref->page == nullptr) return;
         float x[4];
@@ -221,64 +214,6 @@ inline unsigned char SlotCodeOf(const GlyphRef& ref) noexcept {
     const GlyphUv* table = ExtrasOf(*ref.font).uv;
     const auto at = reinterpret_cast<std::uintptr_t>(ref.uv) - reinterpret_cast<std::uintptr_t>(table);
     return at < sizeof(GlyphUv) * 256 ? static_cast<unsigned char>(at / sizeof(GlyphUv)) : 0;
-}
-
-// Fills up to capacity GlyphQuads and counts them all.
-struct QuadCollector {
-    const SpriteFont& font;
-    GlyphQuad* out;
-    std::size_t capacity;
-    std::size_t count = 0;
-    SPRITE_FONT_HOT void operator()(const PlacedGlyph& g, const float x[4], const float y[4]) noexcept {
-        if (out != nullptr && count < capacity) {
-            GlyphQuad& q = out[count];
-            const GlyphRef& ref = *g.ref;
-            const GlyphSlot& slot = *ref.slot;
-            q.code = SlotCodeOf(ref);
-            std::copy(x, x + 4, q.x);
-            std::copy(y, y + 4, q.y);
-            q.srcX = slot.srcX, q.srcY = slot.srcY, q.srcWidth = g.srcWidth, q.srcHeight = slot.srcHeight;
-            q.codePoint = ref.codePoint;
-            q.textIndex = ref.textIndex;
-            q.font = reinterpret_cast<FontId>(ref.font);
-            q.page = ref.pageIndex;
-        }
-        ++count;
-    }
-};
-
-// The box round every corner; all 0 when nothing shows.
-struct BoundsCollector {
-    TextBounds box{0.0f, 0.0f, 0.0f, 0.0f};
-    bool empty = true;
-    void operator()(const PlacedGlyph&, const float x[4], const float y[4]) noexcept {
-        for (int i = 0; i < 4; ++i) {
-            if (empty) {
-                box = TextBounds{x[i], y[i], x[i], y[i]};
-                empty = false;
-            }
-            box.left = std::min(box.left, x[i]);
-            box.right = std::max(box.right, x[i]);
-            box.top = std::min(box.top, y[i]);
-            box.bottom = std::max(box.bottom, y[i]);
-        }
-    }
-};
-
-// Runs layout(emitter) with an emitter of the quads or of their bounds.
-template <typename Layout>
-std::size_t CollectQuads(const SpriteFont& font, GlyphQuad* out, std::size_t capacity, Layout&& layout) noexcept {
-    QuadCollector collector{font, out, capacity};
-    CornerEmitter<QuadCollector&> emitter(collector);
-    layout(emitter);
-    return collector.count;
-}
-template <typename Layout>
-TextBounds CollectBounds(Layout&& layout) noexcept {
-    BoundsCollector collector;
-    CornerEmitter<BoundsCollector&> emitter(collector);
-    layout(emitter);
-    return collector.box;
 }
 
 }  // namespace sprite_font_detail

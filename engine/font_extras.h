@@ -145,4 +145,9 @@ inline std::int32_t CodePageOf(const FontExtras& extras) noexcept {
     return CodePageWindows1252;
 }
 
+// Changes whenever a font is loaded or unloaded or its fallbacks, missing
+// glyph or kerning change: kept layouts made before are made again.
+std::uint64_t FontEpoch() noexcept;
+void BumpFontEpoch() noexcept;
+
 }  // namespace sprite_font_detail

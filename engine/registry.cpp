@@ -198,6 +198,7 @@ FontId Load(FontId id, const Block& block) noexcept {
     }
     SpriteFont* font = &record->font;
     if (id != AutoId) registry->table[id] = font;
+    sprite_font_detail::BumpFontEpoch();
 
     font->StyleTransparency = 255;
     font->StyleSize = 1.0f;
@@ -269,6 +270,7 @@ std::int32_t UnloadSpriteFont(FontId id) noexcept {
         release(sprite_font_detail::PageRef{font->sprite, font->sprite3D, 0, 0});
     }
     registry->handles.erase(reinterpret_cast<FontId>(font));
+    sprite_font_detail::BumpFontEpoch();
     auto& fonts = registry->fonts;
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         if (&fonts[i]->font != font) continue;

@@ -3,7 +3,7 @@
 // glyph), kerning of code points, and the calls that set and ask about them.
 #include <cstring>
 
-#include "calls.h"
+#include "font_extras.h"
 #include "font_extras.h"
 #include "numbers.h"
 #include "walk.h"
@@ -44,6 +44,7 @@ void OntoBaseline(const SpriteFont& font, const FontExtras& own, GlyphRef* ref, 
     *scratch = *ref->slot;
     scratch->offsetY = static_cast<std::int32_t>(std::int64_t{scratch->offsetY} + shift);
     ref->slot = scratch;
+    ref->moved = 1;
 }
 
 // The first font of the fallback chain (breadth first: the font's own
@@ -170,6 +171,7 @@ std::int32_t SetSpriteFontFallbacks(FontId id, const FontId* fallbacks, std::siz
     SpriteFont* font = GetSpriteFont(id);
     if (font == nullptr) return 0;
     FontExtras& extras = ExtrasOf(*font);
+    BumpFontEpoch();
     extras.fallbackCount = 0;
     if (fallbacks == nullptr) return 0;
     for (std::size_t i = 0; i < count && extras.fallbackCount < kMaxFallbacks; ++i) {
@@ -186,6 +188,7 @@ std::int32_t SetSpriteFontMissingGlyph(FontId id, char32_t codePoint) noexcept {
     SpriteFont* font = GetSpriteFont(id);
     if (font == nullptr) return 0;
     FontExtras& extras = ExtrasOf(*font);
+    BumpFontEpoch();
     extras.missingSet = true;
     // A value that is no character skips, as 0 does.
     extras.missing = sprite_font_format::IsGlyphCodePoint(codePoint) ? codePoint : 0;
@@ -195,6 +198,7 @@ std::int32_t SetSpriteFontMissingGlyph(FontId id, char32_t codePoint) noexcept {
 std::int32_t SetSpriteFontKerning(FontId id, bool on) noexcept {
     SpriteFont* font = GetSpriteFont(id);
     if (font == nullptr) return 0;
+    BumpFontEpoch();
     ExtrasOf(*font).kerningOff = !on;
     return 1;
 }

@@ -8,7 +8,9 @@
 // as the missing-character glyph.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 #include "font_extras.h"
 #include "markup.h"
@@ -27,8 +29,15 @@ struct GlyphRef {
     std::uint32_t textIndex; // byte offset of its character in the text
     std::int32_t pageIndex;
     std::uint8_t bytes;      // length of its character in the text
+    std::uint8_t moved;      // slot points at the walk's scratch (a fallback's glyph moved onto the baseline)
     std::uint32_t kernKey;   // what kerning looks it up by: the byte, or the code point; 0: never kerns
 };
+
+// A tab in UTF-8 text where the font has no glyph for it: a glyph that shows
+// nothing and moves the pen to the next tab stop (Spacing::tabStop).
+inline constexpr GlyphSlot kTabSlot{1, 0, 0, 0, 0, 0, 0, 0, 0};
+inline constexpr GlyphUv kNoUv{0.0f, 0.0f, 0.0f, 0.0f, false, 0, 0, 0, 0};
+inline bool IsTab(const GlyphRef& ref) noexcept { return ref.slot == &kTabSlot; }
 
 // How a call walks its text.
 struct TextWalk {
@@ -41,10 +50,9 @@ struct TextWalk {
     // Code-point walks only: colour and effect tags (markup.h) are stepped
     // over as if absent, and "[[" is one '[' whose character is both bytes.
     bool markup = false;
-    TagMemo* memo = nullptr;  // drawing calls note the tags stepped over here, to read them once
+    TagMemo* memo = nullptr;  // game calls note the tags stepped over here, to read them once
+    bool tabs = false;        // code-point walks: a tab without a glyph is kTabSlot
 };
-
-inline TextWalk ByteWalk(const SpriteFont& font, const unsigned char* text) noexcept { return TextWalk{font, text}; }
 
 // Decodes one UTF-8 character at p (not at its end or a 0 byte): the code
 // point and its length, or 0xFFFFFFFF for a malformed sequence (an overlong
@@ -117,6 +125,7 @@ SPRITE_FONT_HOT bool ForEachCodePoint(const TextWalk& walk, const unsigned char*
         }
         // The common case inline: the font's own glyph.
         bool found = false;
+        ref.moved = 0;
         if (table != nullptr) {
             if (const UnicodeGlyph* glyph = table->Find(d.c)) {
                 ref.slot = &glyph->slot;
@@ -138,6 +147,15 @@ SPRITE_FONT_HOT bool ForEachCodePoint(const TextWalk& walk, const unsigned char*
         }
         if (!found && d.c != kMalformed)
             found = table != nullptr ? FindBeyond(walk, d.c, &ref, &scratch) : FindGlyph(walk, d.c, &ref, &scratch);
+        if (!found && d.c == '\t' && walk.tabs) {
+            ref.slot = &kTabSlot;
+            ref.uv = &kNoUv;
+            ref.page = nullptr;
+            ref.font = &font;
+            ref.pageIndex = 0;
+            ref.kernKey = 0;
+            found = true;
+        }
         if (found) {
             ref.codePoint = d.c;
             ref.bytes = d.bytes;
@@ -158,7 +176,7 @@ SPRITE_FONT_HOT bool ForEachGlyph(const TextWalk& walk, const unsigned char* p, 
                                   Visit&& visit) noexcept {
     const SpriteFont& font = walk.font;
     const FontExtras& extras = ExtrasOf(font);
-    GlyphRef ref{nullptr, nullptr, &extras.atlas, &font, 0, 0, 0, 1, 0};
+    GlyphRef ref{nullptr, nullptr, &extras.atlas, &font, 0, 0, 0, 1, 0, 0};
     if (!walk.codePoints) {
         for (; p != end && *p != 0; ++p) {
             const unsigned char code = *p;
@@ -199,7 +217,16 @@ struct Spacing {
     bool kerning = false;     // add the pairs' amounts between glyphs
     float spaceExtra = 0.0f;  // added after every space glyph (justification); 0: none
     float glyphExtra = 0.0f;  // added after every glyph (justifying a line without spaces); 0: none
+    float tabStop = 0.0f;     // distance between tab stops, from the line's start; 0: tabs do not move the pen
 };
+
+// The pen at the tab stop after penX (a stop the pen stands on is passed).
+inline float NextTabStop(float penX, float tabStop) noexcept {
+    if (!(tabStop > 0.0f) || !std::isfinite(tabStop)) return penX;
+    const float stops = std::floor(penX / tabStop) + 1.0f;
+    const float next = stops * tabStop;
+    return std::isfinite(next) ? next : penX;
+}
 
 // Where a walk stands; a line walked in pieces carries it from one to the next.
 struct WalkState {
@@ -212,7 +239,8 @@ struct WalkState {
 // with the glyph before moves the pen by amount x size, visit(glyph, at,
 // penX) sees the glyph at the pen (false ends the walk, which then returns
 // false), and the pen advances by advance x size; a space then adds
-// spaceExtra. The sums are rounded to float as written, and a pair of
+// spaceExtra (a tab moves it to the next tab stop instead). A visitor that
+// takes a fourth argument gets the pair's kerning amount. The sums are rounded to float as written, and a pair of
 // amount 0 adds nothing at all (not even 0 x size, which is NaN for an
 // infinite size).
 template <typename Visit>
@@ -228,12 +256,17 @@ SPRITE_FONT_HOT bool Walk(const TextWalk& walk, const Spacing& spacing, const un
     bool started = state.started;
     GlyphRef previous = state.previous;
     const bool finished = ForEachGlyph(walk, p, end, [&](const GlyphRef& glyph, const unsigned char* at) {
+        std::int32_t amount = 0;
         if (kerning && started) {
-            const std::int32_t amount = PairKerning(walk, previous, glyph);
+            amount = PairKerning(walk, previous, glyph);
             if (amount != 0) penX = penX + ToFloat(amount) * size;
         }
-        if (!visit(glyph, at, penX)) return false;
-        penX = penX + ToFloat(glyph.slot->advance) * size;
+        if constexpr (std::is_invocable_v<Visit&, const GlyphRef&, const unsigned char*, float, std::int32_t>) {
+            if (!visit(glyph, at, penX, amount)) return false;
+        } else {
+            if (!visit(glyph, at, penX)) return false;
+        }
+        penX = IsTab(glyph) ? NextTabStop(penX, spacing.tabStop) : penX + ToFloat(glyph.slot->advance) * size;
         if (kerning) {
             previous = glyph;
             started = true;

@@ -181,10 +181,13 @@ TEST_F(Draw, HostileNumbersSaturate) {
     const auto trace = Trace(INT32_MAX, INT32_MIN, "A", 3e38f, 3e38f);
     EXPECT_EQ(trace[2], Zoom(kQuad, INT32_MAX, INT32_MAX));
     EXPECT_EQ(trace[3], Display(kQuad, INT32_MIN, INT32_MIN, INT32_MAX));  // -2 x 3e38 overflows to -inf
-    Set(StyleRotation, inf);
-    const auto turned = Trace(0, 0, "AB", std::nanf(""), -inf);
+    Set(StyleRotation, 1e30f);
+    const auto turned = Trace(0, 0, "AB", std::nanf(""), 3e38f);
     ASSERT_EQ(turned.size(), 8u);
-    EXPECT_EQ(turned[3], Display(kQuad, 0, 0, 255));  // NaN positions become 0
+    EXPECT_EQ(turned[3].op, Op::Display);
+    // An infinite turn or size would send every glyph to the screen's edge: nothing is drawn.
+    Set(StyleRotation, inf);
+    EXPECT_TRUE(Trace(0, 0, "AB", std::nanf(""), -inf).empty());
 }
 
 TEST_F(Draw, SourceRectDividesIntegerSumsByTheTextureSize) {

@@ -114,16 +114,15 @@ TEST_P(QuadsWay, EveryLayoutHandsOverTheQuadsItsPerGlyphCallsShow) {
         SpriteState perGlyphEnd, quadsEnd;
         const std::vector<Call> shown = PlayToQuads(perGlyph, 1024, 1024, &perGlyphEnd);
         EXPECT_EQ(PlayToQuads(quads, 1024, 1024, &quadsEnd), shown);
-        EXPECT_TRUE(quadsEnd == perGlyphEnd) << "the sprite is left otherwise";
-
-        // The short way makes no per-glyph call: after its quads come at most
-        // the rotation, texture rectangle and zoom it leaves.
-        std::size_t state = 0;
+        // The short way tells the platform nothing but its quads: the sprite
+        // keeps the state it had before the call.
+        SpriteState untouched;
+        PlayToQuads({}, 1024, 1024, &untouched);
+        EXPECT_TRUE(quadsEnd == untouched) << "the sprite was told a state";
         for (const Call& call : quads) {
             EXPECT_NE(call.op, Op::Display);
-            if (call.op != Op::Quad && call.op != Op::Color) ++state;
+            EXPECT_TRUE(call.op == Op::Quad || call.op == Op::Color) << "a per-glyph call on the short way";
         }
-        EXPECT_LE(state, 3u);
         if (std::string(row.name) != "nothing shown") {
             EXPECT_FALSE(shown.empty());
         }

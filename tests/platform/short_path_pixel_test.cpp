@@ -50,7 +50,7 @@ private:
     Screen& screen_;
 };
 
-TEST(ShortPath, SamePixelsAndSpriteStateAsPerGlyphCalls) {
+TEST(ShortPath, SamePixelsAsPerGlyphCallsAndTheSpriteKeepsItsState) {
     std::unique_ptr<Platform> platform;
     std::unique_ptr<Screen> screen;
     const std::string error = OpenOffscreen(platform, screen);
@@ -118,10 +118,29 @@ TEST(ShortPath, SamePixelsAndSpriteStateAsPerGlyphCalls) {
             } else {
                 DrawSpriteFontText(font, 30, 250, longText.c_str(), c.transparency, c.size);
             }
-            // Whoever displays the sprite next finds it as the last glyph left it.
-            screen->DisplaySprite3D(sprite3D, 700, 500, 255);
             screen->EndSprite3D();
             frames[way] = screen->ReadPixels();
+            if (way == 0) {
+                // The short way tells the sprite nothing: whoever displays it
+                // next finds the state it had before the call.
+                const std::vector<std::uint32_t> drawn = frames[0];
+                screen->BeginSprite3D();
+                screen->DisplaySprite3D(sprite3D, 700, 500, 255);
+                screen->EndSprite3D();
+                const std::vector<std::uint32_t> after = screen->ReadPixels();
+                screen->Clear(0x102030);
+                screen->BeginSprite3D();
+                screen->DisplaySprite3D(sprite3D, 700, 500, 255);
+                screen->EndSprite3D();
+                const std::vector<std::uint32_t> alone = screen->ReadPixels();
+                std::size_t moved = 0, shown = 0;
+                for (std::size_t i = 0; i < after.size(); ++i) {
+                    if ((drawn[i] & 0xFFFFFF) == 0x102030) moved += after[i] != alone[i];
+                    shown += (alone[i] & 0xFFFFFF) != 0x102030;
+                }
+                EXPECT_EQ(moved, 0u);
+                EXPECT_GT(shown, 0u);
+            }
             ASSERT_EQ(frames[way].size(), std::size_t{kScreenWidth} * kScreenHeight);
         }
         std::size_t differing = 0;

@@ -19,7 +19,9 @@
 //     Unicode's rules in UTF-8 blocks;
 //   - game text: a style per call, colour and effect tags, a typewriter
 //     reveal, per-glyph effects, caret stops, hit tests and selections on
-//     every layout.
+//     every layout;
+//   - kept texts, laid out once and drawn every frame from what they keep;
+//   - tabs in UTF-8 text move to the next tab stop (TextBlock::tabWidth).
 //
 // What it deliberately does not do
 //   - no shaping: a character is a glyph, drawn left to right (no
@@ -32,6 +34,19 @@
 //
 // Index: every public call, by topic. Each topic header compiles on its own.
 //
+//   The one call shape     sprite_font_text.h  (start here)
+//     TextCall: font, text and TextEncoding, SpriteTextLayout (line, block
+//     or path), an optional TextStyle, the start point. One operation per
+//     verb for every layout: MeasureTextCall, DrawTextCall, TextCallQuads,
+//     TextCallBounds, TextCallCaretStops, TextCallHitTest,
+//     TextCallSelection; TextEncoding, TextLayoutKind, SpriteTextLayout,
+//     TextExtent.
+//   Kept texts             sprite_font_text.h  (laid out once, drawn often)
+//     SpriteTextHandle; CreateSpriteText, SetSpriteTextString,
+//     SetSpriteTextLayout, SetSpriteTextFont, DestroySpriteText,
+//     DrawSpriteText, SpriteTextQuads, SpriteTextBounds, MeasureSpriteText,
+//     SpriteTextCaretStops, SpriteTextHitTest, SpriteTextSelection,
+//     SpriteTextLayoutCount
 //   Fonts                  sprite_font_fonts.h
 //     FontId, AutoId, SpriteHandle, StyleKind, GlyphSlot, SpriteFont,
 //     SpriteFontMetrics; InitSpriteFonts, LoadSpriteFont, GetSpriteFont,
@@ -40,6 +55,8 @@
 //     SpriteFontKerningUtf32, SetSpriteFontFallbacks,
 //     SetSpriteFontMissingGlyph, SpriteFontMissingCharacters,
 //     UnloadSpriteFont, SetSpriteFontKerning
+//
+// The older names below are one-line forms over the call shape:
 //   One line of text       sprite_font_lines.h
 //     SpriteFontTextWidth, SpriteFontTextHeight, DrawSpriteFontText,
 //     SpriteFontTextWidthUtf8, SpriteFontTextHeightUtf8,
@@ -67,6 +84,8 @@
 //     SpriteFontPathCaretStopsStyledUtf8, SpriteFontNearestCaretStop,
 //     SpriteFontSelectionQuadsUtf8, SpriteFontBlockSelectionQuadsUtf8,
 //     SpriteFontPathSelectionQuadsUtf8
+//
+// And the rest:
 //   Code pages, UTF-8      sprite_font_code_pages.h
 //     CodePage; CodePageToUnicode, UnicodeToCodePage, ConvertUtf8ToCodePage
 //   Distance-field fonts   sprite_font_fields.h
@@ -87,10 +106,12 @@
 //   A style parameter counts as zero only when its bits are those of +0.0.
 //
 // Memory
-//   The registry owns every font until the process ends; a font never moves,
-//   so its handle stays valid. Drawing and measuring allocate nothing (the
-//   UTF-8 forms aside: a text past 1023 converted bytes grows one kept
-//   buffer). A font's data block is read only during LoadSpriteFont.
+//   The registry owns every font until it is unloaded (UnloadSpriteFont) or
+//   the process ends; a font never moves, so its handle stays valid while
+//   it is loaded. Immediate calls allocate nothing: they lay out and place
+//   each glyph as they walk. A kept text owns its layout (sprite_font_text.h
+//   says how much); using it allocates nothing unless its layout must be
+//   made again. A font's data block is read only during LoadSpriteFont.
 //
 // Threads: one. Nothing here takes a lock.
 #pragma once
@@ -104,3 +125,4 @@
 #include "sprite_font_paths.h"
 #include "sprite_font_platform.h"
 #include "sprite_font_quads.h"
+#include "sprite_font_text.h"

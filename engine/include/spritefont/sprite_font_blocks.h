@@ -24,6 +24,10 @@ struct TextBlock {
     float lineSpacing = 1.0f;    // factor of the font's line height between baselines; NaN or infinite is 1.0
     std::int32_t maxLines = 0;   // 0 (or less): no limit; else later lines give way to an ellipsis
     bool kerning = true;         // add the font's kerning pairs between glyphs
+    // UTF-8 text: a tab (where the font has no glyph for it) moves the pen to
+    // the next multiple of this many of the font's spaces from the line's
+    // start; 0 or less: tabs take no room. Lines and paths use it too.
+    std::int32_t tabWidth = 4;
 };
 
 // width: the widest line, at least wrapWidth when wrapping and not left

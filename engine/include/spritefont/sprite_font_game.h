@@ -59,7 +59,9 @@ using GlyphEffectFunction = void (*)(GlyphEffect& glyph, void* user);
 inline constexpr std::int32_t RevealAll = 0x7FFFFFFF;
 
 // The whole style of one call. The font's stored styles (SetSpriteFontStyle,
-// SetSpriteFontColor, SetSpriteFontKerning) play no part and stay untouched.
+// SetSpriteFontColor, SetSpriteFontKerning) play no part, but for size and
+// transparency at -1.0; no call writes them. Size and transparency mean
+// what they mean in the calls without a style.
 struct TextStyle {
     float size = 1.0f;           // -1.0 or NaN: the font's StyleSize
     float rotation = 0.0f;       // degrees (lines, blocks)
@@ -68,7 +70,7 @@ struct TextStyle {
     float alignY = 0.0f;
     float maxLength = 0.0f;      // pixels; cuts a straight line; 0: no limit
     std::uint32_t tint = 0xFFFFFF;     // 0xBBGGRR
-    std::int32_t transparency = 255;   // 0..255 (clamped)
+    float transparency = 255.0f; // 0..255 (clamped); -1.0 or NaN: the font's StyleTransparency
     bool kerning = true;         // blocks also need TextBlock::kerning
     bool markup = false;         // read tags (see above)
     // The characters that draw: the first reveal characters of the text

@@ -92,8 +92,9 @@ float SpriteFontTextPathLength(FontId id, const char* text, float size) noexcept
 // closed one positions wrap round. A path of no length (see TextPathLength),
 // a NaN or infinite offset, an infinite size, an unknown id, a null text or
 // no platform or 3D sprite draw nothing. transparency and size as for
-// DrawSpriteFontText. Returns 0 always. The UTF-8 form converts first, as the
-// UTF-8 block forms do (CodePageFontDefault: the font's own code page).
+// DrawSpriteFontText. Returns 0 always. The UTF-8 form walks code points, as
+// every UTF-8 form does (a font without glyphs by code point reads them
+// through the code page asked for; CodePageFontDefault: its own).
 std::int32_t DrawSpriteFontTextOnPath(FontId id, const char* text, const TextPath& path, float offset,
                                       TextAlign align, float transparency, float size) noexcept;
 std::int32_t DrawSpriteFontTextOnPathUtf8(FontId id, const char* utf8, const TextPath& path, float offset,

@@ -1,0 +1,112 @@
+// sprite_font_text.h - one shape for every call, and text laid out once.
+//
+// A call is described once (TextCall: font, text and its encoding, layout,
+// optional style, start point) and handed to one operation per verb:
+// measure, draw, quads, bounds, caret stops, hit test, selection. Lines,
+// blocks and paths take every verb; the older names of the other headers
+// are one-line forms over these.
+//
+// A kept text (CreateSpriteText) decodes its characters, finds each glyph
+// (font of the fallback chain, page, rectangle), and keeps pen positions
+// with kerning and tabs, line breaks and caret stops. What a frame changes
+// (position, rotation, arc, anchors, transparency, tint, reveal, time,
+// effects) is applied when it is drawn, from what it keeps; what changes
+// the layout (its text, the font or its fallbacks, the block, the size,
+// kerning, markup, the code page) lays it out again, once, on the next use.
+//
+// Memory of a kept text: 96 bytes per kept glyph, 36 more per glyph taken
+// from a fallback font that sits on another baseline, 24 bytes per line,
+// its text and its path's points; drawing, quads, bounds, stops and hit
+// tests allocate nothing. A text whose font was unloaded draws nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sprite_font_blocks.h"
+#include "sprite_font_code_pages.h"
+#include "sprite_font_fonts.h"
+#include "sprite_font_game.h"
+#include "sprite_font_paths.h"
+#include "sprite_font_quads.h"
+
+enum TextLayoutKind : std::uint8_t { TextLayoutLine, TextLayoutBlock, TextLayoutPath };
+
+// What a layout depends on besides the text and its style.
+struct SpriteTextLayout {
+    TextLayoutKind kind = TextLayoutLine;
+    TextBlock block{};  // kind block (its tabWidth serves every kind)
+    TextPath path{};    // kind path (a kept text copies its points)
+    float pathOffset = 0.0f;
+    TextAlign pathAlign = TextAlignLeft;
+};
+
+enum TextEncoding : std::uint8_t {
+    TextEncodingUtf8,   // UTF-8 code points (markup and tabs as TextStyle says)
+    TextEncodingBytes,  // every byte a glyph slot, as the byte forms draw
+};
+
+// One call. Without a style the font's stored styles hold, with size and
+// transparency below in place of StyleSize and StyleTransparency unless
+// they are -1.0 (or NaN); with a style, the style alone.
+struct TextCall {
+    FontId font = 0;
+    const char* text = nullptr;
+    TextEncoding encoding = TextEncodingUtf8;
+    SpriteTextLayout layout{};
+    const TextStyle* style = nullptr;
+    float size = -1.0f;          // without a style
+    float transparency = -1.0f;  // without a style, 0..255
+    std::int32_t codePage = CodePageFontDefault;  // without a style (a style has its own)
+    std::int32_t x = 0, y = 0;   // lines and blocks: the start point (paths ignore it)
+};
+
+// What measuring finds. Lines: the width and height of the line under its
+// rotation and arc; blocks: the block's extent; paths: those of the text as
+// one line. length is the pen's travel along the writing (advances and
+// kerning, at the size): what a path needs of room.
+struct TextExtent {
+    std::int32_t width, height, lines;
+    float length;
+};
+
+TextExtent MeasureTextCall(const TextCall& call) noexcept;
+std::int32_t DrawTextCall(const TextCall& call) noexcept;  // returns 0
+std::size_t TextCallQuads(const TextCall& call, GlyphQuad* out, std::size_t capacity) noexcept;
+TextBounds TextCallBounds(const TextCall& call) noexcept;
+std::size_t TextCallCaretStops(const TextCall& call, CaretStop* out, std::size_t capacity) noexcept;
+std::uint32_t TextCallHitTest(const TextCall& call, float px, float py) noexcept;
+std::size_t TextCallSelection(const TextCall& call, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
+                              std::size_t capacity) noexcept;
+
+// ---------------------------------------------------------------------------
+// Kept texts. Handles are never 0 and never reused while the process runs;
+// a destroyed or unknown handle does nothing and gives 0.
+
+using SpriteTextHandle = std::uint32_t;  // 0 names no text
+
+// A kept UTF-8 text; 0 when the font is unknown, the text null or memory short.
+SpriteTextHandle CreateSpriteText(FontId font, const char* utf8, const SpriteTextLayout& layout) noexcept;
+// New text, layout or font for a kept text: laid out again on its next use.
+// Return 1, or 0 for an unknown handle or a null text.
+std::int32_t SetSpriteTextString(SpriteTextHandle text, const char* utf8) noexcept;
+std::int32_t SetSpriteTextLayout(SpriteTextHandle text, const SpriteTextLayout& layout) noexcept;
+std::int32_t SetSpriteTextFont(SpriteTextHandle text, FontId font) noexcept;
+void DestroySpriteText(SpriteTextHandle text) noexcept;
+
+// The verbs of a kept text, at (x, y) in the given style; they give exactly
+// what the same call on its text, layout and style gives.
+std::int32_t DrawSpriteText(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style) noexcept;
+std::size_t SpriteTextQuads(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
+                            GlyphQuad* out, std::size_t capacity) noexcept;
+TextBounds SpriteTextBounds(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style) noexcept;
+TextExtent MeasureSpriteText(SpriteTextHandle text, const TextStyle& style) noexcept;
+std::size_t SpriteTextCaretStops(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
+                                 CaretStop* out, std::size_t capacity) noexcept;
+std::uint32_t SpriteTextHitTest(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
+                                float px, float py) noexcept;
+std::size_t SpriteTextSelection(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
+                                std::uint32_t from, std::uint32_t to, SelectionQuad* out,
+                                std::size_t capacity) noexcept;
+// How many times the kept text was laid out (for tests and benchmarks).
+std::uint32_t SpriteTextLayoutCount(SpriteTextHandle text) noexcept;

@@ -1,0 +1,327 @@
+// Kept texts: laid out once, replayed to the placer at every use.
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unordered_map>
+#include <vector>
+
+#include "lay_line.h"
+#include "verbs.h"
+
+namespace sprite_font_detail {
+
+namespace {
+
+struct KeptLine {
+    LaidLine line;
+    std::uint32_t first, count;
+    LaidLineEnd end;
+};
+
+// What the layout was made for: a use whose resolved style differs in any
+// of these lays the text out again.
+struct LayoutKey {
+    std::uint64_t epoch = 0;
+    const SpriteFont* font = nullptr;
+    std::uint32_t size = 0;  // the size's bits
+    std::uint32_t tabStop = 0;
+    bool lineKerning = false, blockKerning = false, markup = false;
+    std::int32_t codePage = 0;
+    bool operator==(const LayoutKey&) const = default;
+};
+
+struct KeptText {
+    FontId font = 0;
+    std::vector<char> text;
+    SpriteTextLayout layout{};
+    std::vector<TextPathPoint> points;
+    bool laid = false;
+    LayoutKey key{};
+    LaidStart start{};
+    std::vector<LaidGlyph> glyphs;
+    std::vector<GlyphSlot> moved;
+    std::vector<KeptLine> lines;
+    std::uint32_t layouts = 0;
+};
+
+// Keeps what a layout hands out.
+class Recorder final : public LaidSink {
+public:
+    explicit Recorder(KeptText& kept) noexcept : kept_(kept) {}
+    bool failed = false;
+    void Start(const LaidStart& start) noexcept override { kept_.start = start; }
+    void Line(const LaidLine& line) noexcept override {
+        Try([&] {
+            kept_.lines.push_back(KeptLine{line, static_cast<std::uint32_t>(kept_.glyphs.size()), 0, {}});
+        });
+    }
+    void Glyph(const LaidGlyph& glyph) noexcept override {
+        Try([&] {
+            kept_.glyphs.push_back(glyph);
+            // A fallback's glyph moved onto the baseline lives in the walk's
+            // scratch: keep a copy, pointed at once the layout is done.
+            if (glyph.ref.moved != 0) kept_.moved.push_back(*glyph.ref.slot);
+        });
+    }
+    void LineEnd(const LaidLineEnd& end) noexcept override {
+        if (failed || kept_.lines.empty()) return;
+        KeptLine& line = kept_.lines.back();
+        line.end = end;
+        line.count = static_cast<std::uint32_t>(kept_.glyphs.size()) - line.first;
+    }
+
+private:
+    template <typename F>
+    void Try(F&& f) noexcept {
+        if (failed) return;
+        try {
+            f();
+        } catch (const std::bad_alloc&) {
+            failed = true;
+        }
+    }
+    KeptText& kept_;
+};
+
+struct Texts {
+    std::unordered_map<SpriteTextHandle, std::unique_ptr<KeptText>> byHandle;
+    SpriteTextHandle next = 1;
+};
+
+Texts& AllTexts() noexcept {
+    static Texts texts;
+    return texts;
+}
+
+KeptText* Find(SpriteTextHandle handle) noexcept {
+    Texts& texts = AllTexts();
+    const auto it = texts.byHandle.find(handle);
+    return it == texts.byHandle.end() ? nullptr : it->second.get();
+}
+
+bool CopyLayout(KeptText& kept, const SpriteTextLayout& layout) noexcept {
+    try {
+        std::vector<TextPathPoint> points;
+        if (layout.path.points != nullptr && layout.path.count != 0)
+            points.assign(layout.path.points, layout.path.points + layout.path.count);
+        kept.points = std::move(points);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    kept.layout = layout;
+    kept.layout.path.points = kept.points.empty() ? nullptr : kept.points.data();
+    kept.layout.path.count = kept.points.size();
+    kept.laid = false;
+    return true;
+}
+
+bool CopyText(KeptText& kept, const char* utf8) noexcept {
+    try {
+        std::vector<char> text(utf8, utf8 + std::strlen(utf8) + 1);
+        kept.text = std::move(text);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    kept.laid = false;
+    return true;
+}
+
+// The kept text resolved for a use in a style, laid out again when what its
+// layout depends on changed. False: it shows nothing (its font is gone, or
+// memory ran short).
+bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y, Resolved* out) noexcept {
+    Resolved& r = *out;
+    r.font = GetSpriteFont(kept.font);
+    if (r.font == nullptr) return false;
+    r.platform = GetSpritePlatform();
+    r.text = reinterpret_cast<const unsigned char*>(kept.text.data());
+    r.utf8 = true;
+    r.codePage = style.codePage;
+    const TextLayoutKind kind = kept.layout.kind;
+    r.kind = kind == TextLayoutBlock || kind == TextLayoutPath ? kind : TextLayoutLine;
+    r.block = &kept.layout.block;
+    r.path = &kept.layout.path;
+    r.pathOffset = kept.layout.pathOffset;
+    r.pathAlign = kept.layout.pathAlign;
+    r.x = x;
+    r.y = y;
+    ResolveStyle(r, &style, -1.0f, -1.0f);
+    const LayoutKey key{FontEpoch(), r.font, std::bit_cast<std::uint32_t>(r.size), std::bit_cast<std::uint32_t>(r.tabStop),
+                        r.lineKerning, r.blockKerning, r.game.markup, r.codePage};
+    if (kept.laid && key == kept.key) return true;
+    kept.laid = false;
+    kept.glyphs.clear();
+    kept.moved.clear();
+    kept.lines.clear();
+    try {
+        // Room for every byte's glyph and an ellipsis, so the layout never grows them midway.
+        kept.glyphs.reserve(kept.text.size() + 4);
+        kept.moved.reserve(kept.text.size() + 4);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    Recorder recorder(kept);
+    Lay(r, recorder, true);
+    if (recorder.failed) return false;
+    std::size_t moved = 0;
+    for (LaidGlyph& g : kept.glyphs)
+        if (g.ref.moved != 0) g.ref.slot = &kept.moved[moved++];
+    kept.key = key;
+    kept.laid = true;
+    ++kept.layouts;
+    return true;
+}
+
+template <typename Placer>
+void Replay(const KeptText& kept, Placer& placer) noexcept {
+    placer.Start(kept.start);
+    const LaidGlyph* glyphs = kept.glyphs.data();
+    for (const KeptLine& line : kept.lines) {
+        placer.Line(line.line);
+        for (std::uint32_t i = line.first, end = line.first + line.count; i != end; ++i) placer.Glyph(glyphs[i]);
+        placer.LineEnd(line.end);
+    }
+}
+
+// The start of a kept line moved by its anchors, from what it keeps.
+void AnchorKept(const KeptText& kept, const Resolved& r, std::int32_t* x, std::int32_t* y) noexcept {
+    if (r.kind != TextLayoutLine) return;
+    if (!IsPlusZero(r.alignX)) {
+        const float width = ToFloat(MeasureLaid(r, kept.glyphs.data(), kept.glyphs.size(), Extent::Width));
+        *x = RoundToInt32(ToFloat(*x) - width * r.alignX);
+    }
+    if (!IsPlusZero(r.alignY)) {
+        const float height = ToFloat(MeasureLaid(r, kept.glyphs.data(), kept.glyphs.size(), Extent::Height));
+        *y = RoundToInt32(ToFloat(*y) - height * r.alignY);
+    }
+}
+
+struct KeptRun {
+    const KeptText& kept;
+    const Resolved& r;
+    static void Go(const void* self, AnyEmitter& out, std::int32_t x, std::int32_t y) noexcept {
+        const auto& k = *static_cast<const KeptRun*>(self);
+        Placer<AnyEmitter> placer(k.r, x, y, out);
+        Replay(k.kept, placer);
+    }
+};
+
+template <typename Verb, typename Result>
+Result WithKept(SpriteTextHandle handle, std::int32_t x, std::int32_t y, const TextStyle& style, Result otherwise,
+                Verb&& verb) noexcept {
+    KeptText* kept = Find(handle);
+    Resolved r;
+    if (kept == nullptr || !Use(*kept, style, x, y, &r) || !r.shows) return otherwise;
+    AnchorKept(*kept, r, &x, &y);
+    const KeptRun run{*kept, r};
+    return verb(Run{&KeptRun::Go, &run, x, y}, *kept);
+}
+
+}  // namespace
+
+}  // namespace sprite_font_detail
+
+using namespace sprite_font_detail;
+
+SpriteTextHandle CreateSpriteText(FontId font, const char* utf8, const SpriteTextLayout& layout) noexcept {
+    if (GetSpriteFont(font) == nullptr || utf8 == nullptr) return 0;
+    try {
+        auto kept = std::make_unique<KeptText>();
+        kept->font = font;
+        if (!CopyText(*kept, utf8) || !CopyLayout(*kept, layout)) return 0;
+        Texts& texts = AllTexts();
+        if (texts.next == 0) return 0;  // every handle was handed out
+        const SpriteTextHandle handle = texts.next++;
+        texts.byHandle.emplace(handle, std::move(kept));
+        return handle;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+}
+
+std::int32_t SetSpriteTextString(SpriteTextHandle text, const char* utf8) noexcept {
+    KeptText* kept = Find(text);
+    if (kept == nullptr || utf8 == nullptr) return 0;
+    return CopyText(*kept, utf8) ? 1 : 0;
+}
+
+std::int32_t SetSpriteTextLayout(SpriteTextHandle text, const SpriteTextLayout& layout) noexcept {
+    KeptText* kept = Find(text);
+    if (kept == nullptr) return 0;
+    return CopyLayout(*kept, layout) ? 1 : 0;
+}
+
+std::int32_t SetSpriteTextFont(SpriteTextHandle text, FontId font) noexcept {
+    KeptText* kept = Find(text);
+    if (kept == nullptr || GetSpriteFont(font) == nullptr) return 0;
+    kept->font = font;
+    kept->laid = false;
+    return 1;
+}
+
+void DestroySpriteText(SpriteTextHandle text) noexcept { AllTexts().byHandle.erase(text); }
+
+std::int32_t DrawSpriteText(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style) noexcept {
+    KeptText* kept = Find(text);
+    Resolved r;
+    if (kept == nullptr || !Use(*kept, style, x, y, &r) || !CanDraw(r)) return 0;
+    AnchorKept(*kept, r, &x, &y);
+    DrawResolved(r, x, y, [&](auto& placer) { Replay(*kept, placer); });
+    return 0;
+}
+
+std::size_t SpriteTextQuads(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
+                            GlyphQuad* out, std::size_t capacity) noexcept {
+    return WithKept(text, x, y, style, std::size_t{0},
+                    [&](const Run& run, const KeptText&) { return RunQuads(run, out, capacity); });
+}
+
+TextBounds SpriteTextBounds(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style) noexcept {
+    return WithKept(text, x, y, style, TextBounds{0.0f, 0.0f, 0.0f, 0.0f},
+                    [&](const Run& run, const KeptText&) { return RunBounds(run); });
+}
+
+TextExtent MeasureSpriteText(SpriteTextHandle text, const TextStyle& style) noexcept {
+    KeptText* kept = Find(text);
+    Resolved r;
+    if (kept == nullptr || !Use(*kept, style, 0, 0, &r)) return TextExtent{0, 0, 0, 0.0f};
+    double length = 0.0;
+    for (const LaidGlyph& g : kept->glyphs) {
+        if (g.ellipsis) continue;
+        length += static_cast<double>(g.kern) * r.size;
+        length += g.tabJump != 0.0f ? static_cast<double>(g.tabJump) : static_cast<double>(g.ref.slot->advance) * r.size;
+    }
+    if (r.kind == TextLayoutBlock) {
+        const TextBlockExtent& e = kept->start.extent;
+        return TextExtent{e.width, e.height, e.lines, static_cast<float>(length)};
+    }
+    const LaidGlyph* glyphs = kept->glyphs.data();
+    return TextExtent{MeasureLaid(r, glyphs, kept->glyphs.size(), Extent::Width),
+                      MeasureLaid(r, glyphs, kept->glyphs.size(), Extent::Height), 1, static_cast<float>(length)};
+}
+
+std::size_t SpriteTextCaretStops(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
+                                 CaretStop* out, std::size_t capacity) noexcept {
+    return WithKept(text, x, y, style, std::size_t{0},
+                    [&](const Run& run, const KeptText&) { return RunStops(run, out, capacity); });
+}
+
+std::uint32_t SpriteTextHitTest(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
+                                float px, float py) noexcept {
+    return WithKept(text, x, y, style, std::uint32_t{0}, [&](const Run& run, const KeptText& kept) {
+        return RunHit(run, kept.layout.kind == TextLayoutBlock, px, py);
+    });
+}
+
+std::size_t SpriteTextSelection(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
+                                std::uint32_t from, std::uint32_t to, SelectionQuad* out,
+                                std::size_t capacity) noexcept {
+    return WithKept(text, x, y, style, std::size_t{0}, [&](const Run& run, const KeptText&) {
+        return RunSelection(run, from, to, out, capacity);
+    });
+}
+
+std::uint32_t SpriteTextLayoutCount(SpriteTextHandle text) noexcept {
+    const KeptText* kept = Find(text);
+    return kept == nullptr ? 0 : kept->layouts;
+}

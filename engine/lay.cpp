@@ -1,0 +1,280 @@
+// Resolving a call, laying out its text, and measuring it.
+#include <cmath>
+#include <cstring>
+
+#include "block_lines.h"
+#include "lay_line.h"
+#include "layout.h"
+
+namespace sprite_font_detail {
+
+namespace {
+std::uint64_t g_epoch = 1;
+}  // namespace
+
+std::uint64_t FontEpoch() noexcept { return g_epoch; }
+void BumpFontEpoch() noexcept { ++g_epoch; }
+
+float TabStopOf(const SpriteFont& font, std::int32_t tabWidth, float size) noexcept {
+    if (tabWidth <= 0) return 0.0f;
+    const FontExtras& extras = ExtrasOf(font);
+    GlyphRef space{};
+    std::int32_t advance = 0;
+    if (OwnGlyph(font, extras, U' ', CodePageOf(extras), &space)) advance = space.slot->advance;
+    const float stop = ToFloat(tabWidth) * (ToFloat(advance) * size);
+    return std::isfinite(stop) && stop > 0.0f ? stop : 0.0f;
+}
+
+void ResolveStyle(Resolved& r, const TextStyle* style, float size, float transparency) noexcept {
+    const SpriteFont& font = *r.font;
+    const bool blockKerns = r.block == nullptr || r.block->kerning;
+    if (style == nullptr) {
+        r.size = UsesFontDefault(size) ? font.StyleSize : size;
+        const float t = UsesFontDefault(transparency) ? ToFloat(font.StyleTransparency) : transparency;
+        r.alpha = RoundToInt32(t);
+        r.rotation = font.StyleRotation;
+        r.arc = font.StyleArc;
+        r.alignX = font.StyleAlignX;
+        r.alignY = font.StyleAlignY;
+        r.maxLength = font.StyleMaxLength;
+        r.lineKerning = !ExtrasOf(font).kerningOff && HasKerning(font);
+        r.blockKerning = blockKerns && HasKerning(font);
+        r.game = GameStyle{};
+    } else {
+        r.size = UsesFontDefault(style->size) ? font.StyleSize : style->size;
+        float t = UsesFontDefault(style->transparency) ? ToFloat(font.StyleTransparency) : style->transparency;
+        t = t > 255.0f ? 255.0f : (t > 0.0f ? t : 0.0f);  // NaN: 0
+        r.alpha = RoundToInt32(t);
+        r.rotation = style->rotation;
+        r.arc = style->arc;
+        r.alignX = style->alignX;
+        r.alignY = style->alignY;
+        r.maxLength = style->maxLength;
+        r.lineKerning = style->kerning && HasKerning(font);
+        r.blockKerning = blockKerns && style->kerning && HasKerning(font);
+        r.game.on = true;
+        r.game.markup = style->markup;
+        r.game.reveal = style->reveal;
+        r.game.effect = style->effect;
+        r.game.user = style->user;
+        r.game.time = std::isfinite(style->time) ? style->time : 0.0f;
+        r.game.tint = style->tint & 0xFFFFFF;
+        r.game.size = r.size;
+    }
+    r.tabStop = r.utf8 ? TabStopOf(font, r.block != nullptr ? r.block->tabWidth : 4, r.size) : 0.0f;
+    // An infinite size or turn would send every glyph to the screen's edge.
+    r.shows = std::isfinite(r.size) && std::isfinite(r.rotation) && std::isfinite(r.arc);
+}
+
+Resolved Resolve(const TextCall& call) noexcept {
+    Resolved r;
+    const SpriteFont* font = GetSpriteFont(call.font);
+    if (font == nullptr || call.text == nullptr) return r;
+    r.font = font;
+    r.platform = GetSpritePlatform();
+    r.text = reinterpret_cast<const unsigned char*>(call.text);
+    r.utf8 = call.encoding != TextEncodingBytes;
+    r.codePage = call.style != nullptr ? call.style->codePage : call.codePage;
+    const TextLayoutKind kind = call.layout.kind;
+    r.kind = kind == TextLayoutBlock || kind == TextLayoutPath ? kind : TextLayoutLine;
+    r.block = &call.layout.block;
+    r.path = &call.layout.path;
+    r.pathOffset = call.layout.pathOffset;
+    r.pathAlign = call.layout.pathAlign;
+    r.x = call.x;
+    r.y = call.y;
+    ResolveStyle(r, call.style, call.size, call.transparency);
+    return r;
+}
+
+namespace {
+
+// Whether a walked glyph is the ellipsis's, not the text's.
+inline bool IsEllipsis(const block::Setting& s, const unsigned char* at) noexcept {
+    return at >= s.ellipsis && at < s.ellipsis + sizeof s.ellipsis;
+}
+
+block::Setting BlockSetting(const Resolved& r, const TextWalk& walk) noexcept {
+    TextBlock own = *r.block;
+    own.kerning = r.blockKerning;
+    block::Setting s = block::MakeSetting(walk, r.size, own);
+    s.spacing.tabStop = r.tabStop;
+    return s;
+}
+
+void LayBlock(const Resolved& r, const TextWalk& given, LaidSink& sink, bool measure) noexcept {
+    using namespace block;
+    // Game text notes the tags its walks step over, for the reader that follows.
+    TagMemo memo;
+    TextWalk walk = given;
+    if (r.game.on) walk.memo = &memo;
+    GameReader reader(r, &memo);
+    const Setting s = BlockSetting(r, walk);
+    const unsigned char* bytes = walk.origin;
+    // Centring or right-aligning without a width needs the widest line, and
+    // anchoring the whole extent, before the first line is placed.
+    const bool anchor = !IsPlusZero(r.alignX) || !IsPlusZero(r.alignY);
+    const bool roomFromText = !s.wrapping && (s.align == TextAlignCenter || s.align == TextAlignRight);
+    float room = s.wrap;
+    LaidStart start;
+    start.lineAdvance = s.lineAdvance;
+    start.lineHeight = s.lineHeight;
+    start.textLength = TextLength(bytes);
+    LineWidths widths;  // the measured lines, for the layout below
+    if (measure || anchor || roomFromText) {
+        const Measured measured = MeasureLines(s, bytes, &widths);
+        if (roomFromText) room = measured.widest;
+        start.extent = ExtentOf(s, measured);
+        start.measured = true;
+    }
+    sink.Start(start);
+    const bool measureLines = s.align != TextAlignLeft;
+    LaidGlyph g{};
+    g.rgba = 0xFFFFFFFFu;
+    g.markAlpha = 255;
+    const Setting& walked = s;
+    Layout(walked, bytes, measureLines, [&](std::int64_t index, const Line& line) {
+        const Placement place = Place(walked, room, line);
+        const auto lineIndex = static_cast<std::uint32_t>(index);
+        sink.Line(LaidLine{lineIndex, place.shift});
+        g.line = lineIndex;
+        const float end = WalkLine(walked, line, place,
+                                   [&](const GlyphRef& glyph, const unsigned char* at, float penX, std::int32_t kern) {
+                                       g.ref = glyph;
+                                       g.penX = penX;
+                                       g.kern = kern;
+                                       g.tabJump = IsTab(glyph) ? NextTabStop(penX, r.tabStop) - penX : 0.0f;
+                                       g.ellipsis = IsEllipsis(walked, at);
+                                       if (r.game.on) reader.Fill(g);
+                                       sink.Glyph(g);
+                                       return true;
+                                   });
+        sink.LineEnd(LaidLineEnd{lineIndex, static_cast<std::uint32_t>(line.end - bytes), end});
+    }, &widths);
+}
+
+void LayPath(const Resolved& r, const TextWalk& walk, LaidSink& sink) noexcept {
+    LaidStart start = LineStartOf(r, walk);
+    start.runLength = RunLength(r);
+    std::size_t glyphs = 0;
+    ForEachGlyph(walk, walk.origin, nullptr, [&](const GlyphRef&, const unsigned char*) {
+        ++glyphs;
+        return true;
+    });
+    start.runGlyphs = glyphs;
+    LayLine(r, walk, sink, start);
+}
+
+}  // namespace
+
+// Paths lay their glyphs as a line does, once the run is known.
+void Lay(const Resolved& r, LaidSink& sink, bool measure) noexcept {
+    const TextWalk walk = WalkOf(r);
+    switch (r.kind) {
+        case TextLayoutBlock: LayBlock(r, walk, sink, measure); break;
+        case TextLayoutPath: LayPath(r, walk, sink); break;
+        default: LayLine(r, walk, sink, LineStartOf(r, walk)); break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Measuring.
+
+namespace {
+
+// The measurement over glyphs given by each(visit), visit(slot, kern,
+// tabJump) per glyph; across: the first glyph's line height.
+template <typename Each>
+std::int32_t MeasureWith(const Resolved& r, std::int32_t firstLineHeight, Extent extent, Each&& each) noexcept {
+    const float size = r.size;
+    const bool width = extent == Extent::Width;
+    // Degrees throughout; measurement turns by arc x advance x size per glyph,
+    // with no division by lineHeight (drawing divides: see place.h).
+    float angle = r.rotation;
+    const float arc = r.arc;
+    const float across = ToFloat(firstLineHeight) * size;
+    float radians = DegToRad(angle);
+    float total = width ? across * Sin(radians) : across * Cos(radians);
+    if (IsPlusZero(arc) && std::isfinite(size)) {
+        // Without an arc the direction never turns (adding 0 x advance x size
+        // can only change the sign of a zero angle, which no rounded result
+        // shows): one factor serves every glyph.
+        const float factor = width ? Cos(radians) : Sin(radians);
+        each([&](const GlyphSlot& slot, std::int32_t kern, float tabJump) {
+            if (kern != 0) total = total + (ToFloat(kern) * size) * factor;
+            const float along = tabJump != 0.0f ? tabJump : ToFloat(slot.advance) * size;
+            total = total + along * factor;
+        });
+        return RoundToInt32(total);
+    }
+    each([&](const GlyphSlot& slot, std::int32_t kern, float tabJump) {
+        if (kern != 0) total = total + (ToFloat(kern) * size) * (width ? Cos(radians) : Sin(radians));
+        const float advance = ToFloat(slot.advance);
+        angle = angle + (arc * advance) * size;
+        radians = DegToRad(angle);
+        const float along = tabJump != 0.0f ? tabJump : advance * size;
+        total = total + along * (width ? Cos(radians) : Sin(radians));
+    });
+    return RoundToInt32(total);
+}
+
+}  // namespace
+
+std::int32_t MeasureLine(const Resolved& r, Extent extent) noexcept {
+    const TextWalk walk = WalkOf(r);
+    // The first character's line height seeds the extent across the writing,
+    // whether or not it has a glyph (an empty text reads slot 0, which is all 0).
+    std::int32_t first = 0;
+    if (!walk.codePoints) {
+        first = r.font->glyphs[walk.origin[0]].lineHeight;
+    } else {
+        ForEachGlyph(walk, walk.origin, nullptr, [&](const GlyphRef& glyph, const unsigned char* at) {
+            // Tags before the first character take no room: it is the first glyph.
+            if (at == walk.origin || walk.markup) first = glyph.slot->lineHeight;
+            return false;
+        });
+    }
+    Spacing spacing{r.size, r.lineKerning};
+    spacing.tabStop = r.tabStop;
+    return MeasureWith(r, first, extent, [&](auto&& visit) {
+        WalkState state;
+        Walk(walk, spacing, walk.origin, nullptr, state,
+             [&](const GlyphRef& glyph, const unsigned char*, float penX, std::int32_t kern) {
+                 visit(*glyph.slot, kern, IsTab(glyph) ? NextTabStop(penX, r.tabStop) - penX : 0.0f);
+                 return true;
+             });
+    });
+}
+
+std::int32_t MeasureLaid(const Resolved& r, const LaidGlyph* glyphs, std::size_t count, Extent extent) noexcept {
+    std::int32_t first = 0;
+    if (count != 0 && (glyphs[0].ref.textIndex == 0 || r.game.markup)) first = glyphs[0].ref.slot->lineHeight;
+    return MeasureWith(r, first, extent, [&](auto&& visit) {
+        for (std::size_t i = 0; i < count; ++i) visit(*glyphs[i].ref.slot, glyphs[i].kern, glyphs[i].tabJump);
+    });
+}
+
+double RunLength(const Resolved& r) noexcept {
+    const TextWalk walk = WalkOf(r);
+    Spacing spacing{r.size, r.lineKerning};
+    spacing.tabStop = r.tabStop;
+    WalkState state;
+    double length = 0.0;
+    const double size = r.size;
+    Walk(walk, spacing, walk.origin, nullptr, state,
+         [&](const GlyphRef& glyph, const unsigned char*, float penX, std::int32_t kern) {
+             length += static_cast<double>(kern) * size;
+             length += IsTab(glyph) ? static_cast<double>(NextTabStop(penX, r.tabStop) - penX)
+                                    : static_cast<double>(glyph.slot->advance) * size;
+             return true;
+         });
+    return length;
+}
+
+TextBlockExtent MeasureBlockOf(const Resolved& r) noexcept {
+    const TextWalk walk = WalkOf(r);
+    const block::Setting s = BlockSetting(r, walk);
+    return block::ExtentOf(s, block::MeasureLines(s, walk.origin));
+}
+
+}  // namespace sprite_font_detail

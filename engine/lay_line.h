@@ -1,0 +1,86 @@
+// The one line's layout, a template so that the immediate straight line
+// hands its glyphs to the quad writer's placer without a virtual call.
+#pragma once
+
+#include <cstring>
+
+#include "layout.h"
+
+namespace sprite_font_detail {
+
+// Fills a laid glyph's game fields from a reader that follows the text.
+class GameReader {
+public:
+    GameReader(const Resolved& r, const TagMemo* memo) noexcept : reader_(r.text, r.utf8 && r.game.markup, memo) {}
+    void Fill(LaidGlyph& g) noexcept {
+        reader_.To(g.ref.textIndex, g.ref.bytes);
+        g.before = static_cast<std::uint32_t>(reader_.Before());
+        g.through = static_cast<std::uint32_t>(reader_.Characters());
+        const MarkupState& m = reader_.State();
+        g.rgba = m.Rgba();
+        g.markAlpha = static_cast<std::uint8_t>(m.Alpha());
+        g.effects = static_cast<std::uint8_t>((m.Wave() ? kWave : 0) | (m.Shake() ? kShake : 0) |
+                                              (m.Pulse() ? kPulse : 0));
+    }
+
+private:
+    TextReader reader_;
+};
+
+inline std::uint32_t TextLength(const unsigned char* text) noexcept {
+    return static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(text)));
+}
+
+inline LaidStart LineStartOf(const Resolved& r, const TextWalk& walk) noexcept {
+    LaidStart start;
+    start.lineHeight = ToFloat(LineHeightOf(ExtrasOf(*r.font))) * r.size;
+    start.textLength = TextLength(walk.origin);
+    return start;
+}
+
+// Lays one line (or a path's text) out after start.
+template <typename Sink>
+void LayLine(const Resolved& r, const TextWalk& walk, Sink& sink, const LaidStart& start) noexcept {
+    sink.Start(start);
+    sink.Line(LaidLine{0, 0});
+    Spacing spacing{r.size, r.lineKerning};
+    spacing.tabStop = r.tabStop;
+    WalkState state;
+    LaidGlyph g{};
+    g.rgba = 0xFFFFFFFFu;
+    g.markAlpha = 255;
+    if (r.game.on) {
+        TagMemo memo;
+        TextWalk noted = walk;
+        noted.memo = &memo;
+        GameReader reader(r, &memo);
+        Walk(noted, spacing, walk.origin, nullptr, state,
+             [&](const GlyphRef& glyph, const unsigned char*, float penX, std::int32_t kern) {
+                 g.ref = glyph;
+                 g.penX = penX;
+                 g.kern = kern;
+                 g.tabJump = IsTab(glyph) ? NextTabStop(penX, r.tabStop) - penX : 0.0f;
+                 reader.Fill(g);
+                 sink.Glyph(g);
+                 return true;
+             });
+    } else {
+        Walk(walk, spacing, walk.origin, nullptr, state,
+             [&](const GlyphRef& glyph, const unsigned char*, float penX, std::int32_t kern) {
+                 g.ref = glyph;
+                 g.penX = penX;
+                 g.kern = kern;
+                 if (IsTab(glyph)) [[unlikely]] {
+                     g.tabJump = NextTabStop(penX, r.tabStop) - penX;
+                     sink.Glyph(g);
+                     g.tabJump = 0.0f;
+                     return true;
+                 }
+                 sink.Glyph(g);
+                 return true;
+             });
+    }
+    sink.LineEnd(LaidLineEnd{0, start.textLength, state.penX});
+}
+
+}  // namespace sprite_font_detail

@@ -1,0 +1,278 @@
+// One operation per verb over a call: measure, draw, quads, bounds, caret
+// stops, hit test, selection, for lines, blocks and paths alike.
+#include "verbs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "lay_line.h"
+
+namespace sprite_font_detail {
+
+void AnchorLine(const Resolved& r, std::int32_t* x, std::int32_t* y) noexcept {
+    if (!IsPlusZero(r.alignX)) {
+        const float width = ToFloat(MeasureLine(r, Extent::Width));
+        *x = RoundToInt32(ToFloat(*x) - width * r.alignX);
+    }
+    if (!IsPlusZero(r.alignY)) {
+        const float height = ToFloat(MeasureLine(r, Extent::Height));
+        *y = RoundToInt32(ToFloat(*y) - height * r.alignY);
+    }
+}
+
+namespace {
+
+// Fills up to capacity GlyphQuads and counts them all.
+struct QuadCollector {
+    GlyphQuad* out;
+    std::size_t capacity;
+    std::size_t count = 0;
+    void operator()(const PlacedGlyph& g, const float x[4], const float y[4]) noexcept {
+        if (out != nullptr && count < capacity) {
+            GlyphQuad& q = out[count];
+            const GlyphRef& ref = *g.ref;
+            const GlyphSlot& slot = *ref.slot;
+            q.code = SlotCodeOf(ref);
+            std::copy(x, x + 4, q.x);
+            std::copy(y, y + 4, q.y);
+            q.srcX = slot.srcX, q.srcY = slot.srcY, q.srcWidth = g.srcWidth, q.srcHeight = slot.srcHeight;
+            q.codePoint = ref.codePoint;
+            q.textIndex = ref.textIndex;
+            q.font = reinterpret_cast<FontId>(ref.font);
+            q.page = ref.pageIndex;
+        }
+        ++count;
+    }
+};
+
+// The box round every corner; all 0 when nothing shows.
+struct BoundsCollector {
+    TextBounds box{0.0f, 0.0f, 0.0f, 0.0f};
+    bool empty = true;
+    void operator()(const PlacedGlyph&, const float x[4], const float y[4]) noexcept {
+        for (int i = 0; i < 4; ++i) {
+            if (empty) {
+                box = TextBounds{x[i], y[i], x[i], y[i]};
+                empty = false;
+            }
+            box.left = std::min(box.left, x[i]);
+            box.right = std::max(box.right, x[i]);
+            box.top = std::min(box.top, y[i]);
+            box.bottom = std::max(box.bottom, y[i]);
+        }
+    }
+};
+
+// Takes caret stops and hands them to on(stop).
+template <typename On>
+class StopEmitter final : public AnyEmitter {
+public:
+    explicit StopEmitter(On& on) noexcept : on_(on) { stops = true; }
+    void SetTurn(float) noexcept override {}
+    void Glyph(const PlacedGlyph&) noexcept override {}
+    void Stop(const StopPoint& stop) noexcept override { on_(stop); }
+
+private:
+    On& on_;
+};
+
+template <typename On>
+void EachStop(const Run& run, On&& on) noexcept {
+    StopEmitter<std::remove_reference_t<On>> emitter(on);
+    run(emitter);
+}
+
+// Squared distance from (px, py) to the segment, in double.
+double SegmentDistance2(const StopPoint& s, double px, double py) noexcept {
+    const double ax = s.x0, ay = s.y0, bx = s.x1, by = s.y1;
+    const double dx = bx - ax, dy = by - ay;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0.0 ? ((px - ax) * dx + (py - ay) * dy) / len2 : 0.0;
+    t = t < 0.0 ? 0.0 : (t > 1.0 ? 1.0 : t);
+    const double ex = ax + t * dx - px, ey = ay + t * dy - py;
+    return ex * ex + ey * ey;
+}
+
+struct NearestStop {
+    double px, py;
+    bool any = false;
+    std::uint32_t index = 0;
+    double best = std::numeric_limits<double>::infinity();
+    void operator()(const StopPoint& stop) noexcept {
+        const double d = SegmentDistance2(stop, px, py);
+        if (!any) index = stop.textIndex;  // a NaN point or distance keeps the first
+        any = true;
+        if (d < best) {
+            best = d;
+            index = stop.textIndex;
+        }
+    }
+};
+
+struct SelectionCollector {
+    std::uint32_t from, to;
+    SelectionQuad* out;
+    std::size_t capacity;
+    std::size_t count = 0;
+    bool open = false;  // previous holds a stop that a next one on its line may close
+    StopPoint previous{};
+    void operator()(const StopPoint& stop) noexcept {
+        const StopPoint& p = previous;
+        if (open && p.textIndex >= from && p.textIndex < to) {
+            if (out != nullptr && count < capacity) {
+                out[count] = SelectionQuad{p.textIndex, {p.x1, stop.x1, p.x0, stop.x0}, {p.y1, stop.y1, p.y0, stop.y0}};
+            }
+            ++count;
+        }
+        previous = stop;
+        open = !stop.lineEnd;
+    }
+};
+
+}  // namespace
+
+std::size_t RunQuads(const Run& run, GlyphQuad* out, std::size_t capacity) noexcept {
+    QuadCollector collector{out, capacity};
+    CornerEmitter<QuadCollector&> emitter(collector);
+    run(emitter);
+    return collector.count;
+}
+
+TextBounds RunBounds(const Run& run) noexcept {
+    BoundsCollector collector;
+    CornerEmitter<BoundsCollector&> emitter(collector);
+    run(emitter);
+    return collector.box;
+}
+
+std::size_t RunStops(const Run& run, CaretStop* out, std::size_t capacity) noexcept {
+    std::size_t count = 0;
+    EachStop(run, [&](const StopPoint& stop) {
+        if (out != nullptr && count < capacity) out[count] = CaretStop{stop.textIndex, stop.x0, stop.y0, stop.x1, stop.y1};
+        ++count;
+    });
+    return count;
+}
+
+std::uint32_t RunHit(const Run& run, bool, float px, float py) noexcept {
+    double x = px, y = py;
+    // Far away (or infinitely), every distance squared rounds alike: such a
+    // point is first brought to within a margin of the text, which keeps
+    // its direction's nearest stop.
+    constexpr double kNear = 1e7, kMargin = 1e4;
+    if (!(std::fabs(x) < kNear && std::fabs(y) < kNear)) {
+        double left = std::numeric_limits<double>::infinity(), top = left, right = -left, bottom = -left;
+        EachStop(run, [&](const StopPoint& stop) {
+            left = std::min({left, double{stop.x0}, double{stop.x1}});
+            right = std::max({right, double{stop.x0}, double{stop.x1}});
+            top = std::min({top, double{stop.y0}, double{stop.y1}});
+            bottom = std::max({bottom, double{stop.y0}, double{stop.y1}});
+        });
+        if (left <= right) {
+            if (!std::isnan(x)) x = std::clamp(x, left - kMargin, right + kMargin);
+            if (!std::isnan(y)) y = std::clamp(y, top - kMargin, bottom + kMargin);
+        }
+    }
+    NearestStop nearest{x, y};
+    EachStop(run, nearest);
+    return nearest.index;
+}
+
+std::size_t RunSelection(const Run& run, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
+                         std::size_t capacity) noexcept {
+    if (to < from) std::swap(from, to);
+    SelectionCollector collector{from, to, out, capacity};
+    EachStop(run, collector);
+    return collector.count;
+}
+
+namespace {
+
+// An immediate call's layout, run into an emitter.
+struct Immediate {
+    const Resolved& r;
+    static void Go(const void* self, AnyEmitter& out, std::int32_t x, std::int32_t y) noexcept {
+        const Resolved& r = static_cast<const Immediate*>(self)->r;
+        Placer<AnyEmitter> placer(r, x, y, out);
+        Lay(r, placer, false);
+    }
+};
+
+// The call resolved, with a line's start anchored; false: nothing to place.
+bool Prepared(const Resolved& r, std::int32_t* x, std::int32_t* y) noexcept {
+    if (r.font == nullptr || !r.shows) return false;
+    *x = r.x;
+    *y = r.y;
+    if (r.kind == TextLayoutLine) AnchorLine(r, x, y);
+    return true;
+}
+
+template <typename Verb>
+auto WithRun(const TextCall& call, Verb&& verb, decltype(verb(std::declval<const Run&>())) otherwise) noexcept {
+    const Resolved r = Resolve(call);
+    std::int32_t x = 0, y = 0;
+    if (!Prepared(r, &x, &y)) return otherwise;
+    const Immediate immediate{r};
+    return verb(Run{&Immediate::Go, &immediate, x, y});
+}
+
+}  // namespace
+
+}  // namespace sprite_font_detail
+
+using namespace sprite_font_detail;
+
+TextExtent MeasureTextCall(const TextCall& call) noexcept {
+    const Resolved r = Resolve(call);
+    if (r.font == nullptr) return TextExtent{0, 0, 0, 0.0f};
+    const float length = static_cast<float>(RunLength(r));
+    if (r.kind == TextLayoutBlock) {
+        const TextBlockExtent e = MeasureBlockOf(r);
+        return TextExtent{e.width, e.height, e.lines, length};
+    }
+    return TextExtent{MeasureLine(r, Extent::Width), MeasureLine(r, Extent::Height), 1, length};
+}
+
+std::int32_t DrawTextCall(const TextCall& call) noexcept {
+    const Resolved r = Resolve(call);
+    if (!CanDraw(r)) return 0;
+    std::int32_t x = r.x, y = r.y;
+    if (r.kind == TextLayoutLine) AnchorLine(r, &x, &y);
+    DrawResolved(r, x, y, [&](auto& placer) {
+        using P = std::remove_reference_t<decltype(placer)>;
+        if constexpr (std::is_same_v<P, Placer<QuadWriter>>) {
+            // The plain line, the hot way: no virtual call per glyph.
+            if (r.kind == TextLayoutLine) {
+                const TextWalk walk = WalkOf(r);
+                LayLine(r, walk, placer, LineStartOf(r, walk));
+                return;
+            }
+        }
+        Lay(r, placer, false);
+    });
+    return 0;
+}
+
+std::size_t TextCallQuads(const TextCall& call, GlyphQuad* out, std::size_t capacity) noexcept {
+    return WithRun(call, [&](const Run& run) { return RunQuads(run, out, capacity); }, std::size_t{0});
+}
+
+TextBounds TextCallBounds(const TextCall& call) noexcept {
+    return WithRun(call, [&](const Run& run) { return RunBounds(run); }, TextBounds{0.0f, 0.0f, 0.0f, 0.0f});
+}
+
+std::size_t TextCallCaretStops(const TextCall& call, CaretStop* out, std::size_t capacity) noexcept {
+    return WithRun(call, [&](const Run& run) { return RunStops(run, out, capacity); }, std::size_t{0});
+}
+
+std::uint32_t TextCallHitTest(const TextCall& call, float px, float py) noexcept {
+    const bool rows = call.layout.kind == TextLayoutBlock;
+    return WithRun(call, [&](const Run& run) { return RunHit(run, rows, px, py); }, std::uint32_t{0});
+}
+
+std::size_t TextCallSelection(const TextCall& call, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
+                              std::size_t capacity) noexcept {
+    return WithRun(call, [&](const Run& run) { return RunSelection(run, from, to, out, capacity); }, std::size_t{0});
+}

@@ -1,0 +1,67 @@
+// The verbs over a resolved call, for the immediate calls and kept texts
+// alike. A source runs one layout into a placer: an immediate call lays its
+// text out (Lay), a kept text replays what it keeps.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "layout.h"
+#include "place.h"
+
+namespace sprite_font_detail {
+
+// The line's start moved by its anchor factors against its measured extent.
+void AnchorLine(const Resolved& r, std::int32_t* x, std::int32_t* y) noexcept;
+
+// A run of some layout into an AnyEmitter at a start point.
+struct Run {
+    void (*run)(const void* source, AnyEmitter& out, std::int32_t x, std::int32_t y);
+    const void* source;
+    std::int32_t x, y;
+    void operator()(AnyEmitter& out) const noexcept { run(source, out, x, y); }
+};
+
+std::size_t RunQuads(const Run& run, GlyphQuad* out, std::size_t capacity) noexcept;
+TextBounds RunBounds(const Run& run) noexcept;
+std::size_t RunStops(const Run& run, CaretStop* out, std::size_t capacity) noexcept;
+std::uint32_t RunHit(const Run& run, bool rows, float px, float py) noexcept;
+// Draws through the short way where the platform takes quads, else through
+// the per-glyph calls; feed(placer) runs the layout into the placer it is
+// given (a Placer<QuadWriter>, Placer<GameEmitter<QuadWriter>> or
+// Placer<AnyEmitter>).
+template <typename Feed>
+void DrawResolved(const Resolved& r, std::int32_t x, std::int32_t y, Feed&& feed) noexcept {
+    QuadWriter writer(*r.platform, *r.font, r.alpha);
+    if (writer.Ready()) {
+        if (r.game.on) {
+            GameEmitter<QuadWriter> game(writer, r.game, r.alpha);
+            Placer<GameEmitter<QuadWriter>> placer(r, x, y, game);
+            feed(placer);
+        } else {
+            Placer<QuadWriter> placer(r, x, y, writer);
+            feed(placer);
+        }
+        writer.Finish();
+        return;
+    }
+    PerGlyphCalls calls(*r.platform, *r.font, r.alpha);
+    if (r.game.on) {
+        GameAny game(calls, r.game, r.alpha);
+        Placer<AnyEmitter> placer(r, x, y, game);
+        feed(placer);
+    } else {
+        Placer<AnyEmitter> placer(r, x, y, calls);
+        feed(placer);
+    }
+}
+
+// Whether a resolved call can draw at all.
+inline bool CanDraw(const Resolved& r) noexcept {
+    return r.font != nullptr && r.shows && r.platform != nullptr && r.font->sprite3D != 0;
+}
+
+std::size_t RunSelection(const Run& run, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
+                         std::size_t capacity) noexcept;
+
+}  // namespace sprite_font_detail
