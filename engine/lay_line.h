@@ -49,7 +49,9 @@ void LayLine(const Resolved& r, const TextWalk& walk, Sink& sink, const LaidStar
     LaidGlyph g{};
     g.rgba = 0xFFFFFFFFu;
     g.markAlpha = 255;
-    if (r.game.on) {
+    // Sinks that only ever take plain text (the straight line's) say so.
+    constexpr bool game = !requires { Sink::kPlainOnly; };
+    if (game && r.game.on) {
         TagMemo memo;
         TextWalk noted = walk;
         noted.memo = &memo;

@@ -243,7 +243,7 @@ public:
         }
     }
 
-    SPRITE_FONT_HOT void Glyph(const LaidGlyph& g) noexcept override {
+    void Glyph(const LaidGlyph& g) noexcept override {
         switch (mode_) {
             case Mode::Straight: Straight(g); break;
             case Mode::Turned: Turned(g); break;
@@ -314,7 +314,7 @@ private:
         if constexpr (std::is_base_of_v<AnyEmitter, Emitter>) out_.Stop(stop);
     }
 
-    SPRITE_FONT_HOT void Straight(const LaidGlyph& g) noexcept {
+    void Straight(const LaidGlyph& g) noexcept {
         if (cut_) return;
         const float maxLength = r_.maxLength;
         if (IsPlusZero(maxLength)) {
@@ -468,5 +468,35 @@ private:
     double length_ = 0.0, pen_ = 0.0, gap_ = 0.0, baseline_ = 0.0;
     bool closed_ = false, first_ = true;
 };
+
+// The straight line without a length limit, the common text: only its
+// upright placement, so that the walk or replay that feeds it inlines it.
+template <typename Emitter>
+class StraightSink {
+public:
+    static constexpr bool kPlainOnly = true;
+    StraightSink(const Resolved& r, std::int32_t x, std::int32_t y, Emitter& out) noexcept
+        : out_(out), frame_(UprightFrameOf(*r.font, x, y, r.size)) {}
+    // Whether the call is such a line.
+    static bool Takes(const Resolved& r) noexcept {
+        return r.kind == TextLayoutLine && IsPlusZero(DegToRad(r.rotation)) && IsPlusZero(DegToRad(r.arc)) &&
+               IsPlusZero(r.maxLength);
+    }
+    void Start(const LaidStart&) noexcept { out_.SetTurn(0.0f); }  // once per call, even for no glyph
+    void Line(const LaidLine&) noexcept {}
+    SPRITE_FONT_HOT void Glyph(const LaidGlyph& g) noexcept { out_.Glyph(PlaceUpright(frame_, g.ref, g.penX)); }
+    void LineEnd(const LaidLineEnd&) noexcept {}
+
+private:
+    Emitter& out_;
+    UprightFrame frame_;
+};
+
+// Made once, in place.cpp.
+extern template class Placer<QuadWriter>;
+extern template class Placer<GameEmitter<QuadWriter>>;
+extern template class Placer<AnyEmitter>;
+extern template class GameEmitter<QuadWriter>;
+extern template class GameEmitter<AnyEmitter>;
 
 }  // namespace sprite_font_detail

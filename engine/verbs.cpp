@@ -240,17 +240,14 @@ std::int32_t DrawTextCall(const TextCall& call) noexcept {
     if (!CanDraw(r)) return 0;
     std::int32_t x = r.x, y = r.y;
     if (r.kind == TextLayoutLine) AnchorLine(r, &x, &y);
-    DrawResolved(r, x, y, [&](auto& placer) {
-        using P = std::remove_reference_t<decltype(placer)>;
-        if constexpr (std::is_same_v<P, Placer<QuadWriter>>) {
-            // The plain line, the hot way: no virtual call per glyph.
-            if (r.kind == TextLayoutLine) {
-                const TextWalk walk = WalkOf(r);
-                LayLine(r, walk, placer, LineStartOf(r, walk));
-                return;
-            }
+    DrawResolved(r, x, y, [&](auto& sink) {
+        if constexpr (std::is_base_of_v<LaidSink, std::remove_reference_t<decltype(sink)>>) {
+            Lay(r, sink, false);
+        } else {
+            // The plain straight line, the hot way: no virtual call per glyph.
+            const TextWalk walk = WalkOf(r);
+            LayLine(r, walk, sink, LineStartOf(r, walk));
         }
-        Lay(r, placer, false);
     });
     return 0;
 }

@@ -27,9 +27,8 @@ TextBounds RunBounds(const Run& run) noexcept;
 std::size_t RunStops(const Run& run, CaretStop* out, std::size_t capacity) noexcept;
 std::uint32_t RunHit(const Run& run, bool rows, float px, float py) noexcept;
 // Draws through the short way where the platform takes quads, else through
-// the per-glyph calls; feed(placer) runs the layout into the placer it is
-// given (a Placer<QuadWriter>, Placer<GameEmitter<QuadWriter>> or
-// Placer<AnyEmitter>).
+// the per-glyph calls; feed(sink) runs the layout into the sink it is given:
+// a StraightSink<QuadWriter> for the plain straight line, else a Placer.
 template <typename Feed>
 void DrawResolved(const Resolved& r, std::int32_t x, std::int32_t y, Feed&& feed) noexcept {
     QuadWriter writer(*r.platform, *r.font, r.alpha);
@@ -38,6 +37,9 @@ void DrawResolved(const Resolved& r, std::int32_t x, std::int32_t y, Feed&& feed
             GameEmitter<QuadWriter> game(writer, r.game, r.alpha);
             Placer<GameEmitter<QuadWriter>> placer(r, x, y, game);
             feed(placer);
+        } else if (StraightSink<QuadWriter>::Takes(r)) {
+            StraightSink<QuadWriter> sink(r, x, y, writer);
+            feed(sink);
         } else {
             Placer<QuadWriter> placer(r, x, y, writer);
             feed(placer);
