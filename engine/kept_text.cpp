@@ -17,6 +17,8 @@ struct KeptLine {
     std::uint32_t first, count;
     LaidLineEnd end;
 };
+// What sprite_font_text.h tells users a kept glyph and line cost.
+static_assert(sizeof(LaidGlyph) == 88 && sizeof(GlyphSlot) == 36 && sizeof(KeptLine) == 28);
 
 // What the layout was made for: a use whose resolved style differs in any
 // of these lays the text out again.
@@ -153,16 +155,20 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     kept.glyphs.clear();
     kept.moved.clear();
     kept.lines.clear();
-    try {
-        // Room for every byte's glyph and an ellipsis, so the layout never grows them midway.
-        kept.glyphs.reserve(kept.text.size() + 4);
-        kept.moved.reserve(kept.text.size() + 4);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
     Recorder recorder(kept);
     Lay(r, recorder, true);
     if (recorder.failed) return false;
+    // A text laid out shorter than before gives back what it no longer needs.
+    const auto tighten = [](auto& v) {
+        if (v.capacity() > v.size() + v.size() / 4 + 16) v.shrink_to_fit();
+    };
+    try {
+        tighten(kept.glyphs);
+        tighten(kept.moved);
+        tighten(kept.lines);
+    } catch (const std::bad_alloc&) {
+        // keeps the larger buffers
+    }
     std::size_t moved = 0;
     for (LaidGlyph& g : kept.glyphs)
         if (g.ref.moved != 0) g.ref.slot = &kept.moved[moved++];

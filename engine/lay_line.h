@@ -69,6 +69,13 @@ void LayLine(const Resolved& r, const TextWalk& walk, Sink& sink, const LaidStar
     } else {
         Walk(walk, spacing, walk.origin, nullptr, state,
              [&](const GlyphRef& glyph, const unsigned char*, float penX, std::int32_t kern) {
+                 // A sink that needs only the glyph and its pen takes them as the walk has them.
+                 if constexpr (requires { sink.Plain(glyph, penX); }) {
+                     if (!IsTab(glyph)) [[likely]] {
+                         sink.Plain(glyph, penX);
+                         return true;
+                     }
+                 }
                  g.ref = glyph;
                  g.penX = penX;
                  g.kern = kern;

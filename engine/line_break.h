@@ -45,12 +45,6 @@ inline LineBreakClass LineBreakClassOf(char32_t cp) noexcept {
     return static_cast<LineBreakClass>(LineBreakEntryOf(cp) & kLineBreakClassMask);
 }
 
-// Mandatory breaks: a line ends after BK, CR (unless LF follows), LF and NL.
-inline bool IsMandatoryBreakClass(LineBreakClass c) noexcept {
-    return c == LineBreakClass::BK || c == LineBreakClass::CR || c == LineBreakClass::LF ||
-           c == LineBreakClass::NL;
-}
-
 // A character a line may end in without the line's width counting it: the
 // space, the zero-width space, the tab and the other breaking spaces
 // (ideographic space, en and em spaces...). No-break spaces are not.

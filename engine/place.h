@@ -485,6 +485,7 @@ public:
     void Start(const LaidStart&) noexcept { out_.SetTurn(0.0f); }  // once per call, even for no glyph
     void Line(const LaidLine&) noexcept {}
     SPRITE_FONT_HOT void Glyph(const LaidGlyph& g) noexcept { out_.Glyph(PlaceUpright(frame_, g.ref, g.penX)); }
+    SPRITE_FONT_HOT void Plain(const GlyphRef& ref, float penX) noexcept { out_.Glyph(PlaceUpright(frame_, ref, penX)); }
     void LineEnd(const LaidLineEnd&) noexcept {}
 
 private:

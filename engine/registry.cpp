@@ -35,7 +35,7 @@ struct RecordDeleter {
 
 struct Registry {
     std::unique_ptr<SpriteFont*[]> table;
-    std::vector<std::unique_ptr<FontRecord, RecordDeleter>> fonts;  // owns every font ever loaded
+    std::vector<std::unique_ptr<FontRecord, RecordDeleter>> fonts;  // owns every loaded font until it is unloaded
     std::unordered_set<FontId> handles;              // tells a real handle from any other large value
 };
 

@@ -3,9 +3,10 @@
 // implementations: our own OpenGL renderer (gl_backend.cpp) and SDL's
 // renderer (sdl_renderer_backend.cpp), for applications that own one.
 //
-// Every frame is drawn into an 800 x 600 back buffer (except on an
-// application's renderer, which draws into the application's target);
-// showing copies it into the window, so a repaint can show it again.
+// Every frame is drawn into the screen's back buffer, of the size the
+// screen was opened at (800 x 600 unless asked otherwise; on an
+// application's renderer, the application's target); showing copies it
+// into the window, so a repaint can show it again.
 #pragma once
 
 #include <cstddef>

@@ -14,10 +14,12 @@
 // the layout (its text, the font or its fallbacks, the block, the size,
 // kerning, markup, the code page) lays it out again, once, on the next use.
 //
-// Memory of a kept text: 96 bytes per kept glyph, 36 more per glyph taken
-// from a fallback font that sits on another baseline, 24 bytes per line,
-// its text and its path's points; drawing, quads, bounds, stops and hit
-// tests allocate nothing. A text whose font was unloaded draws nothing.
+// Memory of a kept text: 88 bytes per kept glyph (a character with a
+// glyph), 36 more per glyph taken from a fallback font that sits on another
+// baseline, 28 bytes per line, its text and its path's points (vectors that
+// grow by doubling, trimmed after each layout). Drawing, quads, bounds,
+// stops and hit tests allocate nothing. A text whose font was unloaded
+// draws nothing.
 #pragma once
 
 #include <cstddef>
