@@ -8,6 +8,8 @@
 // saved and put back; glFinish stands in for the offscreen flip's wait).
 // "batched_per_glyph_seam" is the batched way through the per-glyph seam
 // calls (texture rectangle, zoom, turn, display) instead of ready quads.
+// "kept" (straight only) is the batched row's line made a kept text once
+// (CreateSpriteText) and drawn with DrawSpriteText, measured as "batched".
 //
 // Times are CPU time of the whole process, the driver's threads included:
 // on a machine shared with other work, waiting is not the path's cost.
@@ -33,6 +35,7 @@ namespace {
 enum class Layout { Straight, Rotated, Arced };
 enum class Path {
     Batched,
+    Kept,
     PerGlyphSeam,
     PerGlyphCall,
     VertexFloor,
@@ -245,7 +248,16 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
     } else {
         PerGlyphCalls perGlyph(screen);
         if (path == Path::PerGlyphSeam) perGlyph.KeepRuns();
-        SpritePlatform* platform = path == Path::Batched ? static_cast<SpritePlatform*>(&screen) : &perGlyph;
+        const bool batched = path == Path::Batched || path == Path::Kept;
+        SpritePlatform* platform = batched ? static_cast<SpritePlatform*>(&screen) : &perGlyph;
+        // The kept line's style is what the byte call gets from the font's
+        // reset styles: size 1, opaque, no turn.
+        const SpriteTextHandle kept = path == Path::Kept ? CreateSpriteText(1, kLine, SpriteTextLayout{}) : 0;
+        const TextStyle keptStyle{};
+        if (path == Path::Kept && kept == 0) {
+            state.SkipWithError("CreateSpriteText failed");
+            return;
+        }
         std::uint64_t calls = 0;
         for (auto _ : state) {
             const std::uint64_t quadsBefore = screen.Stats().quads;
@@ -253,8 +265,12 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
             const double start = ProcessCpuSeconds();
             SetSpritePlatform(platform);
             screen.BeginSprite3D();
-            for (std::int32_t line = 0; line < lines; ++line)
-                DrawSpriteFontText(1, 0, kOffscreenY, kLine, 255.0f, 1.0f);
+            if (kept != 0) {
+                for (std::int32_t line = 0; line < lines; ++line) DrawSpriteText(kept, 0, kOffscreenY, keptStyle);
+            } else {
+                for (std::int32_t line = 0; line < lines; ++line)
+                    DrawSpriteFontText(1, 0, kOffscreenY, kLine, 255.0f, 1.0f);
+            }
             screen.EndSprite3D();
             state.SetIterationTime(ProcessCpuSeconds() - start);
             const double flushStart = ProcessCpuSeconds();
@@ -264,6 +280,11 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
             calls = screen.Stats().geometryCalls - callsBefore;
         }
         SetSpritePlatform(&screen);
+        if (kept != 0) {
+            // 1 when every draw used the layout made at creation.
+            state.counters["layouts"] = benchmark::Counter(static_cast<double>(SpriteTextLayoutCount(kept)));
+            DestroySpriteText(kept);
+        }
         state.counters["flush_per_glyph"] = benchmark::Counter(
             flushSeconds / static_cast<double>(glyphs * state.iterations()) * 1e9);
         // Counted by the screen: the draw calls its batch made for the frame.
@@ -281,6 +302,7 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
         {"straight", Layout::Straight}, {"rotated", Layout::Rotated}, {"arced", Layout::Arced}};
     const std::pair<const char*, Path> paths[] = {
         {"batched", Path::Batched},
+        {"kept", Path::Kept},
         {"batched_per_glyph_seam", Path::PerGlyphSeam},
         {"per_glyph_call", Path::PerGlyphCall},
         {"vertex_floor", Path::VertexFloor},
@@ -293,6 +315,8 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
             for (const std::int64_t glyphs : {160, 10000, 100000}) {
                 // SDL's share does not depend on how the quads were turned.
                 if (path == Path::SdlShare && layout != Layout::Straight) continue;
+                // A kept text is judged where the byte call has its peer: straight.
+                if (path == Path::Kept && layout != Layout::Straight) continue;
                 const std::string name = std::string("draw/") + layoutName + "/" + pathName + "/" +
                                          std::to_string(glyphs);
                 benchmark::RegisterBenchmark(name.c_str(), BM_Draw, layout, path)

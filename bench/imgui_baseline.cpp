@@ -2,7 +2,11 @@
 // same 40-glyph lines, the same glyph counts, in the same process and run:
 //   imgui/add_text/N       - ImDrawList::AddText of every line: layout,
 //                            vertices and indices, ready for a renderer;
-//   imgui/calc_text_size/N - ImFont::CalcTextSizeA of every line.
+//   imgui/calc_text_size/N - ImFont::CalcTextSizeA of every line;
+//   imgui/add_text_wrapped/12 - AddText of the UTF-8 Latin paragraph of
+//                            latin_text.h with a wrap width, the narrowest
+//                            at which ImGui breaks it into 12 lines: the peer
+//                            of kept/wrapped/12, per character of the text.
 // The face is DejaVu Sans at 44 px, the demonstration font's line height
 // (ImGui's own font scaled to 44 px when DejaVu Sans is missing). The atlas
 // is built once; no window or GL is needed, ImGui only writes its buffers.
@@ -16,8 +20,10 @@
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
+#include "latin_text.h"
 #include "process_clock.h"
 
 namespace {
@@ -90,6 +96,56 @@ void BM_ImGuiAddText(benchmark::State& state) {
     SetCounters(state, lines);
 }
 
+// The narrowest wrap width at which ImGui breaks text into lines lines, or
+// 0 when none does.
+float ImGuiWrapWidthFor(const ImFont* font, const char* text, int lines) {
+    const char* end = text + std::strlen(text);
+    const auto linesAt = [&](float width) {
+        const ImVec2 size = font->CalcTextSizeA(kPixels, FLT_MAX, width, text, end);
+        return static_cast<int>(size.y / kPixels + 0.5f);
+    };
+    int low = 1, high = static_cast<int>(font->CalcTextSizeA(kPixels, FLT_MAX, 0.0f, text, end).x) + 1;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (linesAt(static_cast<float>(mid)) <= lines)
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    return linesAt(static_cast<float>(low)) == lines ? static_cast<float>(low) : 0.0f;
+}
+
+// As BM_ImGuiAddText, one paragraph wrapped by AddText itself each frame.
+void BM_ImGuiAddTextWrapped(benchmark::State& state) {
+    ImFont* font = Font();
+    const auto lines = static_cast<int>(state.range(0));
+    const float width = ImGuiWrapWidthFor(font, kLatinParagraph, lines);
+    if (width <= 0.0f) {
+        state.SkipWithError("no wrap width breaks the paragraph into the lines asked for");
+        return;
+    }
+    const char* end = kLatinParagraph + std::strlen(kLatinParagraph);
+    ImDrawList list(ImGui::GetDrawListSharedData());
+    const ImVec2 origin(0.0f, 100.0f);
+    for (auto _ : state) {
+        const double start = ProcessCpuSeconds();
+        list._ResetForNewFrame();
+        list.PushClipRect(ImVec2(0.0f, 0.0f), ImVec2(4096.0f, 4096.0f));
+        list.PushTextureID(font->ContainerAtlas->TexID);
+        list.AddText(font, kPixels, origin, IM_COL32_WHITE, kLatinParagraph, end, width);
+        benchmark::DoNotOptimize(list.VtxBuffer.Data);
+        benchmark::DoNotOptimize(list.IdxBuffer.Data);
+        benchmark::ClobberMemory();
+        state.SetIterationTime(ProcessCpuSeconds() - start);
+    }
+    const double characters = static_cast<double>(Utf8Characters(kLatinParagraph));
+    state.counters["wrap_width"] = benchmark::Counter(static_cast<double>(width));
+    state.counters["quads"] = benchmark::Counter(static_cast<double>(list.VtxBuffer.Size / 4));
+    state.counters["glyphs"] = benchmark::Counter(characters);
+    state.counters["per_glyph"] = benchmark::Counter(
+        characters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_ImGuiCalcTextSize(benchmark::State& state) {
     const ImFont* font = Font();
     const auto lines = static_cast<std::int32_t>(state.range(0) / kLineGlyphs);
@@ -119,6 +175,10 @@ void BM_ImGuiCalcTextSize(benchmark::State& state) {
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("imgui/add_text_wrapped/12", BM_ImGuiAddTextWrapped)
+        ->Arg(12)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
     return 0;
 }();
 

@@ -22,6 +22,7 @@ import statistics
 import sys
 
 GLYPHS = ("160", "10000", "100000")
+PER_ITEM = ("per_glyph", "per_hit")  # counters of seconds per item (kInvert rates)
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 DECORATION = re.compile(r"^(iterations:\d+|repeats:\d+|min_time:[\d.]+|manual_time|real_time|process_time)$")
 
@@ -52,14 +53,15 @@ class Runs:
 
     def values(self, name, field):
         """Every repetition's value of field; field 'ns' is the time per iteration
-        in ns, 'per_glyph' the counter in ns, any other a counter as it is."""
+        in ns, 'per_glyph' and 'per_hit' the counter (seconds) in ns, any other
+        a counter as it is."""
         runs = self.reps.get(name) or ([self.medians[name]] if name in self.medians else [])
         out = []
         for run in runs:
             if field == "ns":
                 value = run["real_time"] * UNIT_NS.get(run.get("time_unit", "ns"), 1.0)
-            elif field == "per_glyph":
-                value = run.get("per_glyph", math.nan) * 1e9
+            elif field in PER_ITEM:
+                value = run.get(field, math.nan) * 1e9
             else:
                 value = run.get(field, math.nan)
             if not math.isnan(value):
@@ -202,6 +204,14 @@ def main(argv):
     for n in GLYPHS:
         s.ratio(f"batched straight / ImGui AddText, {n} glyphs", f"draw/straight/batched/{n}", f"imgui/add_text/{n}", 1.0)
 
+    s.heading("Kept texts (laid out once by CreateSpriteText) against ImGui's AddText (per glyph of text)")
+    for n in GLYPHS:
+        s.ratio(f"kept straight line / ImGui AddText, {n} glyphs", f"draw/straight/kept/{n}", f"imgui/add_text/{n}", 0.8)
+    s.ratio("kept 12-line wrapped block / ImGui AddText wrapped, UTF-8 Latin", "kept/wrapped/12",
+            "imgui/add_text_wrapped/12", 1.0)
+    s.bound("SpriteTextHitTest on a kept 2,000-character block", "kept/hit_test/2000", "per_hit", 2.0, "us",
+            scale=1e-3)
+
     s.heading("Turned drawing against the vertex floor of the same layout")
     for layout in ("rotated", "arced"):
         for n in GLYPHS:
@@ -252,7 +262,7 @@ def main(argv):
     s.heading("Fonts of code points (per glyph of text; one font of 7,000 ideographs on four pages)")
     for n in GLYPHS[:2]:
         s.ratio(f"UTF-8 Latin / byte drawing, same font, {n} glyphs", f"unicode/latin_utf8/{n}",
-                f"unicode/latin_bytes/{n}", 1.15)
+                f"unicode/latin_bytes/{n}", 1.1)
         s.ratio(f"ideographs / Latin, UTF-8, same font, {n} glyphs", f"unicode/cjk_utf8/{n}",
                 f"unicode/latin_utf8/{n}", 1.1)
         s.ratio(f"glyph from a chain's second font / its first, {n} glyphs", f"unicode/chain_second/{n}",
@@ -268,7 +278,7 @@ def main(argv):
 
     s.heading("Markup read as the walk goes: a tagged line against the plain line (per glyph)")
     for n in GLYPHS:
-        s.ratio(f"markup on / plain UTF-8 line, {n} glyphs", f"game/markup/{n}", f"game/plain/{n}", 1.2)
+        s.ratio(f"markup on / plain UTF-8 line, {n} glyphs", f"game/markup/{n}", f"game/plain/{n}", 1.15)
 
     perf_tests(s, perf)
     s.print()
