@@ -191,15 +191,10 @@ void Replay(const KeptText& kept, Placer& placer) noexcept {
 
 // The start of a kept line moved by its anchors, from what it keeps.
 void AnchorKept(const KeptText& kept, const Resolved& r, std::int32_t* x, std::int32_t* y) noexcept {
-    if (r.kind != TextLayoutLine) return;
-    if (!IsPlusZero(r.alignX)) {
-        const float width = ToFloat(MeasureLaid(r, kept.glyphs.data(), kept.glyphs.size(), Extent::Width));
-        *x = RoundToInt32(ToFloat(*x) - width * r.alignX);
-    }
-    if (!IsPlusZero(r.alignY)) {
-        const float height = ToFloat(MeasureLaid(r, kept.glyphs.data(), kept.glyphs.size(), Extent::Height));
-        *y = RoundToInt32(ToFloat(*y) - height * r.alignY);
-    }
+    if (r.kind != TextLayoutLine || (IsPlusZero(r.alignX) && IsPlusZero(r.alignY))) return;
+    const LineMeasure m = MeasureLaid(r, kept.glyphs.data(), kept.glyphs.size());
+    if (!IsPlusZero(r.alignX)) *x = RoundToInt32(ToFloat(*x) - ToFloat(m.width) * r.alignX);
+    if (!IsPlusZero(r.alignY)) *y = RoundToInt32(ToFloat(*y) - ToFloat(m.height) * r.alignY);
 }
 
 struct KeptRun {
@@ -291,19 +286,12 @@ TextExtent MeasureSpriteText(SpriteTextHandle text, const TextStyle& style) noex
     KeptText* kept = Find(text);
     Resolved r;
     if (kept == nullptr || !Use(*kept, style, 0, 0, &r)) return TextExtent{0, 0, 0, 0.0f};
-    double length = 0.0;
-    for (const LaidGlyph& g : kept->glyphs) {
-        if (g.ellipsis) continue;
-        length += static_cast<double>(g.kern) * r.size;
-        length += g.tabJump != 0.0f ? static_cast<double>(g.tabJump) : static_cast<double>(g.ref.slot->advance) * r.size;
-    }
+    const LineMeasure m = MeasureLaid(r, kept->glyphs.data(), kept->glyphs.size());
     if (r.kind == TextLayoutBlock) {
         const TextBlockExtent& e = kept->start.extent;
-        return TextExtent{e.width, e.height, e.lines, static_cast<float>(length)};
+        return TextExtent{e.width, e.height, e.lines, static_cast<float>(m.length)};
     }
-    const LaidGlyph* glyphs = kept->glyphs.data();
-    return TextExtent{MeasureLaid(r, glyphs, kept->glyphs.size(), Extent::Width),
-                      MeasureLaid(r, glyphs, kept->glyphs.size(), Extent::Height), 1, static_cast<float>(length)};
+    return TextExtent{m.width, m.height, 1, static_cast<float>(m.length)};
 }
 
 std::size_t SpriteTextCaretStops(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,

@@ -183,44 +183,62 @@ void Lay(const Resolved& r, LaidSink& sink, bool measure) noexcept {
 namespace {
 
 // The measurement over glyphs given by each(visit), visit(slot, kern,
-// tabJump) per glyph; across: the first glyph's line height.
+// tabJump) per glyph; firstLineHeight: the first glyph's line height. Width
+// and height come from one pass, each summed as if alone.
 template <typename Each>
-std::int32_t MeasureWith(const Resolved& r, std::int32_t firstLineHeight, Extent extent, Each&& each) noexcept {
+LineMeasure MeasureWith(const Resolved& r, std::int32_t firstLineHeight, Each&& each) noexcept {
     const float size = r.size;
-    const bool width = extent == Extent::Width;
     // Degrees throughout; measurement turns by arc x advance x size per glyph,
     // with no division by lineHeight (drawing divides: see place.h).
     float angle = r.rotation;
     const float arc = r.arc;
     const float across = ToFloat(firstLineHeight) * size;
     float radians = DegToRad(angle);
-    float total = width ? across * Sin(radians) : across * Cos(radians);
+    float width = across * Sin(radians);
+    float height = across * Cos(radians);
+    double length = 0.0;
+    const double wide = size;
     if (IsPlusZero(arc) && std::isfinite(size)) {
         // Without an arc the direction never turns (adding 0 x advance x size
         // can only change the sign of a zero angle, which no rounded result
         // shows): one factor serves every glyph.
-        const float factor = width ? Cos(radians) : Sin(radians);
+        const float c = Cos(radians);
+        const float s = Sin(radians);
         each([&](const GlyphSlot& slot, std::int32_t kern, float tabJump) {
-            if (kern != 0) total = total + (ToFloat(kern) * size) * factor;
+            if (kern != 0) {
+                const float along = ToFloat(kern) * size;
+                width = width + along * c;
+                height = height + along * s;
+                length += static_cast<double>(kern) * wide;
+            }
             const float along = tabJump != 0.0f ? tabJump : ToFloat(slot.advance) * size;
-            total = total + along * factor;
+            width = width + along * c;
+            height = height + along * s;
+            length += tabJump != 0.0f ? static_cast<double>(tabJump) : static_cast<double>(slot.advance) * wide;
         });
-        return RoundToInt32(total);
+        return LineMeasure{RoundToInt32(width), RoundToInt32(height), length};
     }
     each([&](const GlyphSlot& slot, std::int32_t kern, float tabJump) {
-        if (kern != 0) total = total + (ToFloat(kern) * size) * (width ? Cos(radians) : Sin(radians));
+        if (kern != 0) {
+            const float along = ToFloat(kern) * size;
+            width = width + along * Cos(radians);
+            height = height + along * Sin(radians);
+            length += static_cast<double>(kern) * wide;
+        }
         const float advance = ToFloat(slot.advance);
         angle = angle + (arc * advance) * size;
         radians = DegToRad(angle);
         const float along = tabJump != 0.0f ? tabJump : advance * size;
-        total = total + along * (width ? Cos(radians) : Sin(radians));
+        width = width + along * Cos(radians);
+        height = height + along * Sin(radians);
+        length += tabJump != 0.0f ? static_cast<double>(tabJump) : static_cast<double>(slot.advance) * wide;
     });
-    return RoundToInt32(total);
+    return LineMeasure{RoundToInt32(width), RoundToInt32(height), length};
 }
 
 }  // namespace
 
-std::int32_t MeasureLine(const Resolved& r, Extent extent) noexcept {
+LineMeasure MeasureLine(const Resolved& r) noexcept {
     const TextWalk walk = WalkOf(r);
     // The first character's line height seeds the extent across the writing,
     // whether or not it has a glyph (an empty text reads slot 0, which is all 0).
@@ -236,7 +254,7 @@ std::int32_t MeasureLine(const Resolved& r, Extent extent) noexcept {
     }
     Spacing spacing{r.size, r.lineKerning};
     spacing.tabStop = r.tabStop;
-    return MeasureWith(r, first, extent, [&](auto&& visit) {
+    return MeasureWith(r, first, [&](auto&& visit) {
         WalkState state;
         Walk(walk, spacing, walk.origin, nullptr, state,
              [&](const GlyphRef& glyph, const unsigned char*, float penX, std::int32_t kern) {
@@ -246,30 +264,16 @@ std::int32_t MeasureLine(const Resolved& r, Extent extent) noexcept {
     });
 }
 
-std::int32_t MeasureLaid(const Resolved& r, const LaidGlyph* glyphs, std::size_t count, Extent extent) noexcept {
+LineMeasure MeasureLaid(const Resolved& r, const LaidGlyph* glyphs, std::size_t count) noexcept {
     std::int32_t first = 0;
     if (count != 0 && (glyphs[0].ref.textIndex == 0 || r.game.markup)) first = glyphs[0].ref.slot->lineHeight;
-    return MeasureWith(r, first, extent, [&](auto&& visit) {
-        for (std::size_t i = 0; i < count; ++i) visit(*glyphs[i].ref.slot, glyphs[i].kern, glyphs[i].tabJump);
+    return MeasureWith(r, first, [&](auto&& visit) {
+        for (std::size_t i = 0; i < count; ++i)
+            if (!glyphs[i].ellipsis) visit(*glyphs[i].ref.slot, glyphs[i].kern, glyphs[i].tabJump);
     });
 }
 
-double RunLength(const Resolved& r) noexcept {
-    const TextWalk walk = WalkOf(r);
-    Spacing spacing{r.size, r.lineKerning};
-    spacing.tabStop = r.tabStop;
-    WalkState state;
-    double length = 0.0;
-    const double size = r.size;
-    Walk(walk, spacing, walk.origin, nullptr, state,
-         [&](const GlyphRef& glyph, const unsigned char*, float penX, std::int32_t kern) {
-             length += static_cast<double>(kern) * size;
-             length += IsTab(glyph) ? static_cast<double>(NextTabStop(penX, r.tabStop) - penX)
-                                    : static_cast<double>(glyph.slot->advance) * size;
-             return true;
-         });
-    return length;
-}
+double RunLength(const Resolved& r) noexcept { return MeasureLine(r).length; }
 
 TextBlockExtent MeasureBlockOf(const Resolved& r) noexcept {
     const TextWalk walk = WalkOf(r);

@@ -133,12 +133,15 @@ protected:
 // out their extent (kept texts, whose anchors change after the layout).
 void Lay(const Resolved& r, LaidSink& sink, bool measure) noexcept;
 
-// The line's extent under its rotation and arc (one line, any kind).
-enum class Extent { Width, Height };
-std::int32_t MeasureLine(const Resolved& r, Extent extent) noexcept;
+// The line's extent under its rotation and arc (one line, any kind), and
+// the pen's travel over it (advances, kerning and tabs) at the size.
+struct LineMeasure {
+    std::int32_t width, height;
+    double length;
+};
+LineMeasure MeasureLine(const Resolved& r) noexcept;
 // The same over glyphs already laid out.
-std::int32_t MeasureLaid(const Resolved& r, const LaidGlyph* glyphs, std::size_t count, Extent extent) noexcept;
-// The pen's travel over the text (advances, kerning and tabs) at the size.
+LineMeasure MeasureLaid(const Resolved& r, const LaidGlyph* glyphs, std::size_t count) noexcept;
 double RunLength(const Resolved& r) noexcept;
 TextBlockExtent MeasureBlockOf(const Resolved& r) noexcept;
 

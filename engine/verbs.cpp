@@ -12,14 +12,10 @@
 namespace sprite_font_detail {
 
 void AnchorLine(const Resolved& r, std::int32_t* x, std::int32_t* y) noexcept {
-    if (!IsPlusZero(r.alignX)) {
-        const float width = ToFloat(MeasureLine(r, Extent::Width));
-        *x = RoundToInt32(ToFloat(*x) - width * r.alignX);
-    }
-    if (!IsPlusZero(r.alignY)) {
-        const float height = ToFloat(MeasureLine(r, Extent::Height));
-        *y = RoundToInt32(ToFloat(*y) - height * r.alignY);
-    }
+    if (IsPlusZero(r.alignX) && IsPlusZero(r.alignY)) return;
+    const LineMeasure m = MeasureLine(r);
+    if (!IsPlusZero(r.alignX)) *x = RoundToInt32(ToFloat(*x) - ToFloat(m.width) * r.alignX);
+    if (!IsPlusZero(r.alignY)) *y = RoundToInt32(ToFloat(*y) - ToFloat(m.height) * r.alignY);
 }
 
 namespace {
@@ -227,12 +223,12 @@ using namespace sprite_font_detail;
 TextExtent MeasureTextCall(const TextCall& call) noexcept {
     const Resolved r = Resolve(call);
     if (r.font == nullptr) return TextExtent{0, 0, 0, 0.0f};
-    const float length = static_cast<float>(RunLength(r));
     if (r.kind == TextLayoutBlock) {
         const TextBlockExtent e = MeasureBlockOf(r);
-        return TextExtent{e.width, e.height, e.lines, length};
+        return TextExtent{e.width, e.height, e.lines, static_cast<float>(RunLength(r))};
     }
-    return TextExtent{MeasureLine(r, Extent::Width), MeasureLine(r, Extent::Height), 1, length};
+    const LineMeasure m = MeasureLine(r);
+    return TextExtent{m.width, m.height, 1, static_cast<float>(m.length)};
 }
 
 std::int32_t DrawTextCall(const TextCall& call) noexcept {
@@ -245,8 +241,8 @@ std::int32_t DrawTextCall(const TextCall& call) noexcept {
             Lay(r, sink, false);
         } else {
             // The plain straight line, the hot way: no virtual call per glyph.
-            const TextWalk walk = WalkOf(r);
-            LayLine(r, walk, sink, LineStartOf(r, walk));
+            // It takes no stops, so the text's length is not needed.
+            LayLine(r, WalkOf(r), sink, LaidStart{});
         }
     });
     return 0;
