@@ -199,7 +199,12 @@ struct Spacing {
     bool kerning = false;     // add the pairs' amounts between glyphs
     float spaceExtra = 0.0f;  // added after every space glyph (justification); 0: none
     float glyphExtra = 0.0f;  // added after every glyph (justifying a line without spaces); 0: none
+    float ideographExtra = 0.0f;  // added between glyphs where JustifiesBetween says so; 0: none
 };
+
+// Whether justification widens the boundary between two consecutive glyphs
+// because of an ideograph beside it (block_lines.cpp).
+bool JustifiesBetween(char32_t before, char32_t after) noexcept;
 
 // Where a walk stands; a line walked in pieces carries it from one to the next.
 struct WalkState {
@@ -212,7 +217,8 @@ struct WalkState {
 // with the glyph before moves the pen by amount x size, visit(glyph, at,
 // penX) sees the glyph at the pen (false ends the walk, which then returns
 // false), and the pen advances by advance x size; a space then adds
-// spaceExtra. The sums are rounded to float as written, and a pair of
+// spaceExtra. ideographExtra goes before a glyph that JustifiesBetween pairs
+// with the one before. The sums are rounded to float as written, and a pair of
 // amount 0 adds nothing at all (not even 0 x size, which is NaN for an
 // infinite size).
 template <typename Visit>
@@ -224,6 +230,7 @@ SPRITE_FONT_HOT bool Walk(const TextWalk& walk, const Spacing& spacing, const un
     const bool kerning = spacing.kerning;
     const float extra = spacing.spaceExtra;
     const float glyphExtra = spacing.glyphExtra;
+    const float ideographExtra = spacing.ideographExtra;
     float penX = state.penX;
     bool started = state.started;
     GlyphRef previous = state.previous;
@@ -232,9 +239,11 @@ SPRITE_FONT_HOT bool Walk(const TextWalk& walk, const Spacing& spacing, const un
             const std::int32_t amount = PairKerning(walk, previous, glyph);
             if (amount != 0) penX = penX + ToFloat(amount) * size;
         }
+        if (ideographExtra != 0.0f && started && JustifiesBetween(previous.codePoint, glyph.codePoint))
+            penX = penX + ideographExtra;
         if (!visit(glyph, at, penX)) return false;
         penX = penX + ToFloat(glyph.slot->advance) * size;
-        if (kerning) {
+        if (kerning || ideographExtra != 0.0f) {
             previous = glyph;
             started = true;
         }
