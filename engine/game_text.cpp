@@ -10,6 +10,7 @@
 #include "calls.h"
 #include "font_extras.h"
 #include "game_emit.h"
+#include "hit_test.h"
 #include "numbers.h"
 
 namespace sprite_font_detail {
@@ -128,6 +129,7 @@ struct NearestStop {
             n.index = stop.textIndex;
         }
     }
+    std::uint32_t Index() const noexcept { return index; }
 };
 
 struct SelectionCollector {
@@ -204,7 +206,8 @@ struct StopBox {
     }
 };
 
-template <typename Query>
+// Chooser: the nearest stop, or for a block its line first (hit_test.h).
+template <typename Chooser = NearestStop, typename Query>
 std::uint32_t Hit(const Query& query, float px, float py) noexcept {
     double x = px, y = py;
     // Far away (or infinitely), every distance squared rounds alike: such a
@@ -220,10 +223,10 @@ std::uint32_t Hit(const Query& query, float px, float py) noexcept {
             if (!std::isnan(y)) y = std::clamp(y, box.top - kMargin, box.bottom + kMargin);
         }
     }
-    NearestStop nearest{x, y};
+    Chooser nearest{x, y};
     StopSink sink = SinkOf(nearest);
     query(sink);
-    return nearest.index;
+    return nearest.Index();
 }
 
 template <typename Query>
@@ -338,7 +341,7 @@ std::uint32_t SpriteFontHitTestUtf8(FontId id, std::int32_t x, std::int32_t y, c
 
 std::uint32_t SpriteFontBlockHitTestUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
                                          const TextBlock& block, float px, float py) noexcept {
-    return Hit(BlockQuery{id, x, y, TextArg{utf8, true}, size, block}, px, py);
+    return Hit<LineFirstHit>(BlockQuery{id, x, y, TextArg{utf8, true}, size, block}, px, py);
 }
 
 std::uint32_t SpriteFontPathHitTestUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
