@@ -67,7 +67,7 @@ bool LineBreaker::Next(Line* line) noexcept {
     } else {
         while (p != stop_ && *p == ' ') ++p;  // spaces at the start of a wrapped line are dropped
     }
-    *line = Line{p, p, stop_, 0.0f, 0, 0, true, false};
+    *line = Line{p, p, stop_, 0.0f, 0, 0, 0, true, false};
     const std::size_t index = lines_++;
     if (measure_ && !s_.wrapping && replay_ != nullptr && index < replay_->count) {
         line->width = replay_->width[index];
@@ -154,15 +154,19 @@ bool LineBreaker::MeasureUnicode(Line* line) noexcept {
         const unsigned char* end;
         const unsigned char* resume;
         float width;
-        std::int32_t spaces, glyphs;
+        std::int32_t spaces, glyphs, gaps;
     };
-    Break last{nullptr, nullptr, 0.0f, 0, 0};
+    Break last{nullptr, nullptr, 0.0f, 0, 0, 0};
     bool ink = false;
     bool wrapped = false;
     const unsigned char* inkEnd = line->begin;
     float inkWidth = 0.0f;
     std::int32_t spaces = 0, inkSpaces = 0;
     std::int32_t glyphs = 0, inkGlyphs = 0;
+    // Only justification spreads room around ideographs: other lines skip the test.
+    const bool countGaps = s_.align == TextAlignJustify;
+    std::int32_t inkGaps = 0;
+    char32_t previous = 0;
     const float size = s_.spacing.size;
     // Each line starts the rules afresh: nothing breaks before its first glyph.
     sprite_font_detail::LineBreaker rules;
@@ -172,7 +176,7 @@ bool LineBreaker::MeasureUnicode(Line* line) noexcept {
              // A break the rules hold open (a bracket after a currency sign)
              // is taken as no break.
              const bool allowed = rules.Next(glyph.codePoint).before == BreakAction::Allowed;
-             if (allowed && ink) last = Break{inkEnd, at, inkWidth, inkSpaces, inkGlyphs};
+             if (allowed && ink) last = Break{inkEnd, at, inkWidth, inkSpaces, inkGlyphs, inkGaps};
              const float after = penX + ToFloat(glyph.slot->advance) * size;
              if (LineBreakSpaceHangs(glyph.codePoint)) {
                  // Spaces hang past the line's end and never wrap by themselves.
@@ -180,13 +184,17 @@ bool LineBreaker::MeasureUnicode(Line* line) noexcept {
                      spaces += *at == ' ' ? 1 : 0;
                      ++glyphs;
                  }
+                 previous = glyph.codePoint;
                  return true;
              }
              if (ink && after > s_.wrap) {
                  wrapped = true;
-                 if (last.end == nullptr) last = Break{inkEnd, at, inkWidth, inkSpaces, inkGlyphs};  // within a word
+                 if (last.end == nullptr) last = Break{inkEnd, at, inkWidth, inkSpaces, inkGlyphs, inkGaps};  // within a word
                  return false;
              }
+             // As the walk that justifies the line finds them (walk.h): from its first glyph that is not a space.
+             if (countGaps && ink && JustifiesBetween(previous, glyph.codePoint)) ++inkGaps;
+             previous = glyph.codePoint;
              if (!ink) line->inkBegin = at;
              ink = true;
              ++glyphs;
@@ -201,12 +209,14 @@ bool LineBreaker::MeasureUnicode(Line* line) noexcept {
         line->width = inkWidth;
         line->spaces = inkSpaces;
         line->glyphs = inkGlyphs;
+        line->ideographGaps = inkGaps;
         return false;
     }
     line->end = last.end;
     line->width = last.width;
     line->spaces = last.spaces;
     line->glyphs = last.glyphs;
+    line->ideographGaps = last.gaps;
     line->paragraphEnd = false;
     resume_ = last.resume;
     return true;
@@ -269,6 +279,7 @@ void Shorten(const Setting& s, Line* line) noexcept {
     line->inkBegin = cut;
     line->width = width;
     line->spaces = 0;
+    line->ideographGaps = 0;
     line->ellipsis = true;
 }
 
@@ -301,18 +312,57 @@ TextBlockExtent ExtentOf(const Setting& s, const Measured& m) noexcept {
 
 Placement Place(const Setting& s, float room, const Line& line) noexcept {
     const float spare = room - line.width;
-    if (!(spare > 0.0f)) return {0, 0.0f, 0.0f};  // a line as wide as the room or wider starts at its left
+    if (!(spare > 0.0f)) return {0, 0.0f, 0.0f, 0.0f};  // a line as wide as the room or wider starts at its left
     switch (s.align) {
-        case TextAlignCenter: return {RoundToInt32(spare * 0.5f), 0.0f, 0.0f};
-        case TextAlignRight: return {RoundToInt32(spare), 0.0f, 0.0f};
+        case TextAlignCenter: return {RoundToInt32(spare * 0.5f), 0.0f, 0.0f, 0.0f};
+        case TextAlignRight: return {RoundToInt32(spare), 0.0f, 0.0f, 0.0f};
         case TextAlignJustify:
-            if (line.paragraphEnd || line.ellipsis) return {0, 0.0f, 0.0f};
-            if (line.spaces != 0) return {0, spare / ToFloat(line.spaces), 0.0f};
-            // A UTF-8 line without spaces (Japanese, Chinese) spreads the room between its glyphs.
-            if (s.walk.codePoints && line.glyphs > 1) return {0, 0.0f, spare / ToFloat(line.glyphs - 1)};
-            return {0, 0.0f, 0.0f};
-        default: return {0, 0.0f, 0.0f};
+            if (line.paragraphEnd || line.ellipsis) return {0, 0.0f, 0.0f, 0.0f};
+            if (line.ideographGaps > 0) {
+                // Every space and every boundary beside an ideograph takes an equal share.
+                const float share = spare / static_cast<float>(std::int64_t{line.spaces} + line.ideographGaps);
+                return {0, line.spaces != 0 ? share : 0.0f, 0.0f, share};
+            }
+            if (line.spaces != 0) return {0, spare / ToFloat(line.spaces), 0.0f, 0.0f};
+            // A UTF-8 line without spaces or ideographs (a word broken between glyphs) spreads the room between them.
+            if (s.walk.codePoints && line.glyphs > 1) return {0, 0.0f, spare / ToFloat(line.glyphs - 1), 0.0f};
+            return {0, 0.0f, 0.0f, 0.0f};
+        default: return {0, 0.0f, 0.0f, 0.0f};
     }
 }
 
 }  // namespace sprite_font_detail::block
+
+namespace sprite_font_detail {
+
+namespace {
+
+// The characters a justified line spreads its room around, as East Asian
+// typesetting does: CJK ideographs (the unified ones with every extension,
+// the compatibility ones, the iteration marks and ideographic zero), kana,
+// Hangul syllables and the fullwidth forms.
+bool IsIdeograph(char32_t c) noexcept {
+    if (c < 0x3005) return false;  // the common case: every script before CJK
+    return c <= 0x3007 ||                                                 // 々 〆 〇
+           (c >= 0x3041 && c <= 0x30FF && c != 0x3099 && c != 0x309A) ||  // kana, not the combining sound marks
+           (c >= 0x31F0 && c <= 0x31FF) ||                                // small kana for Ainu
+           (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) ||                                // Hangul syllables
+           (c >= 0xF900 && c <= 0xFAFF) ||                                // compatibility ideographs
+           (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) ||  // fullwidth forms
+           (c >= 0x20000 && c <= 0x3FFFD);                                // the ideographic planes
+}
+
+}  // namespace
+
+// A boundary with an ideograph on either side, unless a space is on the
+// other (spaces take their own share) or a mark or joiner holds the two
+// glyphs together.
+bool JustifiesBetween(char32_t before, char32_t after) noexcept {
+    if (!IsIdeograph(before) && !IsIdeograph(after)) return false;
+    if (LineBreakSpaceHangs(before) || LineBreakSpaceHangs(after) || before == 0x200D) return false;
+    const LineBreakClass joined = LineBreakClassOf(after);
+    return joined != LineBreakClass::CM && joined != LineBreakClass::ZWJ;
+}
+
+}  // namespace sprite_font_detail

@@ -41,6 +41,8 @@ struct Line {
     float width;                    // the pen after the line's last glyph that is not a space
     std::int32_t spaces;            // space glyphs after inkBegin, before that last glyph
     std::int32_t glyphs;            // glyphs from inkBegin up to that last glyph (UTF-8 lines that wrap)
+    std::int32_t ideographGaps;     // boundaries among those glyphs that JustifiesBetween widens (UTF-8 lines
+                                    // that wrap and justify)
     bool paragraphEnd;              // ended by a line feed or the text's end, not by wrapping
     bool ellipsis;                  // the setting's ellipsis follows end
 };
@@ -139,7 +141,8 @@ TextBlockExtent ExtentOf(const Setting& s, const Measured& m) noexcept;
 struct Placement {
     std::int32_t shift;
     float spaceExtra;
-    float glyphExtra;  // a justified line without spaces spreads its room between its glyphs
+    float glyphExtra;      // a justified line without spaces spreads its room between its glyphs
+    float ideographExtra;  // a justified line with ideographs: each boundary beside one takes a space's share
 };
 
 Placement Place(const Setting& s, float room, const Line& line) noexcept;
@@ -163,10 +166,11 @@ float WalkLine(const Setting& s, const Line& line, const Placement& place, Show&
         Spacing wide = s.spacing;
         wide.glyphExtra = place.glyphExtra;
         Walk(s.walk, wide, line.inkBegin, line.end, state, show);
-    } else if (spaceExtra != 0.0f) {
+    } else if (spaceExtra != 0.0f || place.ideographExtra != 0.0f) {
         Walk(s.walk, s.spacing, line.begin, line.inkBegin, state, show);
         Spacing wide = s.spacing;
         wide.spaceExtra = spaceExtra;
+        wide.ideographExtra = place.ideographExtra;
         Walk(s.walk, wide, line.inkBegin, line.end, state, show);
     } else if (!s.spacing.kerning) {
         // The common line: a walk whose kerning and widening are known to be

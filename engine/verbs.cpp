@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "hit_test.h"
 #include "lay_line.h"
 
 namespace sprite_font_detail {
@@ -152,7 +153,7 @@ std::size_t RunStops(const Run& run, CaretStop* out, std::size_t capacity) noexc
     return count;
 }
 
-std::uint32_t RunHit(const Run& run, bool, float px, float py) noexcept {
+std::uint32_t RunHit(const Run& run, bool rows, float px, float py) noexcept {
     double x = px, y = py;
     // Far away (or infinitely), every distance squared rounds alike: such a
     // point is first brought to within a margin of the text, which keeps
@@ -170,6 +171,12 @@ std::uint32_t RunHit(const Run& run, bool, float px, float py) noexcept {
             if (!std::isnan(x)) x = std::clamp(x, left - kMargin, right + kMargin);
             if (!std::isnan(y)) y = std::clamp(y, top - kMargin, bottom + kMargin);
         }
+    }
+    if (rows) {
+        // A block: the line the point is level with first, then the stop along it.
+        LineFirstHit hit(x, y);
+        EachStop(run, [&](const StopPoint& stop) { hit.Add(stop); });
+        return hit.Index();
     }
     NearestStop nearest{x, y};
     EachStop(run, nearest);

@@ -218,6 +218,7 @@ struct Spacing {
     float spaceExtra = 0.0f;  // added after every space glyph (justification); 0: none
     float glyphExtra = 0.0f;  // added after every glyph (justifying a line without spaces); 0: none
     float tabStop = 0.0f;     // distance between tab stops, from the line's start; 0: tabs do not move the pen
+    float ideographExtra = 0.0f;  // added between glyphs where JustifiesBetween says so; 0: none
 };
 
 // The pen at the tab stop after penX (a stop the pen stands on is passed).
@@ -227,6 +228,10 @@ inline float NextTabStop(float penX, float tabStop) noexcept {
     const float next = stops * tabStop;
     return std::isfinite(next) ? next : penX;
 }
+
+// Whether justification widens the boundary between two consecutive glyphs
+// because of an ideograph beside it (block_lines.cpp).
+bool JustifiesBetween(char32_t before, char32_t after) noexcept;
 
 // Where a walk stands; a line walked in pieces carries it from one to the next.
 struct WalkState {
@@ -239,8 +244,10 @@ struct WalkState {
 // with the glyph before moves the pen by amount x size, visit(glyph, at,
 // penX) sees the glyph at the pen (false ends the walk, which then returns
 // false), and the pen advances by advance x size; a space then adds
-// spaceExtra (a tab moves it to the next tab stop instead). A visitor that
-// takes a fourth argument gets the pair's kerning amount. The sums are rounded to float as written, and a pair of
+// spaceExtra (a tab moves it to the next tab stop instead). ideographExtra
+// goes before a glyph that JustifiesBetween pairs with the one before. A
+// visitor that takes a fourth argument gets the pair's kerning amount. The
+// sums are rounded to float as written, and a pair of
 // amount 0 adds nothing at all (not even 0 x size, which is NaN for an
 // infinite size).
 template <typename Visit>
@@ -252,6 +259,7 @@ SPRITE_FONT_HOT bool Walk(const TextWalk& walk, const Spacing& spacing, const un
     const bool kerning = spacing.kerning;
     const float extra = spacing.spaceExtra;
     const float glyphExtra = spacing.glyphExtra;
+    const float ideographExtra = spacing.ideographExtra;
     float penX = state.penX;
     bool started = state.started;
     GlyphRef previous = state.previous;
@@ -261,13 +269,15 @@ SPRITE_FONT_HOT bool Walk(const TextWalk& walk, const Spacing& spacing, const un
             amount = PairKerning(walk, previous, glyph);
             if (amount != 0) penX = penX + ToFloat(amount) * size;
         }
+        if (ideographExtra != 0.0f && started && JustifiesBetween(previous.codePoint, glyph.codePoint))
+            penX = penX + ideographExtra;
         if constexpr (std::is_invocable_v<Visit&, const GlyphRef&, const unsigned char*, float, std::int32_t>) {
             if (!visit(glyph, at, penX, amount)) return false;
         } else {
             if (!visit(glyph, at, penX)) return false;
         }
         penX = IsTab(glyph) ? NextTabStop(penX, spacing.tabStop) : penX + ToFloat(glyph.slot->advance) * size;
-        if (kerning) {
+        if (kerning || ideographExtra != 0.0f) {
             previous = glyph;
             started = true;
         }

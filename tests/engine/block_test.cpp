@@ -293,6 +293,54 @@ TEST_F(Blocks, JustifyWidensTheSpacesOfWrappedLinesOnly) {
     }
 }
 
+// A justified UTF-8 line with ideographs gives each space and each boundary
+// beside an ideograph (not beside a space, not before a combining mark) an
+// equal share of its room; a line without ideographs widens only its spaces.
+TEST_F(Blocks, JustifySpreadsTheRoomAroundIdeographsAndIntoSpaces) {
+    std::vector<CodePointRecord> glyphs;
+    for (char32_t c : {U'日', U'本', U'語'}) glyphs.push_back(CellGlyphAt(c, 0, 20));
+    for (char32_t c : {U'a', U'b', U'c', U'd'}) glyphs.push_back(CellGlyphAt(c, 0, 10));
+    glyphs.push_back(CellGlyphAt(U' ', 0, 5));
+    glyphs.push_back(CellGlyphAt(0x3099, 0, 0));  // the combining voiced sound mark
+    blocks_.push_back(PackedFontBuilder().Glyphs(glyphs).Metrics(24, 20, 0).KerningUtf32({{U'日', U'本', -4}}).Build());
+    const FontId font = LoadSpriteFont(AutoId, blocks_.back().data(), blocks_.back().size());
+    ASSERT_NE(font, 0);
+    const struct {
+        const char* text;
+        std::int32_t wrap;
+        std::vector<std::vector<float>> pens;  // line by line: each glyph's pen (its box stands 2 left of it)
+    } cases[] = {
+        // 56 wide (日本 kerned by -4) in 70: two boundaries take 7 each; the
+        // paragraph's last lines stay left.
+        {"日本語\n日本語日本", 70, {{0, 16, 36}, {0, 23, 50}, {0, 16}}},
+        // 91 wide in 97: the space and the two boundaries beside an ideograph
+        // take 2 each; nothing goes between Latin letters or beside the space.
+        {"日本 abc語日", 97, {{0, 18, 38, 45, 55, 65, 77}, {0}}},
+        // Without spaces: the Latin letters keep together.
+        {"ab日本cd日", 82, {{0, 10, 22, 40, 62, 72}, {0}}},
+        // A combining mark stays on its ideograph: two boundaries take 5 each.
+        {"日本\xE3\x82\x99語日", 66, {{0, 21, 41, 46}, {0}}},
+        // No ideograph: the spaces take everything, as ever.
+        {"a b c dd", 46, {{0, 10, 18, 28, 36}, {0, 10}}},
+    };
+    TextBlock block;
+    block.align = TextAlignJustify;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        block.wrapWidth = c.wrap;
+        std::vector<GlyphQuad> quads(64);
+        quads.resize(SpriteFontBlockQuadsUtf8(font, 0, 0, c.text, 1.0f, block, quads.data(), quads.size()));
+        std::vector<std::vector<float>> pens;
+        float y = -1.0f;
+        for (const GlyphQuad& q : quads) {
+            if (pens.empty() || q.y[0] != y) pens.emplace_back();
+            pens.back().push_back(q.x[0] + 2.0f);
+            y = q.y[0];
+        }
+        EXPECT_EQ(pens, c.pens);
+    }
+}
+
 TEST_F(Blocks, KerningMovesConsecutiveGlyphsByAmountTimesSize) {
     const struct {
         const char* text;

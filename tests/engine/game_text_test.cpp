@@ -552,6 +552,73 @@ TEST_F(GameText, StopsCoverEveryCharacterAndEachLineEnd) {
     EXPECT_EQ(SpriteFontCaretStopsUtf8(font, 0, 0, "", 1.0f, nullptr, 0), 1u);
 }
 
+// A click level with a line of a block lands on that line, however far
+// beside it and however much longer its neighbours; between lines, on the
+// nearer. Short lines between long ones, left, centred, right and turned.
+TEST_F(GameText, BlockClicksLandOnTheLineTheyAreLevelWith) {
+    const char* text = "CDEFGHIJ K LMNOPQRS\nMN";  // wraps at 180 into CDEFGHIJ / K / LMNOPQRS / MN
+    const std::uint32_t lines[][2] = {{0, 8}, {9, 10}, {11, 19}, {20, 22}};  // each line's first and last stop
+    const struct {
+        const char* name;
+        TextAlign align;
+        float rotation;
+    } setups[] = {{"left", TextAlignLeft, 0.0f},
+                  {"centred", TextAlignCenter, 0.0f},
+                  {"right", TextAlignRight, 0.0f},
+                  {"centred, turned 30", TextAlignCenter, 30.0f},
+                  {"left, turned -150", TextAlignLeft, -150.0f}};
+    TextBlock block;
+    block.wrapWidth = 180;
+    block.lineSpacing = 1.5f;  // 22 pixels between one line's bottom and the next one's top
+    for (const auto& setup : setups) {
+        SCOPED_TRACE(setup.name);
+        block.align = setup.align;
+        SetSpriteFontStyle(font, StyleRotation, setup.rotation);
+        std::vector<CaretStop> stops(32);
+        stops.resize(SpriteFontBlockCaretStopsUtf8(font, 30, 40, text, 1.0f, block, stops.data(), stops.size()));
+        ASSERT_EQ(stops.size(), 23u);  // 19 characters and 4 line ends: the spaces where lines wrap have none
+        const auto stop = [&](std::uint32_t index) {
+            for (const CaretStop& s : stops)
+                if (s.textIndex == index) return s;
+            ADD_FAILURE() << "no stop " << index;
+            return CaretStop{};
+        };
+        // The block's frame: up from a line's bottom to its top, along the writing.
+        const float ux = (stops[0].x1 - stops[0].x0) / 44.0f, uy = (stops[0].y1 - stops[0].y0) / 44.0f;
+        const float ax = -uy, ay = ux;
+        const auto hit = [&](const CaretStop& s, float up, float along) {
+            const float px = s.x0 + ux * up + ax * along, py = s.y0 + uy * up + ay * along;
+            return SpriteFontBlockHitTestUtf8(font, 30, 40, text, 1.0f, block, px, py);
+        };
+        for (std::size_t line = 0; line < 4; ++line) {
+            const CaretStop first = stop(lines[line][0]), last = stop(lines[line][1]);
+            for (const float up : {2.0f, 22.0f, 42.0f}) {
+                EXPECT_EQ(hit(first, up, -70.0f), lines[line][0]) << "before line " << line << ", " << up << " up";
+                EXPECT_EQ(hit(last, up, 130.0f), lines[line][1]) << "after line " << line << ", " << up << " up";
+            }
+            // In the gap between two lines, beside the end of either: the nearer line's end.
+            if (line < 3) {
+                const CaretStop next = stop(lines[line + 1][1]);
+                EXPECT_EQ(hit(last, -8.0f, 60.0f), lines[line][1]) << "just below line " << line;
+                EXPECT_EQ(hit(next, 52.0f, 60.0f), lines[line + 1][1]) << "just above line " << line + 1;
+            }
+        }
+        // Above the first line and below the last.
+        EXPECT_EQ(hit(stop(0), 300.0f, -70.0f), 0u);
+        EXPECT_EQ(hit(stop(20), -300.0f, 0.0f), 20u);
+    }
+    SetSpriteFontStyle(font, StyleRotation, 0.0f);
+    // Far and bad points, as for single lines.
+    block.align = TextAlignLeft;
+    EXPECT_EQ(SpriteFontBlockHitTestUtf8(font, 30, 40, text, 1.0f, block, 1e30f, 1e30f), 22u);
+    EXPECT_EQ(SpriteFontBlockHitTestUtf8(font, 30, 40, text, 1.0f, block, -INFINITY, -1e30f), 0u);
+    EXPECT_EQ(SpriteFontBlockHitTestUtf8(font, 30, 40, text, 1.0f, block, NAN, 120.0f), 0u);
+    EXPECT_EQ(SpriteFontBlockHitTestUtf8(font, 30, 40, text, 1.0f, block, 120.0f, NAN), 0u);
+    EXPECT_EQ(SpriteFontBlockHitTestUtf8(font, 30, 40, "", 1.0f, block, 5.0f, 5.0f), 0u);
+    // A block of no height: the nearest stop.
+    EXPECT_EQ(SpriteFontBlockHitTestUtf8(font, 30, 40, "AB\nCD", 0.0f, block, 31.0f, 40.0f), 0u);
+}
+
 // Stops of styled text: tags take no room and have none; the indices
 // count the bytes of the tagged text.
 TEST_F(GameText, StyledStopsStepOverTagsAndHitTestsFindThem) {

@@ -53,8 +53,10 @@ std::int32_t DrawSpriteFontBlock(FontId id, std::int32_t x, std::int32_t y, cons
 // lines break where Unicode's line-breaking rules (UAX #14, Unicode 15)
 // allow: between ideographs, never before closing punctuation or small
 // kana, never after an opening bracket; else, when a word fits nowhere,
-// between two glyphs. Spaces of every kind hang at a line's end; a
-// justified line without spaces spreads its room between its glyphs. An id
+// between two glyphs. Spaces of every kind hang at a line's end. A
+// justified line with ideographs shares its room out equally between its
+// spaces and the boundaries beside its ideographs (docs/block-layout.md
+// lists them); one with neither spreads it between its glyphs. An id
 // naming no font does nothing.
 TextBlockExtent SpriteFontMeasureBlockUtf8(FontId id, const char* utf8, float size, const TextBlock& block,
                                            std::int32_t codePage = CodePageFontDefault) noexcept;

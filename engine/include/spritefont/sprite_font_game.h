@@ -125,7 +125,10 @@ std::size_t SpriteFontPathCaretStopsUtf8(FontId id, const char* utf8, const Text
 // The text index of the caret stop nearest the point (px, py), measured to
 // each stop's segment: a click on a character's left half gives its index,
 // on its right half the next one's; beside a line, its start or end;
-// between a block's lines, the nearer line. A text without stops, or a NaN
+// between a block's lines, the nearer line. A block chooses the line first:
+// the one whose band (from its stops' bottom to their top, across the
+// writing, turned with the block) holds the point, else the nearest band;
+// then the stop nearest along that line. A text without stops, or a NaN
 // point, gives the first stop's index (0 without stops).
 std::uint32_t SpriteFontHitTestUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
                                     float px, float py) noexcept;
@@ -147,7 +150,8 @@ std::size_t SpriteFontPathCaretStopsStyledUtf8(FontId id, const char* utf8, cons
                                                std::size_t capacity) noexcept;
 // The hit test over stops already had (from any of the calls above): the
 // text index of the stop nearest the point, as SpriteFontHitTestUtf8 finds
-// it; 0 for no stops.
+// it; 0 for no stops. The stops tell no line ends, so over a block's stops
+// it measures to each segment alone, without choosing the line first.
 std::uint32_t SpriteFontNearestCaretStop(const CaretStop* stops, std::size_t count, float px, float py) noexcept;
 
 // A highlight's quad: corners top-left, top-right, bottom-left,
