@@ -324,7 +324,7 @@ Placement Place(const Setting& s, float room, const Line& line) noexcept {
                 return {0, line.spaces != 0 ? share : 0.0f, 0.0f, share};
             }
             if (line.spaces != 0) return {0, spare / ToFloat(line.spaces), 0.0f, 0.0f};
-            // A UTF-8 line without spaces or ideographs (a word broken between glyphs) spreads the room between them.
+            // A UTF-8 line with neither (a word broken between glyphs) spreads the room between its glyphs.
             if (s.walk.codePoints && line.glyphs > 1) return {0, 0.0f, spare / ToFloat(line.glyphs - 1), 0.0f};
             return {0, 0.0f, 0.0f, 0.0f};
         default: return {0, 0.0f, 0.0f, 0.0f};
