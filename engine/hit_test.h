@@ -15,85 +15,103 @@
 
 namespace sprite_font_detail {
 
+// A line's band across the writing (from its bottom to its top, the point
+// at 0), as its closing stop gives it: every stop of a line shares it.
+struct HitBand {
+    bool flat = false;  // a line of no height: no frame to measure in
+    double low = 0.0, high = 0.0;
+};
+
+inline HitBand BandOf(const StopPoint& stop, double px, double py) noexcept {
+    const double ux = double{stop.x1} - double{stop.x0}, uy = double{stop.y1} - double{stop.y0};
+    const double length = std::hypot(ux, uy);
+    if (!(length > 0.0) || !std::isfinite(length)) return HitBand{true};
+    const double upX = ux / length, upY = uy / length;
+    // Relative to the point, in double: far-apart floats keep their difference.
+    const double bottom = (double{stop.x0} - px) * upX + (double{stop.y0} - py) * upY;
+    const double top = (double{stop.x1} - px) * upX + (double{stop.y1} - py) * upY;
+    return HitBand{false, std::min(bottom, top), std::max(bottom, top)};
+}
+
+// The squared distance from the point to the stop's line through it, along
+// the writing (across its own segment), over the segment's squared length.
+inline double AlongOf(const StopPoint& stop, double px, double py) noexcept {
+    const double bx = double{stop.x0} - px, by = double{stop.y0} - py;
+    const double ux = double{stop.x1} - double{stop.x0}, uy = double{stop.y1} - double{stop.y0};
+    const double cross = by * ux - bx * uy;
+    return cross * cross / (ux * ux + uy * uy);
+}
+
+// Whether band a lies nearer the point than band b, across (of two that
+// hold it, the one whose middle is nearer).
+inline bool NearerBand(const HitBand& a, const HitBand& b) noexcept {
+    const auto outside = [](const HitBand& r) { return r.low > 0.0 ? r.low : (r.high < 0.0 ? -r.high : 0.0); };
+    const double da = outside(a), db = outside(b);
+    if (da != db) return da < db;
+    return std::fabs(a.low + a.high) < std::fabs(b.low + b.high);  // twice each middle's distance
+}
+
 // Fed the stops in text order (a stop with lineEnd closes its line), picks
-// the line whose band (from its stops' bottom to their top, across the
-// writing) holds the point, else the line whose band lies nearest (of two
-// that hold it, the one whose middle is nearer; on a tie the earlier), and
-// on that line the stop nearest along it (the earlier on a tie). Lines of
-// no height give no frame: their stops are then told apart by distance
-// alone. A NaN point gives the first stop; no stops give 0.
+// the line whose band holds the point, else the nearest band (on a tie the
+// earlier line), and on that line the stop nearest along it (the earlier on
+// a tie). Lines of no height give no frame: the stops are then told apart
+// by distance alone. A NaN point gives the first stop; no stops give 0.
 class LineFirstHit {
 public:
     LineFirstHit(double px, double py) noexcept : px_(px), py_(py) {}
 
     void Add(const StopPoint& stop) noexcept {
-        // Relative to the point, in double: far-apart floats keep their difference.
-        const double bx = double{stop.x0} - px_, by = double{stop.y0} - py_;
-        const double tx = double{stop.x1} - px_, ty = double{stop.y1} - py_;
         if (!any_) {
             any_ = true;
             nearestIndex_ = stop.textIndex;
         }
+        const double bx = double{stop.x0} - px_, by = double{stop.y0} - py_;
         const double d2 = bx * bx + by * by;
         if (d2 < nearest_) {
             nearest_ = d2;
             nearestIndex_ = stop.textIndex;
         }
-        if (!open_.any) {
-            // The line's frame from its first stop: up, from bottom to top, and along, a quarter turn from it.
-            const double ux = double{stop.x1} - double{stop.x0}, uy = double{stop.y1} - double{stop.y0};
-            const double length = std::hypot(ux, uy);
-            if (!(length > 0.0) || !std::isfinite(length)) flat_ = true;
-            open_ = Row{true, ux / length, uy / length, kInfinity, -kInfinity, kInfinity, stop.textIndex};
+        const double along = AlongOf(stop, px_, py_);
+        if (!open_ || along < openAlong_) {
+            openAlong_ = along;
+            openIndex_ = stop.textIndex;
         }
-        const double bottom = bx * open_.upX + by * open_.upY, top = tx * open_.upX + ty * open_.upY;
-        open_.low = std::min({open_.low, bottom, top});
-        open_.high = std::max({open_.high, bottom, top});
-        const double along = std::fabs(by * open_.upX - bx * open_.upY);
-        if (along < open_.along) {
-            open_.along = along;
-            open_.index = stop.textIndex;
-        }
-        if (stop.lineEnd) {
-            if (!best_.any || Better(open_, best_)) best_ = open_;
-            open_.any = false;
+        open_ = true;
+        if (stop.lineEnd) Close(BandOf(stop, px_, py_), openIndex_);
+    }
+
+    // A line whose band and chosen stop are known (a kept text's line).
+    void Close(const HitBand& band, std::uint32_t index) noexcept {
+        open_ = false;
+        if (band.flat) flat_ = true;
+        if (!best_ || NearerBand(band, bestBand_)) {
+            best_ = true;
+            bestBand_ = band;
+            bestIndex_ = index;
         }
     }
 
     // The chosen stop's text index.
     std::uint32_t Index() const noexcept {
         if (!any_) return 0;
-        if (flat_) return nearestIndex_;
-        if (open_.any && (!best_.any || Better(open_, best_))) return open_.index;
-        return best_.index;
+        if (flat_ || std::isnan(px_) || std::isnan(py_)) return nearestIndex_;
+        if (open_ && !best_) return openIndex_;  // stops without a line end
+        return bestIndex_;
     }
 
 private:
     static constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-    struct Row {
-        bool any = false;
-        double upX = 0.0, upY = 0.0;  // unit vector from the line's bottom to its top
-        double low = kInfinity, high = -kInfinity;  // the band, across, with the point at 0
-        double along = kInfinity;     // the nearest stop's distance along the line
-        std::uint32_t index = 0;      // that stop's
-    };
-
-    // Whether line a lies nearer the point than line b, across.
-    static bool Better(const Row& a, const Row& b) noexcept {
-        const double da = Outside(a), db = Outside(b);
-        if (da != db) return da < db;
-        return std::fabs(a.low + a.high) < std::fabs(b.low + b.high);  // twice each middle's distance
-    }
-    static double Outside(const Row& r) noexcept { return r.low > 0.0 ? r.low : (r.high < 0.0 ? -r.high : 0.0); }
-
     double px_, py_;
     bool any_ = false;
-    bool flat_ = false;        // a line without height: no frame to measure in
+    bool flat_ = false;
     double nearest_ = kInfinity;
     std::uint32_t nearestIndex_ = 0;
-    Row open_;                 // the line being fed
-    Row best_;                 // the best closed line
+    bool open_ = false;  // a line is being fed
+    double openAlong_ = kInfinity;
+    std::uint32_t openIndex_ = 0;
+    bool best_ = false;
+    HitBand bestBand_{};
+    std::uint32_t bestIndex_ = 0;
 };
 
 }  // namespace sprite_font_detail

@@ -1,10 +1,12 @@
 // Kept texts: laid out once, replayed to the placer at every use.
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
+#include "hit_test.h"
 #include "lay_line.h"
 #include "verbs.h"
 
@@ -207,6 +209,56 @@ struct KeptRun {
     }
 };
 
+// A click on a kept block the way LineFirstHit finds it, without placing
+// every glyph: each line's band from its closing stop alone, then the
+// stops of the line it chose. False where that cannot be told so (a line
+// of no height): the caller then feeds every stop.
+bool BlockHit(const KeptText& kept, const KeptRun& source, std::int32_t x, std::int32_t y, float px, float py,
+              std::uint32_t* index) noexcept {
+    struct Last final : AnyEmitter {
+        Last() noexcept { stops = true; }
+        void SetTurn(float) noexcept override {}
+        void Glyph(const PlacedGlyph&) noexcept override {}
+        void Stop(const StopPoint& stop) noexcept override {
+            last = stop;
+            ++count;
+        }
+        StopPoint last{};
+        std::size_t count = 0;
+    } out;
+    Placer<AnyEmitter> placer(source.r, x, y, out);
+    placer.Start(kept.start);
+    const KeptLine* chosen = nullptr;
+    HitBand best{};
+    for (const KeptLine& line : kept.lines) {
+        placer.Line(line.line);
+        placer.LineEnd(line.end);
+        const HitBand band = BandOf(out.last, px, py);
+        if (band.flat) return false;
+        if (chosen == nullptr || NearerBand(band, best)) {
+            chosen = &line;
+            best = band;
+        }
+    }
+    if (chosen == nullptr) return false;
+    LineFirstHit hit(px, py);
+    struct Feed final : AnyEmitter {
+        explicit Feed(LineFirstHit& h) noexcept : hit(h) { stops = true; }
+        void SetTurn(float) noexcept override {}
+        void Glyph(const PlacedGlyph&) noexcept override {}
+        void Stop(const StopPoint& stop) noexcept override { hit.Add(stop); }
+        LineFirstHit& hit;
+    } feed(hit);
+    Placer<AnyEmitter> along(source.r, x, y, feed);
+    along.Start(kept.start);
+    along.Line(chosen->line);
+    for (std::uint32_t i = chosen->first, end = chosen->first + chosen->count; i != end; ++i)
+        along.Glyph(kept.glyphs[i]);
+    along.LineEnd(chosen->end);
+    *index = hit.Index();
+    return true;
+}
+
 template <typename Verb, typename Result>
 Result WithKept(SpriteTextHandle handle, std::int32_t x, std::int32_t y, const TextStyle& style, Result otherwise,
                 Verb&& verb) noexcept {
@@ -303,7 +355,12 @@ std::size_t SpriteTextCaretStops(SpriteTextHandle text, std::int32_t x, std::int
 std::uint32_t SpriteTextHitTest(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
                                 float px, float py) noexcept {
     return WithKept(text, x, y, style, std::uint32_t{0}, [&](const Run& run, const KeptText& kept) {
-        return RunHit(run, kept.layout.kind == TextLayoutBlock, px, py);
+        const bool block = kept.layout.kind == TextLayoutBlock;
+        if (block && std::fabs(px) < 1e7f && std::fabs(py) < 1e7f) {
+            std::uint32_t index = 0;
+            if (BlockHit(kept, *static_cast<const KeptRun*>(run.source), run.x, run.y, px, py, &index)) return index;
+        }
+        return RunHit(run, block, px, py);
     });
 }
 

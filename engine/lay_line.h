@@ -49,8 +49,11 @@ void LayLine(const Resolved& r, const TextWalk& walk, Sink& sink, const LaidStar
     LaidGlyph g{};
     g.rgba = 0xFFFFFFFFu;
     g.markAlpha = 255;
-    // Sinks that only ever take plain text (the straight line's) say so.
-    constexpr bool game = !requires { Sink::kPlainOnly; };
+    // Sinks that only ever take plain text (the straight line's quad writer) say so.
+    constexpr bool game = [] {
+        if constexpr (requires { Sink::kPlainOnly; }) return !Sink::kPlainOnly;
+        return true;
+    }();
     if (game && r.game.on) {
         TagMemo memo;
         TextWalk noted = walk;

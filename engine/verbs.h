@@ -35,8 +35,13 @@ void DrawResolved(const Resolved& r, std::int32_t x, std::int32_t y, Feed&& feed
     if (writer.Ready()) {
         if (r.game.on) {
             GameEmitter<QuadWriter> game(writer, r.game, r.alpha);
-            Placer<GameEmitter<QuadWriter>> placer(r, x, y, game);
-            feed(placer);
+            if (StraightSink<GameEmitter<QuadWriter>>::Takes(r)) {
+                StraightSink<GameEmitter<QuadWriter>> sink(r, x, y, game);
+                feed(sink);
+            } else {
+                Placer<GameEmitter<QuadWriter>> placer(r, x, y, game);
+                feed(placer);
+            }
         } else if (StraightSink<QuadWriter>::Takes(r)) {
             StraightSink<QuadWriter> sink(r, x, y, writer);
             feed(sink);
