@@ -252,6 +252,27 @@ LineMeasure MeasureLine(const Resolved& r) noexcept {
             return false;
         });
     }
+    if (!walk.codePoints && !r.lineKerning) {
+        // Bytes without kerning, the common measure: each byte's slot, nothing else.
+        const GlyphSlot* slots = r.font->glyphs;
+        if (IsPlusZero(r.rotation) && IsPlusZero(r.arc) && r.size == 1.0f) {
+            // Upright at size 1: what the general sums give, with the terms
+            // that cannot change them left out (x 1 and + 0 x advance).
+            const float across = ToFloat(first);
+            float width = across * Sin(0.0f);
+            double length = 0.0;
+            for (const unsigned char* p = walk.origin; *p != 0; ++p) {
+                if (slots[*p].present == 0) continue;
+                width = width + ToFloat(slots[*p].advance);
+                length += static_cast<double>(slots[*p].advance);
+            }
+            return LineMeasure{RoundToInt32(width), RoundToInt32(across * Cos(0.0f)), length};
+        }
+        return MeasureWith(r, first, [&](auto&& visit) {
+            for (const unsigned char* p = walk.origin; *p != 0; ++p)
+                if (slots[*p].present != 0) visit(slots[*p], 0, 0.0f);
+        });
+    }
     Spacing spacing{r.size, r.lineKerning};
     spacing.tabStop = r.tabStop;
     return MeasureWith(r, first, [&](auto&& visit) {
