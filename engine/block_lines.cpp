@@ -90,66 +90,14 @@ bool LineBreaker::Next(Line* line) noexcept {
     return true;
 }
 
+// Bytes break after a space or a hyphen; UTF-8 text where Unicode's
+// line-breaking rules allow, its breaking spaces hanging past the end.
 bool LineBreaker::Measure(Line* line) noexcept {
     if (!s_.wrapping) {
         MeasureWhole(line);
         return false;
     }
-    if (s_.walk.codePoints) return MeasureUnicode(line);
-    struct Break {
-        const unsigned char* end;
-        const unsigned char* resume;
-        float width;
-        std::int32_t spaces;
-    };
-    Break last{nullptr, nullptr, 0.0f, 0};
-    bool ink = false;
-    bool wrapped = false;
-    const unsigned char* inkEnd = line->begin;
-    float inkWidth = 0.0f;
-    std::int32_t spaces = 0;
-    std::int32_t inkSpaces = 0;
-    const float size = s_.spacing.size;
-    WalkState state;
-    Walk(s_.walk, s_.spacing, line->begin, stop_, state,
-         [&](const GlyphRef& glyph, const unsigned char* at, float penX) {
-             const float after = penX + ToFloat(glyph.slot->advance) * size;
-             if (*at == ' ') {
-                 // A space never wraps by itself; after a word it is a place to break.
-                 if (ink) {
-                     last = Break{inkEnd, at + 1, inkWidth, inkSpaces};
-                     ++spaces;
-                 }
-                 return true;
-             }
-             if (s_.wrapping && ink && after > s_.wrap) {
-                 wrapped = true;
-                 if (last.end == nullptr) last = Break{inkEnd, at, inkWidth, inkSpaces};  // within the word
-                 return false;
-             }
-             if (!ink) line->inkBegin = at;
-             ink = true;
-             inkEnd = at + glyph.bytes;
-             inkWidth = after;
-             inkSpaces = spaces;
-             if (*at == '-') last = Break{inkEnd, at + 1, after, spaces};
-             return true;
-         });
-    if (!ink) line->inkBegin = stop_;
-    if (!wrapped) {
-        line->width = inkWidth;
-        line->spaces = inkSpaces;
-        return false;
-    }
-    line->end = last.end;
-    line->width = last.width;
-    line->spaces = last.spaces;
-    line->paragraphEnd = false;
-    resume_ = last.resume;
-    return true;
-}
-
-bool LineBreaker::MeasureUnicode(Line* line) noexcept {
+    const bool unicode = s_.walk.codePoints;
     struct Break {
         const unsigned char* end;
         const unsigned char* resume;
@@ -162,27 +110,33 @@ bool LineBreaker::MeasureUnicode(Line* line) noexcept {
     const unsigned char* inkEnd = line->begin;
     float inkWidth = 0.0f;
     std::int32_t spaces = 0, inkSpaces = 0;
+    // Glyphs and the boundaries beside ideographs are counted for UTF-8
+    // lines only (the latter only when justified): byte lines justify by
+    // their spaces alone.
     std::int32_t glyphs = 0, inkGlyphs = 0;
-    // Only justification spreads room around ideographs: other lines skip the test.
-    const bool countGaps = s_.align == TextAlignJustify;
+    const bool countGaps = unicode && s_.align == TextAlignJustify;
     std::int32_t inkGaps = 0;
     char32_t previous = 0;
     const float size = s_.spacing.size;
     // Each line starts the rules afresh: nothing breaks before its first glyph.
-    sprite_font_detail::LineBreaker rules;
+    sprite_font_detail::BreakRules rules;
     WalkState state;
     Walk(s_.walk, s_.spacing, line->begin, stop_, state,
          [&](const GlyphRef& glyph, const unsigned char* at, float penX) {
-             // A break the rules hold open (a bracket after a currency sign)
-             // is taken as no break.
-             const bool allowed = rules.Next(glyph.codePoint).before == BreakAction::Allowed;
-             if (allowed && ink) last = Break{inkEnd, at, inkWidth, inkSpaces, inkGlyphs, inkGaps};
+             if (unicode) {
+                 // A break the rules hold open (a bracket after a currency sign)
+                 // is taken as no break.
+                 const bool allowed = rules.Next(glyph.codePoint).before == BreakAction::Allowed;
+                 if (allowed && ink) last = Break{inkEnd, at, inkWidth, inkSpaces, inkGlyphs, inkGaps};
+             }
              const float after = penX + ToFloat(glyph.slot->advance) * size;
-             if (LineBreakSpaceHangs(glyph.codePoint)) {
-                 // Spaces hang past the line's end and never wrap by themselves.
+             if (unicode ? LineBreakSpaceHangs(glyph.codePoint) : *at == ' ') {
+                 // Spaces hang past the line's end and never wrap by themselves;
+                 // after a word a byte space is a place to break.
                  if (ink) {
+                     if (!unicode) last = Break{inkEnd, at + 1, inkWidth, inkSpaces, 0, 0};
                      spaces += *at == ' ' ? 1 : 0;
-                     ++glyphs;
+                     glyphs += unicode ? 1 : 0;
                  }
                  previous = glyph.codePoint;
                  return true;
@@ -197,11 +151,12 @@ bool LineBreaker::MeasureUnicode(Line* line) noexcept {
              previous = glyph.codePoint;
              if (!ink) line->inkBegin = at;
              ink = true;
-             ++glyphs;
+             glyphs += unicode ? 1 : 0;
              inkEnd = at + glyph.bytes;
              inkWidth = after;
              inkSpaces = spaces;
              inkGlyphs = glyphs;
+             if (!unicode && *at == '-') last = Break{inkEnd, at + 1, after, spaces, 0, 0};
              return true;
          });
     if (!ink) line->inkBegin = stop_;

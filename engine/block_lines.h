@@ -85,9 +85,6 @@ private:
     // Walks the line, filling in its width, ink and spaces; true when it
     // wraps (then line->end and resume_ are where it breaks).
     bool Measure(Line* line) noexcept;
-    // The same for UTF-8 text, breaking where Unicode's line-breaking
-    // rules allow.
-    bool MeasureUnicode(Line* line) noexcept;
     void MeasureWhole(Line* line) noexcept;
 
     const Setting& s_;

@@ -54,7 +54,7 @@ bool LineBreakSpaceHangs(char32_t cp) noexcept {
     return c == C::SP || c == C::ZW || (c == C::BA && (entry & kLineBreakVariant) != 0);
 }
 
-BreakStep LineBreaker::Next(char32_t cp) noexcept {
+BreakStep BreakRules::Next(char32_t cp) noexcept {
     const std::uint8_t entry = LineBreakEntryOf(cp);
     C c = Resolved(entry);
     const C p = prev_;
@@ -153,9 +153,9 @@ BreakStep LineBreaker::Next(char32_t cp) noexcept {
     return step;
 }
 
-BreakAction LineBreaker::Finish() noexcept {
+BreakAction BreakRules::Finish() noexcept {
     const BreakAction held = holding_ ? BreakAction::Allowed : BreakAction::Prohibited;
-    *this = LineBreaker{};
+    *this = BreakRules{};
     return held;
 }
 

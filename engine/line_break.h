@@ -55,7 +55,7 @@ enum class BreakAction : std::uint8_t {
     Prohibited,  // the code point stays on the line of the one before it
     Allowed,     // a line may end before it
     Mandatory,   // a line ends before it (after BK, CR, LF or NL)
-    Pending,     // not known yet: a later Next settles it (see LineBreaker)
+    Pending,     // not known yet: a later Next settles it (see BreakRules)
 };
 
 struct BreakStep {
@@ -81,7 +81,7 @@ struct BreakStep {
 //
 // The whole state is a few bytes and trivially copyable: copy the breaker
 // at a break opportunity to resume the walk from there.
-class LineBreaker {
+class BreakRules {
 public:
     BreakStep Next(char32_t cp) noexcept;
     // The end of the text: what a break still held becomes (Allowed when one

@@ -23,7 +23,7 @@ using sprite_font_detail::BreakAction;
 using sprite_font_detail::BreakStep;
 using sprite_font_detail::LineBreakClass;
 using sprite_font_detail::LineBreakClassOf;
-using sprite_font_detail::LineBreaker;
+using sprite_font_detail::BreakRules;
 using sprite_font_detail::LineBreakSpaceHangs;
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
@@ -32,7 +32,7 @@ constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 // the breaker as a layout does: one position kept for a held break, settled
 // by a later step or by the end. Protocol faults fail the test.
 std::vector<BreakAction> Breaks(std::u32string_view text) {
-    LineBreaker breaker;
+    BreakRules breaker;
     std::vector<BreakAction> out;
     std::size_t held = kNone;
     for (const char32_t cp : text) {
@@ -183,7 +183,7 @@ TEST(LineBreakTest, ClassesAndHangingSpaces) {
     EXPECT_EQ(Breaks(std::u32string{U'a', static_cast<char32_t>(0xFFFFFFFF), U' ', U'b'}),
               (std::vector<BreakAction>{BreakAction::Prohibited, BreakAction::Prohibited, BreakAction::Prohibited,
                                         BreakAction::Allowed}));
-    static_assert(std::is_trivially_copyable_v<LineBreaker>, "a layout copies the breaker to back up");
+    static_assert(std::is_trivially_copyable_v<BreakRules>, "a layout copies the breaker to back up");
 }
 
 #if defined(LINE_BREAK_TABLE_EXE)

@@ -10,10 +10,9 @@
 // that would show nothing (an empty or mirrored box, a texture rectangle
 // outside the texture) left out, handed back with CommitSprite3DQuads; the
 // texture coordinates come from a table the load made (the texture's size is
-// asked once, then). The rule for the sprite's state afterwards: its
-// rotation, texture rectangle and zoom are left exactly as the per-glyph
-// calls would have left them (the call's last turn, the last glyph's
-// rectangle and zoom), set by one call each after the quads. A platform that
+// asked once, then). A run of quads ends with one commit and nothing else:
+// the sprite holds afterwards the rotation, texture rectangle and zoom it
+// held before the call (quads never touch them). A platform that
 // gives no room gets, per glyph, its texture rectangle
 // (SetSprite3DSourceRect: the texture's size, then SetSprite3DTexCoords),
 // ZoomSprite3D, RotateSprite3D when the glyph carries a turn of its own
