@@ -18,7 +18,7 @@
 
 #include "packed_font_builder.h"
 #include "recording_platform.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace {
 

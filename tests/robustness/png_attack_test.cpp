@@ -18,7 +18,7 @@
 #include "platform.h"
 #include "png_codec.h"
 #include "png_forge.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 #include "session.h"
 
 // The largest single allocation while tracking is on: shows that a refused

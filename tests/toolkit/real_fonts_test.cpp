@@ -13,7 +13,7 @@
 #include "font_block.h"
 #include "offscreen_screen.h"
 #include "png_codec.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 #include "sprite_font_bmfont.h"
 #if SPRITEFONT_MAKE_FREETYPE
 #include "truetype.h"
