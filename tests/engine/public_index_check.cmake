@@ -1,8 +1,21 @@
-# cmake -DDIR=engine/include/spritefont -P public_index_check.cmake
+# cmake -DDIR=engine/include/spritefont [-DPENDING=name,name] -P public_index_check.cmake
 # The umbrella header includes every topic header, and its index names every
 # type, constant and call they declare at file scope, so that a newcomer finds
-# each one from there.
+# each one from there. PENDING names may wait for their index line, but only
+# while the index lacks them.
+cmake_policy(SET CMP0057 NEW)  # if(... IN_LIST ...)
 file(READ ${DIR}/sprite_font.h umbrella)
+string(REPLACE "," ";" pending "${PENDING}")
+set(stale "")
+foreach(name IN LISTS pending)
+  if(umbrella MATCHES "[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
+    list(APPEND stale ${name})
+  endif()
+endforeach()
+if(stale)
+  list(JOIN stale " " text)
+  message(FATAL_ERROR "sprite_font.h's index names ${text} now: drop them from the pending list")
+endif()
 file(GLOB headers ${DIR}/*.h)
 set(missing "")
 foreach(header IN LISTS headers)
@@ -29,6 +42,9 @@ foreach(header IN LISTS headers)
     elseif(line MATCHES "^static_assert")
     elseif(line MATCHES "^[A-Za-z][^(]*[ *&]([A-Za-z_][A-Za-z0-9_]*)\\(")
       set(name ${CMAKE_MATCH_1})
+    endif()
+    if(name IN_LIST pending)
+      set(name "")
     endif()
     if(name AND NOT umbrella MATCHES "[^A-Za-z0-9_]${name}[^A-Za-z0-9_]")
       list(APPEND missing "${name} (${file})")
