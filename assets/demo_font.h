@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 // The demonstration's packed font, embedded at build time from
 // demo/demo_font.sf3d (regenerate with the font generator in tools/), for

@@ -5,11 +5,16 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# Every installed header lives in one prefixed folder and the include path
+# points above it: a game writes <spritefont/sprite_font.h>,
+# <spritefont/platform.h>, and no unprefixed name of ours can clash with its
+# own. Installed headers that include each other do it with quotes, relative
+# to their own folder.
 set(spritefont_include_dir ${CMAKE_INSTALL_INCLUDEDIR}/spritefont)
 set(spritefont_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/SpriteFont)
 
-target_include_directories(spritefont_platform PUBLIC $<INSTALL_INTERFACE:${spritefont_include_dir}>)
-target_include_directories(spritefont_platform_io PUBLIC $<INSTALL_INTERFACE:${spritefont_include_dir}>)
+target_include_directories(spritefont_platform PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_include_directories(spritefont_platform_io PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 # The engine's public headers are exactly its include folder; the headers
 # beside its sources are its own and are not installed.
 file(GLOB spritefont_engine_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/include/spritefont/*.h)
@@ -23,7 +28,7 @@ set_target_properties(spritefont_platform_io PROPERTIES EXPORT_NAME png)
 # is built on the toolkit's BMFont reader, which comes along.
 set(spritefont_installed spritefont_engine spritefont_platform_io spritefont_platform)
 if(TARGET spritefont_bmfont)
-  target_include_directories(spritefont_bmfont PUBLIC $<INSTALL_INTERFACE:${spritefont_include_dir}>)
+  target_include_directories(spritefont_bmfont PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   list(APPEND spritefont_installed spritefont_toolkit spritefont_bmfont)
 endif()
 install(TARGETS ${spritefont_installed} EXPORT SpriteFontTargets

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 // The demonstration's per-frame style showcase: sets font 1's styles and
 // draws the five sample lines. Runs inside the frame's 3D-sprite batch.

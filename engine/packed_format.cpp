@@ -202,6 +202,30 @@ Fault ReadMissingGlyph(const Chunk& chunk, UnicodeRecord* glyph) noexcept {
     return Fault::None;
 }
 
+PngFraming FramePng(const std::uint8_t* png, std::size_t length) noexcept {
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    PngFraming framing;
+    if (png == nullptr || length < sizeof kSignature || std::memcmp(png, kSignature, sizeof kSignature) != 0)
+        return framing;
+    framing.signature = true;
+    std::size_t at = sizeof kSignature;
+    // Each chunk: a big-endian length, the type, the data and a CRC.
+    while (length - at >= 12) {
+        const std::uint32_t data = std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 |
+                                   std::uint32_t{png[at + 2]} << 8 | std::uint32_t{png[at + 3]};
+        if (data > length - at - 12) break;
+        const bool end = std::memcmp(png + at + 4, "IEND", 4) == 0;
+        at += 12 + std::size_t{data};
+        if (end) {
+            framing.whole = at == length;
+            framing.stop = at;
+            return framing;
+        }
+    }
+    framing.stop = at;
+    return framing;
+}
+
 ChunkWalk WalkChunks(const std::uint8_t* data, std::size_t size, const Layout& layout, ChunkVisitor& visitor) {
     ChunkReader reader(data, size, layout);
     ChunkWalk walk;

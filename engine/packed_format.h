@@ -181,6 +181,16 @@ Fault ReadPage(const Chunk& chunk, Page* page) noexcept;
 // The glyph drawn for characters no font has (its code point reads 0).
 Fault ReadMissingGlyph(const Chunk& chunk, UnicodeRecord* glyph) noexcept;
 
+// A PNG's framing, walked chunk by chunk without decoding anything: whether
+// bytes are one PNG from its signature to the end of its IEND chunk.
+struct PngFraming {
+    bool signature = false;  // the 8 bytes of the PNG signature are there
+    bool whole = false;      // ... and the IEND chunk ends exactly at the given length
+    std::size_t stop = 0;    // otherwise where it goes wrong: 0 without a signature, else the start
+                             // of the chunk that runs past the length, or the end of an early IEND
+};
+PngFraming FramePng(const std::uint8_t* png, std::size_t length) noexcept;
+
 // The one walk over the chunk list that the engine and the tools share.
 // Every known chunk is checked before it is handed over: a
 // damaged one ends the list and is not handed over, like a cut-short one.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "font_extras.h"
+#include "load_check.h"
 #include "numbers.h"
 #include "route.h"
 #include "packed_format.h"
@@ -53,7 +54,9 @@ struct Block {
     }
 };
 
-void ReadAtlas(const Block& block, SpriteFont& font) noexcept {
+// checked: an atlas that did not decode gets no 3D sprite, since the
+// checked load refuses the font.
+void ReadAtlas(const Block& block, SpriteFont& font, bool checked) noexcept {
     SpritePlatform* platform = g_platform;
     if (platform == nullptr) return;  // no screen yet: the font keeps handles 0
     if (block.data != nullptr && block.Has(kHeaderSize, 1)) {
@@ -61,6 +64,7 @@ void ReadAtlas(const Block& block, SpriteFont& font) noexcept {
         font.sprite = platform->CreateSprite(AutoHandle, block.data + kHeaderSize, atlasSize,
                                              SpriteFlag3D | SpriteFlagAlpha);
     }
+    if (checked && font.sprite == 0) return;
     font.sprite3D = platform->CreateSprite3D(AutoHandle, font.sprite);
 }
 
@@ -113,6 +117,7 @@ struct ExtrasReader final : format::ChunkVisitor {
     FontExtras& extras;
     sprite_font_detail::UnicodeChunks& unicode;
     bool full = false;  // out of memory while noting chunks: the rest are left out
+    bool unkerned = false;  // out of memory for the kerning table
     ExtrasReader(FontExtras& into, sprite_font_detail::UnicodeChunks& chunks) noexcept : extras(into), unicode(chunks) {}
     template <typename Note>
     void Keep(Note&& note) noexcept {
@@ -141,7 +146,10 @@ struct ExtrasReader final : format::ChunkVisitor {
         if (count == 0) return;
         if (extras.kerning == nullptr) {
             extras.kerning = new (std::nothrow) std::int16_t[kKerningTableSize]{};
-            if (extras.kerning == nullptr) return;  // no memory: the font draws unkerned
+            if (extras.kerning == nullptr) {
+                unkerned = true;
+                return;  // no memory: the font draws unkerned
+            }
         }
         for (std::uint32_t i = 0; i < count; ++i) {
             const format::KerningPair pair = format::ReadKerningPair(chunk, i);
@@ -157,15 +165,32 @@ struct ExtrasReader final : format::ChunkVisitor {
     }
 };
 
-void ReadChunks(const Block& block, const format::Layout& layout, FontRecord& record) noexcept {
+// What the checked load needs to know of reading the chunks.
+struct ChunksRead {
+    bool whole = true;              // false: out of memory left part of the font out
+    std::size_t undecodedPage = 0;  // the chunk of the first page without a 3D sprite on the platform; 0: none
+};
+
+ChunksRead ReadChunks(const Block& block, const format::Layout& layout, FontRecord& record) noexcept {
+    ChunksRead read;
     try {
         sprite_font_detail::UnicodeChunks unicode;
         ExtrasReader reader(record.extras, unicode);
         format::WalkChunks(block.data, block.size, layout, reader);
-        sprite_font_detail::BuildUnicode(record, unicode, g_platform);
+        read.whole = sprite_font_detail::BuildUnicode(record, unicode, g_platform) && !reader.full && !reader.unkerned;
+        const sprite_font_detail::UnicodeData* data = record.extras.unicode;
+        if (g_platform != nullptr && data != nullptr) {
+            for (const format::Page& page : unicode.pages) {
+                if (page.index < data->pageCount && data->pages[page.index].sprite3D != 0) continue;
+                read.undecodedPage = static_cast<std::size_t>(page.png - block.data) - format::kPageHeaderSize -
+                                     format::kChunkHeaderSize;
+                break;
+            }
+        }
     } catch (...) {
-        // out of memory: the font keeps what it read before
+        read.whole = false;  // out of memory: the font keeps what it read before
     }
+    return read;
 }
 
 // Tint and field effects are state of the font's own 3D sprite, like its
@@ -180,42 +205,83 @@ void TellSprite(const SpriteFont& font, Call&& call) noexcept {
                                          [&](SpriteHandle sprite) { call(*platform, sprite); });
 }
 
-FontId Load(FontId id, const Block& block) noexcept {
+// Deletes a font's sprites on the platform: only those that were made (0
+// names none, and pages may leave gaps).
+void ReleaseSprites(const SpriteFont& font) noexcept {
+    SpritePlatform* platform = g_platform;
+    if (platform == nullptr) return;
+    const auto release = [platform](const sprite_font_detail::PageRef& page) {
+        if (page.sprite3D != 0) platform->DeleteSprite3D(page.sprite3D);
+        if (page.sprite != 0) platform->DeleteSprite(page.sprite);
+    };
+    const FontExtras& extras = sprite_font_detail::ExtrasOf(font);
+    if (extras.unicode != nullptr)
+        for (std::uint32_t i = 1; i < extras.unicode->pageCount; ++i) release(extras.unicode->pages[i]);
+    release(sprite_font_detail::PageRef{font.sprite, font.sprite3D, 0, 0});
+}
+
+FontId Refuse(SpriteFontLoadReport* check, SpriteFontLoadFault fault, std::size_t offset = 0) noexcept {
+    if (check != nullptr) sprite_font_detail::NoteLoadFault(*check, fault, offset);
+    return 0;
+}
+
+// check: null for LoadSpriteFont; for the checked load, a font whose atlas
+// or pages the platform did not decode, or that memory cut short, is
+// refused, and the report learns what the platform made of the font. The
+// font is registered last, so that a refusal leaves the registry as it was.
+FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept {
     Registry* registry = g_registry;
-    if (registry == nullptr) return 0;
-    if (id != AutoId && id >= kTableSlots) return 0;  // no slot for it, and no write outside the table
-    FontRecord* record = nullptr;
+    if (registry == nullptr) return Refuse(check, LoadFaultNotInitialised);
+    // No slot for it, and no write outside the table.
+    if (id != AutoId && id >= kTableSlots) return Refuse(check, LoadFaultBadId);
+    std::unique_ptr<FontRecord, RecordDeleter> owned;
     try {
-        std::unique_ptr<FontRecord, RecordDeleter> owned(new FontRecord{});  // value-initialised: all zero
+        owned.reset(new FontRecord{});  // value-initialised: all zero
         // Geometric growth: reserving one more each time would copy the list on every load.
         if (registry->fonts.size() == registry->fonts.capacity())
             registry->fonts.reserve(registry->fonts.empty() ? 16 : 2 * registry->fonts.size());
         registry->handles.insert(reinterpret_cast<FontId>(&owned->font));
-        record = owned.get();
-        registry->fonts.push_back(std::move(owned));  // cannot throw after the reserve
     } catch (...) {
-        return 0;  // out of memory: nothing was registered
+        return Refuse(check, LoadFaultOutOfMemory);  // nothing was registered
     }
+    FontRecord* record = owned.get();
     SpriteFont* font = &record->font;
-    if (id != AutoId) registry->table[id] = font;
-    sprite_font_detail::BumpFontEpoch();
+    const auto handle = reinterpret_cast<FontId>(font);
+    const auto refuse = [&](SpriteFontLoadFault fault, std::size_t offset) noexcept {
+        ReleaseSprites(*font);
+        registry->handles.erase(handle);
+        return Refuse(check, fault, offset);  // the record goes with owned
+    };
+    const bool screen = g_platform != nullptr;
 
     font->StyleTransparency = 255;
     font->StyleSize = 1.0f;
     record->extras.color = 0xFFFFFF;
-    ReadAtlas(block, *font);
+    ReadAtlas(block, *font, check != nullptr);
+    if (check != nullptr && screen && (font->sprite == 0 || font->sprite3D == 0))
+        return refuse(LoadFaultAtlasUndecodable, kHeaderSize);
     record->extras.atlas = sprite_font_detail::PageRef{font->sprite, font->sprite3D, 0, 0};
     const format::Layout layout = format::ReadLayout(block.data, block.size);
     ReadGlyphRecords(block, layout, *record);
     NoteReferenceBox(*record);
     NoteTextureCoordinates(*record);
-    ReadChunks(block, layout, *record);
+    const ChunksRead chunks = ReadChunks(block, layout, *record);
+    if (check != nullptr) {
+        if (chunks.undecodedPage != 0) return refuse(LoadFaultPageUndecodable, chunks.undecodedPage);
+        if (!chunks.whole) return refuse(LoadFaultOutOfMemory, 0);
+        check->decoded = screen;
+        check->atlasWidth = record->extras.textureWidth;
+        check->atlasHeight = record->extras.textureHeight;
+    }
     // A field atlas is drawn differently; the platform learns it once, here.
     const std::int32_t fieldKind = sprite_font_detail::FieldKindOf(record->extras);
     const auto range = static_cast<float>(record->extras.metrics.fieldRange);
     if (fieldKind != 0)
         TellSprite(*font, [&](SpritePlatform& platform, SpriteHandle sprite) { platform.FieldSprite3D(sprite, fieldKind, range); });
-    return reinterpret_cast<FontId>(font);
+    registry->fonts.push_back(std::move(owned));  // cannot throw after the reserve
+    if (id != AutoId) registry->table[id] = font;
+    sprite_font_detail::BumpFontEpoch();  // a font at an id kept texts name: lay them out again
+    return handle;
 }
 
 }  // namespace
@@ -237,12 +303,24 @@ void InitSpriteFonts() noexcept {
 }
 
 FontId LoadSpriteFont(FontId id, const void* data) noexcept {
-    return Load(id, Block{static_cast<const unsigned char*>(data), data ? UnknownSize : 0});
+    return Load(id, Block{static_cast<const unsigned char*>(data), data ? UnknownSize : 0}, nullptr);
 }
 
 FontId LoadSpriteFont(FontId id, const void* data, std::size_t size) noexcept {
     if (size == UnknownSize) size = UnknownSize - 1;  // a known size, however large
-    return Load(id, Block{static_cast<const unsigned char*>(data), data ? size : 0});
+    return Load(id, Block{static_cast<const unsigned char*>(data), data ? size : 0}, nullptr);
+}
+
+FontId LoadSpriteFontChecked(FontId id, const void* data, std::size_t size, SpriteFontLoadReport* report) noexcept {
+    SpriteFontLoadReport local;
+    SpriteFontLoadReport& found = report != nullptr ? *report : local;
+    found = SpriteFontLoadReport{};
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (bytes == nullptr) size = 0;
+    if (size == UnknownSize) size = UnknownSize - 1;  // as LoadSpriteFont: a known size, however large
+    // The structure first, so that the platform never sees a block that is no font.
+    if (!sprite_font_detail::ExamineBlock(bytes, size, found)) return 0;
+    return Load(id, Block{bytes, size}, &found);
 }
 
 std::int32_t UnloadSpriteFont(FontId id) noexcept {
@@ -258,17 +336,7 @@ std::int32_t UnloadSpriteFont(FontId id) noexcept {
             if (extras.fallbacks[i] != font) extras.fallbacks[kept++] = extras.fallbacks[i];
         extras.fallbackCount = kept;
     }
-    if (SpritePlatform* platform = g_platform) {
-        // Only sprites that were made: 0 names none, and pages may leave gaps.
-        const auto release = [platform](const sprite_font_detail::PageRef& page) {
-            if (page.sprite3D != 0) platform->DeleteSprite3D(page.sprite3D);
-            if (page.sprite != 0) platform->DeleteSprite(page.sprite);
-        };
-        const FontExtras& extras = sprite_font_detail::ExtrasOf(*font);
-        if (extras.unicode != nullptr)
-            for (std::uint32_t i = 1; i < extras.unicode->pageCount; ++i) release(extras.unicode->pages[i]);
-        release(sprite_font_detail::PageRef{font->sprite, font->sprite3D, 0, 0});
-    }
+    ReleaseSprites(*font);
     registry->handles.erase(reinterpret_cast<FontId>(font));
     sprite_font_detail::BumpFontEpoch();
     auto& fonts = registry->fonts;

@@ -56,6 +56,15 @@ UnicodeGlyph MakeGlyph(const format::UnicodeRecord& r, const UnicodeData& data, 
     return g;
 }
 
+// The pages' sprites, when the font cannot keep them (the atlas is the font's own).
+void ReleasePages(const UnicodeData& data, SpritePlatform* platform) noexcept {
+    if (platform == nullptr) return;
+    for (std::uint32_t i = 1; i < data.pageCount; ++i) {
+        if (data.pages[i].sprite3D != 0) platform->DeleteSprite3D(data.pages[i].sprite3D);
+        if (data.pages[i].sprite != 0) platform->DeleteSprite(data.pages[i].sprite);
+    }
+}
+
 bool MakeKerning(UnicodeData& data, const UnicodeChunks& chunks) noexcept {
     std::uint64_t pairs = 0;
     for (const auto& [chunk, count] : chunks.kerning) pairs += count;
@@ -128,8 +137,10 @@ bool BuildUnicode(FontRecord& record, const UnicodeChunks& chunks, SpritePlatfor
     }
     data->blockCount = blocks;
     data->blocks = new (std::nothrow) std::uint32_t[std::size_t{blocks} << 8]{};
-    data->glyphs = new (std::nothrow) UnicodeGlyph[records + 1]{};
+    // Each record took 21 bytes of the block, so the count fits a size_t (wasm's too).
+    data->glyphs = new (std::nothrow) UnicodeGlyph[static_cast<std::size_t>(records + 1)]{};
     if (data->blocks == nullptr || data->glyphs == nullptr || !MakeKerning(*data, chunks)) {
+        ReleasePages(*data, platform);
         FreeUnicode(data);
         return false;
     }

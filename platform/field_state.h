@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 struct FieldState {
     std::int32_t kind = 0;     // 1 single-channel, 2 multi-channel; 0 is no field

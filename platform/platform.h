@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 inline constexpr std::int32_t kScreenWidth = 800;
 inline constexpr std::int32_t kScreenHeight = 600;

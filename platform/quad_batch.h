@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "field_state.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 class GpuTexture;
 

@@ -10,7 +10,7 @@
 #include "field_state.h"
 #include "gpu_texture.h"
 #include "sprite3d_geometry.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 struct SpriteSlot {
     std::unique_ptr<GpuTexture> texture;

@@ -13,7 +13,7 @@
 #include "font_block.h"
 #include "code_page_names.h"
 #include "png_io.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace font_maker {
 namespace {

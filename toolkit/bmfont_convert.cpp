@@ -12,7 +12,7 @@
 #include "code_page_names.h"
 #include "file_io.h"
 #include "png_io.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace font_maker {
 namespace {

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace sftools {
 

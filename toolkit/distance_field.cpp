@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace font_maker {
 namespace {

@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "distance_field.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 #include "truetype.h"
 
 namespace font_maker {

@@ -10,7 +10,7 @@
 #include <limits>
 #include <memory>
 
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace font_maker {
 namespace {

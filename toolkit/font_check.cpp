@@ -9,7 +9,7 @@
 
 #include "code_page_names.h"
 #include "png_codec.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace inspect {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 struct BMFontOptions {
     // The code page of the font's byte slots (byte texts); characters it

@@ -11,7 +11,7 @@
 
 #include "code_page_names.h"
 #include "face_kerning.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace font_maker {
 namespace {

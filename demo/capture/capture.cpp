@@ -4,7 +4,7 @@
 
 #include "frame.h"
 #include "png_codec.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 std::unique_ptr<Capturer> Capturer::Open(std::string* error) {
     std::unique_ptr<Capturer> capturer(new Capturer);

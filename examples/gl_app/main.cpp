@@ -21,9 +21,9 @@
 #include <iterator>
 #include <vector>
 
-#include "platform.h"
-#include "png_codec.h"
-#include "sprite_font.h"
+#include <spritefont/platform.h>
+#include <spritefont/png_codec.h>
+#include <spritefont/sprite_font.h>
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <iterator>
 #include <vector>
 
-#include "png_codec.h"
-#include "sdl_renderer_screen.h"
-#include "sprite_font.h"
+#include <spritefont/png_codec.h>
+#include <spritefont/sdl_renderer_screen.h>
+#include <spritefont/sprite_font.h>
 
 int main(int argc, char** argv) {
     const char* fontPath = DEFAULT_FONT;

@@ -24,9 +24,9 @@
 #include <string>
 #include <vector>
 
-#include "png_codec.h"
-#include "sdl_renderer_screen.h"
-#include "sprite_font.h"
+#include <spritefont/png_codec.h>
+#include <spritefont/sdl_renderer_screen.h>
+#include <spritefont/sprite_font.h>
 
 namespace {
 

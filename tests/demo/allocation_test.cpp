@@ -14,7 +14,7 @@
 #include "allocation_counter.h"
 #include "frame.h"
 #include "offscreen_showcase.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "frame.h"
 #include "startup.h"
 #include "platform.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "demo_font.h"
 #include "session.h"
 #include "platform.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace {
 

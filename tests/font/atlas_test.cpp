@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "demo_font.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "demo_font.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace {
 

@@ -3,7 +3,9 @@
 // pairs of code points, the missing glyph), then measures and draws with the
 // loaded font on the recording platform, single lines and blocks, under
 // styles that between them take every branch of measuring and drawing; walks
-// UTF-8 through it and a fallback font, and unloads it.
+// UTF-8 through it and a fallback font, and unloads it. Then the checked
+// load of the same block under the true magic: the same font, or nothing
+// left behind.
 //
 // The 16 bytes of the magic are never read by the load, so the fuzzer's
 // mutations of them steer the harness instead: texture size, a failing atlas,
@@ -18,7 +20,7 @@
 
 #include "packed_font_builder.h"
 #include "recording_platform.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace {
 
@@ -345,5 +347,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(CountOf(platform.log, Op::DeleteSprite3D) == platform.made3D.size() - 1);
     (void)SpriteFontMissingCharacters(fallback, tail, missing, 8);
     (void)SpriteFontTextWidthUtf8(fallback, tail, 1.0f);
+
+    // The checked load reads the magic, so it gets the true one; the
+    // harness's steering (failing atlas, texture size, id) stays in force.
+    std::vector<std::uint8_t> block(data, data + size);
+    if (size >= 16) std::memcpy(block.data(), "*Sprite3DFont*\r\n", 16);
+    const FontId lenient = LoadSpriteFont(AutoId, block.data(), block.size());
+    platform.log.clear();
+    const std::size_t made3DBefore = platform.made3D.size();
+    SpriteFontLoadReport report;
+    const FontId checked = LoadSpriteFontChecked(id, block.data(), block.size(), &report);
+    Check(report.message != nullptr && report.size == size && (checked == 0) == (report.fault != LoadFaultNone));
+    Check(report.glyphRecords <= size / 17 && report.offset <= size);
+    if (checked != 0) {
+        Check(std::memcmp(GetSpriteFont(checked)->glyphs, GetSpriteFont(lenient)->glyphs, sizeof font->glyphs) == 0);
+        SpriteFontMetrics a{}, b{};
+        Check(GetSpriteFontMetrics(checked, &a) && GetSpriteFontMetrics(lenient, &b));
+        Check(a.lineHeight == b.lineHeight && a.baseline == b.baseline && a.codePage == b.codePage &&
+              a.fieldKind == b.fieldKind && a.kerningPairs == b.kerningPairs && a.hasMetrics == b.hasMetrics);
+        Check(report.decoded && report.glyphRecords + report.codePointRecords > 0);
+        if (id != AutoId) Check(GetSpriteFont(id) == GetSpriteFont(checked));
+        Check(UnloadSpriteFont(checked) == 1);
+    } else {
+        // Every 3D sprite made on the way is deleted again, and the slot stays empty.
+        Check(CountOf(platform.log, Op::DeleteSprite3D) == platform.made3D.size() - made3DBefore);
+        if (id != AutoId) Check(GetSpriteFont(id) == nullptr);
+    }
+    Check(UnloadSpriteFont(lenient) == 1);
     return 0;
 }

@@ -4,6 +4,21 @@ set -euo pipefail
 build=$1 source=$2 work=$3
 rm -rf "$work"
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
+
+# Every header in one folder, include/spritefont/, and nothing of ours
+# beside it: a program names them <spritefont/...>. The consumer compiles
+# each installed header alone that way, finds none of them unprefixed on its
+# include path, and loads the installed font through the checked load.
+inc="$work/prefix/include"
+for header in sprite_font.h platform.h session.h; do
+  [ -f "$inc/spritefont/$header" ] || { echo "consumer_test: $inc/spritefont/$header is not installed"; exit 1; }
+  [ ! -e "$inc/$header" ] || { echo "consumer_test: $inc/$header is installed unprefixed"; exit 1; }
+done
+[ "$(ls -A "$inc")" = spritefont ] || { echo "consumer_test: $inc holds more than spritefont/:"; ls -A "$inc"; exit 1; }
+cmake -S "$source/tests/install/headers_consumer" -B "$work/headers" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+cmake --build "$work/headers"
+"$work/headers/load_report" "$work/prefix/share/spritefont/demo_font.sf3d"
+
 cmake -S "$source/examples/hello" -B "$work/hello" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/hello"
 # The offscreen video driver: no display needed.

@@ -20,7 +20,7 @@
 #include "paged_font.h"
 #include "platform.h"
 #include "png_codec.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "png_forge.h"
 #include "platform.h"
 #include "recording_platform.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace {
 

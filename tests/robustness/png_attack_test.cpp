@@ -18,7 +18,7 @@
 #include "platform.h"
 #include "png_codec.h"
 #include "png_forge.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 #include "session.h"
 
 // The largest single allocation while tracking is on: shows that a refused
@@ -222,6 +222,18 @@ TEST_F(PngAttackTest, EveryDamagedAtlasGivesSpriteZeroKeepsTheGlyphsAndSparesThe
             DrawSpriteFontText(handle, 10, 10, "AB", -1.0f, -1.0f);
             EXPECT_EQ(screen_->Stats().quads, quads) << "drawn without a 3D sprite";
         }
+        // The checked load refuses it, for the decoder's reason where the
+        // PNG is framed whole, and font 2 (the lenient one) stays.
+        const SpriteFont* two = GetSpriteFont(2);
+        SpriteFontLoadReport report;
+        EXPECT_EQ(LoadSpriteFontChecked(2, block.data(), block.size(), &report), 0u);
+        const bool framed = attack.status != PngStatus::NotPng && attack.status != PngStatus::Truncated &&
+                            std::string(attack.name) != "chunk length over 2^31";
+        EXPECT_EQ(report.fault, framed                                  ? LoadFaultAtlasUndecodable
+                                : attack.status == PngStatus::NotPng ? LoadFaultAtlasNotPng
+                                                                      : LoadFaultAtlasLengthMismatch)
+            << report.message;
+        EXPECT_EQ(GetSpriteFont(2), two);
         EXPECT_EQ(GetSpriteFont(1), reinterpret_cast<SpriteFont*>(good_));
     }
     EXPECT_EQ(std::memcmp(GetSpriteFont(1), &goodBefore, sizeof goodBefore), 0);
@@ -245,10 +257,20 @@ TEST_F(PngAttackTest, AnAtlasCutAnywhereBeforeItsEndIsRefusedAndTheRecordsStillR
         const Bytes bare = PackedFontBuilder().Atlas(atlas).NoTerminator().Build();
         const FontId alone = LoadSpriteFont(AutoId, bare.data(), bare.size());
         EXPECT_EQ(GetSpriteFont(alone)->sprite, 0);
+        // The checked load sees the PNG end before the atlas length, first.
+        SpriteFontLoadReport report;
+        EXPECT_EQ(LoadSpriteFontChecked(AutoId, block.data(), block.size(), &report), 0u);
+        EXPECT_EQ(report.fault, cut < 8 ? LoadFaultAtlasNotPng : LoadFaultAtlasLengthMismatch) << report.message;
     }
-    // Without its IEND the image is whole: the decoder stops after the last row.
+    // Without its IEND the image is whole: the decoder stops after the last
+    // row. The checked load holds the atlas to its length all the same.
     const Bytes block = FontWith(Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(iend))).Build();
     EXPECT_NE(GetSpriteFont(LoadSpriteFont(AutoId, block.data(), block.size()))->sprite, 0);
+    SpriteFontLoadReport report;
+    EXPECT_EQ(LoadSpriteFontChecked(AutoId, block.data(), block.size(), &report), 0u);
+    EXPECT_EQ(report.fault, LoadFaultAtlasLengthMismatch);
+    const Bytes whole = FontWith(png).Build();
+    EXPECT_NE(LoadSpriteFontChecked(AutoId, whole.data(), whole.size(), &report), 0u) << report.message;
 }
 
 TEST_F(PngAttackTest, AHugeDeclaredSizeIsRefusedBeforeItsPixelMemoryIsTaken) {

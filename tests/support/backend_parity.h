@@ -18,7 +18,7 @@
 #include "demo_font.h"
 #include "platform.h"
 #include "sdl_renderer_screen.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace parity {
 

@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace test_support {
 

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <vector>
 
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace test_support {
 

@@ -11,7 +11,7 @@
 #include "font_block.h"
 #include "png_forge.h"
 #include "png_io.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 #include "sprite_font_bmfont.h"
 
 #include <filesystem>

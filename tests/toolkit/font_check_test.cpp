@@ -8,7 +8,7 @@
 #include "font_check.h"
 #include "packed_font_builder.h"
 #include "png_io.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace {
 

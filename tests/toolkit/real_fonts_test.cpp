@@ -3,6 +3,7 @@
 // distance fields kept, and LoadBMFont drawing a real file.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -13,7 +14,7 @@
 #include "font_block.h"
 #include "offscreen_screen.h"
 #include "png_codec.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 #include "sprite_font_bmfont.h"
 #if SPRITEFONT_MAKE_FREETYPE
 #include "truetype.h"
@@ -337,6 +338,57 @@ TEST(RealFonts, EveryGlyphPageAndPairIsKept) {
         }
         EXPECT_EQ(UnloadSpriteFont(id), 1);
     }
+}
+
+// Real fonts made by the maker, pages and all, pass the checked load on the
+// offscreen screen's decoder and load as LoadSpriteFont loads them; the
+// same blocks cut in half are refused and leave the slot as it was.
+TEST(RealFonts, MadeFontsPassTheCheckedLoad) {
+    if (!fs::exists(kReal / "bmfont")) GTEST_SKIP() << kReal << " is absent";
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Screen> screen;
+    const std::string why = OpenOffscreen(platform, screen);
+    ASSERT_TRUE(screen) << why;
+    InitSpriteFonts();
+    screen->EnablePngDecoder();
+    SetSpritePlatform(screen.get());
+    int made = 0;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kReal / "bmfont")) {
+        if (entry.path().extension() != ".fnt") continue;
+        SCOPED_TRACE(entry.path().string());
+        std::vector<std::uint8_t> descriptor, block;
+        std::string error;
+        ASSERT_TRUE(sftools::ReadFile(entry.path().string(), &descriptor, &error)) << error;
+        std::vector<std::string> notes;
+        // Whether each converts is the conversion tests' business.
+        if (!font_maker::MakeBmFontBlock(descriptor, font_maker::PagesBeside(entry.path().string()), {},
+                                         font_maker::Packing::Tight, false, &block, &notes)
+                 .ok())
+            continue;
+        ++made;
+        SpriteFontLoadReport report;
+        const FontId checked = LoadSpriteFontChecked(AutoId, block.data(), block.size(), &report);
+        ASSERT_NE(checked, 0u) << report.message << " at byte " << report.offset;
+        EXPECT_TRUE(report.decoded && report.magic);
+        EXPECT_EQ(report.pages, ReadCodePoints(block).pages.size() + 1);
+        EXPECT_GT(report.atlasWidth, 0);
+        const FontId lenient = LoadSpriteFont(AutoId, block.data(), block.size());
+        EXPECT_EQ(std::memcmp(GetSpriteFont(checked)->glyphs, GetSpriteFont(lenient)->glyphs,
+                              sizeof GetSpriteFont(lenient)->glyphs),
+                  0);
+        const char* text = "Hello, W\xC3\xB6rld \xE4\xB8\xAD";
+        EXPECT_EQ(SpriteFontTextWidthUtf8(checked, text, 1.0f), SpriteFontTextWidthUtf8(lenient, text, 1.0f));
+        EXPECT_EQ(UnloadSpriteFont(lenient), 1);
+
+        const FontId before = LoadSpriteFont(3, block.data(), block.size());
+        EXPECT_EQ(LoadSpriteFontChecked(3, block.data(), block.size() / 2, &report), 0u);
+        EXPECT_NE(report.fault, LoadFaultNone);
+        EXPECT_EQ(GetSpriteFont(3), GetSpriteFont(before));
+        EXPECT_EQ(UnloadSpriteFont(before), 1);
+        EXPECT_EQ(UnloadSpriteFont(checked), 1);
+    }
+    EXPECT_GE(made, 5);
+    SetSpritePlatform(nullptr);
 }
 
 // Mixed scripts through one call: a Latin font with a CJK font as its

@@ -18,7 +18,7 @@
 #include "font_block.h"
 #include "font_check.h"
 #include "png_io.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 #include "truetype.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "font_block.h"
 #include "font_check.h"
 #include "png_io.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 #include "packed_font_builder.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform.h"
 #include "png_codec.h"
 #include "specimen.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace {
 

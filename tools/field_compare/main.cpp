@@ -11,7 +11,7 @@
 #include "file_io.h"
 #include "session.h"
 #include "png_codec.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "demo_font_art.h"
 #include "demo_font_metrics.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace font_maker {
 namespace {

@@ -17,7 +17,7 @@
 #include "command_line.h"
 #include "face_style.h"
 #include "file_io.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 #if SPRITEFONT_MAKE_FREETYPE
 #include "demo_font.h"
 #include "distance_field.h"

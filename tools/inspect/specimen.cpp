@@ -12,7 +12,7 @@
 #include "png_io.h"
 #include "session.h"
 #include "png_codec.h"
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace inspect {
 namespace {

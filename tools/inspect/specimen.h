@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "sprite_font.h"
+#include <spritefont/sprite_font.h>
 
 namespace inspect {
 

@@ -50,6 +50,8 @@
 //   Fonts                  sprite_font_fonts.h
 //     FontId, AutoId, SpriteHandle, StyleKind, GlyphSlot, SpriteFont,
 //     SpriteFontMetrics; InitSpriteFonts, LoadSpriteFont, GetSpriteFont,
+//     a load that says what went wrong: SpriteFontLoadFault,
+//     SpriteFontLoadReport, LoadSpriteFontChecked, LoadSpriteFontFile;
 //     SetSpriteFontStyle, SpriteFontKerning, SetSpriteFontColor,
 //     GetSpriteFontMetrics; fonts of code points: SpriteFontHasGlyph,
 //     SpriteFontKerningUtf32, SetSpriteFontFallbacks,

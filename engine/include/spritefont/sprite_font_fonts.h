@@ -94,6 +94,87 @@ void InitSpriteFonts() noexcept;
 FontId LoadSpriteFont(FontId id, const void* data) noexcept;
 FontId LoadSpriteFont(FontId id, const void* data, std::size_t size) noexcept;
 
+// Why a checked load refused its data (LoadFaultNone: it loaded). The data's
+// own faults come in byte order as far as the block's structure goes; the
+// decoding of its images, the id and memory come after.
+enum SpriteFontLoadFault : std::int32_t {
+    LoadFaultNone = 0,
+    LoadFaultFileNotOpened,        // LoadSpriteFontFile: no file at the path, or one that may not be read
+    LoadFaultFileReadFailed,       // LoadSpriteFontFile: the file opened but reading it failed
+    LoadFaultTooShort,             // fewer than the 20 bytes of magic and atlas length (null data too)
+    LoadFaultBadMagic,             // the first 16 bytes are not "*Sprite3DFont*\r\n"
+    LoadFaultNegativeAtlasLength,  // the atlas length has its top bit set
+    LoadFaultAtlasPastEnd,         // the atlas length reaches past the data
+    LoadFaultAtlasNotPng,          // the atlas does not start with the PNG signature
+    LoadFaultAtlasLengthMismatch,  // its PNG does not end (with IEND) exactly at the atlas length
+    LoadFaultRecordCutShort,       // the data ends inside a glyph record
+    LoadFaultNoTerminator,         // the data ends where a record or the 0 byte should start
+    LoadFaultChunkCutShort,        // fewer than 8 bytes left for a chunk's tag and length
+    LoadFaultChunkPastEnd,         // a chunk's length reaches past the data
+    LoadFaultKerningCountAbsurd,   // a KERN chunk's count disagrees with its length or is too large
+    LoadFaultKerningCodeZero,      // a KERN pair names code 0
+    LoadFaultMetricsTooShort,      // a METR chunk of fewer than 8 bytes
+    LoadFaultGlyphCountAbsurd,     // a GLYF chunk's count disagrees with its length or is too large
+    LoadFaultUnicodeKerningCountAbsurd,  // the same for a KERU chunk
+    LoadFaultPageIndexBad,         // a PAGE chunk without an index, or naming page 0 or past 255
+    LoadFaultMissingGlyphSize,     // a MISS chunk that is not 17 bytes
+    LoadFaultPageNotPng,           // a page's image is not one PNG filling the rest of its chunk
+    LoadFaultNoGlyphRecord,        // no glyph record at all, neither of a byte code nor of a character
+    LoadFaultAtlasUndecodable,     // the platform did not decode the atlas (or made no sprite of it)
+    LoadFaultPageUndecodable,      // the platform did not decode a page (or made no sprite of it)
+    LoadFaultNotInitialised,       // InitSpriteFonts has not run
+    LoadFaultBadId,                // id is neither AutoId nor a small id
+    LoadFaultOutOfMemory,          // nothing of the font was kept
+};
+
+// What a checked load found in its data, and the first fault.
+struct SpriteFontLoadReport {
+    SpriteFontLoadFault fault = LoadFaultNone;
+    const char* message = "loaded";  // a short constant text for the fault; never null
+    std::size_t offset = 0;          // the byte where the fault starts; 0 for the file, id and memory faults
+
+    // What the data holds, as far as LoadSpriteFont's reader gets through it
+    // (on past a wrong magic or atlas framing; to the end for a sound font).
+    std::size_t size = 0;                // bytes looked at: the size given, or the file's length
+    bool magic = false;                  // the first 16 bytes are the magic
+    std::int32_t atlasLength = 0;        // as stored, once the 20 bytes of header are there
+    std::uint32_t glyphRecords = 0;      // complete 17-byte records of byte codes
+    std::uint32_t codePointRecords = 0;  // GLYF records naming a character (repeats included)
+    std::uint32_t pages = 0;             // the atlas and each page index a PAGE chunk names
+    std::uint32_t chunks = 0;            // whole, sound chunks of every tag before any damage
+    std::uint32_t kerningPairs = 0;      // pairs of KERN and KERU chunks, repeats included
+    bool metrics = false;                // a METR chunk was found
+    bool decoded = false;                // the font loaded and the platform decoded all its images (never without one)
+    std::int32_t atlasWidth = 0;         // the atlas's texture size as the platform tells it, else 0
+    std::int32_t atlasHeight = 0;
+};
+
+// Loads a packed font as LoadSpriteFont(id, data, size) does, or nothing.
+//
+// Data that is not a whole, sound packed font is refused: a wrong magic, an
+// atlas length that is negative or reaches past the data, an atlas that is
+// not one PNG ending exactly at the atlas length, a record cut short or no
+// terminator, any damaged chunk (docs/format.md, "Damage"), a page that is
+// not one PNG, no glyph record at all (of byte codes or, in GLYF chunks, of
+// characters), and, with a platform installed, an atlas or page it does not
+// decode. So random bytes and files cut short are refused, where
+// LoadSpriteFont keeps what it can read of them.
+//
+// A refusal returns 0 and changes nothing already loaded: no font is
+// registered, no table slot changes, and the sprites the platform made
+// while decoding are deleted again (the platform sees nothing before the
+// block's structure has passed). A sound font loads exactly as
+// LoadSpriteFont loads it: the same handle semantics, slot, glyphs, chunks
+// and platform calls. Without a platform nothing is decoded (the font keeps
+// sprite 0, as with LoadSpriteFont) and the images' PNG framing alone is
+// checked. report may be null; otherwise it is overwritten whatever the outcome.
+FontId LoadSpriteFontChecked(FontId id, const void* data, std::size_t size, SpriteFontLoadReport* report) noexcept;
+
+// Reads the file at path whole, through the standard library (nothing is
+// logged), and loads it with LoadSpriteFontChecked. A null path, a missing
+// file or one that cannot be read gives 0 and the file fault in the report.
+FontId LoadSpriteFontFile(FontId id, const char* path, SpriteFontLoadReport* report) noexcept;
+
 // The font that id names, or nullptr: for an empty table slot, and for any
 // value >= 65536 that no load returned (such a value is never dereferenced).
 SpriteFont* GetSpriteFont(FontId id) noexcept;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "sprite_font.h"
-#include "sprite_font_bmfont.h"
+#include <spritefont/sprite_font.h>
+#include <spritefont/sprite_font_bmfont.h>
 
 int main(int argc, char** argv) {
     if (argc != 2) {
