@@ -319,7 +319,7 @@ std::int32_t DrawSpriteText(SpriteTextHandle text, std::int32_t x, std::int32_t 
     Resolved r;
     if (kept == nullptr || !Use(*kept, style, x, y, &r) || !CanDraw(r)) return 0;
     AnchorKept(*kept, r, &x, &y);
-    DrawResolved(r, x, y, [&](auto& placer) { Replay(*kept, placer); });
+    DrawResolved<true>(r, x, y, [&](auto& placer) { Replay(*kept, placer); });
     return 0;
 }
 

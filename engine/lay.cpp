@@ -155,13 +155,9 @@ void LayBlock(const Resolved& r, const TextWalk& given, LaidSink& sink, bool mea
 
 void LayPath(const Resolved& r, const TextWalk& walk, LaidSink& sink) noexcept {
     LaidStart start = LineStartOf(r, walk);
-    start.runLength = RunLength(r);
-    std::size_t glyphs = 0;
-    ForEachGlyph(walk, walk.origin, nullptr, [&](const GlyphRef&, const unsigned char*) {
-        ++glyphs;
-        return true;
-    });
-    start.runGlyphs = glyphs;
+    const LineMeasure run = MeasureLine(r);
+    start.runLength = run.length;
+    start.runGlyphs = run.glyphs;
     LayLine(r, walk, sink, start);
 }
 
@@ -182,29 +178,35 @@ void Lay(const Resolved& r, LaidSink& sink, bool measure) noexcept {
 
 namespace {
 
-// The measurement over glyphs given by each(visit), visit(slot, kern,
-// tabJump) per glyph; firstLineHeight: the first glyph's line height. Width
-// and height come from one pass, each summed as if alone.
+// The measurement over glyphs a source hands out: each(begin, visit)
+// calls begin(first line height) once, before any glyph (the first glyph's
+// line height seeds the extent across the writing), then visit(slot, kern,
+// tabJump) per glyph. Width and height come from one pass, each summed as
+// if alone.
 template <typename Each>
-LineMeasure MeasureWith(const Resolved& r, std::int32_t firstLineHeight, Each&& each) noexcept {
+LineMeasure MeasureWith(const Resolved& r, Each&& each) noexcept {
     const float size = r.size;
     // Degrees throughout; measurement turns by arc x advance x size per glyph,
     // with no division by lineHeight (drawing divides: see place.h).
     float angle = r.rotation;
     const float arc = r.arc;
-    const float across = ToFloat(firstLineHeight) * size;
     float radians = DegToRad(angle);
-    float width = across * Sin(radians);
-    float height = across * Cos(radians);
+    float width = 0.0f, height = 0.0f;
     double length = 0.0;
+    std::size_t glyphs = 0;
     const double wide = size;
+    const auto begin = [&](std::int32_t firstLineHeight) {
+        const float across = ToFloat(firstLineHeight) * size;
+        width = across * Sin(radians);
+        height = across * Cos(radians);
+    };
     if (IsPlusZero(arc) && std::isfinite(size)) {
         // Without an arc the direction never turns (adding 0 x advance x size
         // can only change the sign of a zero angle, which no rounded result
         // shows): one factor serves every glyph.
         const float c = Cos(radians);
         const float s = Sin(radians);
-        each([&](const GlyphSlot& slot, std::int32_t kern, float tabJump) {
+        each(begin, [&](const GlyphSlot& slot, std::int32_t kern, float tabJump) {
             if (kern != 0) {
                 const float along = ToFloat(kern) * size;
                 width = width + along * c;
@@ -215,10 +217,11 @@ LineMeasure MeasureWith(const Resolved& r, std::int32_t firstLineHeight, Each&& 
             width = width + along * c;
             height = height + along * s;
             length += tabJump != 0.0f ? static_cast<double>(tabJump) : static_cast<double>(slot.advance) * wide;
+            ++glyphs;
         });
-        return LineMeasure{RoundToInt32(width), RoundToInt32(height), length};
+        return LineMeasure{RoundToInt32(width), RoundToInt32(height), length, glyphs};
     }
-    each([&](const GlyphSlot& slot, std::int32_t kern, float tabJump) {
+    each(begin, [&](const GlyphSlot& slot, std::int32_t kern, float tabJump) {
         if (kern != 0) {
             const float along = ToFloat(kern) * size;
             width = width + along * Cos(radians);
@@ -232,63 +235,66 @@ LineMeasure MeasureWith(const Resolved& r, std::int32_t firstLineHeight, Each&& 
         width = width + along * Cos(radians);
         height = height + along * Sin(radians);
         length += tabJump != 0.0f ? static_cast<double>(tabJump) : static_cast<double>(slot.advance) * wide;
+        ++glyphs;
     });
-    return LineMeasure{RoundToInt32(width), RoundToInt32(height), length};
+    return LineMeasure{RoundToInt32(width), RoundToInt32(height), length, glyphs};
 }
 
 }  // namespace
 
 LineMeasure MeasureLine(const Resolved& r) noexcept {
     const TextWalk walk = WalkOf(r);
-    // The first character's line height seeds the extent across the writing,
-    // whether or not it has a glyph (an empty text reads slot 0, which is all 0).
-    std::int32_t first = 0;
-    if (!walk.codePoints) {
-        first = r.font->glyphs[walk.origin[0]].lineHeight;
-    } else {
-        ForEachGlyph(walk, walk.origin, nullptr, [&](const GlyphRef& glyph, const unsigned char* at) {
-            // Tags before the first character take no room: it is the first glyph.
-            if (at == walk.origin || walk.markup) first = glyph.slot->lineHeight;
-            return false;
-        });
-    }
     if (!walk.codePoints && !r.lineKerning) {
         // Bytes without kerning, the common measure: each byte's slot, nothing else.
         const GlyphSlot* slots = r.font->glyphs;
+        // The first byte's slot seeds the extent across the writing, whether
+        // or not it has a glyph (an empty text reads slot 0, which is all 0).
+        const std::int32_t first = slots[walk.origin[0]].lineHeight;
         if (IsPlusZero(r.rotation) && IsPlusZero(r.arc) && r.size == 1.0f) {
             // Upright at size 1: what the general sums give, with the terms
             // that cannot change them left out (x 1 and + 0 x advance).
             const float across = ToFloat(first);
             float width = across * Sin(0.0f);
             double length = 0.0;
+            std::size_t glyphs = 0;
             for (const unsigned char* p = walk.origin; *p != 0; ++p) {
                 if (slots[*p].present == 0) continue;
                 width = width + ToFloat(slots[*p].advance);
                 length += static_cast<double>(slots[*p].advance);
+                ++glyphs;
             }
-            return LineMeasure{RoundToInt32(width), RoundToInt32(across * Cos(0.0f)), length};
+            return LineMeasure{RoundToInt32(width), RoundToInt32(across * Cos(0.0f)), length, glyphs};
         }
-        return MeasureWith(r, first, [&](auto&& visit) {
+        return MeasureWith(r, [&](auto&& begin, auto&& visit) {
+            begin(first);
             for (const unsigned char* p = walk.origin; *p != 0; ++p)
                 if (slots[*p].present != 0) visit(slots[*p], 0, 0.0f);
         });
     }
     Spacing spacing{r.size, r.lineKerning};
     spacing.tabStop = r.tabStop;
-    return MeasureWith(r, first, [&](auto&& visit) {
+    return MeasureWith(r, [&](auto&& begin, auto&& visit) {
+        bool begun = false;
         WalkState state;
         Walk(walk, spacing, walk.origin, nullptr, state,
-             [&](const GlyphRef& glyph, const unsigned char*, float penX, std::int32_t kern) {
+             [&](const GlyphRef& glyph, const unsigned char* at, float penX, std::int32_t kern) {
+                 if (!begun) {
+                     // Byte walks read the first byte's slot; code-point walks the first
+                     // glyph's when it is the first character (tags before it take no room).
+                     begin(!walk.codePoints ? r.font->glyphs[walk.origin[0]].lineHeight
+                                            : (at == walk.origin || walk.markup ? glyph.slot->lineHeight : 0));
+                     begun = true;
+                 }
                  visit(*glyph.slot, kern, IsTab(glyph) ? NextTabStop(penX, r.tabStop) - penX : 0.0f);
                  return true;
              });
+        if (!begun) begin(!walk.codePoints ? r.font->glyphs[walk.origin[0]].lineHeight : 0);
     });
 }
 
 LineMeasure MeasureLaid(const Resolved& r, const LaidGlyph* glyphs, std::size_t count) noexcept {
-    std::int32_t first = 0;
-    if (count != 0 && (glyphs[0].ref.textIndex == 0 || r.game.markup)) first = glyphs[0].ref.slot->lineHeight;
-    return MeasureWith(r, first, [&](auto&& visit) {
+    return MeasureWith(r, [&](auto&& begin, auto&& visit) {
+        begin(count != 0 && (glyphs[0].ref.textIndex == 0 || r.game.markup) ? glyphs[0].ref.slot->lineHeight : 0);
         for (std::size_t i = 0; i < count; ++i)
             if (!glyphs[i].ellipsis) visit(*glyphs[i].ref.slot, glyphs[i].kern, glyphs[i].tabJump);
     });

@@ -138,6 +138,7 @@ void Lay(const Resolved& r, LaidSink& sink, bool measure) noexcept;
 struct LineMeasure {
     std::int32_t width, height;
     double length;
+    std::size_t glyphs;
 };
 LineMeasure MeasureLine(const Resolved& r) noexcept;
 // The same over glyphs already laid out.

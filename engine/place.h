@@ -248,7 +248,7 @@ public:
             case Mode::Straight: Straight(g); break;
             case Mode::Turned: Turned(g); break;
             case Mode::BlockUpright:
-                if (stops_) {
+                if (Stopping()) {
                     if (!g.ellipsis) Stop(StopAt(g.ref.textIndex, upright_.x + g.penX, upright_.y, 1.0f, 0.0f, 0.0f,
                                                  start_.lineHeight));
                 } else {
@@ -259,7 +259,7 @@ public:
                 const float bx = left_ + g.penX;
                 const float px = c_ * bx - s_ * top_;
                 const float py = s_ * bx + c_ * top_;
-                if (stops_) {
+                if (Stopping()) {
                     if (!g.ellipsis) {
                         StopPoint stop = StopAt(g.ref.textIndex, ToFloat(x_) + px, ToFloat(y_) + py, c_, s_, 0.0f,
                                                 start_.lineHeight);
@@ -277,7 +277,7 @@ public:
     }
 
     void LineEnd(const LaidLineEnd& end) noexcept override {
-        if (!stops_) return;
+        if (!Stopping()) return;
         switch (mode_) {
             case Mode::Straight:
                 Stop(StopAt(start_.textLength, upright_.x + (cut_ ? cutPen_ : end.penX), upright_.y, 1.0f, 0.0f, 0.0f,
@@ -313,26 +313,25 @@ private:
     void Stop(const StopPoint& stop) noexcept {
         if constexpr (std::is_base_of_v<AnyEmitter, Emitter>) out_.Stop(stop);
     }
+    // Only the emitters behind AnyEmitter take stops: the drawing placers lose the branches.
+    bool Stopping() const noexcept {
+        if constexpr (std::is_base_of_v<AnyEmitter, Emitter>) return stops_;
+        return false;
+    }
 
     void Straight(const LaidGlyph& g) noexcept {
         if (cut_) return;
         const float maxLength = r_.maxLength;
-        if (IsPlusZero(maxLength)) {
-            if (stops_) {
-                Stop(StopAt(g.ref.textIndex, upright_.x + g.penX, upright_.y, 1.0f, 0.0f, 0.0f, start_.lineHeight));
-                return;
-            }
-            out_.Glyph(PlaceUpright(upright_, g.ref, g.penX));
-            return;
-        }
         PlacedGlyph placed;
-        if (!PlaceUprightCut(upright_, g.ref, g.penX, maxLength, &placed)) {
+        if (IsPlusZero(maxLength)) {
+            placed = PlaceUpright(upright_, g.ref, g.penX);
+        } else if (!PlaceUprightCut(upright_, g.ref, g.penX, maxLength, &placed)) {
             // The text ends at the limit; its last stop stands where the walk stopped.
             cut_ = true;
             cutPen_ = g.penX;
             return;
         }
-        if (stops_) {
+        if (Stopping()) {
             Stop(StopAt(g.ref.textIndex, upright_.x + g.penX, upright_.y, 1.0f, 0.0f, 0.0f, start_.lineHeight));
             return;
         }
@@ -347,7 +346,7 @@ private:
             penX_ = penX_ + along * c_;
             penY_ = penY_ + along * s_;
         }
-        if (stops_) {
+        if (Stopping()) {
             StopPoint stop =
                 StopAt(g.ref.textIndex, ToFloat(x_) + penX_, ToFloat(y_) + penY_, c_, s_, 0.0f, start_.lineHeight);
             ShiftByReference(turned_, c_, s_, &stop);
@@ -431,7 +430,7 @@ private:
             g.tabJump != 0.0f ? static_cast<double>(g.tabJump) : static_cast<double>(g.ref.slot->advance) * size;
         const double begin = pen_;
         pen_ += advance;
-        if (stops_) {
+        if (Stopping()) {
             if (closed_ || !(begin < -kSlack || begin + advance > length_ + kSlack)) PathStop(g.ref.textIndex, begin, false);
             return;
         }

@@ -29,19 +29,25 @@ std::uint32_t RunHit(const Run& run, bool rows, float px, float py) noexcept;
 // Draws through the short way where the platform takes quads, else through
 // the per-glyph calls; feed(sink) runs the layout into the sink it is given:
 // a StraightSink<QuadWriter> for the plain straight line, else a Placer.
-template <typename Feed>
+// kept: a kept text's replay, which also takes the straight placer for game
+// text (an immediate styled line lays its glyphs out as it places them, and
+// goes through the placer's one copy).
+template <bool kept = false, typename Feed>
 void DrawResolved(const Resolved& r, std::int32_t x, std::int32_t y, Feed&& feed) noexcept {
     QuadWriter writer(*r.platform, *r.font, r.alpha);
     if (writer.Ready()) {
         if (r.game.on) {
             GameEmitter<QuadWriter> game(writer, r.game, r.alpha);
-            if (StraightSink<GameEmitter<QuadWriter>>::Takes(r)) {
-                StraightSink<GameEmitter<QuadWriter>> sink(r, x, y, game);
-                feed(sink);
-            } else {
-                Placer<GameEmitter<QuadWriter>> placer(r, x, y, game);
-                feed(placer);
+            if constexpr (kept) {
+                if (StraightSink<GameEmitter<QuadWriter>>::Takes(r)) {
+                    StraightSink<GameEmitter<QuadWriter>> sink(r, x, y, game);
+                    feed(sink);
+                    writer.Finish();
+                    return;
+                }
             }
+            Placer<GameEmitter<QuadWriter>> placer(r, x, y, game);
+            feed(placer);
         } else if (StraightSink<QuadWriter>::Takes(r)) {
             StraightSink<QuadWriter> sink(r, x, y, writer);
             feed(sink);
