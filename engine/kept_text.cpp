@@ -19,8 +19,8 @@ struct KeptLine {
     std::uint32_t first, count;
     LaidLineEnd end;
 };
-// What sprite_font_text.h tells users a kept glyph and line cost.
-static_assert(sizeof(LaidGlyph) == 88 && sizeof(GlyphSlot) == 36 && sizeof(KeptLine) == 28);
+// What sprite_font_text.h tells users a kept glyph and line cost (64-bit pointers).
+static_assert(sizeof(void*) != 8 || (sizeof(LaidGlyph) == 88 && sizeof(GlyphSlot) == 36 && sizeof(KeptLine) == 28));
 
 // What the layout was made for: a use whose resolved style differs in any
 // of these lays the text out again.

@@ -316,6 +316,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(q.page >= 0 && q.page <= 255 && (q.font == handle || q.font == fallback));
         (void)SpriteFontKerningUtf32(handle, q.codePoint, quads[(i + 1) % 8].codePoint);
     }
+    // The same text kept, as a line, a block and a path: what it draws and
+    // reports equals the immediate call's, and a changed string lays it out again.
+    for (const TextLayoutKind kind : {TextLayoutLine, TextLayoutBlock, TextLayoutPath}) {
+        SpriteTextLayout layout;
+        layout.kind = kind;
+        layout.block = steered;
+        layout.path = TextPath::Circle(300, 200, 90, 0);
+        TextStyle style;
+        style.markup = (steer & 64) != 0;
+        style.rotation = kind == TextLayoutBlock ? 12.0f : 0.0f;
+        const SpriteTextHandle text = CreateSpriteText(handle, tail, layout);
+        Check(text != 0);
+        TextCall call;
+        call.font = handle;
+        call.text = tail;
+        call.layout = layout;
+        call.style = &style;
+        call.x = 3, call.y = 4;
+        GlyphQuad kept[8], immediate[8];
+        const std::size_t n = SpriteTextQuads(text, 3, 4, style, kept, 8);
+        Check(TextCallQuads(call, immediate, 8) == n);
+        for (std::size_t i = 0; i < n && i < 8; ++i)
+            Check(std::memcmp(kept[i].x, immediate[i].x, sizeof kept[i].x) == 0 && kept[i].textIndex == immediate[i].textIndex);
+        Check(SpriteTextHitTest(text, 3, 4, style, 20.0f, 9.0f) == TextCallHitTest(call, 20.0f, 9.0f));
+        platform.log.clear();
+        Check(DrawSpriteText(text, 3, 4, style) == 0);
+        const std::vector<test_support::Call> keptLog = platform.log;
+        platform.log.clear();
+        Check(DrawTextCall(call) == 0);
+        Check(platform.log == keptLog);
+        Check(SetSpriteTextString(text, everyByte) == 1);
+        (void)MeasureSpriteText(text, style);
+        Check(SpriteTextLayoutCount(text) == 2);
+        DestroySpriteText(text);
+    }
     (void)SpriteFontTextBoundsUtf8(handle, 3, 4, tail, 1.5f);
     (void)SpriteFontBlockQuadsUtf8(handle, 3, 4, tail, -1.0f, steered, quads, 8);
     (void)SpriteFontBlockBoundsUtf8(handle, 3, 4, tail, -1.0f, wrapped);

@@ -14,8 +14,8 @@
 // the layout (its text, the font or its fallbacks, the block, the size,
 // kerning, markup, the code page) lays it out again, once, on the next use.
 //
-// Memory of a kept text: 88 bytes per kept glyph (a character with a
-// glyph), 36 more per glyph taken from a fallback font that sits on another
+// Memory of a kept text (64-bit): 88 bytes per kept glyph (a character
+// with a glyph), 36 more per glyph taken from a fallback font that sits on another
 // baseline, 28 bytes per line, its text and its path's points (vectors that
 // grow by doubling, trimmed after each layout). Drawing, quads, bounds,
 // stops and hit tests allocate nothing. A text whose font was unloaded
