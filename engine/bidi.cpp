@@ -127,8 +127,8 @@ public:
                     ? 0
                     : FirstStrongLevel([this](std::size_t i) { return Original(i); }, n_);
         result.level = result.highest = para_;
-        // Past what the indices hold, or without room: one level throughout,
-        // which shows the text in logical order at least.
+        // Without room: one level throughout, which shows the text in
+        // logical order at least.
         if (!Grow(scratch)) {
             std::fill(levels_, levels_ + n_, para_);
             return result;
@@ -275,11 +275,9 @@ private:
                     break;
                 case C::PDF:  // X7
                     levels_[i] = stack[depth - 1].level;
-                    if (overflowIsolates > 0) {
-                    } else if (overflowEmbeddings > 0) {
-                        --overflowEmbeddings;
-                    } else if (!stack[depth - 1].isolate && depth >= 2) {
-                        --depth;
+                    if (overflowIsolates == 0) {  // else it is inside an isolate that overflowed
+                        if (overflowEmbeddings > 0) --overflowEmbeddings;
+                        else if (!stack[depth - 1].isolate && depth >= 2) --depth;
                     }
                     break;
                 case C::B:  // X8: the paragraph's end closes everything
