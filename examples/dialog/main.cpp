@@ -103,10 +103,16 @@ int main(int argc, char** argv) {
     body.maxLines = 4;
     body.kerning = true;
     if (startTime < 0.0) startTime = check || savePath ? 60.0 : 0.0;
-    TextStyle typing;  // the line's whole style, passed with the call
+    TextStyle typing;  // the line's whole style, passed with each draw
     typing.size = size;
     typing.tint = kTextTint;
     typing.markup = true;
+    // The line is laid out once and kept: each frame's reveal and wave are
+    // applied as it is drawn, without laying it out again.
+    SpriteTextLayout bodyLayout;
+    bodyLayout.kind = TextLayoutBlock;
+    bodyLayout.block = body;
+    const SpriteTextHandle line = CreateSpriteText(id, kLine, bodyLayout);
 
     int nameInk = 0, textInk = 0, outside = 0;
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
@@ -132,7 +138,7 @@ int main(int argc, char** argv) {
         const double now = startTime + static_cast<double>(frame) / 60.0;
         typing.time = static_cast<float>(now);
         typing.reveal = static_cast<std::int32_t>(std::min(now * 45.0, 1e6));
-        DrawSpriteFontBlockStyledUtf8(id, left, top + static_cast<int>(1.5f * 26.0f), kLine, body, typing);
+        DrawSpriteText(line, left, top + static_cast<int>(1.5f * 26.0f), typing);
         screen->EndSprite3D();
 
         if ((check || savePath) && frame == 0) {
@@ -162,6 +168,7 @@ int main(int argc, char** argv) {
         SDL_RenderPresent(renderer);
     }
 
+    DestroySpriteText(line);
     session.reset();
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
