@@ -141,14 +141,7 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     r.text = reinterpret_cast<const unsigned char*>(kept.text.data());
     r.utf8 = true;
     r.codePage = style.codePage;
-    const TextLayoutKind kind = kept.layout.kind;
-    r.kind = kind == TextLayoutBlock || kind == TextLayoutPath ? kind : TextLayoutLine;
-    r.block = &kept.layout.block;
-    r.path = &kept.layout.path;
-    r.pathOffset = kept.layout.pathOffset;
-    r.pathAlign = kept.layout.pathAlign;
-    r.x = x;
-    r.y = y;
+    ResolveLayout(r, kept.layout, x, y);
     ResolveStyle(r, &style, -1.0f, -1.0f);
     const LayoutKey key{FontEpoch(), r.font, std::bit_cast<std::uint32_t>(r.size), std::bit_cast<std::uint32_t>(r.tabStop),
                         r.lineKerning, r.blockKerning, r.game.markup, r.codePage};

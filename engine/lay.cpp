@@ -75,16 +75,20 @@ Resolved Resolve(const TextCall& call) noexcept {
     r.text = reinterpret_cast<const unsigned char*>(call.text);
     r.utf8 = call.encoding != TextEncodingBytes;
     r.codePage = call.style != nullptr ? call.style->codePage : call.codePage;
-    const TextLayoutKind kind = call.layout.kind;
-    r.kind = kind == TextLayoutBlock || kind == TextLayoutPath ? kind : TextLayoutLine;
-    r.block = &call.layout.block;
-    r.path = &call.layout.path;
-    r.pathOffset = call.layout.pathOffset;
-    r.pathAlign = call.layout.pathAlign;
-    r.x = call.x;
-    r.y = call.y;
+    ResolveLayout(r, call.layout, call.x, call.y);
     ResolveStyle(r, call.style, call.size, call.transparency);
     return r;
+}
+
+void ResolveLayout(Resolved& r, const SpriteTextLayout& layout, std::int32_t x, std::int32_t y) noexcept {
+    const TextLayoutKind kind = layout.kind;
+    r.kind = kind == TextLayoutBlock || kind == TextLayoutPath ? kind : TextLayoutLine;
+    r.block = &layout.block;
+    r.path = &layout.path;
+    r.pathOffset = layout.pathOffset;
+    r.pathAlign = layout.pathAlign;
+    r.x = x;
+    r.y = y;
 }
 
 namespace {

@@ -63,6 +63,8 @@ struct Resolved {
 
 // Resolves a call; the font is null when it names none or has no text.
 Resolved Resolve(const TextCall& call) noexcept;
+// The layout part alone (the layout is referred to, not copied).
+void ResolveLayout(Resolved& r, const SpriteTextLayout& layout, std::int32_t x, std::int32_t y) noexcept;
 // The style part alone, on a font already found.
 void ResolveStyle(Resolved& r, const TextStyle* style, float size, float transparency) noexcept;
 
