@@ -214,16 +214,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const TextBounds box = SpriteFontTextBounds(handle, 400, 300, everyByte, -1.0f);
             Check(shown == 0 ? (box.left == 0 && box.right == 0) : !(box.right < box.left));
             // A platform that takes quads is handed exactly what those calls
-            // show, and its sprite is left as they leave it.
+            // show, and nothing else: its sprite keeps the state it had.
             const std::vector<test_support::Call> perGlyph = platform.log;
             platform.log.clear();
             platform.takesQuads = true;
             Check(DrawSpriteFontText(handle, 400, 300, everyByte, -1.0f, -1.0f) == 0);
             platform.takesQuads = false;
-            test_support::SpriteState perGlyphEnd, quadsEnd;
+            test_support::SpriteState perGlyphEnd, quadsEnd, untouched;
             Check(test_support::PlayToQuads(perGlyph, 1, 1, &perGlyphEnd) ==
                   test_support::PlayToQuads(platform.log, 1, 1, &quadsEnd));
-            Check(perGlyphEnd == quadsEnd && platform.malformedQuads == 0);
+            test_support::PlayToQuads({}, 1, 1, &untouched);
+            Check(quadsEnd == untouched && platform.malformedQuads == 0);
+            for (const test_support::Call& call : platform.log) Check(call.op == Op::Quad || call.op == Op::Color);
         }
         // Every code page's table in turn, chosen by the input's length.
         constexpr std::int32_t kCodePages[] = {CodePageWindows1252, CodePageWindows1250, CodePageWindows1251,
