@@ -225,7 +225,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   test_support::PlayToQuads(platform.log, 1, 1, &quadsEnd));
             test_support::PlayToQuads({}, 1, 1, &untouched);
             Check(quadsEnd == untouched && platform.malformedQuads == 0);
-            for (const test_support::Call& call : platform.log) Check(call.op == Op::Quad || call.op == Op::Color);
+            // (A font whose texture size is unknown goes the per-glyph way even so.)
+            if (CountOf(platform.log, Op::Quad) != 0)
+                for (const test_support::Call& call : platform.log) Check(call.op == Op::Quad || call.op == Op::Color);
         }
         // Every code page's table in turn, chosen by the input's length.
         constexpr std::int32_t kCodePages[] = {CodePageWindows1252, CodePageWindows1250, CodePageWindows1251,
