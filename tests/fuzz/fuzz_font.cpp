@@ -224,10 +224,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(test_support::PlayToQuads(perGlyph, 1, 1, &perGlyphEnd) ==
                   test_support::PlayToQuads(platform.log, 1, 1, &quadsEnd));
             test_support::PlayToQuads({}, 1, 1, &untouched);
-            Check(quadsEnd == untouched && platform.malformedQuads == 0);
-            // (A font whose texture size is unknown goes the per-glyph way even so.)
-            if (CountOf(platform.log, Op::Quad) != 0)
-                for (const test_support::Call& call : platform.log) Check(call.op == Op::Quad || call.op == Op::Color);
+            Check(platform.malformedQuads == 0);
+            // A font whose texture size is unknown goes the per-glyph way even so.
+            if (CountOf(platform.log, Op::Display) == 0) {
+                Check(quadsEnd == untouched);
+                for (const test_support::Call& call : platform.log)
+                    Check(call.op == Op::Quad || call.op == Op::Color || call.op == Op::Rotate);
+            } else {
+                Check(quadsEnd == perGlyphEnd);
+            }
         }
         // Every code page's table in turn, chosen by the input's length.
         constexpr std::int32_t kCodePages[] = {CodePageWindows1252, CodePageWindows1250, CodePageWindows1251,
