@@ -3,9 +3,9 @@
 
 declare -A SPRITEFONT_PACKAGES=(
   [build]="cmake make g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev libgl1-mesa-dri libegl-mesa0"
-  [test]="googletest libgtest-dev xvfb xauth x11-utils libx11-dev libfreetype-dev libharfbuzz-dev fonts-texgyre fonts-dejavu-core unicode-data libstb-dev fonts-wqy-microhei"
+  [test]="googletest libgtest-dev xvfb xauth x11-utils libx11-dev libfreetype-dev libharfbuzz-dev fonts-texgyre fonts-dejavu-core unicode-data libstb-dev fonts-wqy-microhei fonts-noto-core fonts-hosny-amiri fonts-noto-cjk fonts-noto-color-emoji libharfbuzz-bin"
   [web]="emscripten chromium libstb-dev python3"
-  [bench]="libbenchmark-dev libimgui-dev fonts-dejavu-core python3"
+  [bench]="libbenchmark-dev libimgui-dev fonts-dejavu-core python3 libfreetype-dev libharfbuzz-dev libraqm-dev libsdl2-ttf-dev fonts-noto-core fonts-noto-cjk"
   [font]="libfreetype-dev libharfbuzz-dev fonts-texgyre"
   [fuzz]="clang-14 libclang-rt-14-dev libfreetype-dev"
 )
