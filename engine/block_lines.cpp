@@ -36,7 +36,9 @@ Setting MakeSetting(const TextWalk& walk, float size, const TextBlock& block) no
     s.wrap = ToFloat(block.wrapWidth);
     const bool known = block.align == TextAlignLeft || block.align == TextAlignCenter ||
                        block.align == TextAlignRight || block.align == TextAlignJustify;
-    s.align = known ? block.align : TextAlignLeft;
+    // Start and End are left and right until a right-to-left paragraph turns them (AlignOf).
+    s.startEnd = block.align == TextAlignStart || block.align == TextAlignEnd;
+    s.align = known ? block.align : (block.align == TextAlignEnd ? TextAlignRight : TextAlignLeft);
     s.maxLines = block.maxLines > 0 ? block.maxLines : 0;
     const float spacing = std::isfinite(block.lineSpacing) ? block.lineSpacing : 1.0f;
     const float lineHeight = ToFloat(LineHeightOf(extras));
@@ -257,7 +259,7 @@ Measured MeasureLines(const Setting& s, const unsigned char* text, LineWidths* r
 TextBlockExtent ExtentOf(const Setting& s, const Measured& m) noexcept {
     // Aligned lines spread over the wrap width, so the block's box is that wide.
     float width = m.widest;
-    if (s.wrapping && s.align != TextAlignLeft && width < s.wrap) width = s.wrap;
+    if (s.wrapping && (s.align != TextAlignLeft || s.sided) && width < s.wrap) width = s.wrap;
     float height = s.lineHeight;
     if (m.lines > 1) height = static_cast<float>(m.lines - 1) * s.lineAdvance + height;
     const std::int64_t lines = m.lines < std::numeric_limits<std::int32_t>::max() ? m.lines
@@ -265,10 +267,17 @@ TextBlockExtent ExtentOf(const Setting& s, const Measured& m) noexcept {
     return {RoundToInt32(width), RoundToInt32(height), static_cast<std::int32_t>(lines)};
 }
 
-Placement Place(const Setting& s, float room, const Line& line) noexcept {
+TextAlign AlignOf(const Setting& s, bool rtl) noexcept {
+    if (!rtl || !s.startEnd) return s.align;
+    return s.align == TextAlignLeft ? TextAlignRight : TextAlignLeft;
+}
+
+Placement Place(const Setting& s, float room, const Line& line, TextAlign align, bool rtl) noexcept {
     const float spare = room - line.width;
     if (!(spare > 0.0f)) return {0, 0.0f, 0.0f, 0.0f};  // a line as wide as the room or wider starts at its left
-    switch (s.align) {
+    // A justified right-to-left paragraph's last line stands at its right.
+    if (align == TextAlignJustify && rtl && (line.paragraphEnd || line.ellipsis)) align = TextAlignRight;
+    switch (align) {
         case TextAlignCenter: return {RoundToInt32(spare * 0.5f), 0.0f, 0.0f, 0.0f};
         case TextAlignRight: return {RoundToInt32(spare), 0.0f, 0.0f, 0.0f};
         case TextAlignJustify:

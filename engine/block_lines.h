@@ -19,7 +19,9 @@ struct Setting {
     Spacing spacing;            // size and kerning; never a space extra
     bool wrapping = false;      // wrapWidth > 0
     float wrap = 0.0f;          // the wrap width, when wrapping
-    TextAlign align = TextAlignLeft;
+    TextAlign align = TextAlignLeft;  // Start and End made left and right
+    bool startEnd = false;      // the block said Start or End: right-to-left paragraphs turn them
+    bool sided = false;         // some paragraph may stand at the right: the extent spans the wrap width
     std::int64_t maxLines = 0;  // 0: no limit
     float lineHeight = 0.0f;    // the font's line height x size: the last line's share of the height
     float lineAdvance = 0.0f;   // from one line's y to the next
@@ -142,7 +144,13 @@ struct Placement {
     float ideographExtra;  // a justified line with ideographs: each boundary beside one takes a space's share
 };
 
-Placement Place(const Setting& s, float room, const Line& line) noexcept;
+// align: the line's (AlignOf); rtl: its paragraph writes right to left.
+Placement Place(const Setting& s, float room, const Line& line, TextAlign align, bool rtl) noexcept;
+inline Placement Place(const Setting& s, float room, const Line& line) noexcept {
+    return Place(s, room, line, s.align, false);
+}
+// The alignment of a paragraph's lines.
+TextAlign AlignOf(const Setting& s, bool rtl) noexcept;
 
 inline std::int32_t AddSaturated(std::int32_t a, std::int32_t b) noexcept {
     const std::int64_t sum = std::int64_t{a} + b;

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bidi_lay.h"
 #include "hit_test.h"
 #include "lay_line.h"
 #include "verbs.h"
@@ -20,7 +21,7 @@ struct KeptLine {
     LaidLineEnd end;
 };
 // What sprite_font_text.h tells users a kept glyph and line cost (64-bit pointers).
-static_assert(sizeof(void*) != 8 || (sizeof(LaidGlyph) == 88 && sizeof(GlyphSlot) == 36 && sizeof(KeptLine) == 28));
+static_assert(sizeof(void*) != 8 || (sizeof(LaidGlyph) == 88 && sizeof(GlyphSlot) == 36 && sizeof(KeptLine) == 32));
 
 // What the layout was made for: a use whose resolved style differs in any
 // of these lays the text out again.
@@ -31,6 +32,7 @@ struct LayoutKey {
     std::uint32_t tabStop = 0;
     bool lineKerning = false, blockKerning = false, markup = false;
     std::int32_t codePage = 0;
+    TextDirection direction = TextDirectionAuto;
     bool operator==(const LayoutKey&) const = default;
 };
 
@@ -39,6 +41,7 @@ struct KeptText {
     std::vector<char> text;
     SpriteTextLayout layout{};
     std::vector<TextPathPoint> points;
+    bool rightToLeft = false;  // the text holds right-to-left characters (NeedsBidi)
     bool laid = false;
     LayoutKey key{};
     LaidStart start{};
@@ -123,6 +126,7 @@ bool CopyText(KeptText& kept, const char* utf8) noexcept {
     try {
         std::vector<char> text(utf8, utf8 + std::strlen(utf8) + 1);
         kept.text = std::move(text);
+        kept.rightToLeft = NeedsBidi(reinterpret_cast<const unsigned char*>(kept.text.data()), TextDirectionAuto);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -143,8 +147,9 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     r.codePage = style.codePage;
     ResolveLayout(r, kept.layout, x, y);
     ResolveStyle(r, &style, -1.0f, -1.0f);
+    ResolveBidi(r, kept.rightToLeft);
     const LayoutKey key{FontEpoch(), r.font, std::bit_cast<std::uint32_t>(r.size), std::bit_cast<std::uint32_t>(r.tabStop),
-                        r.lineKerning, r.blockKerning, r.game.markup, r.codePage};
+                        r.lineKerning, r.blockKerning, r.game.markup, r.codePage, r.direction};
     if (kept.laid && key == kept.key) return true;
     kept.laid = false;
     kept.glyphs.clear();
@@ -236,18 +241,24 @@ bool BlockHit(const KeptText& kept, const KeptRun& source, std::int32_t x, std::
     if (chosen == nullptr) return false;
     LineFirstHit hit(px, py);
     struct Feed final : AnyEmitter {
-        explicit Feed(LineFirstHit& h) noexcept : hit(h) { stops = true; }
+        Feed(LineFirstHit& h, bool ordered) noexcept : hit(h), bidi(ordered) { stops = true; }
         void SetTurn(float) noexcept override {}
         void Glyph(const PlacedGlyph&) noexcept override {}
-        void Stop(const StopPoint& stop) noexcept override { hit.Add(stop); }
+        void Stop(const StopPoint& stop) noexcept override {
+            if (bidi) order.Add(stop, [&](const StopPoint& s) { hit.Add(s); });
+            else hit.Add(stop);
+        }
         LineFirstHit& hit;
-    } feed(hit);
+        bool bidi;
+        CaretOrder order;
+    } feed(hit, source.r.bidi);
     Placer<AnyEmitter> along(source.r, x, y, feed);
     along.Start(kept.start);
     along.Line(chosen->line);
     for (std::uint32_t i = chosen->first, end = chosen->first + chosen->count; i != end; ++i)
         along.Glyph(kept.glyphs[i]);
     along.LineEnd(chosen->end);
+    feed.order.Flush([&](const StopPoint& s) { hit.Add(s); });
     *index = hit.Index();
     return true;
 }
@@ -260,7 +271,7 @@ Result WithKept(SpriteTextHandle handle, std::int32_t x, std::int32_t y, const T
     if (kept == nullptr || !Use(*kept, style, x, y, &r) || !r.shows) return otherwise;
     AnchorKept(*kept, r, &x, &y);
     const KeptRun run{*kept, r};
-    return verb(Run{&KeptRun::Go, &run, x, y}, *kept);
+    return verb(Run{&KeptRun::Go, &run, x, y, r.bidi}, *kept);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "bidi_lay.h"
 #include "block_lines.h"
 #include "lay_line.h"
 #include "layout.h"
@@ -62,8 +63,20 @@ void ResolveStyle(Resolved& r, const TextStyle* style, float size, float transpa
         r.game.size = r.size;
     }
     r.tabStop = r.utf8 ? TabStopOf(font, r.block != nullptr ? r.block->tabWidth : 4, r.size) : 0.0f;
+    const TextDirection given = style != nullptr ? style->direction : TextDirectionAuto;
+    r.direction = r.layoutDirection != TextDirectionAuto ? r.layoutDirection
+                                                         : (given <= TextDirectionRtl ? given : TextDirectionAuto);
+
     // An infinite size or turn would send every glyph to the screen's edge.
     r.shows = std::isfinite(r.size) && std::isfinite(r.rotation) && std::isfinite(r.arc);
+}
+
+void ResolveBidi(Resolved& r, bool rightToLeftCharacters) noexcept {
+    r.bidi = r.utf8 && (rightToLeftCharacters || r.direction == TextDirectionRtl);
+    if (r.pathAlign == TextAlignStart || r.pathAlign == TextAlignEnd) {
+        const bool rtl = r.bidi && ParagraphRtl(r.text, r.direction, r.game.markup);
+        r.pathAlign = (r.pathAlign == TextAlignEnd) != rtl ? TextAlignRight : TextAlignLeft;
+    }
 }
 
 Resolved Resolve(const TextCall& call) noexcept {
@@ -77,6 +90,7 @@ Resolved Resolve(const TextCall& call) noexcept {
     r.codePage = call.style != nullptr ? call.style->codePage : call.codePage;
     ResolveLayout(r, call.layout, call.x, call.y);
     ResolveStyle(r, call.style, call.size, call.transparency);
+    ResolveBidi(r, r.utf8 && NeedsBidi(r.text, TextDirectionAuto));
     return r;
 }
 
@@ -87,6 +101,7 @@ void ResolveLayout(Resolved& r, const SpriteTextLayout& layout, std::int32_t x, 
     r.path = &layout.path;
     r.pathOffset = layout.pathOffset;
     r.pathAlign = layout.pathAlign;
+    r.layoutDirection = layout.direction <= TextDirectionRtl ? layout.direction : TextDirectionAuto;
     r.x = x;
     r.y = y;
 }
@@ -103,6 +118,7 @@ block::Setting BlockSetting(const Resolved& r, const TextWalk& walk) noexcept {
     own.kerning = r.blockKerning;
     block::Setting s = block::MakeSetting(walk, r.size, own);
     s.spacing.tabStop = r.tabStop;
+    s.sided = r.bidi && s.startEnd;
     return s;
 }
 
@@ -118,7 +134,9 @@ void LayBlock(const Resolved& r, const TextWalk& given, LaidSink& sink, bool mea
     // Centring or right-aligning without a width needs the widest line, and
     // anchoring the whole extent, before the first line is placed.
     const bool anchor = !IsPlusZero(r.alignX) || !IsPlusZero(r.alignY);
-    const bool roomFromText = !s.wrapping && (s.align == TextAlignCenter || s.align == TextAlignRight);
+    // Right-to-left paragraphs turn Start and End, and a justified one's last line stands at the right.
+    const bool sided = r.bidi && (s.startEnd || s.align == TextAlignJustify);
+    const bool roomFromText = !s.wrapping && (s.align == TextAlignCenter || s.align == TextAlignRight || sided);
     float room = s.wrap;
     LaidStart start;
     start.lineAdvance = s.lineAdvance;
@@ -132,13 +150,21 @@ void LayBlock(const Resolved& r, const TextWalk& given, LaidSink& sink, bool mea
         start.measured = true;
     }
     sink.Start(start);
-    const bool measureLines = s.align != TextAlignLeft;
+    const bool measureLines = s.align != TextAlignLeft || sided;
+    bool paragraphStart = true, rtl = false;
     LaidGlyph g{};
     g.rgba = 0xFFFFFFFFu;
     g.markAlpha = 255;
     const Setting& walked = s;
     Layout(walked, bytes, measureLines, [&](std::int64_t index, const Line& line) {
-        const Placement place = Place(walked, room, line);
+        Placement place;
+        if (sided) {
+            if (paragraphStart) rtl = ParagraphRtl(line.begin, r.direction, r.game.markup);
+            place = Place(walked, room, line, AlignOf(walked, rtl), rtl);
+        } else {
+            place = Place(walked, room, line);
+        }
+        paragraphStart = line.paragraphEnd;
         const auto lineIndex = static_cast<std::uint32_t>(index);
         sink.Line(LaidLine{lineIndex, place.shift});
         g.line = lineIndex;
@@ -167,8 +193,16 @@ void LayPath(const Resolved& r, const TextWalk& walk, LaidSink& sink) noexcept {
 
 }  // namespace
 
-// Paths lay their glyphs as a line does, once the run is known.
 void Lay(const Resolved& r, LaidSink& sink, bool measure) noexcept {
+    if (r.bidi) {
+        LayBidi(r, sink, measure);
+        return;
+    }
+    LayLogical(r, sink, measure);
+}
+
+// Paths lay their glyphs as a line does, once the run is known.
+void LayLogical(const Resolved& r, LaidSink& sink, bool measure) noexcept {
     const TextWalk walk = WalkOf(r);
     switch (r.kind) {
         case TextLayoutBlock: LayBlock(r, walk, sink, measure); break;

@@ -49,6 +49,9 @@ struct Resolved {
     float pathOffset = 0.0f;
     TextAlign pathAlign = TextAlignLeft;
     std::int32_t x = 0, y = 0;
+    TextDirection layoutDirection = TextDirectionAuto;
+    TextDirection direction = TextDirectionAuto;  // the layout's, else the style's
+    bool bidi = false;          // UTF-8 text that needs the bidirectional order (NeedsBidi)
 
     float size = 1.0f;
     float rotation = 0.0f, arc = 0.0f;  // degrees
@@ -67,6 +70,9 @@ Resolved Resolve(const TextCall& call) noexcept;
 void ResolveLayout(Resolved& r, const SpriteTextLayout& layout, std::int32_t x, std::int32_t y) noexcept;
 // The style part alone, on a font already found.
 void ResolveStyle(Resolved& r, const TextStyle* style, float size, float transparency) noexcept;
+// Last: whether the text takes the bidirectional order (given whether it
+// holds right-to-left characters, NeedsBidi), and the path's Start or End.
+void ResolveBidi(Resolved& r, bool rightToLeftCharacters) noexcept;
 
 inline TextWalk WalkOf(const Resolved& r) noexcept {
     TextWalk walk{*r.font, r.text, r.utf8};
@@ -90,8 +96,10 @@ struct LaidGlyph {
     std::uint8_t markAlpha;   // the markup's transparency factor
     std::uint8_t effects;     // the markup's wave 1, shake 2, pulse 4
     bool ellipsis;            // a block's ellipsis, not the text's
+    std::uint8_t level;       // its bidirectional level on its line: odd shows right to left
 };
 static_assert(offsetof(LaidGlyph, ref) == 0);
+static_assert(sizeof(void*) != 8 || sizeof(LaidGlyph) == 88, "a kept glyph's size is stated in the public header");
 
 inline constexpr std::uint8_t kWave = 1, kShake = 2, kPulse = 4;
 
@@ -118,6 +126,7 @@ struct LaidLineEnd {
     std::uint32_t index;      // line
     std::uint32_t textIndex;  // the byte after its last character
     float penX;               // the pen after its last glyph (a line cut short: where the walk ended)
+    std::uint8_t level = 0;   // its paragraph's level: odd writes right to left
 };
 
 class LaidSink {
@@ -134,6 +143,8 @@ protected:
 // Lays out the resolved call's text into sink. measure: blocks always work
 // out their extent (kept texts, whose anchors change after the layout).
 void Lay(const Resolved& r, LaidSink& sink, bool measure) noexcept;
+// The same in logical order, as if every character wrote left to right.
+void LayLogical(const Resolved& r, LaidSink& sink, bool measure) noexcept;
 
 // The line's extent under its rotation and arc (one line, any kind), and
 // the pen's travel over it (advances, kerning and tabs) at the size.

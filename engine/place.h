@@ -250,7 +250,7 @@ public:
             case Mode::BlockUpright:
                 if (Stopping()) {
                     if (!g.ellipsis) Stop(StopAt(g.ref.textIndex, upright_.x + g.penX, upright_.y, 1.0f, 0.0f, 0.0f,
-                                                 start_.lineHeight));
+                                                 start_.lineHeight, false, Rtl(g)));
                 } else {
                     out_.Glyph(PlaceUpright(upright_, g.ref, g.penX));
                 }
@@ -262,7 +262,7 @@ public:
                 if (Stopping()) {
                     if (!g.ellipsis) {
                         StopPoint stop = StopAt(g.ref.textIndex, ToFloat(x_) + px, ToFloat(y_) + py, c_, s_, 0.0f,
-                                                start_.lineHeight);
+                                                start_.lineHeight, false, Rtl(g));
                         ShiftByReference(turned_, c_, s_, &stop);
                         Stop(stop);
                     }
@@ -281,34 +281,38 @@ public:
         switch (mode_) {
             case Mode::Straight:
                 Stop(StopAt(start_.textLength, upright_.x + (cut_ ? cutPen_ : end.penX), upright_.y, 1.0f, 0.0f, 0.0f,
-                            start_.lineHeight, true));
+                            start_.lineHeight, true, Rtl(end)));
                 break;
             case Mode::Turned: {
                 StopPoint stop = StopAt(start_.textLength, ToFloat(x_) + penX_, ToFloat(y_) + penY_, c_, s_, 0.0f,
-                                        start_.lineHeight, true);
+                                        start_.lineHeight, true, Rtl(end));
                 ShiftByReference(turned_, c_, s_, &stop);
                 Stop(stop);
                 break;
             }
             case Mode::BlockUpright:
                 Stop(StopAt(end.textIndex, upright_.x + end.penX, upright_.y, 1.0f, 0.0f, 0.0f, start_.lineHeight,
-                            true));
+                            true, Rtl(end)));
                 break;
             case Mode::BlockTurned: {
                 const float bx = left_ + end.penX;
                 StopPoint stop = StopAt(end.textIndex, ToFloat(x_) + (c_ * bx - s_ * top_),
-                                        ToFloat(y_) + (s_ * bx + c_ * top_), c_, s_, 0.0f, start_.lineHeight, true);
+                                        ToFloat(y_) + (s_ * bx + c_ * top_), c_, s_, 0.0f, start_.lineHeight, true,
+                                        Rtl(end));
                 ShiftByReference(turned_, c_, s_, &stop);
                 Stop(stop);
                 break;
             }
-            case Mode::Path: PathStop(start_.textLength, pen_, true); break;
+            case Mode::Path: PathStop(start_.textLength, pen_, true, Rtl(end)); break;
             case Mode::Nothing: break;
         }
     }
 
 private:
     enum class Mode : std::uint8_t { Straight, Turned, BlockUpright, BlockTurned, Path, Nothing };
+
+    static bool Rtl(const LaidGlyph& g) noexcept { return (g.level & 1) != 0; }
+    static bool Rtl(const LaidLineEnd& end) noexcept { return (end.level & 1) != 0; }
 
     void Stop(const StopPoint& stop) noexcept {
         if constexpr (std::is_base_of_v<AnyEmitter, Emitter>) out_.Stop(stop);
@@ -332,7 +336,8 @@ private:
             return;
         }
         if (Stopping()) {
-            Stop(StopAt(g.ref.textIndex, upright_.x + g.penX, upright_.y, 1.0f, 0.0f, 0.0f, start_.lineHeight));
+            Stop(StopAt(g.ref.textIndex, upright_.x + g.penX, upright_.y, 1.0f, 0.0f, 0.0f, start_.lineHeight, false,
+                        Rtl(g)));
             return;
         }
         out_.Glyph(placed);
@@ -348,7 +353,8 @@ private:
         }
         if (Stopping()) {
             StopPoint stop =
-                StopAt(g.ref.textIndex, ToFloat(x_) + penX_, ToFloat(y_) + penY_, c_, s_, 0.0f, start_.lineHeight);
+                StopAt(g.ref.textIndex, ToFloat(x_) + penX_, ToFloat(y_) + penY_, c_, s_, 0.0f, start_.lineHeight, false,
+                       Rtl(g));
             ShiftByReference(turned_, c_, s_, &stop);
             Stop(stop);
         } else {
@@ -407,7 +413,7 @@ private:
     }
 
     // A caret stop at arc length at, unless an open path does not reach it.
-    void PathStop(std::uint32_t index, double at, bool end) noexcept {
+    void PathStop(std::uint32_t index, double at, bool end, bool rtl) noexcept {
         if (closed_) {
             at -= std::floor(at / length_) * length_;
             if (!(at < length_)) at = 0.0;
@@ -419,7 +425,7 @@ private:
         const path::Sample sample = walk_->At(at);
         Stop(StopAt(index, static_cast<float>(sample.point.x), static_cast<float>(sample.point.y),
                     static_cast<float>(sample.direction.x), static_cast<float>(sample.direction.y),
-                    static_cast<float>(baseline_), start_.lineHeight - static_cast<float>(baseline_), end));
+                    static_cast<float>(baseline_), start_.lineHeight - static_cast<float>(baseline_), end, rtl));
     }
 
     void PathGlyph(const LaidGlyph& g) noexcept {
@@ -431,7 +437,7 @@ private:
         const double begin = pen_;
         pen_ += advance;
         if (Stopping()) {
-            if (closed_ || !(begin < -kSlack || begin + advance > length_ + kSlack)) PathStop(g.ref.textIndex, begin, false);
+            if (closed_ || !(begin < -kSlack || begin + advance > length_ + kSlack)) PathStop(g.ref.textIndex, begin, false, Rtl(g));
             return;
         }
         double middle = begin + 0.5 * advance;
@@ -479,7 +485,7 @@ public:
         : out_(out), frame_(UprightFrameOf(*r.font, x, y, r.size)) {}
     // Whether the call is such a line.
     static bool Takes(const Resolved& r) noexcept {
-        return r.kind == TextLayoutLine && IsPlusZero(DegToRad(r.rotation)) && IsPlusZero(DegToRad(r.arc)) &&
+        return r.kind == TextLayoutLine && !r.bidi && IsPlusZero(DegToRad(r.rotation)) && IsPlusZero(DegToRad(r.arc)) &&
                IsPlusZero(r.maxLength);
     }
     void Start(const LaidStart&) noexcept { out_.SetTurn(0.0f); }  // once per call, even for no glyph

@@ -21,7 +21,16 @@ std::uint32_t KerningSlot(std::uint64_t key, std::uint32_t mask) noexcept {
 }
 
 // Control characters are never drawn by another font or as the missing glyph.
-bool IsControl(char32_t c) noexcept { return c < 0x20 || (c >= 0x7F && c < 0xA0); }
+// Controls, and the format characters that steer the bidirectional order,
+// joining and variation but show nothing themselves: a font without their
+// glyphs skips them rather than showing the missing-character glyph.
+bool IsControl(char32_t c) noexcept {
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0)) return true;
+    if (c < 0x34F) return false;
+    return c == 0x34F || c == 0x61C || (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || (c >= 0xFE00 && c <= 0xFE0F) ||
+           c == 0xFEFF || (c >= 0x1BCA0 && c <= 0x1BCA3) || (c >= 0xE0000 && c <= 0xE0FFF);
+}
 
 // From the top of a line to its baseline: the metrics chunk's, else the line
 // height's bottom.

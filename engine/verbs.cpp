@@ -7,6 +7,7 @@
 #include <limits>
 #include <utility>
 
+#include "bidi_lay.h"
 #include "hit_test.h"
 #include "lay_line.h"
 
@@ -81,6 +82,19 @@ void EachStop(const Run& run, On&& on) noexcept {
     run(emitter);
 }
 
+// The caret stops of a run where a caret stands: the same as EachStop but
+// for text in the bidirectional order (CaretOrder).
+template <typename On>
+void EachCaret(const Run& run, On&& on) noexcept {
+    if (!run.bidi) {
+        EachStop(run, on);
+        return;
+    }
+    CaretOrder order;
+    EachStop(run, [&](const StopPoint& stop) { order.Add(stop, on); });
+    order.Flush(on);
+}
+
 // Squared distance from (px, py) to the segment, in double.
 double SegmentDistance2(const StopPoint& s, double px, double py) noexcept {
     const double ax = s.x0, ay = s.y0, bx = s.x1, by = s.y1;
@@ -146,7 +160,7 @@ TextBounds RunBounds(const Run& run) noexcept {
 
 std::size_t RunStops(const Run& run, CaretStop* out, std::size_t capacity) noexcept {
     std::size_t count = 0;
-    EachStop(run, [&](const StopPoint& stop) {
+    EachCaret(run, [&](const StopPoint& stop) {
         if (out != nullptr && count < capacity) out[count] = CaretStop{stop.textIndex, stop.x0, stop.y0, stop.x1, stop.y1};
         ++count;
     });
@@ -175,11 +189,11 @@ std::uint32_t RunHit(const Run& run, bool rows, float px, float py) noexcept {
     if (rows) {
         // A block: the line the point is level with first, then the stop along it.
         LineFirstHit hit(x, y);
-        EachStop(run, [&](const StopPoint& stop) { hit.Add(stop); });
+        EachCaret(run, [&](const StopPoint& stop) { hit.Add(stop); });
         return hit.Index();
     }
     NearestStop nearest{x, y};
-    EachStop(run, nearest);
+    EachCaret(run, nearest);
     return nearest.index;
 }
 
@@ -218,7 +232,7 @@ auto WithRun(const TextCall& call, Verb&& verb, decltype(verb(std::declval<const
     std::int32_t x = 0, y = 0;
     if (!Prepared(r, &x, &y)) return otherwise;
     const Immediate immediate{r};
-    return verb(Run{&Immediate::Go, &immediate, x, y});
+    return verb(Run{&Immediate::Go, &immediate, x, y, r.bidi});
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ struct Run {
     void (*run)(const void* source, AnyEmitter& out, std::int32_t x, std::int32_t y);
     const void* source;
     std::int32_t x, y;
+    bool bidi = false;  // its caret stops need the bidirectional order's places (CaretOrder)
     void operator()(AnyEmitter& out) const noexcept { run(source, out, x, y); }
 };
 

@@ -64,7 +64,7 @@
 //     SpriteFontTextWidthUtf8, SpriteFontTextHeightUtf8,
 //     DrawSpriteFontTextUtf8, SetSprite3DSourceRect
 //   Blocks of text         sprite_font_blocks.h  (rules: docs/block-layout.md)
-//     TextAlign, TextBlock, TextBlockExtent; SpriteFontMeasureBlock,
+//     TextAlign, TextDirection, TextBlock, TextBlockExtent; SpriteFontMeasureBlock,
 //     DrawSpriteFontBlock, SpriteFontMeasureBlockUtf8, DrawSpriteFontBlockUtf8
 //   Glyph quads, bounds    sprite_font_quads.h
 //     GlyphQuad, TextBounds; SpriteFontTextQuads, SpriteFontTextBounds,

@@ -16,11 +16,28 @@
 #include "sprite_font_code_pages.h"
 #include "sprite_font_fonts.h"
 
-enum TextAlign : std::int32_t { TextAlignLeft, TextAlignCenter, TextAlignRight, TextAlignJustify };
+// Start and End are the sides a paragraph's writing begins and ends on:
+// left and right for left-to-right paragraphs, right and left for
+// right-to-left ones (UTF-8 text; byte text is always left to right).
+enum TextAlign : std::int32_t {
+    TextAlignLeft,
+    TextAlignCenter,
+    TextAlignRight,
+    TextAlignJustify,
+    TextAlignStart,
+    TextAlignEnd,
+};
+
+// The direction of a paragraph's writing (UTF-8 text): Auto takes it from
+// the paragraph's first strong character (a letter of a script written left
+// to right, or of Hebrew, Arabic and the other right-to-left scripts;
+// isolates are looked past), left to right without one. Characters are
+// shown in Unicode's bidirectional order either way.
+enum TextDirection : std::uint8_t { TextDirectionAuto, TextDirectionLtr, TextDirectionRtl };
 
 struct TextBlock {
     std::int32_t wrapWidth = 0;  // pixels; lines longer than this break; 0 (or less) never wraps
-    TextAlign align = TextAlignLeft;  // a value outside TextAlign is left
+    TextAlign align = TextAlignStart;  // a value outside TextAlign is left
     float lineSpacing = 1.0f;    // factor of the font's line height between baselines; NaN or infinite is 1.0
     std::int32_t maxLines = 0;   // 0 (or less): no limit; else later lines give way to an ellipsis
     bool kerning = true;         // add the font's kerning pairs between glyphs

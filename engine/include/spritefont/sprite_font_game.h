@@ -83,6 +83,8 @@ struct TextStyle {
     void* user = nullptr;                  // handed to effect
     float time = 0.0f;                     // seconds, for effects and effect tags; NaN or infinite is 0
     std::int32_t codePage = CodePageFontDefault;  // for fonts without glyphs by code point
+    // The paragraphs' direction, unless the layout (SpriteTextLayout) names one.
+    TextDirection direction = TextDirectionAuto;
 };
 
 // Draw calls with a style of their own; as DrawSpriteFontTextUtf8,

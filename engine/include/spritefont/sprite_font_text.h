@@ -16,7 +16,7 @@
 //
 // Memory of a kept text (64-bit): 88 bytes per kept glyph (a character
 // with a glyph), 36 more per glyph taken from a fallback font that sits on another
-// baseline, 28 bytes per line, its text and its path's points (vectors that
+// baseline, 32 bytes per line, its text and its path's points (vectors that
 // grow by doubling, trimmed after each layout). Drawing, quads, bounds,
 // stops and hit tests allocate nothing. A text whose font was unloaded
 // draws nothing.
@@ -41,6 +41,9 @@ struct SpriteTextLayout {
     TextPath path{};    // kind path (a kept text copies its points)
     float pathOffset = 0.0f;
     TextAlign pathAlign = TextAlignLeft;
+    // The paragraphs' direction; Auto: the style's (TextStyle::direction),
+    // and where that is Auto too, each paragraph's first strong character.
+    TextDirection direction = TextDirectionAuto;
 };
 
 enum TextEncoding : std::uint8_t {

@@ -1,0 +1,383 @@
+// Right-to-left text in the layout: the levels of a text's paragraphs, each
+// line's glyphs in the order they show, and caret stops where a reader
+// expects them.
+#include "bidi_lay.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "bidi.h"
+#include "lay_line.h"
+#include "markup.h"
+
+namespace sprite_font_detail {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+// What a markup tag counts as in the order: a boundary neutral, as if absent.
+constexpr char32_t kTagStandIn = 0x200B;
+
+bool TurnsRightToLeft(BidiClass c) noexcept {
+    return c == BidiClass::R || c == BidiClass::AL || c == BidiClass::RLE || c == BidiClass::RLO ||
+           c == BidiClass::RLI;
+}
+
+// The next character of UTF-8 text at p (before end), tags stepped over as
+// one stand-in when markup is on.
+struct Step {
+    char32_t c;
+    std::uint32_t bytes;
+};
+Step StepAt(const unsigned char* p, const unsigned char* end, bool markup) noexcept {
+    if (markup && *p == '[') {
+        const Tag tag = ParseTag(p, end);
+        if (tag.kind == TagKind::Literal) return {'[', 2};
+        if (tag.kind != TagKind::None) return {kTagStandIn, tag.length};
+        return {'[', 1};
+    }
+    if (*p < 0x80) return {*p, 1};
+    const Decoded d = DecodeUtf8(p, end);
+    return {d.c == kMalformed ? kReplacement : d.c, d.bytes};
+}
+
+BidiDirection DirectionOf(TextDirection d) noexcept {
+    return d == TextDirectionLtr ? BidiDirection::LeftToRight
+                                 : (d == TextDirectionRtl ? BidiDirection::RightToLeft : BidiDirection::Auto);
+}
+
+}  // namespace
+
+bool NeedsBidi(const unsigned char* text, TextDirection direction) noexcept {
+    if (direction == TextDirectionRtl) return true;
+    if (text == nullptr) return false;
+    // Hebrew (U+0590) is the first right-to-left character: its lead byte is 0xD6.
+    for (const unsigned char* p = text; *p != 0; ++p) {
+        if (*p < 0xD6 || (*p & 0xC0) != 0xC0) continue;
+        const Decoded d = DecodeUtf8(p, nullptr);
+        if (d.c != kMalformed && TurnsRightToLeft(BidiClassOf(d.c))) return true;
+    }
+    return false;
+}
+
+bool ParagraphRtl(const unsigned char* begin, TextDirection direction, bool markup) noexcept {
+    if (direction != TextDirectionAuto) return direction == TextDirectionRtl;
+    if (begin == nullptr) return false;
+    std::uint32_t isolates = 0;
+    const unsigned char* end = begin + std::strlen(reinterpret_cast<const char*>(begin));
+    for (const unsigned char* p = begin; p != end;) {
+        const Step step = StepAt(p, end, markup);
+        p += step.bytes;
+        const BidiClass c = BidiClassOf(step.c);
+        if (c == BidiClass::B) return false;
+        if (c == BidiClass::LRI || c == BidiClass::RLI || c == BidiClass::FSI) {
+            ++isolates;
+        } else if (c == BidiClass::PDI) {
+            if (isolates > 0) --isolates;
+        } else if (isolates == 0 && (c == BidiClass::L || c == BidiClass::R || c == BidiClass::AL)) {
+            return c != BidiClass::L;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+// Wraps a sink: keeps each line's glyphs until its end, then hands them on
+// in the order they show.
+class BidiLines final : public LaidSink {
+public:
+    BidiLines(const Resolved& r, LaidSink& out) noexcept : r_(r), out_(out) {
+        try {
+            Analyse();
+            ok_ = true;
+        } catch (const std::bad_alloc&) {
+            ok_ = false;
+        }
+    }
+
+    void Start(const LaidStart& start) noexcept override { out_.Start(start); }
+    void Line(const LaidLine& line) noexcept override { out_.Line(line); }
+
+    void Glyph(const LaidGlyph& g) noexcept override {
+        if (!ok_) {
+            out_.Glyph(g);
+            return;
+        }
+        try {
+            glyphs_.push_back(g);
+            if (g.ref.moved != 0) moved_.push_back(*g.ref.slot);
+        } catch (const std::bad_alloc&) {
+            // Shows what it has in logical order from here on.
+            Forward();
+            ok_ = false;
+            out_.Glyph(g);
+        }
+    }
+
+    void LineEnd(const LaidLineEnd& end) noexcept override {
+        LaidLineEnd e = end;
+        if (ok_) {
+            try {
+                e = Order(end);
+            } catch (const std::bad_alloc&) {
+                Forward();
+            }
+        }
+        glyphs_.clear();
+        moved_.clear();
+        lineStart_ = end.textIndex;
+        out_.LineEnd(e);
+    }
+
+private:
+    // The text's characters, their byte offsets and levels, paragraph by paragraph.
+    void Analyse() {
+        const unsigned char* text = r_.text;
+        const unsigned char* end = text + std::strlen(reinterpret_cast<const char*>(text));
+        const bool markup = r_.game.markup;
+        for (const unsigned char* p = text; p != end;) {
+            const Step step = StepAt(p, end, markup);
+            chars_.push_back(step.c);
+            offsets_.push_back(static_cast<std::uint32_t>(p - text));
+            p += step.bytes;
+        }
+        levels_.resize(chars_.size());
+        BidiScratch scratch;
+        const BidiDirection direction = DirectionOf(r_.direction);
+        std::size_t from = 0;
+        for (std::size_t i = 0; i <= chars_.size(); ++i) {
+            if (i != chars_.size() && BidiClassOf(chars_[i]) != BidiClass::B) continue;
+            const std::size_t to = i == chars_.size() ? i : i + 1;  // a separator ends its paragraph
+            if (to > from || paragraphs_.empty()) {
+                const BidiParagraph p = ResolveLevels(chars_.data() + from, to - from, direction,
+                                                      levels_.data() + from, scratch);
+                paragraphs_.push_back(Paragraph{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to),
+                                                p.level});
+            }
+            from = to;
+        }
+    }
+
+    std::uint32_t CharAt(std::uint32_t textIndex) const noexcept {
+        return static_cast<std::uint32_t>(std::lower_bound(offsets_.begin(), offsets_.end(), textIndex) -
+                                          offsets_.begin());
+    }
+
+    // The logical order, as it came, when the order cannot be had.
+    void Forward() noexcept {
+        std::size_t moved = 0;
+        for (LaidGlyph g : glyphs_) {
+            if (g.ref.moved != 0) g.ref.slot = &moved_[moved++];
+            out_.Glyph(g);
+        }
+    }
+
+    LaidLineEnd Order(const LaidLineEnd& end) {
+        const std::size_t n = glyphs_.size();
+        const std::uint32_t from = CharAt(lineStart_);
+        const std::uint32_t to = std::max(from, CharAt(end.textIndex));
+        // The paragraph of the line's last character sets its direction.
+        const std::uint32_t last = to > from ? to - 1 : from;
+        std::size_t para = 0;
+        while (para + 1 < paragraphs_.size() && paragraphs_[para].end <= last) ++para;
+        const std::uint8_t paragraphLevel = paragraphs_.empty() ? 0 : paragraphs_[para].level;
+        LaidLineEnd e = end;
+        e.level = paragraphLevel;
+        if (n == 0) return e;
+
+        // Each paragraph's piece of the line in the order it shows.
+        lineLevels_.assign(to - from, paragraphLevel);
+        order_.resize(to - from);
+        for (const Paragraph& p : paragraphs_) {
+            const std::uint32_t a = std::max(from, p.begin), b = std::min(to, p.end);
+            if (a >= b) continue;
+            OrderLine(chars_.data() + p.begin, levels_.data() + p.begin, a - p.begin, b - p.begin, p.level,
+                      lineLevels_.data() + (a - from), order_.data() + (a - from));
+            for (std::uint32_t k = a; k < b; ++k) order_[k - from] += p.begin - from;
+        }
+
+        // Which glyph stands for which character; the ellipsis stands apart.
+        glyphOf_.assign(to - from, -1);
+        std::uint32_t at = from;
+        std::size_t ellipses = 0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (glyphs_[i].ellipsis) {
+                ++ellipses;
+                continue;
+            }
+            const std::uint32_t index = glyphs_[i].ref.textIndex;
+            while (at < to && offsets_[at] < index) ++at;
+            if (at < to && offsets_[at] == index && glyphOf_[at - from] < 0) glyphOf_[at - from] = static_cast<std::int32_t>(i);
+        }
+        visual_.clear();
+        const bool rtl = (paragraphLevel & 1) != 0;
+        const auto ellipsis = [&] {
+            for (std::size_t i = 0; i < n; ++i)
+                if (glyphs_[i].ellipsis) visual_.push_back(Shown{static_cast<std::uint32_t>(i), paragraphLevel});
+        };
+        if (rtl && ellipses != 0) ellipsis();
+        for (std::uint32_t k = 0; k < to - from; ++k) {
+            const std::uint32_t c = order_[k];
+            if (glyphOf_[c] >= 0) visual_.push_back(Shown{static_cast<std::uint32_t>(glyphOf_[c]), lineLevels_[c]});
+        }
+        // Glyphs the order did not place (none, unless the text changed under
+        // the layout) keep their logical place at the end.
+        std::size_t placed = visual_.size() + (rtl ? 0 : ellipses);
+        if (placed < n) {
+            std::vector<bool> seen(n, false);
+            for (const Shown& s : visual_) seen[s.glyph] = true;
+            for (std::size_t i = 0; i < n; ++i)
+                if (!seen[i] && !glyphs_[i].ellipsis) visual_.push_back(Shown{static_cast<std::uint32_t>(i), paragraphLevel});
+        }
+        if (!rtl && ellipses != 0) ellipsis();
+
+        // Each glyph's share of the line in logical order: its advance with
+        // what justification and tabs added after it, kerning apart.
+        const float size = r_.size;
+        widths_.resize(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            float next = end.penX;
+            if (i + 1 < n) {
+                next = glyphs_[i + 1].penX;
+                if (glyphs_[i + 1].kern != 0) next = next - ToFloat(glyphs_[i + 1].kern) * size;
+            }
+            widths_[i] = next - glyphs_[i].penX;
+        }
+        // A right-to-left line's end is at its left: the spaces that hang
+        // after its last glyph hang left of where it starts.
+        float pen = glyphs_[0].penX;
+        if (rtl) {
+            for (std::size_t i = n; i-- > 0;) {
+                if (glyphs_[i].ellipsis) continue;
+                if (BidiClassOf(glyphs_[i].ref.codePoint) != BidiClass::WS) break;
+                pen = pen - widths_[i];
+            }
+        }
+
+        std::size_t moved = 0;
+        movedAt_.assign(n, 0);
+        for (std::size_t i = 0; i < n; ++i)
+            if (glyphs_[i].ref.moved != 0) movedAt_[i] = static_cast<std::uint32_t>(moved++);
+        std::int64_t previous = -1;
+        for (const Shown& s : visual_) {
+            LaidGlyph g = glyphs_[s.glyph];
+            if (g.ref.moved != 0) g.ref.slot = &moved_[movedAt_[s.glyph]];
+            // Kerning stays between the glyphs it was found for, when they still stand side by side.
+            std::int32_t kern = 0;
+            if (previous >= 0) {
+                if (s.glyph == previous + 1) kern = glyphs_[s.glyph].kern;
+                else if (previous == static_cast<std::int64_t>(s.glyph) + 1) kern = glyphs_[previous].kern;
+            }
+            if (kern != 0) pen = pen + ToFloat(kern) * size;
+            g.kern = kern;
+            g.penX = pen;
+            g.level = s.level;
+            if ((s.level & 1) != 0 && g.ref.moved == 0) Mirror(g.ref);
+            out_.Glyph(g);
+            pen = pen + widths_[s.glyph];
+            previous = s.glyph;
+        }
+        e.penX = pen;
+        return e;
+    }
+
+    // L4: a mirrored character shows its mirror's glyph where its own font has it.
+    void Mirror(GlyphRef& ref) const noexcept {
+        const char32_t mirror = MirroredOf(ref.codePoint);
+        if (mirror == ref.codePoint || ref.font == nullptr) return;
+        const FontExtras& extras = ExtrasOf(*ref.font);
+        GlyphRef other = ref;
+        const std::int32_t codePage = ref.font == r_.font && r_.codePage != CodePageFontDefault ? r_.codePage
+                                                                                                 : CodePageOf(extras);
+        if (OwnGlyph(*ref.font, extras, mirror, codePage, &other)) {
+            other.kernKey = ref.kernKey != 0 ? other.kernKey : 0;
+            ref = other;
+        }
+    }
+
+    struct Paragraph {
+        std::uint32_t begin, end;
+        std::uint8_t level;
+    };
+    struct Shown {
+        std::uint32_t glyph;
+        std::uint8_t level;
+    };
+
+    const Resolved& r_;
+    LaidSink& out_;
+    bool ok_ = false;
+    std::vector<char32_t> chars_;
+    std::vector<std::uint32_t> offsets_;
+    std::vector<std::uint8_t> levels_;
+    std::vector<Paragraph> paragraphs_;
+    std::uint32_t lineStart_ = 0;
+    std::vector<LaidGlyph> glyphs_;
+    std::vector<GlyphSlot> moved_;
+    std::vector<std::uint32_t> movedAt_;
+    std::vector<std::uint8_t> lineLevels_;
+    std::vector<std::uint32_t> order_;
+    std::vector<std::int32_t> glyphOf_;
+    std::vector<Shown> visual_;
+    std::vector<float> widths_;
+};
+
+}  // namespace
+
+void LayBidi(const Resolved& r, LaidSink& sink, bool measure) noexcept {
+    BidiLines lines(r, sink);
+    LayLogical(r, lines, measure);
+}
+
+// ---------------------------------------------------------------------------
+// Caret stops.
+
+CaretOrder::Buffer::~Buffer() { std::free(data); }
+
+void CaretOrder::Buffer::push_back(const StopPoint& s) noexcept {
+    if (size == capacity) {
+        const std::size_t grown = capacity == 0 ? 64 : capacity * 2;
+        void* more = std::realloc(data, grown * sizeof(StopPoint));
+        if (more == nullptr) {
+            failed = true;
+            return;
+        }
+        data = static_cast<StopPoint*>(more);
+        capacity = grown;
+    }
+    data[size++] = s;
+}
+
+void CaretOrder::Settle() noexcept {
+    StopPoint* s = line_.data;
+    const std::size_t n = line_.size;
+    if (n == 0) return;
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) any |= s[i].rtl;
+    if (!any) return;
+    const auto moveTo = [](StopPoint& stop, const StopPoint& place) {
+        stop.x0 = place.x0, stop.y0 = place.y0, stop.x1 = place.x1, stop.y1 = place.y1;
+    };
+    // Positions come from the stops as the placer gave them, left to right.
+    const StopPoint first = s[0];
+    StopPoint next = s[n - 1];
+    for (std::size_t i = n; i-- > 0;) {
+        const StopPoint here = s[i];
+        if (s[i].lineEnd) {
+            if (s[i].rtl && i != 0) moveTo(s[i], first);
+        } else if (s[i].rtl && i + 1 < n) {
+            moveTo(s[i], next);
+        }
+        next = here;
+    }
+    std::stable_sort(s, s + n, [](const StopPoint& a, const StopPoint& b) {
+        if (a.lineEnd != b.lineEnd) return b.lineEnd;
+        return a.textIndex < b.textIndex;
+    });
+}
+
+}  // namespace sprite_font_detail
