@@ -16,6 +16,7 @@ namespace {
 // them checked against its GraphemeBreakTest.txt first (15.1 adds GB9c).
 static_assert(kGraphemeUnicodeMajor == 15, "the grapheme cluster rules are Unicode 15's");
 static_assert(kGraphemeRuns[0] >> kGraphemeRunClassBits == 0, "the first run starts at U+0000");
+static_assert(sizeof kGraphemePages / sizeof kGraphemePages[0] == kGraphemePageCount + 1);
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -29,13 +30,18 @@ inline Decoded CharacterAt(const unsigned char* p, const unsigned char* end) noe
 
 }  // namespace
 
-GraphemeClass GraphemeClassOf(char32_t cp) noexcept {
+GraphemeClass TableGraphemeClass(char32_t cp) noexcept {
     const auto v = static_cast<std::uint32_t>(cp);
     if (v > 0x10FFFF) return GraphemeClass::Other;
-    // The last run that starts at or before v: halving without branches.
+    // The last run that starts at or before v, among those of its page
+    // (from the one its first code point is in to the one the next page's
+    // is in), halving without branches.
+    constexpr std::size_t kRuns = sizeof kGraphemeRuns / sizeof kGraphemeRuns[0];
+    const std::uint32_t page = v >> kGraphemePageBits;
+    const std::size_t first = kGraphemePages[page < kGraphemePageCount ? page : kGraphemePageCount];
+    std::size_t n = page < kGraphemePageCount ? kGraphemePages[page + 1] - first + 1 : kRuns - first;
     const std::uint32_t key = v << kGraphemeRunClassBits | ((1u << kGraphemeRunClassBits) - 1);
-    const std::uint32_t* base = kGraphemeRuns;
-    std::size_t n = sizeof kGraphemeRuns / sizeof kGraphemeRuns[0];
+    const std::uint32_t* base = kGraphemeRuns + first;
     while (n > 1) {
         const std::size_t half = n / 2;
         base = base[half] <= key ? base + half : base;

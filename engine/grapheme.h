@@ -39,16 +39,38 @@ inline constexpr const char* kGraphemeClassNames[kGraphemeClassCount] = {
     "L", "V", "T", "LV", "LVT", "Extended_Pictographic",
 };
 
-// How the table stores its runs (see grapheme_table.inc).
+// How the table stores its runs (see grapheme_table.inc), and the pages of
+// code points it indexes them by: 512 code points each, up to U+1FFFF (the
+// planes past it hold a handful of runs).
 inline constexpr unsigned kGraphemeRunClassBits = 4;
+inline constexpr unsigned kGraphemePageBits = 9;
+inline constexpr std::uint32_t kGraphemePageCount = 0x20000 >> kGraphemePageBits;
 // The precomposed Hangul syllables: LV every 28th from the first (no
 // trailing consonant), LVT between.
 inline constexpr char32_t kGraphemeHangulFirst = 0xAC00;
 inline constexpr char32_t kGraphemeHangulLast = 0xD7A3;
 inline constexpr char32_t kGraphemeHangulTrailing = 28;
 
-// The class of a code point; anything past U+10FFFF is Other.
-GraphemeClass GraphemeClassOf(char32_t cp) noexcept;
+// The classes below U+0300 (ASCII, Latin-1, Latin Extended, the IPA and
+// the spacing modifier letters), so that Latin text never needs the table:
+// the controls (C0, DEL, C1 and the soft hyphen), © and ®, and Other. The
+// generator checks the data agrees.
+inline constexpr char32_t kGraphemeLatinEnd = 0x300;
+constexpr GraphemeClass LatinGraphemeClass(char32_t cp) noexcept {
+    using C = GraphemeClass;
+    if (cp >= 0x20 && cp < 0x7F) return C::Other;
+    if (cp == '\r' || cp == '\n') return cp == '\r' ? C::CR : C::LF;
+    if (cp < 0xA0 || cp == 0xAD) return C::Control;
+    return cp == 0xA9 || cp == 0xAE ? C::ExtendedPictographic : C::Other;
+}
+
+// The class of a code point from the table; anything past U+10FFFF is
+// Other.
+GraphemeClass TableGraphemeClass(char32_t cp) noexcept;
+
+inline GraphemeClass GraphemeClassOf(char32_t cp) noexcept {
+    return cp < kGraphemeLatinEnd ? LatinGraphemeClass(cp) : TableGraphemeClass(cp);
+}
 
 // Per class before a possible boundary, the classes after it that join it
 // (GB3-GB9b), one bit each; the last entry is the start of a text, which
