@@ -15,8 +15,9 @@ namespace {
 // The rules in grapheme.h are Unicode 15.0's; a table from other data needs
 // them checked against its GraphemeBreakTest.txt first (15.1 adds GB9c).
 static_assert(kGraphemeUnicodeMajor == 15, "the grapheme cluster rules are Unicode 15's");
-static_assert(kGraphemeRuns[0] >> kGraphemeRunClassBits == 0, "the first run starts at U+0000");
-static_assert(sizeof kGraphemePages / sizeof kGraphemePages[0] == kGraphemePageCount + 1);
+static_assert(kGraphemeBlocks[0] == 0 && kGraphemeRuns[0] >> kGraphemeRunClassBits == 0,
+              "the first run starts at U+0000");
+static_assert(sizeof kGraphemeBlocks / sizeof kGraphemeBlocks[0] == (0x10FFFF >> kGraphemeBlockBits) + 2);
 
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -33,15 +34,18 @@ inline Decoded CharacterAt(const unsigned char* p, const unsigned char* end) noe
 GraphemeClass TableGraphemeClass(char32_t cp) noexcept {
     const auto v = static_cast<std::uint32_t>(cp);
     if (v > 0x10FFFF) return GraphemeClass::Other;
-    // The last run that starts at or before v, among those of its page
-    // (from the one its first code point is in to the one the next page's
-    // is in), halving without branches.
-    constexpr std::size_t kRuns = sizeof kGraphemeRuns / sizeof kGraphemeRuns[0];
-    const std::uint32_t page = v >> kGraphemePageBits;
-    const std::size_t first = kGraphemePages[page < kGraphemePageCount ? page : kGraphemePageCount];
-    std::size_t n = page < kGraphemePageCount ? kGraphemePages[page + 1] - first + 1 : kRuns - first;
-    const std::uint32_t key = v << kGraphemeRunClassBits | ((1u << kGraphemeRunClassBits) - 1);
-    const std::uint32_t* base = kGraphemeRuns + first;
+    // Of the runs that start inside v's block, the last that starts at or
+    // before v; without one, the run before them, which the block's first
+    // code point is in (in block 0 that is the first run, starting at 0).
+    // Halving without branches never compares that run, whose start is in
+    // an earlier block.
+    const std::uint32_t block = v >> kGraphemeBlockBits;
+    std::size_t first = kGraphemeBlocks[block];
+    first -= first != 0 ? 1 : 0;
+    std::size_t n = kGraphemeBlocks[block + 1] - first;
+    const auto key = static_cast<std::uint16_t>((v & ((1u << kGraphemeBlockBits) - 1)) << kGraphemeRunClassBits |
+                                                ((1u << kGraphemeRunClassBits) - 1));
+    const std::uint16_t* base = kGraphemeRuns + first;
     while (n > 1) {
         const std::size_t half = n / 2;
         base = base[half] <= key ? base + half : base;

@@ -39,12 +39,10 @@ inline constexpr const char* kGraphemeClassNames[kGraphemeClassCount] = {
     "L", "V", "T", "LV", "LVT", "Extended_Pictographic",
 };
 
-// How the table stores its runs (see grapheme_table.inc), and the pages of
-// code points it indexes them by: 512 code points each, up to U+1FFFF (the
-// planes past it hold a handful of runs).
+// How the table stores its runs (see grapheme_table.inc): in blocks of 4096
+// code points, a run's start within its block and its class in 16 bits.
 inline constexpr unsigned kGraphemeRunClassBits = 4;
-inline constexpr unsigned kGraphemePageBits = 9;
-inline constexpr std::uint32_t kGraphemePageCount = 0x20000 >> kGraphemePageBits;
+inline constexpr unsigned kGraphemeBlockBits = 12;
 // The precomposed Hangul syllables: LV every 28th from the first (no
 // trailing consonant), LVT between.
 inline constexpr char32_t kGraphemeHangulFirst = 0xAC00;
