@@ -62,12 +62,10 @@ std::size_t NextGraphemeBoundary(const char* text, std::size_t length, std::size
     const auto* const begin = reinterpret_cast<const unsigned char*>(text);
     const unsigned char* const end = begin + length;
     const unsigned char* p = begin + at;
+    // The breaker reports no boundary before the first character.
     GraphemeBreaker breaker;
-    Decoded d = CharacterAt(p, end);
-    breaker.Next(d.c);
-    p += d.bytes;
     while (p != end) {
-        d = CharacterAt(p, end);
+        const Decoded d = CharacterAt(p, end);
         if (breaker.Next(d.c)) break;
         p += d.bytes;
     }
