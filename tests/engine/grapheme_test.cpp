@@ -189,8 +189,11 @@ TEST(GraphemeTest, Classes) {
     if (!grapheme_table::ReadClasses(UNICODE_DATA_DIR, classes, error))
         GTEST_SKIP() << error << " (Debian: unicode-data)";
     int wrong = 0;
+    // The table too where Latin does not need it.
     for (char32_t cp = 0; cp < 0x110000; ++cp)
-        if (GraphemeClassOf(cp) != static_cast<GraphemeClass>(classes[cp]) && ++wrong <= 10)
+        if ((GraphemeClassOf(cp) != static_cast<GraphemeClass>(classes[cp]) ||
+             sprite_font_detail::TableGraphemeClass(cp) != static_cast<GraphemeClass>(classes[cp])) &&
+            ++wrong <= 10)
             ADD_FAILURE() << "U+" << std::hex << static_cast<std::uint32_t>(cp) << " is "
                           << sprite_font_detail::kGraphemeClassNames[classes[cp]];
     EXPECT_EQ(wrong, 0);
@@ -306,6 +309,10 @@ TEST(GraphemeTest, RandomTexts) {
         const int n = static_cast<int>(random() % 24);
         for (int i = 0; i < n; ++i) text += pieces[random() % std::size(pieces)];
         ClusterEnds(text);
+        // From any byte, even inside a sequence: a cluster that ends inside the text.
+        const std::size_t at = random() % (text.size() + 1);
+        const std::size_t end = NextGraphemeBoundary(text.data(), text.size(), at);
+        EXPECT_TRUE(at == text.size() ? end == at : end > at && end <= text.size()) << "from " << at;
         if (::testing::Test::HasFailure()) {
             ADD_FAILURE() << "round " << round << ": " << Hex(text);
             break;
