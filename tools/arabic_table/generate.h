@@ -1,0 +1,176 @@
+// Makes the text of engine/arabic_table.inc from the Unicode Character
+// Database: the tool writes it, and the engine's test compares it with the
+// committed table. It holds
+//   - every code point's joining type (ArabicShaping.txt; a code point it
+//     does not list is T when UnicodeData.txt gives it General_Category Mn,
+//     Me or Cf, else U, as the file's header says), with a flag for the
+//     letters that have presentation forms;
+//   - those letters' presentation forms: UnicodeData.txt's compatibility
+//     decompositions <isolated>, <final>, <initial> and <medial> of one
+//     character;
+//   - the lam-alef ligatures: the decompositions of lam and a letter of
+//     joining group ALEF.
+// The file reading and the table splitting are the bidirectional table's.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../bidi_table/generate.h"
+#include "arabic_joining.h"
+
+namespace arabic_table {
+
+using bidi_table::kCodePoints;
+using sprite_font_detail::JoiningType;
+
+inline constexpr std::uint32_t kLam = 0x0644;
+
+struct Table {
+    std::string text;       // the .inc file
+    std::string version;    // of the data, "15.0.0"
+    std::size_t bytes = 0;  // the arrays' size
+};
+
+// The table from the files in dir; false with a message when they cannot
+// be read or break an assumption of the engine's.
+inline bool Generate(const std::string& dir, Table& table, std::string& error) {
+    error.clear();
+    std::vector<std::uint8_t> entries(kCodePoints, static_cast<std::uint8_t>(JoiningType::U));
+    std::vector<bool> listed(kCodePoints, false);
+    std::map<std::uint32_t, std::string> groups;
+    if (!bidi_table::ReadLines(dir + "/ArabicShaping.txt", error, [&](const std::vector<std::string>& f) {
+            std::uint32_t cp = 0, unused = 0;
+            if (f.size() < 4 || !bidi_table::ParseRange(f[0], cp, unused)) return false;
+            for (int t = 0; t < sprite_font_detail::kJoiningTypeCount; ++t)
+                if (f[2] == sprite_font_detail::kJoiningTypeNames[t]) {
+                    entries[cp] = static_cast<std::uint8_t>(t);
+                    listed[cp] = true;
+                    groups[cp] = f[3];
+                    return true;
+                }
+            error += "joining type " + f[2] + " is not one the engine knows; ";
+            return false;
+        }))
+        return false;
+
+    // Forms by the letter they are a form of; ligatures by their alef.
+    std::map<std::uint32_t, std::array<unsigned, sprite_font_detail::kJoiningFormCount>> forms;
+    std::map<std::uint32_t, std::array<unsigned, 2>> lamAlef;
+    static constexpr const char* kTags[] = {"<isolated>", "<final>", "<initial>", "<medial>"};
+    std::uint32_t rangeFirst = kCodePoints;  // after a "<..., First>" line
+    if (!bidi_table::ReadLines(dir + "/UnicodeData.txt", error, [&](const std::vector<std::string>& f) {
+            std::uint32_t cp = 0, unused = 0;
+            if (f.size() < 6 || !bidi_table::ParseRange(f[0], cp, unused)) return false;
+            const bool opens = f[1].size() > 8 && f[1].compare(f[1].size() - 8, 8, ", First>") == 0;
+            const bool closes = f[1].size() > 7 && f[1].compare(f[1].size() - 7, 7, ", Last>") == 0;
+            if (closes && rangeFirst > cp) return false;
+            if (f[2] == "Mn" || f[2] == "Me" || f[2] == "Cf")
+                for (std::uint32_t i = closes ? rangeFirst : cp; i <= cp; ++i)
+                    if (!listed[i]) entries[i] = static_cast<std::uint8_t>(JoiningType::T);
+            rangeFirst = opens ? cp : kCodePoints;
+
+            std::istringstream decomposition(f[5]);
+            std::string tag, word;
+            std::vector<std::uint32_t> parts;
+            decomposition >> tag;
+            while (decomposition >> word) {
+                std::uint32_t part = 0;
+                if (!bidi_table::ParseRange(word, part, unused)) return false;
+                parts.push_back(part);
+            }
+            for (int form = 0; form < sprite_font_detail::kJoiningFormCount; ++form) {
+                if (tag != kTags[form]) continue;
+                if (parts.size() == 1) {
+                    unsigned& slot = forms[parts[0]][form];
+                    if (slot != 0) {
+                        error += "two presentation forms of one letter in one form; ";
+                        return false;
+                    }
+                    slot = cp;
+                } else if (parts.size() == 2 && parts[0] == kLam && groups[parts[1]] == "ALEF") {
+                    if (form > 1) {
+                        error += "a lam-alef ligature that is not isolated or final; ";
+                        return false;
+                    }
+                    lamAlef[parts[1]][form] = cp;
+                }
+            }
+            return true;
+        }))
+        return false;
+    if (forms.empty() || lamAlef.empty()) {
+        error += dir + "/UnicodeData.txt gives no presentation forms";
+        return false;
+    }
+    std::vector<unsigned> bases, formList, alefs, ligatures;
+    for (const auto& [base, four] : forms) {
+        if (base > 0xFFFF || entries[base] == static_cast<std::uint8_t>(JoiningType::T)) {
+            error += "a presentation form of a transparent or astral character; ";
+            return false;
+        }
+        entries[base] |= sprite_font_detail::kJoiningHasForms;
+        bases.push_back(base);
+        formList.insert(formList.end(), four.begin(), four.end());
+    }
+    for (const auto& [alef, two] : lamAlef) {
+        alefs.push_back(alef);
+        ligatures.insert(ligatures.end(), two.begin(), two.end());
+    }
+    if (*std::max_element(formList.begin(), formList.end()) > 0xFFFF ||
+        *std::max_element(ligatures.begin(), ligatures.end()) > 0xFFFF) {
+        error += "a presentation form past U+FFFF; ";
+        return false;
+    }
+
+    table.version = bidi_table::VersionOf(dir + "/ArabicShaping.txt");
+    const std::vector<unsigned> values(entries.begin(), entries.end());
+    bidi_table::Layout best;
+    for (unsigned low = 3; low <= 8; ++low) {
+        const bidi_table::Stage blocks = bidi_table::Split(values, low);
+        for (unsigned middle = 3; middle <= 8; ++middle) {
+            bidi_table::Layout layout{low, middle, blocks, bidi_table::Split(blocks.index, middle)};
+            if (best.blocks.blocks.empty() || layout.Bytes() < best.Bytes()) best = std::move(layout);
+        }
+    }
+    const std::size_t formBytes = 2 * (bases.size() + formList.size() + alefs.size() + ligatures.size());
+    table.bytes = best.Bytes() + formBytes;
+
+    std::ostringstream out;
+    out << "// Generated by tools/arabic_table from the Unicode Character Database " << table.version
+        << "\n// (ArabicShaping.txt, UnicodeData.txt).\n"
+           "// Do not edit: build the target regenerate-arabic-table.\n"
+           "// A code point's entry (see arabic_joining.h) is the block kArabicMiddle\n"
+           "// picks, in the run of it kArabicTop picks:\n"
+           "//   chunk = kArabicTop[cp >> (kArabicLow + kArabicMiddleBits)]\n"
+           "//   block = kArabicMiddle[chunk << kArabicMiddleBits | (cp >> kArabicLow) % 2^kArabicMiddleBits]\n"
+           "//   entry = kArabicBlocks[block << kArabicLow | cp % 2^kArabicLow]\n"
+           "// The entries with kJoiningHasForms are kArabicFormBase, in order; the four\n"
+           "// kArabicForms from 4 x its index are its isolated, final, initial and\n"
+           "// medial forms (0: none). The lam-alef ligature of kArabicLamAlefAlef[i] is\n"
+           "// kArabicLamAlef[2i] isolated, kArabicLamAlef[2i + 1] final.\n"
+        << "// " << table.bytes << " bytes: " << best.chunks.index.size() << " x "
+        << bidi_table::Width(best.chunks.count - 1) << " + " << best.chunks.blocks.size() << " x "
+        << bidi_table::Width(best.blocks.count - 1) << " + " << best.blocks.blocks.size() << " ("
+        << best.blocks.count << " distinct blocks of " << (1u << best.low) << ") + 2 x (" << bases.size() << " + "
+        << formList.size() << " + " << alefs.size() << " + " << ligatures.size() << ").\n"
+        << "inline constexpr unsigned kArabicUnicodeMajor = "
+        << (table.version == "unknown" ? 0 : std::stoi(table.version)) << ";\n"
+        << "inline constexpr unsigned kArabicLow = " << best.low << ";\n"
+        << "inline constexpr unsigned kArabicMiddleBits = " << best.middle << ";\n";
+    bidi_table::WriteArray(out, bidi_table::TypeOf(best.chunks.count - 1), "kArabicTop", best.chunks.index);
+    bidi_table::WriteArray(out, bidi_table::TypeOf(best.blocks.count - 1), "kArabicMiddle", best.chunks.blocks);
+    bidi_table::WriteArray(out, "std::uint8_t", "kArabicBlocks", best.blocks.blocks);
+    bidi_table::WriteArray(out, "std::uint16_t", "kArabicFormBase", bases, true);
+    bidi_table::WriteArray(out, "std::uint16_t", "kArabicForms", formList, true);
+    bidi_table::WriteArray(out, "std::uint16_t", "kArabicLamAlefAlef", alefs, true);
+    bidi_table::WriteArray(out, "std::uint16_t", "kArabicLamAlef", ligatures, true);
+    table.text = out.str();
+    return true;
+}
+
+}  // namespace arabic_table
