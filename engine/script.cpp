@@ -1,7 +1,9 @@
-// Script lookups and the itemiser. The itemiser works on script numbers
-// (the table's) and turns them into tags only for its runs.
+// Script lookups and the itemiser. A lookup is two binary searches over the
+// table's runs of code points. The itemiser works on script numbers (the
+// table's) and turns them into tags only for its runs.
 #include "script.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "bidi.h"
@@ -50,10 +52,15 @@ std::uint32_t TagOf(std::uint8_t number) noexcept {
 std::uint16_t ScriptEntryOf(char32_t cp) noexcept {
     const auto v = static_cast<std::uint32_t>(cp);
     if (v > 0x10FFFF) return kScriptNumberUnknown;
-    constexpr std::uint32_t lowMask = (1u << kScriptLow) - 1, middleMask = (1u << kScriptMiddleBits) - 1;
-    const std::uint32_t chunk = kScriptTop[v >> (kScriptLow + kScriptMiddleBits)];
-    const std::uint32_t block = kScriptMiddle[chunk << kScriptMiddleBits | (v >> kScriptLow & middleMask)];
-    return kScriptBlocks[block << kScriptLow | (v & lowMask)];
+    // The last run that begins at or before v; the first begins at 0.
+    auto valueAt = [key = v << kScriptRunShift | kScriptRunValueMask](const auto& runs) {
+        const auto* at = std::upper_bound(std::begin(runs), std::end(runs), key);
+        return at == std::begin(runs) ? 0u : static_cast<unsigned>(at[-1] & kScriptRunValueMask);
+    };
+    const unsigned script = valueAt(kScriptRuns), set = valueAt(kScriptExtensionRuns);
+    return static_cast<std::uint16_t>((script & kScriptNumberMask) |
+                                      (set & kScriptExtensionsMask) << kScriptExtensionsShift |
+                                      ((script & kScriptRunNeedsShaper) != 0 ? kScriptNeedsShaper : 0));
 }
 
 std::uint32_t ScriptOf(char32_t cp) noexcept { return TagOf(NumberOf(ScriptEntryOf(cp))); }

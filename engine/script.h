@@ -38,6 +38,12 @@ inline constexpr std::uint16_t kScriptExtensionsMask = 0x7F;
 inline constexpr std::uint16_t kScriptNeedsShaper = 0x8000;
 inline constexpr unsigned kScriptNumberUnknown = 0, kScriptNumberCommon = 1, kScriptNumberInherited = 2;
 
+// The generated table lists runs of code points: a run's first code point
+// shifted up by kScriptRunShift, over its value.
+inline constexpr unsigned kScriptRunShift = 11;
+inline constexpr std::uint32_t kScriptRunValueMask = (1u << kScriptRunShift) - 1;
+inline constexpr std::uint32_t kScriptRunNeedsShaper = 0x100;
+
 // The table entry of a code point; anything past U+10FFFF is Unknown.
 std::uint16_t ScriptEntryOf(char32_t cp) noexcept;
 
