@@ -103,11 +103,12 @@ private:
 
 std::uint8_t JoiningEntryOf(char32_t cp) noexcept {
     const auto v = static_cast<std::uint32_t>(cp);
-    if (v > 0x10FFFF) return static_cast<std::uint8_t>(J::U);
-    constexpr std::uint32_t lowMask = (1u << kArabicLow) - 1, middleMask = (1u << kArabicMiddleBits) - 1;
-    const std::uint32_t chunk = kArabicTop[v >> (kArabicLow + kArabicMiddleBits)];
-    const std::uint32_t block = kArabicMiddle[chunk << kArabicMiddleBits | (v >> kArabicLow & middleMask)];
-    return kArabicBlocks[block << kArabicLow | (v & lowMask)];
+    // ASCII never joins, and is most of what passes by.
+    if (v < 0x80 || v > 0x10FFFF) return static_cast<std::uint8_t>(J::U);
+    // The last run that begins at or before v; the first begins at 0.
+    const auto* at = std::upper_bound(std::begin(kArabicRuns), std::end(kArabicRuns),
+                                      v << kJoiningRunShift | ((1u << kJoiningRunShift) - 1));
+    return at == std::begin(kArabicRuns) ? static_cast<std::uint8_t>(J::U) : static_cast<std::uint8_t>(at[-1]);
 }
 
 char32_t PresentationFormOf(char32_t cp, JoiningForm form) noexcept {

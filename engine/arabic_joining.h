@@ -38,6 +38,10 @@ inline constexpr std::uint8_t kJoiningTypeMask = 0x07;
 // The code point has presentation forms (kArabicFormBase lists it).
 inline constexpr std::uint8_t kJoiningHasForms = 0x08;
 
+// The generated table lists runs of code points: a run's first code point
+// shifted up by kJoiningRunShift, over its entry.
+inline constexpr unsigned kJoiningRunShift = 8;
+
 // The table entry of a code point; anything past U+10FFFF is U.
 std::uint8_t JoiningEntryOf(char32_t cp) noexcept;
 
