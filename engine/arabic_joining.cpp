@@ -142,11 +142,12 @@ std::size_t JoinArabic(const char32_t* text, const std::uint32_t* sources, std::
     };
 
     // The effective type of the last non-transparent character (U before
-    // the first), and of the current one as the previous step found it.
+    // the first), and that of the one after it, which the last step looked
+    // ahead to (at index ahead), so that each is worked out once.
     J before = J::U;
     std::size_t i = 0;
-    std::size_t known = count;  // where current holds, when it does
-    J current = J::U;
+    std::size_t ahead = count;
+    J aheadType = J::U;
     while (i < count && written < capacity) {
         const char32_t cp = text[i];
         if (JoiningTypeOf(cp) == J::T) {
@@ -154,12 +155,13 @@ std::size_t JoinArabic(const char32_t* text, const std::uint32_t* sources, std::
             ++i;
             continue;
         }
-        const J self = known == i ? current : joiner.EffectiveAt(i);
+        const J self = ahead == i ? aheadType : joiner.EffectiveAt(i);
         const std::size_t next = joiner.NextJoining(i + 1);
         const J after = next < count ? joiner.EffectiveAt(next) : J::U;
         const bool joinsBefore = ReachesForward(before) && ReachesBack(self);
         bool joinsAfter = next < count && ReachesForward(self) && ReachesBack(after);
 
+        J shown = self;
         if (cp == kLam && next < count && IsAlef(text[next])) {
             const char32_t ligature = joiner.DrawnLigature(text[next], joinsBefore ? F::Final : F::Isolated);
             if (ligature != 0) {
@@ -172,19 +174,17 @@ std::size_t JoinArabic(const char32_t* text, const std::uint32_t* sources, std::
                 i = next + 1;
                 continue;
             }
-            // Only the final ligature, and nothing to join: lam and alef
-            // on their own, the lam joining forward as it can.
-        }
-        J shown = self;
-        if (cp == kLam && self != joiner.Effective(cp)) {
+            // The font has the final ligature only, and nothing joins the
+            // lam from before: lam and alef on their own, the lam joining
+            // forward as it can.
             shown = joiner.Effective(cp);
-            joinsAfter = next < count && ReachesForward(shown) && ReachesBack(after);
+            joinsAfter = ReachesForward(shown) && ReachesBack(after);
         }
         const char32_t form = joiner.Drawn(cp, FormOf(joinsBefore, joinsAfter));
         emit(form != 0 ? form : cp, sourceOf(i), 1);
         before = shown;
-        known = next;
-        current = after;
+        ahead = next;
+        aheadType = after;
         ++i;
     }
     return written;
