@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using sprite_font_detail::ArabicGlyph;
 using sprite_font_detail::GlyphQuery;
+using sprite_font_detail::JoiningForm;
 using sprite_font_detail::JoiningType;
 using sprite_font_detail::JoiningTypeOf;
 
@@ -153,6 +155,66 @@ TEST(ArabicJoiningTest, Clusters) {
     EXPECT_EQ(sprite_font_detail::JoinArabic(text.data(), nullptr, text.size(), full.Query(), two, 2), 2u);
     EXPECT_EQ(two[1].cp, 0xFEFCu);
     EXPECT_EQ(two[2].cp, 0xEEEEu);
+}
+
+// Random words over random fonts: every glyph is the character as given or
+// a form the font has, and two neighbours agree about the join between them
+// (a letter never reaches for a neighbour that does not reach back).
+TEST(ArabicJoiningTest, NeighboursAgree) {
+    const std::u32string alphabet = U"بالدءمىيَ\u200D\u200C ـأ";
+    std::vector<char32_t> forms;
+    for (const char32_t cp : alphabet)
+        for (int f = 0; f < sprite_font_detail::kJoiningFormCount; ++f)
+            if (const char32_t form = sprite_font_detail::PresentationFormOf(cp, static_cast<JoiningForm>(f)))
+                forms.push_back(form);
+    forms.insert(forms.end(), {0xFEFB, 0xFEFC, 0xFEF7, 0xFEF8});
+    std::mt19937 random(11);
+    for (int round = 0; round < 3000; ++round) {
+        Font font;
+        for (const char32_t form : forms)
+            if (random() % 4 == 0) font.missing.insert(form);
+        std::u32string text(random() % 12, 0);
+        for (char32_t& cp : text) cp = alphabet[random() % alphabet.size()];
+        const std::vector<ArabicGlyph> glyphs = Join(text, font);
+        // Each glyph's join before and after it; C shows no form, so it
+        // takes whatever its neighbours do.
+        struct Sides {
+            bool before, after, either;
+        };
+        std::vector<Sides> sides;
+        std::uint32_t last = 0;
+        for (const ArabicGlyph& g : glyphs) {
+            ASSERT_LT(g.source, text.size());
+            EXPECT_GE(g.source, last) << "clusters go back";
+            last = g.source;
+            const char32_t given = text[g.source];
+            const JoiningType type = JoiningTypeOf(given);
+            if (g.cp != given) {
+                EXPECT_EQ(font.missing.count(g.cp), 0u) << "a form the font lacks";
+            }
+            if (type == JoiningType::T) continue;
+            if (g.components == 2) {
+                EXPECT_EQ(given, 0x0644u);
+                sides.push_back({g.cp == 0xFEFC || g.cp == 0xFEF8, false, false});
+                continue;
+            }
+            Sides s{false, false, type == JoiningType::C};
+            for (int f = 0; f < sprite_font_detail::kJoiningFormCount; ++f) {
+                const auto form = static_cast<JoiningForm>(f);
+                if (g.cp != sprite_font_detail::PresentationFormOf(given, form)) continue;
+                s.before = form == JoiningForm::Final || form == JoiningForm::Medial;
+                s.after = form == JoiningForm::Initial || form == JoiningForm::Medial;
+            }
+            sides.push_back(s);
+        }
+        for (std::size_t k = 1; k < sides.size(); ++k) {
+            if (sides[k - 1].either || sides[k].either) continue;
+            EXPECT_EQ(sides[k - 1].after, sides[k].before)
+                << "between glyphs " << k - 1 << " and " << k << " of" << Show(std::vector<char32_t>(text.begin(), text.end()))
+                << " shown as" << Show(CodePoints(glyphs));
+        }
+        if (HasFailure()) break;
+    }
 }
 
 TEST(ArabicJoiningTest, JoiningTypes) {
