@@ -82,6 +82,8 @@ TEST(ScriptTest, Runs) {
          {{0, 8, kLatn}, {8, 13, kHebr}, {13, 14, kLatn}, {14, 15, kHebr}}},
         {"nested brackets close to their own scripts", U"abc (אבג [x] ד) e",
          {{0, 5, kLatn}, {5, 10, kHebr}, {10, 11, kLatn}, {11, 14, kHebr}, {14, 17, kLatn}}},
+        {"a corner bracket after Latin opens the kana run, and closes it", U"abc「カ」d",
+         {{0, 3, kLatn}, {3, 6, kKana}, {6, 7, kLatn}}},
         {"a bracket closed in the wrong order is an ordinary character", U"א(b]ג",
          {{0, 2, kHebr}, {2, 4, kLatn}, {4, 5, kHebr}}},
         {"Arabic with digits and its own comma", U"١٢ مرحبا، 123!", {{0, 14, kArab}}},
