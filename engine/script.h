@@ -28,7 +28,8 @@ inline constexpr std::uint32_t kScriptCommon = ScriptTag('Z', 'y', 'y', 'y');
 inline constexpr std::uint32_t kScriptInherited = ScriptTag('Z', 'i', 'n', 'h');
 inline constexpr std::uint32_t kScriptUnknown = ScriptTag('Z', 'z', 'z', 'z');
 
-// A table entry: the script's number (kScriptTags's index; Unknown 0,
+// A code point's entry, as ScriptEntryOf puts it together from the table:
+// the script's number (kScriptTags's index; Unknown 0,
 // Common 1, Inherited 2) in the low byte, the number of the code point's
 // Script_Extensions set in the next seven bits (0: it has none beyond its
 // script) and the top bit for NeedsShaper.
@@ -39,12 +40,13 @@ inline constexpr std::uint16_t kScriptNeedsShaper = 0x8000;
 inline constexpr unsigned kScriptNumberUnknown = 0, kScriptNumberCommon = 1, kScriptNumberInherited = 2;
 
 // The generated table lists runs of code points: a run's first code point
-// shifted up by kScriptRunShift, over its value.
+// shifted up by kScriptRunShift, over its value (the script number, with
+// kScriptRunNeedsShaper; for the extension runs the set number).
 inline constexpr unsigned kScriptRunShift = 11;
 inline constexpr std::uint32_t kScriptRunValueMask = (1u << kScriptRunShift) - 1;
 inline constexpr std::uint32_t kScriptRunNeedsShaper = 0x100;
 
-// The table entry of a code point; anything past U+10FFFF is Unknown.
+// The entry of a code point; anything past U+10FFFF is Unknown.
 std::uint16_t ScriptEntryOf(char32_t cp) noexcept;
 
 // The Script property: 'Zyyy' for Common, 'Zinh' for Inherited, 'Zzzz' for
