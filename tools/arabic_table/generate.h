@@ -45,13 +45,15 @@ inline bool Generate(const std::string& dir, Table& table, std::string& error) {
     std::vector<bool> listed(kCodePoints, false);
     std::map<std::uint32_t, std::string> groups;
     if (!bidi_table::ReadLines(dir + "/ArabicShaping.txt", error, [&](const std::vector<std::string>& f) {
-            std::uint32_t cp = 0, unused = 0;
-            if (f.size() < 4 || !bidi_table::ParseRange(f[0], cp, unused)) return false;
+            std::uint32_t first = 0, last = 0;
+            if (f.size() < 4 || !bidi_table::ParseRange(f[0], first, last)) return false;
             for (int t = 0; t < sprite_font_detail::kJoiningTypeCount; ++t)
                 if (f[2] == sprite_font_detail::kJoiningTypeNames[t]) {
-                    entries[cp] = static_cast<std::uint8_t>(t);
-                    listed[cp] = true;
-                    groups[cp] = f[3];
+                    for (std::uint32_t cp = first; cp <= last; ++cp) {
+                        entries[cp] = static_cast<std::uint8_t>(t);
+                        listed[cp] = true;
+                        groups[cp] = f[3];
+                    }
                     return true;
                 }
             error += "joining type " + f[2] + " is not one the engine knows; ";
