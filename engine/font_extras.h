@@ -98,6 +98,14 @@ struct FontExtras {
     SpriteFont* fallbacks[kMaxFallbacks];
 };
 
+// Whether the font holds Arabic presentation forms (lam, beh and alef in
+// some of theirs): then its Arabic letters join without a shaper.
+inline bool HasArabicForms(const FontExtras& extras) noexcept {
+    const UnicodeData* u = extras.unicode;
+    return u != nullptr && u->glyphCount != 0 &&
+           (u->Find(0xFEDF) != nullptr || u->Find(0xFE91) != nullptr || u->Find(0xFE8E) != nullptr);
+}
+
 // Whether UTF-8 text finds the font's glyphs by code point (else through its code page).
 inline bool ByCodePoint(const FontExtras& extras) noexcept {
     return extras.unicode != nullptr && extras.unicode->glyphCount != 0;

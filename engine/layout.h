@@ -79,6 +79,8 @@ inline TextWalk WalkOf(const Resolved& r) noexcept {
     walk.codePage = r.codePage == CodePageFontDefault ? CodePageOf(ExtrasOf(*r.font)) : r.codePage;
     walk.markup = r.utf8 && r.game.markup;
     walk.tabs = r.utf8;
+    // Arabic is right to left, so only text in the bidirectional order can hold it.
+    walk.arabicForms = r.bidi && HasArabicForms(ExtrasOf(*r.font));
     return walk;
 }
 

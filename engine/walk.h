@@ -52,6 +52,9 @@ struct TextWalk {
     bool markup = false;
     TagMemo* memo = nullptr;  // game calls note the tags stepped over here, to read them once
     bool tabs = false;        // code-point walks: a tab without a glyph is kTabSlot
+    // Code-point walks of a font that holds Arabic presentation forms: Arabic
+    // letters show in the form their neighbours give them (ArabicFormAt).
+    bool arabicForms = false;
 };
 
 // Decodes one UTF-8 character at p (not at its end or a 0 byte): the code
@@ -93,6 +96,23 @@ bool FindGlyph(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scrat
 // The same past the font's own glyphs: fallbacks, then the missing-character rule.
 bool FindBeyond(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept;
 
+// The Arabic letters around a walk's position and the forms they take,
+// worked out once per word.
+struct ArabicWindow {
+    static constexpr std::size_t kChars = 64;
+    const unsigned char* begin = nullptr;  // [begin, end): the word's bytes
+    const unsigned char* end = nullptr;
+    std::uint32_t count = 0;
+    std::uint32_t offsets[kChars];  // from begin
+    char32_t shown[kChars];         // 0: drawn within the glyph before it (a lam-alef's alef)
+};
+
+// What the Arabic character at p (decoded as c) shows as in walk's font:
+// its presentation form where the font has the one its neighbours call
+// for, c itself where not, 0 where a ligature before it draws it.
+char32_t ArabicFormAt(const TextWalk& walk, const unsigned char* p, const unsigned char* end, char32_t c,
+                      ArabicWindow& window) noexcept;
+
 // The code-point half of ForEachGlyph, with markup chosen once per call.
 template <bool Markup, typename Visit>
 SPRITE_FONT_HOT bool ForEachCodePoint(const TextWalk& walk, const unsigned char* p, const unsigned char* end,
@@ -103,6 +123,7 @@ SPRITE_FONT_HOT bool ForEachCodePoint(const TextWalk& walk, const unsigned char*
     const UnicodeData* table = ByCodePoint(extras) ? extras.unicode : nullptr;
     // ASCII is its own byte in every code page the engine knows; an unknown one has no characters.
     const bool ascii = CodePageToUnicode(walk.codePage, 'A') == 'A';
+    ArabicWindow arabic;
     while (p != end && *p != 0) {
         Decoded d;
         if constexpr (Markup) {
@@ -126,14 +147,22 @@ SPRITE_FONT_HOT bool ForEachCodePoint(const TextWalk& walk, const unsigned char*
         // The common case inline: the font's own glyph.
         bool found = false;
         ref.moved = 0;
+        char32_t look = d.c;
+        if (walk.arabicForms && d.c >= 0x600 && d.c < 0x900) [[unlikely]] {
+            look = ArabicFormAt(walk, p, end, d.c, arabic);
+            if (look == 0) {
+                p += d.bytes;
+                continue;
+            }
+        }
         if (table != nullptr) {
-            if (const UnicodeGlyph* glyph = table->Find(d.c)) {
+            if (const UnicodeGlyph* glyph = table->Find(look)) {
                 ref.slot = &glyph->slot;
                 ref.uv = &glyph->uv;
                 ref.page = glyph->page;
                 ref.font = &font;
                 ref.pageIndex = glyph->pageIndex;
-                ref.kernKey = d.c;
+                ref.kernKey = look;
                 found = true;
             }
         } else if (ascii && d.c < 0x80 && font.glyphs[d.c].present != 0) {

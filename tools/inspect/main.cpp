@@ -72,7 +72,8 @@ const char kUsage[] =
     "Block options (any of them draws TEXT as a block: line feeds break lines;\n"
     "--arc and --max-length then do not apply):\n"
     "  --wrap W           wrap lines at W pixels (default 0: only at line feeds)\n"
-    "  --align A          left (default), center, right or justify\n"
+    "  --align A          start (default: left, right in a right-to-left\n"
+    "                     paragraph), end, left, center, right or justify\n"
     "  --max-lines N      at most N lines, the last ending in an ellipsis\n"
     "  --line-spacing F   baseline to baseline, in font line heights (default 1)\n"
     "  --help             this text\n"
@@ -192,7 +193,8 @@ int main(int argc, char** argv) {
             style.asBlock = true;
         } else if (arg == "--align") {
             const std::pair<const char*, TextAlign> kAligns[] = {
-                {"left", TextAlignLeft}, {"center", TextAlignCenter}, {"right", TextAlignRight}, {"justify", TextAlignJustify}};
+                {"left", TextAlignLeft}, {"center", TextAlignCenter}, {"right", TextAlignRight}, {"justify", TextAlignJustify},
+                {"start", TextAlignStart}, {"end", TextAlignEnd}};
             ok = false;
             for (const auto& [name, align] : kAligns)
                 if (value == name) {
