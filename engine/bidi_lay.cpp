@@ -224,6 +224,16 @@ private:
             const std::uint32_t c = order_[k];
             if (glyphOf_[c] >= 0) visual_.push_back(Shown{static_cast<std::uint32_t>(glyphOf_[c]), lineLevels_[c]});
         }
+        // Inside right-to-left runs a cluster keeps its glyphs in text order: marks follow their base.
+        for (std::size_t i = 0; i < visual_.size();) {
+            std::size_t j = i;
+            while (j + 1 < visual_.size() && (visual_[j].level & 1) != 0 && glyphs_[visual_[j].glyph].ref.joined != 0 &&
+                   visual_[j + 1].glyph + 1 == visual_[j].glyph)
+                ++j;
+            if (j > i) std::reverse(visual_.begin() + static_cast<std::ptrdiff_t>(i),
+                                    visual_.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+            i = j + 1;
+        }
         // Glyphs the order did not place (none, unless the text changed under
         // the layout) keep their logical place at the end.
         std::size_t placed = visual_.size() + (rtl ? 0 : ellipses);

@@ -148,6 +148,7 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     ResolveLayout(r, kept.layout, x, y);
     ResolveStyle(r, &style, -1.0f, -1.0f);
     ResolveBidi(r, kept.rightToLeft);
+    r.clusters = true;  // a kept layout serves caret stops too
     const LayoutKey key{FontEpoch(), r.font, std::bit_cast<std::uint32_t>(r.size), std::bit_cast<std::uint32_t>(r.tabStop),
                         r.lineKerning, r.blockKerning, r.game.markup, r.codePage, r.direction};
     if (kept.laid && key == kept.key) return true;

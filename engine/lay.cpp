@@ -73,6 +73,11 @@ void ResolveStyle(Resolved& r, const TextStyle* style, float size, float transpa
 
 void ResolveBidi(Resolved& r, bool rightToLeftCharacters) noexcept {
     r.bidi = r.utf8 && (rightToLeftCharacters || r.direction == TextDirectionRtl);
+    // Where a cluster's glyphs must stay together: what draws a game's text,
+    // a cut, an arc or a path, and the bidirectional order, which keeps a
+    // cluster's marks after its base.
+    r.clusters = r.game.on || r.bidi || r.kind == TextLayoutPath ||
+                 (r.kind == TextLayoutLine && (!IsPlusZero(r.maxLength) || !IsPlusZero(r.arc)));
     if (r.pathAlign == TextAlignStart || r.pathAlign == TextAlignEnd) {
         const bool rtl = r.bidi && ParagraphRtl(r.text, r.direction, r.game.markup);
         r.pathAlign = (r.pathAlign == TextAlignEnd) != rtl ? TextAlignRight : TextAlignLeft;

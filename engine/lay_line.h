@@ -11,11 +11,15 @@ namespace sprite_font_detail {
 // Fills a laid glyph's game fields from a reader that follows the text.
 class GameReader {
 public:
-    GameReader(const Resolved& r, const TagMemo* memo) noexcept : reader_(r.text, r.utf8 && r.game.markup, memo) {}
+    GameReader(const Resolved& r, const TagMemo* memo) noexcept
+        : reader_(r.text, r.utf8 && r.game.markup, memo), text_(r.utf8 ? r.text : nullptr),
+          length_(r.utf8 ? std::strlen(reinterpret_cast<const char*>(r.text)) : 0) {}
     void Fill(LaidGlyph& g) noexcept {
         reader_.To(g.ref.textIndex, g.ref.bytes);
         g.before = static_cast<std::uint32_t>(reader_.Before());
         g.through = static_cast<std::uint32_t>(reader_.Characters());
+        // A glyph shows only with the whole of its grapheme cluster.
+        if (text_ != nullptr && g.ref.textIndex < length_) g.through += CharactersLeftInCluster(g.ref);
         const MarkupState& m = reader_.State();
         g.rgba = m.Rgba();
         g.markAlpha = static_cast<std::uint8_t>(m.Alpha());
@@ -24,7 +28,19 @@ public:
     }
 
 private:
+    std::uint32_t CharactersLeftInCluster(const GlyphRef& ref) const noexcept {
+        const auto* text = reinterpret_cast<const char*>(text_);
+        if (IsAsciiCluster(text, length_, ref.textIndex)) return 0;
+        const std::size_t end = NextGraphemeBoundary(text, length_, ref.textIndex);
+        std::uint32_t count = 0;
+        for (std::size_t at = ref.textIndex + ref.bytes; at < end; ++count)
+            at += DecodeUtf8(text_ + at, text_ + length_).bytes;
+        return count;
+    }
+
     TextReader reader_;
+    const unsigned char* text_;
+    std::size_t length_;
 };
 
 inline std::uint32_t TextLength(const unsigned char* text) noexcept {

@@ -52,6 +52,9 @@ struct Resolved {
     TextDirection layoutDirection = TextDirectionAuto;
     TextDirection direction = TextDirectionAuto;  // the layout's, else the style's
     bool bidi = false;          // UTF-8 text that needs the bidirectional order (NeedsBidi)
+    // Glyphs tell where grapheme clusters go on (GlyphRef::joined): for caret
+    // stops, the reveal, the length cut, arcs, paths, the bidirectional order.
+    bool clusters = false;
 
     float size = 1.0f;
     float rotation = 0.0f, arc = 0.0f;  // degrees
@@ -81,6 +84,7 @@ inline TextWalk WalkOf(const Resolved& r) noexcept {
     walk.tabs = r.utf8;
     // Arabic is right to left, so only text in the bidirectional order can hold it.
     walk.arabicForms = r.bidi && HasArabicForms(ExtrasOf(*r.font));
+    walk.clusters = r.utf8 && r.clusters;
     return walk;
 }
 

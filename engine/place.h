@@ -249,8 +249,9 @@ public:
             case Mode::Turned: Turned(g); break;
             case Mode::BlockUpright:
                 if (Stopping()) {
-                    if (!g.ellipsis) Stop(StopAt(g.ref.textIndex, upright_.x + g.penX, upright_.y, 1.0f, 0.0f, 0.0f,
-                                                 start_.lineHeight, false, Rtl(g)));
+                    if (!g.ellipsis && g.ref.joined == 0)
+                        Stop(StopAt(g.ref.textIndex, upright_.x + g.penX, upright_.y, 1.0f, 0.0f, 0.0f,
+                                    start_.lineHeight, false, Rtl(g)));
                 } else {
                     out_.Glyph(PlaceUpright(upright_, g.ref, g.penX));
                 }
@@ -260,7 +261,7 @@ public:
                 const float px = c_ * bx - s_ * top_;
                 const float py = s_ * bx + c_ * top_;
                 if (Stopping()) {
-                    if (!g.ellipsis) {
+                    if (!g.ellipsis && g.ref.joined == 0) {
                         StopPoint stop = StopAt(g.ref.textIndex, ToFloat(x_) + px, ToFloat(y_) + py, c_, s_, 0.0f,
                                                 start_.lineHeight, false, Rtl(g));
                         ShiftByReference(turned_, c_, s_, &stop);
@@ -327,7 +328,8 @@ private:
         if (cut_) return;
         const float maxLength = r_.maxLength;
         PlacedGlyph placed;
-        if (IsPlusZero(maxLength)) {
+        if (IsPlusZero(maxLength) || g.ref.joined != 0) {
+            // A cluster's marks show with its base, which was not cut away.
             placed = PlaceUpright(upright_, g.ref, g.penX);
         } else if (!PlaceUprightCut(upright_, g.ref, g.penX, maxLength, &placed)) {
             // The text ends at the limit; its last stop stands where the walk stopped.
@@ -336,8 +338,9 @@ private:
             return;
         }
         if (Stopping()) {
-            Stop(StopAt(g.ref.textIndex, upright_.x + g.penX, upright_.y, 1.0f, 0.0f, 0.0f, start_.lineHeight, false,
-                        Rtl(g)));
+            if (g.ref.joined == 0)
+                Stop(StopAt(g.ref.textIndex, upright_.x + g.penX, upright_.y, 1.0f, 0.0f, 0.0f, start_.lineHeight,
+                            false, Rtl(g)));
             return;
         }
         out_.Glyph(placed);
@@ -351,12 +354,22 @@ private:
             penX_ = penX_ + along * c_;
             penY_ = penY_ + along * s_;
         }
+        if (g.ref.joined == 0) base_ = Frame{penX_, penY_, c_, s_, angle_, g.penX};
         if (Stopping()) {
-            StopPoint stop =
-                StopAt(g.ref.textIndex, ToFloat(x_) + penX_, ToFloat(y_) + penY_, c_, s_, 0.0f, start_.lineHeight, false,
-                       Rtl(g));
-            ShiftByReference(turned_, c_, s_, &stop);
-            Stop(stop);
+            if (g.ref.joined == 0) {
+                StopPoint stop = StopAt(g.ref.textIndex, ToFloat(x_) + penX_, ToFloat(y_) + penY_, c_, s_, 0.0f,
+                                        start_.lineHeight, false, Rtl(g));
+                ShiftByReference(turned_, c_, s_, &stop);
+                Stop(stop);
+            }
+        } else if (g.ref.joined != 0 && !IsPlusZero(arcRad_)) {
+            // A cluster moves as one: its marks keep their place on the base's baseline.
+            const float along = g.penX - base_.laid;
+            PlacedGlyph placed = PlaceTurned(turned_, g.ref, ToFloat(x_) + (base_.x + along * base_.c),
+                                             ToFloat(y_) + (base_.y + along * base_.s), base_.c, base_.s);
+            placed.turned = true;
+            placed.degrees = RadToDeg(base_.angle);
+            out_.Glyph(placed);
         } else {
             PlacedGlyph placed = PlaceTurned(turned_, g.ref, ToFloat(x_) + penX_, ToFloat(y_) + penY_, c_, s_);
             placed.turned = true;
@@ -437,9 +450,19 @@ private:
         const double begin = pen_;
         pen_ += advance;
         if (Stopping()) {
-            if (closed_ || !(begin < -kSlack || begin + advance > length_ + kSlack)) PathStop(g.ref.textIndex, begin, false, Rtl(g));
+            if (g.ref.joined == 0 && (closed_ || !(begin < -kSlack || begin + advance > length_ + kSlack)))
+                PathStop(g.ref.textIndex, begin, false, Rtl(g));
             return;
         }
+        if (g.ref.joined != 0) {
+            // A cluster moves as one: its marks stand where they stand beside the base, along the base's direction.
+            if (!pathBase_.shown) return;
+            const double along = (static_cast<double>(g.penX) + 0.5 * advance) - pathBase_.laidMiddle;
+            out_.Glyph(PlaceOnPath(g.ref, r_.size, pathBase_.x + along * pathBase_.dx, pathBase_.y + along * pathBase_.dy,
+                                   pathBase_.dx, pathBase_.dy, advance, baseline_, pathBase_.degrees));
+            return;
+        }
+        pathBase_.shown = false;
         double middle = begin + 0.5 * advance;
         if (closed_) {
             middle -= std::floor(middle / length_) * length_;
@@ -452,6 +475,8 @@ private:
         const path::Sample sample = walk_->At(middle);
         const path::Vec along = sample.direction;
         const auto degrees = static_cast<float>(std::atan2(along.y, along.x) * (180.0 / path::kPi));
+        pathBase_ = PathBase{true, sample.point.x, sample.point.y, along.x, along.y, degrees,
+                             static_cast<double>(g.penX) + 0.5 * advance};
         out_.Glyph(PlaceOnPath(g.ref, r_.size, sample.point.x, sample.point.y, along.x, along.y, advance, baseline_,
                                degrees));
     }
@@ -469,6 +494,18 @@ private:
     bool cut_ = false;
     float cutPen_ = 0.0f;
     float anchorLeft_ = 0.0f, anchorTop_ = 0.0f, left_ = 0.0f, top_ = 0.0f;
+    // The frame of the last cluster's base, for its marks.
+    struct Frame {
+        float x, y, c, s, angle, laid;
+    };
+    Frame base_{0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f};
+    struct PathBase {
+        bool shown;
+        double x, y, dx, dy;
+        float degrees;
+        double laidMiddle;
+    };
+    PathBase pathBase_{false, 0.0, 0.0, 1.0, 0.0, 0.0f, 0.0};
     std::optional<path::PathWalk> walk_;
     double length_ = 0.0, pen_ = 0.0, gap_ = 0.0, baseline_ = 0.0;
     bool closed_ = false, first_ = true;

@@ -226,9 +226,12 @@ bool Prepared(const Resolved& r, std::int32_t* x, std::int32_t* y) noexcept {
     return true;
 }
 
+// carets: the verb reads caret stops, which stand only where grapheme clusters begin.
 template <typename Verb>
-auto WithRun(const TextCall& call, Verb&& verb, decltype(verb(std::declval<const Run&>())) otherwise) noexcept {
-    const Resolved r = Resolve(call);
+auto WithRun(const TextCall& call, Verb&& verb, decltype(verb(std::declval<const Run&>())) otherwise,
+             bool carets = false) noexcept {
+    Resolved r = Resolve(call);
+    r.clusters = r.clusters || carets;
     std::int32_t x = 0, y = 0;
     if (!Prepared(r, &x, &y)) return otherwise;
     const Immediate immediate{r};
@@ -278,15 +281,16 @@ TextBounds TextCallBounds(const TextCall& call) noexcept {
 }
 
 std::size_t TextCallCaretStops(const TextCall& call, CaretStop* out, std::size_t capacity) noexcept {
-    return WithRun(call, [&](const Run& run) { return RunStops(run, out, capacity); }, std::size_t{0});
+    return WithRun(call, [&](const Run& run) { return RunStops(run, out, capacity); }, std::size_t{0}, true);
 }
 
 std::uint32_t TextCallHitTest(const TextCall& call, float px, float py) noexcept {
     const bool rows = call.layout.kind == TextLayoutBlock;
-    return WithRun(call, [&](const Run& run) { return RunHit(run, rows, px, py); }, std::uint32_t{0});
+    return WithRun(call, [&](const Run& run) { return RunHit(run, rows, px, py); }, std::uint32_t{0}, true);
 }
 
 std::size_t TextCallSelection(const TextCall& call, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
                               std::size_t capacity) noexcept {
-    return WithRun(call, [&](const Run& run) { return RunSelection(run, from, to, out, capacity); }, std::size_t{0});
+    return WithRun(call, [&](const Run& run) { return RunSelection(run, from, to, out, capacity); }, std::size_t{0},
+                   true);
 }

@@ -13,6 +13,7 @@
 #include <type_traits>
 
 #include "font_extras.h"
+#include "grapheme.h"
 #include "markup.h"
 #include "numbers.h"
 #include "sprite_font.h"
@@ -30,6 +31,7 @@ struct GlyphRef {
     std::int32_t pageIndex;
     std::uint8_t bytes;      // length of its character in the text
     std::uint8_t moved;      // slot points at the walk's scratch (a fallback's glyph moved onto the baseline)
+    std::uint8_t joined;     // its character continues the grapheme cluster of the one before (walks with clusters)
     std::uint32_t kernKey;   // what kerning looks it up by: the byte, or the code point; 0: never kerns
 };
 
@@ -55,6 +57,7 @@ struct TextWalk {
     // Code-point walks of a font that holds Arabic presentation forms: Arabic
     // letters show in the form their neighbours give them (ArabicFormAt).
     bool arabicForms = false;
+    bool clusters = false;    // code-point walks: tell which characters continue a grapheme cluster (GlyphRef::joined)
 };
 
 // Decodes one UTF-8 character at p (not at its end or a 0 byte): the code
@@ -124,6 +127,8 @@ SPRITE_FONT_HOT bool ForEachCodePoint(const TextWalk& walk, const unsigned char*
     // ASCII is its own byte in every code page the engine knows; an unknown one has no characters.
     const bool ascii = CodePageToUnicode(walk.codePage, 'A') == 'A';
     ArabicWindow arabic;
+    GraphemeBreaker clusters;
+    bool first = true;
     while (p != end && *p != 0) {
         Decoded d;
         if constexpr (Markup) {
@@ -143,6 +148,10 @@ SPRITE_FONT_HOT bool ForEachCodePoint(const TextWalk& walk, const unsigned char*
             }
         } else {
             d = *p < 0x80 ? Decoded{*p, 1} : DecodeUtf8(p, end);
+        }
+        if (walk.clusters) [[unlikely]] {
+            ref.joined = !clusters.Next(d.c) && !first;
+            first = false;
         }
         // The common case inline: the font's own glyph.
         bool found = false;
@@ -205,7 +214,7 @@ SPRITE_FONT_HOT bool ForEachGlyph(const TextWalk& walk, const unsigned char* p, 
                                   Visit&& visit) noexcept {
     const SpriteFont& font = walk.font;
     const FontExtras& extras = ExtrasOf(font);
-    GlyphRef ref{nullptr, nullptr, &extras.atlas, &font, 0, 0, 0, 1, 0, 0};
+    GlyphRef ref{nullptr, nullptr, &extras.atlas, &font, 0, 0, 0, 1, 0, 0, 0};
     if (!walk.codePoints) {
         for (; p != end && *p != 0; ++p) {
             const unsigned char code = *p;

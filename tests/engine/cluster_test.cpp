@@ -1,0 +1,159 @@
+// Grapheme clusters as drawn: carets, clicks, selections and the reveal step
+// by clusters; a cluster's marks stay on their base on arcs, paths and in
+// right-to-left text; Arabic letters join through the font's presentation
+// forms where no shaper is linked.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "packed_font_builder.h"
+#include "recording_platform.h"
+
+using namespace test_support;
+
+namespace {
+
+#define ACUTE "\xCC\x81"      // U+0301, a combining mark
+#define ALEF "\xD7\x90"
+#define SEGOL "\xD6\xB6"      // U+05B6, a Hebrew point
+#define FLAG_FR "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"
+
+class Clusters : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitSpriteFonts();
+        std::vector<CodePointRecord> glyphs;
+        for (char32_t c : std::u32string(U" abcex\u05D0\u05D1\U0001F1EB\U0001F1F7")) glyphs.push_back(CellGlyphAt(c));
+        for (char32_t c : {U'\u0301', U'\u05B6'}) glyphs.push_back(CellGlyphAt(c, 0, 0));  // marks: no advance
+        // Arabic: beh, lam, alef, and the forms "بلا" takes.
+        for (char32_t c : {U'\u0628', U'\u0644', U'\u0627', U'\uFE91', U'\uFEFC', U'\uFE8F', U'\uFEDD', U'\uFE8D'})
+            glyphs.push_back(CellGlyphAt(c));
+        const std::vector<unsigned char> block = PackedFontBuilder().Glyphs(glyphs).Build();
+        font_ = LoadSpriteFont(AutoId, block.data(), block.size());
+        ASSERT_NE(font_, 0u);
+    }
+
+    TextCall Call(const char* text) const {
+        TextCall call;
+        call.font = font_;
+        call.text = text;
+        return call;
+    }
+    static std::vector<GlyphQuad> Quads(const TextCall& call) {
+        std::vector<GlyphQuad> quads(TextCallQuads(call, nullptr, 0));
+        TextCallQuads(call, quads.data(), quads.size());
+        return quads;
+    }
+    static std::vector<std::uint32_t> StopIndices(const TextCall& call) {
+        std::vector<CaretStop> stops(TextCallCaretStops(call, nullptr, 0));
+        TextCallCaretStops(call, stops.data(), stops.size());
+        std::vector<std::uint32_t> out;
+        for (const CaretStop& s : stops) out.push_back(s.textIndex);
+        return out;
+    }
+
+    RecordingPlatform platform_;
+    ScopedPlatform scope_{&platform_};
+    FontId font_ = 0;
+};
+
+TEST_F(Clusters, CaretsStandOnlyBetweenClusters) {
+    struct Case {
+        const char* text;
+        std::vector<std::uint32_t> stops;
+    };
+    const Case cases[] = {
+        {"ab", {0, 1, 2}},
+        {"e" ACUTE "x", {0, 3, 4}},
+        {"e" ACUTE ACUTE ACUTE, {0, 7}},
+        {"a" FLAG_FR "b", {0, 1, 9, 10}},
+        // Right to left: the point stays with its letter.
+        {ALEF SEGOL ALEF, {0, 4, 6}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StopIndices(Call(c.text)), c.stops) << c.text;
+        TextCall block = Call(c.text);
+        block.layout.kind = TextLayoutBlock;
+        EXPECT_EQ(StopIndices(block), c.stops) << c.text << " (block)";
+    }
+    // A click on the mark's base gives the cluster's start or its end, never the mark.
+    const TextCall call = Call("e" ACUTE "x");
+    const float left = Quads(Call("e"))[0].x[0] + 2.0f;  // the glyph box starts 2 left of the pen
+    for (float dx : {1.0f, 9.0f, 11.0f, 19.0f}) {
+        const std::uint32_t hit = TextCallHitTest(call, left + dx, 10.0f);
+        EXPECT_TRUE(hit == 0 || hit == 3) << dx << " gave " << hit;
+    }
+    // Selecting from inside the cluster covers the whole cluster.
+    SelectionQuad quads[4];
+    ASSERT_EQ(TextCallSelection(call, 0, 3, quads, 4), 1u);
+    EXPECT_FLOAT_EQ(quads[0].x[1] - quads[0].x[0], 20.0f);
+}
+
+TEST_F(Clusters, TheRevealShowsWholeClusters) {
+    TextStyle style;
+    TextCall call = Call("e" ACUTE "x");
+    call.style = &style;
+    const auto drawn = [&](std::int32_t reveal) {
+        style.reveal = reveal;
+        platform_.log.clear();
+        DrawTextCall(call);
+        std::size_t count = 0;
+        for (const test_support::Call& c : platform_.log) count += c.op == Op::Display || c.op == Op::Quad ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(drawn(1), 0u);  // "e" alone would show half of "é"
+    EXPECT_EQ(drawn(2), 2u);
+    EXPECT_EQ(drawn(3), 3u);
+}
+
+TEST_F(Clusters, MarksStayOnTheirBaseOnArcsAndPaths) {
+    const auto direction = [](const GlyphQuad& q) {
+        const float dx = q.x[1] - q.x[0], dy = q.y[1] - q.y[0];
+        const float length = std::sqrt(dx * dx + dy * dy);
+        return std::pair<float, float>{dx / length, dy / length};
+    };
+    TextStyle arced;
+    arced.arc = 40.0f;
+    TextCall call = Call("ae" ACUTE "b");
+    call.style = &arced;
+    std::vector<GlyphQuad> quads = Quads(call);
+    ASSERT_EQ(quads.size(), 4u);
+    EXPECT_NEAR(direction(quads[2]).first, direction(quads[1]).first, 1e-5f);
+    EXPECT_NEAR(direction(quads[2]).second, direction(quads[1]).second, 1e-5f);
+    // The mark (no advance, its box where the pen ends) sits one advance along the base's own direction.
+    const auto [dx, dy] = direction(quads[1]);
+    EXPECT_NEAR(quads[2].x[0] - quads[1].x[0], 20.0f * dx, 0.75f);
+    EXPECT_NEAR(quads[2].y[0] - quads[1].y[0], 20.0f * dy, 0.75f);
+
+    const TextPathPoint points[] = {{0.0f, 200.0f}, {100.0f, 100.0f}, {200.0f, 200.0f}};
+    TextCall path = Call("ae" ACUTE "b");
+    path.layout.kind = TextLayoutPath;
+    path.layout.path.points = points;
+    path.layout.path.count = 3;
+    path.layout.path.kind = TextPathPolyline;
+    path.layout.pathOffset = 130.0f;  // "e" just before the corner, its mark's middle past it
+    quads = Quads(path);
+    ASSERT_EQ(quads.size(), 4u);
+    EXPECT_NEAR(direction(quads[2]).first, direction(quads[1]).first, 1e-5f);
+    EXPECT_NEAR(direction(quads[2]).second, direction(quads[1]).second, 1e-5f);
+}
+
+TEST_F(Clusters, ArabicJoinsThroughPresentationForms) {
+    const auto cell = [&](const char* text) { return Quads(Call(text))[0].srcX * 10000 + Quads(Call(text))[0].srcY; };
+    // beh lam alef: initial beh, then the lam-alef ligature (final); shown right to left.
+    const std::vector<GlyphQuad> quads = Quads(Call("\xD8\xA8\xD9\x84\xD8\xA7"));
+    ASSERT_EQ(quads.size(), 2u);
+    EXPECT_EQ(quads[0].textIndex, 2u);  // the ligature, at the left, stands for lam and alef
+    EXPECT_EQ(quads[0].srcX * 10000 + quads[0].srcY, cell("\xEF\xBB\xBC"));
+    EXPECT_EQ(quads[1].textIndex, 0u);
+    EXPECT_EQ(quads[1].srcX * 10000 + quads[1].srcY, cell("\xEF\xBA\x91"));
+    EXPECT_EQ(quads[1].codePoint, U'\u0628');  // quads still name the character the text holds
+    // Apart, each letter is isolated.
+    const std::vector<GlyphQuad> apart = Quads(Call("\xD8\xA8 \xD9\x84"));
+    ASSERT_EQ(apart.size(), 3u);
+    EXPECT_EQ(apart[2].srcX * 10000 + apart[2].srcY, cell("\xEF\xBA\x8F"));
+}
+
+}  // namespace
