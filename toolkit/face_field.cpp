@@ -159,6 +159,9 @@ MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& st
         const MakeStatus closed = ShapeClosure(faceFile, asked, &closure);
         if (!closed.ok()) return closed;
         if (shapingSizes != nullptr) *shapingSizes = {closure.tableBytesBefore, closure.tableBytesAfter};
+        if (!closure.cutDown)
+            notes->push_back("note: HarfBuzz cannot write this face's layout tables cut down to the characters; "
+                             "they are kept whole");
         // The characters' own glyphs are baked by code point; the rest by index.
         std::vector<std::uint32_t> mapped;
         {

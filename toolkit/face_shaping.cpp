@@ -84,14 +84,18 @@ MakeStatus ShapeClosure(std::span<const std::uint8_t> faceFile, std::span<const 
     const hb_map_t* kept = hb_subset_plan_old_to_new_glyph_mapping(hb.plan);
     for (unsigned gid = 1; gid < glyphCount; ++gid)
         if (hb_map_has(kept, gid)) shaping->glyphs.push_back(gid);
+    // Some faces' cut-down GSUB cannot be written back with their indices
+    // kept (its offsets would need more than 16 bits); the plan's glyphs are
+    // still the closure, and the face's own tables shape to no other glyph.
     hb.subset = hb_subset_plan_execute_or_fail(hb.plan);
-    if (hb.subset == nullptr) return Fail(MakeError::FaceUnusable, "HarfBuzz cannot subset the face");
-    shaping->faceGlyphs = hb_face_get_glyph_count(hb.subset);
+    shaping->cutDown = hb.subset != nullptr;
+    hb_face_t* from = shaping->cutDown ? hb.subset : hb.face;
+    shaping->faceGlyphs = hb_face_get_glyph_count(from);
     for (const char(&name)[5] : kLayoutTableTags) {
         const hb_tag_t tag = TagOf(name);
         const std::size_t before = TableLength(hb.face, tag);
         if (before == 0) continue;
-        hb_blob_t* blob = hb_face_reference_table(hb.subset, tag);
+        hb_blob_t* blob = hb_face_reference_table(from, tag);
         unsigned length = 0;
         const char* data = hb_blob_get_data(blob, &length);
         if (length != 0) {

@@ -18,6 +18,7 @@ struct FaceShaping {
     std::vector<sftools::FontChunks::LayoutTableBytes> tables;  // ascending tags
     std::size_t tableBytesBefore = 0;    // the same tables in the whole face
     std::size_t tableBytesAfter = 0;     // ... and cut down
+    bool cutDown = false;                // false: the face's own tables, whole (see ShapeClosure)
 };
 
 // The tables kept, those of cmap, GSUB, GPOS, GDEF, hmtx, hhea, head, maxp
@@ -26,8 +27,10 @@ inline constexpr char kLayoutTableTags[][5] = {"GDEF", "GPOS", "GSUB", "OS/2", "
 
 // Subsets the face to the characters keeping glyph indices and every layout
 // feature and script, so that the glyph set is the shaping closure of the
-// characters (positional forms, ligatures, conjuncts, marks). Fails without
-// HarfBuzz's subsetter or for a face it cannot subset.
+// characters (positional forms, ligatures, conjuncts, marks). A face whose
+// cut-down tables HarfBuzz cannot write back keeps its own tables whole
+// (cutDown false), with the same glyphs. Fails without HarfBuzz's subsetter
+// or for a face it cannot plan a subset of.
 MakeStatus ShapeClosure(std::span<const std::uint8_t> faceFile, std::span<const std::uint32_t> characters,
                         FaceShaping* shaping);
 
