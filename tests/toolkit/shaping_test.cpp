@@ -1,5 +1,5 @@
 // Fonts baked for shaping: the glyphs the characters shape to (positional
-// forms, ligatures, conjuncts, the reph) are in the font by glyph index, and
+// forms, ligatures, conjuncts, the reph, Thai's shifted marks) are in the font by glyph index, and
 // the layout tables stored in it shape text to the same glyphs as the face
 // itself does, with no face file beside the font.
 #include <gtest/gtest.h>
@@ -76,6 +76,10 @@ TEST_F(ShapingFonts, BakedFontsShapeLikeTheirFaces) {
         {"NotoSansArabic-Regular.ttf", "مرحبا ببب لا", {"مرحبا", "ببب", "لا", "بلا"}, {"ببب", "لا"}},
         // Kssa is one conjunct glyph; ra virama before a consonant is the reph.
         {"NotoSansDevanagari-Regular.ttf", "क्षत्रिय र्क", {"क्षत्रिय", "र्क", "क्ष"}, {"क्ष", "र्क"}},
+        // Points placed by GPOS on the letters' own glyphs.
+        {"NotoSansHebrew-Regular.ttf", "שָׁלוֹם בְּ", {"שָׁלוֹם", "בְּ"}, {}},
+        // A tone mark over a tall consonant's vowel takes a shifted form.
+        {"NotoSansThai-Regular.ttf", "ปี่ที่สวัสดี", {"ปี่", "ที่", "สวัสดี"}, {"ปี่"}},
     };
     for (const Script& script : scripts) {
         SCOPED_TRACE(script.face);
