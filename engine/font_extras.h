@@ -36,7 +36,8 @@ struct UnicodeGlyph {
     GlyphSlot slot;
     GlyphUv uv;
     const PageRef* page;      // null: the page does not exist, or did not decode on the screen of the load (the glyph measures, draws nothing)
-    char32_t codePoint;
+    char32_t codePoint;       // 0 for a glyph stored by glyph index alone
+    std::uint32_t glyphIndex; // its index in the face it was baked from; 0 where none
     std::int32_t pageIndex;
     bool kernsFirst;          // some kerning pair starts with it
 };
@@ -58,6 +59,17 @@ struct UnicodeData {
     std::int16_t* kerningAmounts = nullptr;
     std::uint32_t kerningMask = 0;    // table size - 1
     std::uint32_t kerningPairs = 0;
+    // Glyphs by glyph index, code-point glyphs and index-only glyphs alike:
+    // indexKeys ascending, indexGlyphs the glyph number of each.
+    std::uint32_t* indexKeys = nullptr;
+    std::uint32_t* indexGlyphs = nullptr;
+    std::uint32_t indexCount = 0;
+    std::uint32_t faceGlyphCount = 0;  // the face's glyph count; 0 without glyph indices
+    // The face's layout tables, for a shaper to make a face of: one copy of
+    // the chunk's bytes, which the tables point into.
+    std::uint8_t* layoutBytes = nullptr;
+    sprite_font_format::LayoutTable* layoutTables = nullptr;  // ascending by tag
+    std::uint32_t layoutTableCount = 0;
 
     const UnicodeGlyph* Find(char32_t c) const noexcept {
         if (c >= 0x110000) return nullptr;
@@ -65,6 +77,9 @@ struct UnicodeData {
         return number == 0 ? nullptr : &glyphs[number];
     }
     std::int32_t Kerning(char32_t first, char32_t second) const noexcept;
+    const UnicodeGlyph* FindIndex(std::uint32_t glyphIndex) const noexcept;
+    // The layout table of a tag ('GSUB' as 0x47535542), or null.
+    const sprite_font_format::LayoutTable* FindLayoutTable(std::uint32_t tag) const noexcept;
 };
 
 inline constexpr std::size_t kMaxFallbacks = 16;

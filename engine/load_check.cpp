@@ -66,6 +66,13 @@ SpriteFontLoadFault FromReader(format::Fault fault) noexcept {
         case format::Fault::UnicodeKerningCountAbsurd: return LoadFaultUnicodeKerningCountAbsurd;
         case format::Fault::PageIndexBad: return LoadFaultPageIndexBad;
         case format::Fault::MissingGlyphSize: return LoadFaultMissingGlyphSize;
+        // The public faults stay as they are: the shaping chunks' damage is
+        // told as the nearest kind, and the report's message says which.
+        case format::Fault::GlyphIndexCountAbsurd:
+        case format::Fault::GlyphIndexPastCount:
+        case format::Fault::GlyphIndexRepeated: return LoadFaultGlyphCountAbsurd;
+        case format::Fault::LayoutDirectoryBad:
+        case format::Fault::LayoutTableOverlap: return LoadFaultChunkPastEnd;
     }
     return LoadFaultChunkPastEnd;  // a fault this table does not know yet is damage all the same
 }
@@ -146,7 +153,12 @@ bool ExamineBlock(const std::uint8_t* data, std::size_t size, SpriteFontLoadRepo
     }
     Census census(report, data);
     const format::ChunkWalk walk = format::WalkChunks(data, size, layout, census);
-    if (walk.fault != format::Fault::None) NoteLoadFault(report, FromReader(walk.fault), walk.end);
+    if (walk.fault != format::Fault::None) {
+        NoteLoadFault(report, FromReader(walk.fault), walk.end);
+        const bool shaping = walk.fault >= format::Fault::GlyphIndexCountAbsurd;
+        if (shaping && report.offset == walk.end && report.fault == FromReader(walk.fault))
+            report.message = format::FaultText(walk.fault);
+    }
     // Judged on the whole block: a font of code points alone has no byte records.
     if (report.glyphRecords == 0 && report.codePointRecords == 0)
         NoteLoadFault(report, LoadFaultNoGlyphRecord, layout.recordsOffset);

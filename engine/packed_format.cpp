@@ -40,6 +40,16 @@ const char* FaultText(Fault fault) noexcept {
             return "a code-point kerning chunk's pair count disagrees with its length";
         case Fault::PageIndexBad: return "a page chunk names page 0, a page past 255, or has no index";
         case Fault::MissingGlyphSize: return "a missing-character chunk is not 17 bytes";
+        case Fault::GlyphIndexCountAbsurd:
+            return "a glyph-index chunk's counts disagree with its length, or its face glyph count is 0 or past 65536";
+        case Fault::GlyphIndexPastCount:
+            return "a glyph index is at or past the face's glyph count, or that count is not the layout tables' maxp's";
+        case Fault::GlyphIndexRepeated:
+            return "a glyph-index chunk repeats a glyph index or code point, has them out of order, or comes twice";
+        case Fault::LayoutDirectoryBad:
+            return "a layout-tables chunk is cut short, or a table lies outside it or over its directory";
+        case Fault::LayoutTableOverlap:
+            return "two layout tables overlap or share a tag, their tags are out of order, or the chunk comes twice";
     }
     return "unknown fault";
 }
@@ -202,6 +212,99 @@ Fault ReadMissingGlyph(const Chunk& chunk, UnicodeRecord* glyph) noexcept {
     return Fault::None;
 }
 
+namespace {
+
+std::uint32_t GetBe32(const std::uint8_t* p) noexcept {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | std::uint32_t{p[3]};
+}
+
+}  // namespace
+
+Fault CheckGlyphIndices(const Chunk& chunk, GlyphIndexTable* table) noexcept {
+    *table = GlyphIndexTable{};
+    const std::uint8_t* p = chunk.payload;
+    // 64-bit sums: a count near 2^32 cannot wrap past the length.
+    if (chunk.length < kGlyphIndexHeaderSize) return Fault::GlyphIndexCountAbsurd;
+    const std::uint32_t faceGlyphs = GetU32(p);
+    const std::uint32_t links = GetU32(p + 4);
+    const std::uint64_t linksEnd = 8 + std::uint64_t{links} * kGlyphLinkSize;
+    if (faceGlyphs == 0 || faceGlyphs > kMaxFaceGlyphs || links > kMaxUnicodeRecords ||
+        linksEnd + 4 > chunk.length)
+        return Fault::GlyphIndexCountAbsurd;
+    const std::uint32_t records = GetU32(p + linksEnd);
+    if (records > kMaxFaceGlyphs ||
+        linksEnd + 4 + std::uint64_t{records} * kGlyphIndexRecordSize != chunk.length)
+        return Fault::GlyphIndexCountAbsurd;
+    const GlyphIndexTable found{faceGlyphs, links, records, p + 8, p + linksEnd + 4};
+    // Which indices links name, so that a record cannot give one of them again.
+    std::uint64_t linked[kMaxFaceGlyphs / 64] = {};
+    std::uint32_t previous = 0;
+    for (std::uint32_t i = 0; i < links; ++i) {
+        const GlyphLink link = ReadGlyphLink(found, i);
+        if (link.glyphIndex >= faceGlyphs) return Fault::GlyphIndexPastCount;
+        if (!IsGlyphCodePoint(link.codePoint) || link.codePoint <= previous) return Fault::GlyphIndexRepeated;
+        previous = link.codePoint;
+        linked[link.glyphIndex >> 6] |= std::uint64_t{1} << (link.glyphIndex & 63);
+    }
+    for (std::uint32_t i = 0; i < records; ++i) {
+        const std::uint32_t index = GetU32(found.records + std::size_t{i} * kGlyphIndexRecordSize);
+        if (index >= faceGlyphs) return Fault::GlyphIndexPastCount;
+        if ((i > 0 && index <= previous) || (linked[index >> 6] >> (index & 63) & 1) != 0)
+            return Fault::GlyphIndexRepeated;
+        previous = index;
+    }
+    *table = found;
+    return Fault::None;
+}
+
+GlyphLink ReadGlyphLink(const GlyphIndexTable& table, std::uint32_t index) noexcept {
+    const std::uint8_t* p = table.links + std::size_t{index} * kGlyphLinkSize;
+    return GlyphLink{GetU32(p), GetU32(p + 4)};
+}
+
+GlyphIndexRecord ReadGlyphIndexRecord(const GlyphIndexTable& table, std::uint32_t index) noexcept {
+    const std::uint8_t* p = table.records + std::size_t{index} * kGlyphIndexRecordSize;
+    return GlyphIndexRecord{GetU32(p), RecordAt(p + 4, 0)};
+}
+
+Fault CheckLayoutTables(const Chunk& chunk, LayoutTables* tables) noexcept {
+    *tables = LayoutTables{};
+    if (chunk.length < 4) return Fault::LayoutDirectoryBad;
+    const std::uint32_t count = GetU32(chunk.payload);
+    const std::uint64_t directoryEnd = 4 + std::uint64_t{count} * kLayoutEntrySize;
+    if (count == 0 || count > kMaxLayoutTables || directoryEnd > chunk.length) return Fault::LayoutDirectoryBad;
+    const LayoutTables found{count, chunk.payload, chunk.length, 0};
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry = chunk.payload + 4 + std::size_t{i} * kLayoutEntrySize;
+        const std::uint64_t offset = GetU32(entry + 4), length = GetU32(entry + 8);
+        if (offset < directoryEnd || offset + length > chunk.length) return Fault::LayoutDirectoryBad;
+    }
+    // Few tables: every pair is compared.
+    std::uint32_t maxpGlyphs = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const LayoutTable a = ReadLayoutTable(found, i);
+        if (i > 0 && ReadLayoutTable(found, i - 1).tag >= a.tag) return Fault::LayoutTableOverlap;
+        for (std::uint32_t j = i + 1; j < count; ++j) {
+            const LayoutTable b = ReadLayoutTable(found, j);
+            if (a.length != 0 && b.length != 0 && a.data < b.data + b.length && b.data < a.data + a.length)
+                return Fault::LayoutTableOverlap;
+        }
+        if (a.tag == 0x6D617870u) {  // 'maxp': version, then the glyph count
+            if (a.length < 6) return Fault::LayoutDirectoryBad;
+            maxpGlyphs = static_cast<std::uint32_t>(a.data[4] << 8 | a.data[5]);
+            if (maxpGlyphs == 0) return Fault::LayoutDirectoryBad;
+        }
+    }
+    *tables = found;
+    tables->maxpGlyphs = maxpGlyphs;
+    return Fault::None;
+}
+
+LayoutTable ReadLayoutTable(const LayoutTables& tables, std::uint32_t index) noexcept {
+    const std::uint8_t* entry = tables.payload + 4 + std::size_t{index} * kLayoutEntrySize;
+    return LayoutTable{GetBe32(entry), tables.payload + GetU32(entry + 4), GetU32(entry + 8)};
+}
+
 PngFraming FramePng(const std::uint8_t* png, std::size_t length) noexcept {
     static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
     PngFraming framing;
@@ -231,19 +334,26 @@ ChunkWalk WalkChunks(const std::uint8_t* data, std::size_t size, const Layout& l
     ChunkWalk walk;
     walk.end = layout.chunksOffset;
     Chunk chunk;
+    // The glyph-index and layout-tables chunks, once seen, for their check against each other.
+    bool indexSeen = false, layoutSeen = false;
+    std::uint32_t indexFaceGlyphs = 0, layoutMaxpGlyphs = 0;
     while (reader.Next(&chunk)) {
-        enum Kind { Kerning, MetricsKind, Glyphs, UnicodeKerning, PageKind, Missing, Unknown };
+        enum Kind { Kerning, MetricsKind, Glyphs, UnicodeKerning, PageKind, Missing, Indices, Layout, Unknown };
         const Kind kind = IsTag(chunk, kKerningTag)          ? Kerning
                           : IsTag(chunk, kMetricsTag)        ? MetricsKind
                           : IsTag(chunk, kGlyphsTag)         ? Glyphs
                           : IsTag(chunk, kUnicodeKerningTag) ? UnicodeKerning
                           : IsTag(chunk, kPageTag)           ? PageKind
                           : IsTag(chunk, kMissingGlyphTag)   ? Missing
+                          : IsTag(chunk, kGlyphIndexTag)     ? Indices
+                          : IsTag(chunk, kLayoutTablesTag)   ? Layout
                                                              : Unknown;
         std::uint32_t count = 0;
         Metrics metrics{};
         Page page{};
         UnicodeRecord missing{};
+        GlyphIndexTable indices{};
+        LayoutTables tables{};
         Fault fault = Fault::None;
         switch (kind) {
             case Kerning: fault = CheckKerning(chunk, &count); break;
@@ -252,6 +362,21 @@ ChunkWalk WalkChunks(const std::uint8_t* data, std::size_t size, const Layout& l
             case UnicodeKerning: fault = CheckUnicodeKerning(chunk, &count); break;
             case PageKind: fault = ReadPage(chunk, &page); break;
             case Missing: fault = ReadMissingGlyph(chunk, &missing); break;
+            case Indices:
+                fault = indexSeen ? Fault::GlyphIndexRepeated : CheckGlyphIndices(chunk, &indices);
+                if (fault == Fault::None && layoutMaxpGlyphs != 0 && indices.faceGlyphs != layoutMaxpGlyphs)
+                    fault = Fault::GlyphIndexPastCount;
+                indexSeen = true;
+                indexFaceGlyphs = indices.faceGlyphs;
+                break;
+            case Layout:
+                fault = layoutSeen ? Fault::LayoutTableOverlap : CheckLayoutTables(chunk, &tables);
+                if (fault == Fault::None && indexFaceGlyphs != 0 && tables.maxpGlyphs != 0 &&
+                    tables.maxpGlyphs != indexFaceGlyphs)
+                    fault = Fault::GlyphIndexPastCount;
+                layoutSeen = true;
+                layoutMaxpGlyphs = tables.maxpGlyphs;
+                break;
             case Unknown: break;
         }
         if (fault != Fault::None) {
@@ -266,6 +391,8 @@ ChunkWalk WalkChunks(const std::uint8_t* data, std::size_t size, const Layout& l
             case UnicodeKerning: visitor.OnUnicodeKerning(chunk, count); break;
             case PageKind: visitor.OnPage(chunk, page); break;
             case Missing: visitor.OnMissingGlyph(chunk, missing); break;
+            case Indices: visitor.OnGlyphIndices(chunk, indices); break;
+            case Layout: visitor.OnLayoutTables(chunk, tables); break;
             case Unknown: visitor.OnUnknown(chunk); break;
         }
         walk.end = chunk.offset + kChunkHeaderSize + chunk.length;

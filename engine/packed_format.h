@@ -49,6 +49,17 @@ inline constexpr std::uint32_t kMaxCodePoint = 0x10FFFF;
 inline constexpr std::uint32_t kMaxUnicodeRecords = 0x110000;
 inline constexpr std::uint32_t kMaxUnicodeKerningPairs = 1u << 22;
 
+// Fonts a shaper can use: glyphs by their index in the face they were baked
+// from, and the face's layout tables for the shaper to read.
+inline constexpr char kGlyphIndexTag[4] = {'G', 'I', 'D', 'X'};
+inline constexpr char kLayoutTablesTag[4] = {'L', 'A', 'Y', 'T'};
+inline constexpr std::size_t kGlyphLinkSize = 8;          // uint32 code point, uint32 glyph index
+inline constexpr std::size_t kGlyphIndexRecordSize = 21;  // uint32 glyph index, uint8 page, 8 x int16
+inline constexpr std::size_t kGlyphIndexHeaderSize = 12;  // uint32 face glyphs, link count, record count
+inline constexpr std::uint32_t kMaxFaceGlyphs = 65536;    // glyph indices are 16-bit in a face
+inline constexpr std::size_t kLayoutEntrySize = 12;       // tag, uint32 offset, uint32 length
+inline constexpr std::uint32_t kMaxLayoutTables = 64;
+
 // Why a walk stopped before the block's end; the parts before it are good.
 enum class Fault : std::int32_t {
     None = 0,
@@ -66,6 +77,11 @@ enum class Fault : std::int32_t {
     UnicodeKerningCountAbsurd,  // the same for a kerning chunk of code points
     PageIndexBad,        // a page chunk shorter than its index, or naming page 0 or past 255
     MissingGlyphSize,    // a missing-character chunk that is not 17 bytes
+    GlyphIndexCountAbsurd,  // a glyph-index chunk's counts disagree with its length, or its face glyph count is 0 or past 65536
+    GlyphIndexPastCount,    // a glyph index at or past the face's glyph count (or the chunk's count is not maxp's)
+    GlyphIndexRepeated,     // a glyph index or code point given twice, out of order, or a second glyph-index chunk
+    LayoutDirectoryBad,     // a layout-tables chunk cut short, or a table outside the chunk or over its directory
+    LayoutTableOverlap,     // two layout tables share bytes or a tag, tags out of order, or a second such chunk
 };
 
 // A short text for a fault, for people; tests compare the kinds.
@@ -181,6 +197,45 @@ Fault ReadPage(const Chunk& chunk, Page* page) noexcept;
 // The glyph drawn for characters no font has (its code point reads 0).
 Fault ReadMissingGlyph(const Chunk& chunk, UnicodeRecord* glyph) noexcept;
 
+// A glyph-index chunk: code-point glyphs linked to their glyph indices, and
+// glyphs no character maps to, stored by glyph index alone. Checked whole:
+// counts against the length, every index below faceGlyphs, links in
+// ascending code point order, records in ascending index order, and no index
+// both linked and recorded.
+struct GlyphIndexTable {
+    std::uint32_t faceGlyphs;  // the face's glyph count (its maxp's)
+    std::uint32_t linkCount;
+    std::uint32_t recordCount;
+    const std::uint8_t* links;    // linkCount x 8 bytes
+    const std::uint8_t* records;  // recordCount x 21 bytes
+};
+struct GlyphLink {
+    std::uint32_t codePoint, glyphIndex;
+};
+struct GlyphIndexRecord {
+    std::uint32_t glyphIndex;
+    UnicodeRecord glyph;  // its codePoint is 0
+};
+Fault CheckGlyphIndices(const Chunk& chunk, GlyphIndexTable* table) noexcept;
+GlyphLink ReadGlyphLink(const GlyphIndexTable& table, std::uint32_t index) noexcept;
+GlyphIndexRecord ReadGlyphIndexRecord(const GlyphIndexTable& table, std::uint32_t index) noexcept;
+
+// A layout-tables chunk: a directory of (tag, offset, length) and the face's
+// tables, each as the face had it (big-endian, as a shaper reads it).
+struct LayoutTables {
+    std::uint32_t count;
+    const std::uint8_t* payload;  // offsets count from here
+    std::uint32_t length;
+    std::uint32_t maxpGlyphs;     // numGlyphs of its maxp table; 0 without one
+};
+struct LayoutTable {
+    std::uint32_t tag;            // big-endian packed, as hb_tag_t: 'GSUB' is 0x47535542
+    const std::uint8_t* data;
+    std::uint32_t length;
+};
+Fault CheckLayoutTables(const Chunk& chunk, LayoutTables* tables) noexcept;
+LayoutTable ReadLayoutTable(const LayoutTables& tables, std::uint32_t index) noexcept;
+
 // A PNG's framing, walked chunk by chunk without decoding anything: whether
 // bytes are one PNG from its signature to the end of its IEND chunk.
 struct PngFraming {
@@ -205,6 +260,8 @@ public:
     virtual void OnUnicodeKerning(const Chunk&, std::uint32_t /*pairCount*/) {}
     virtual void OnPage(const Chunk&, const Page&) {}
     virtual void OnMissingGlyph(const Chunk&, const UnicodeRecord&) {}
+    virtual void OnGlyphIndices(const Chunk&, const GlyphIndexTable&) {}
+    virtual void OnLayoutTables(const Chunk&, const LayoutTables&) {}
     virtual void OnUnknown(const Chunk&) {}  // a tag this version skips
 
 protected:
@@ -216,6 +273,9 @@ struct ChunkWalk {
     std::size_t end = 0;        // where the walk stopped: the block's end, or where the damage starts
 };
 
+// The glyph-index and layout-tables chunks are also checked against each
+// other: at most one of each, and a glyph-index chunk's face glyph count
+// equals the layout tables' maxp count when both are there.
 // Nothing is walked without a terminator or a known size (end is then
 // layout.chunksOffset).
 ChunkWalk WalkChunks(const std::uint8_t* data, std::size_t size, const Layout& layout, ChunkVisitor& visitor);

@@ -142,6 +142,14 @@ struct ExtrasReader final : format::ChunkVisitor {
         unicode.hasMissing = true;
         unicode.missing = glyph;
     }
+    void OnGlyphIndices(const format::Chunk&, const format::GlyphIndexTable& table) noexcept override {
+        unicode.hasIndices = true;
+        unicode.indices = table;
+    }
+    void OnLayoutTables(const format::Chunk&, const format::LayoutTables& tables) noexcept override {
+        unicode.hasLayout = true;
+        unicode.layout = tables;
+    }
     void OnKerning(const format::Chunk& chunk, std::uint32_t count) noexcept override {
         if (count == 0) return;
         if (extras.kerning == nullptr) {

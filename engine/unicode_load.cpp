@@ -1,7 +1,10 @@
 // A font's code-point side, made once at load in time linear in its glyphs.
 #include "unicode_load.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "route.h"
 
@@ -92,10 +95,94 @@ bool MakeKerning(UnicodeData& data, const UnicodeChunks& chunks) noexcept {
     return true;
 }
 
+// The lookup by glyph index: links give code-point glyphs their indices
+// (the first code point of an index holds), then the index-only records
+// follow the code-point glyphs from glyph number `next` on.
+bool MakeIndices(UnicodeData& data, const UnicodeChunks& chunks, std::uint32_t next, bool screen) noexcept {
+    if (!chunks.hasIndices) return true;
+    const format::GlyphIndexTable& table = chunks.indices;
+    data.faceGlyphCount = table.faceGlyphs;
+    const std::size_t most = std::size_t{table.linkCount} + table.recordCount;
+    if (most == 0) return true;
+    auto* keys = new (std::nothrow) std::pair<std::uint32_t, std::uint32_t>[most];
+    if (keys == nullptr) return false;
+    std::size_t count = 0;
+    for (std::uint32_t i = 0; i < table.linkCount; ++i) {
+        const format::GlyphLink link = format::ReadGlyphLink(table, i);
+        // A link to a character the font has no record of, or to glyph 0, leads nowhere.
+        if (link.glyphIndex == 0 || data.blocks == nullptr) continue;
+        const std::uint32_t number = data.blocks[std::size_t{data.top[link.codePoint >> 8]} << 8 | (link.codePoint & 0xFF)];
+        if (number == 0 || data.glyphs[number].glyphIndex != 0) continue;
+        data.glyphs[number].glyphIndex = link.glyphIndex;
+        keys[count++] = {link.glyphIndex, number};
+    }
+    for (std::uint32_t i = 0; i < table.recordCount; ++i) {
+        const format::GlyphIndexRecord r = format::ReadGlyphIndexRecord(table, i);
+        data.glyphs[next] = MakeGlyph(r.glyph, data, screen);
+        data.glyphs[next].glyphIndex = r.glyphIndex;
+        keys[count++] = {r.glyphIndex, next++};
+    }
+    // Two characters may share a glyph: its first link holds.
+    std::stable_sort(keys, keys + count, [](const auto& a, const auto& b) { return a.first < b.first; });
+    data.indexKeys = new (std::nothrow) std::uint32_t[count + 1];
+    data.indexGlyphs = new (std::nothrow) std::uint32_t[count + 1];
+    if (data.indexKeys == nullptr || data.indexGlyphs == nullptr) {
+        delete[] keys;
+        return false;
+    }
+    std::uint32_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (kept != 0 && data.indexKeys[kept - 1] == keys[i].first) continue;
+        data.indexKeys[kept] = keys[i].first;
+        data.indexGlyphs[kept++] = keys[i].second;
+    }
+    data.indexCount = kept;
+    delete[] keys;
+    return true;
+}
+
+// A copy of the layout tables: the block is gone after the load.
+bool CopyLayout(UnicodeData& data, const UnicodeChunks& chunks) noexcept {
+    if (!chunks.hasLayout) return true;
+    const format::LayoutTables& tables = chunks.layout;
+    data.layoutBytes = new (std::nothrow) std::uint8_t[tables.length];
+    data.layoutTables = new (std::nothrow) format::LayoutTable[tables.count];
+    if (data.layoutBytes == nullptr || data.layoutTables == nullptr) return false;
+    std::memcpy(data.layoutBytes, tables.payload, tables.length);
+    for (std::uint32_t i = 0; i < tables.count; ++i) {
+        format::LayoutTable table = format::ReadLayoutTable(tables, i);
+        table.data = data.layoutBytes + (table.data - tables.payload);
+        data.layoutTables[i] = table;
+    }
+    data.layoutTableCount = tables.count;
+    if (data.faceGlyphCount == 0) data.faceGlyphCount = tables.maxpGlyphs;
+    return true;
+}
+
 }  // namespace
+
+const UnicodeGlyph* UnicodeData::FindIndex(std::uint32_t glyphIndex) const noexcept {
+    const std::uint32_t* begin = indexKeys;
+    const std::uint32_t* end = begin + indexCount;
+    const std::uint32_t* at = std::lower_bound(begin, end, glyphIndex);
+    if (at == end || *at != glyphIndex) return nullptr;
+    return &glyphs[indexGlyphs[at - begin]];
+}
+
+const format::LayoutTable* UnicodeData::FindLayoutTable(std::uint32_t tag) const noexcept {
+    const format::LayoutTable* begin = layoutTables;
+    const format::LayoutTable* end = begin + layoutTableCount;
+    const format::LayoutTable* at =
+        std::lower_bound(begin, end, tag, [](const format::LayoutTable& t, std::uint32_t k) { return t.tag < k; });
+    return at == end || at->tag != tag ? nullptr : at;
+}
 
 void FreeUnicode(UnicodeData* data) noexcept {
     if (data == nullptr) return;
+    delete[] data->indexKeys;
+    delete[] data->indexGlyphs;
+    delete[] data->layoutBytes;
+    delete[] data->layoutTables;
     delete[] data->blocks;
     delete[] data->glyphs;
     delete[] data->pages;
@@ -111,7 +198,9 @@ bool BuildUnicode(FontRecord& record, const UnicodeChunks& chunks, SpritePlatfor
         if (page.index + 1 > pageCount) pageCount = page.index + 1;
     std::uint64_t records = 0;
     for (const auto& [chunk, count] : chunks.glyphs) records += count;
-    if (records == 0 && pageCount == 1 && !chunks.hasMissing) return true;  // a font of bytes only
+    const std::uint32_t indexRecords = chunks.hasIndices ? chunks.indices.recordCount : 0;
+    if (records == 0 && pageCount == 1 && !chunks.hasMissing && !chunks.hasIndices && !chunks.hasLayout)
+        return true;  // a font of bytes only
 
     auto* data = new (std::nothrow) UnicodeData;
     if (data == nullptr) return false;
@@ -138,7 +227,7 @@ bool BuildUnicode(FontRecord& record, const UnicodeChunks& chunks, SpritePlatfor
     data->blockCount = blocks;
     data->blocks = new (std::nothrow) std::uint32_t[std::size_t{blocks} << 8]{};
     // Each record took 21 bytes of the block, so the count fits a size_t (wasm's too).
-    data->glyphs = new (std::nothrow) UnicodeGlyph[static_cast<std::size_t>(records + 1)]{};
+    data->glyphs = new (std::nothrow) UnicodeGlyph[static_cast<std::size_t>(records + indexRecords + 1)]{};
     if (data->blocks == nullptr || data->glyphs == nullptr || !MakeKerning(*data, chunks)) {
         ReleasePages(*data, platform);
         FreeUnicode(data);
@@ -164,7 +253,12 @@ bool BuildUnicode(FontRecord& record, const UnicodeChunks& chunks, SpritePlatfor
             if (glyphs == 2 || r.srcHeight > extras.referenceHeight) extras.referenceHeight = r.srcHeight;
         }
     }
-    data->glyphCount = glyphs;
+    data->glyphCount = glyphs + indexRecords;
+    if (!MakeIndices(*data, chunks, glyphs, platform != nullptr) || !CopyLayout(*data, chunks)) {
+        ReleasePages(*data, platform);
+        FreeUnicode(data);
+        return false;
+    }
     if (chunks.hasMissing) {
         extras.hasMissingGlyph = true;
         extras.missingGlyph = MakeGlyph(chunks.missing, *data, platform != nullptr);

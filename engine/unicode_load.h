@@ -16,6 +16,10 @@ struct UnicodeChunks {
     std::vector<sprite_font_format::Page> pages;
     bool hasMissing = false;
     sprite_font_format::UnicodeRecord missing{};
+    bool hasIndices = false;  // the walk lets through one glyph-index chunk at most
+    sprite_font_format::GlyphIndexTable indices{};
+    bool hasLayout = false;   // and one layout-tables chunk
+    sprite_font_format::LayoutTables layout{};
 };
 
 // Makes the pages' sprites, the lookup table and the kerning table. Out of

@@ -8,6 +8,7 @@
 #include <numeric>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
 
 #include "font_block.h"
@@ -246,13 +247,22 @@ MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize,
     if (pageSize < 16 || pageSize > kMaxAtlasSide)
         return Fail(MakeError::AtlasTooLarge, "a page of " + std::to_string(pageSize) + " pixels a side is not "
                                               "between 16 and " + std::to_string(kMaxAtlasSide));
-    std::sort(glyphs.begin(), glyphs.end(),
-              [](const GlyphImage& a, const GlyphImage& b) { return a.codePoint < b.codePoint; });
+    // Characters first, then the glyphs by index alone in index order.
+    std::sort(glyphs.begin(), glyphs.end(), [](const GlyphImage& a, const GlyphImage& b) {
+        return std::make_tuple(a.codePoint == 0, a.codePoint, a.glyphIndex) <
+               std::make_tuple(b.codePoint == 0, b.codePoint, b.glyphIndex);
+    });
+    const bool byIndex = chunks.faceGlyphs != 0;
     std::array<bool, 256> byte{};
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const GlyphImage& g = glyphs[i];
-        const std::string name = sftools::CharacterName(static_cast<std::int32_t>(g.codePoint));
-        if (!format::IsGlyphCodePoint(g.codePoint) || (i > 0 && glyphs[i - 1].codePoint == g.codePoint))
+        const bool indexOnly = byIndex && g.codePoint == 0;
+        const std::string name = indexOnly ? "glyph " + std::to_string(g.glyphIndex)
+                                           : sftools::CharacterName(static_cast<std::int32_t>(g.codePoint));
+        if (indexOnly && (g.glyphIndex == 0 || g.glyphIndex >= chunks.faceGlyphs || g.code != 0 ||
+                          (i > 0 && glyphs[i - 1].codePoint == 0 && glyphs[i - 1].glyphIndex == g.glyphIndex)))
+            return Fail(MakeError::DuplicateCharacter, name + " is past the face's glyphs or has two images");
+        if (!indexOnly && (!format::IsGlyphCodePoint(g.codePoint) || (i > 0 && glyphs[i - 1].codePoint == g.codePoint)))
             return Fail(MakeError::DuplicateCharacter, name + " is no character or has two glyphs");
         if (g.code != 0 && std::exchange(byte[g.code], true))
             return Fail(MakeError::DuplicateCharacter, "code " + std::to_string(g.code) + " has two glyphs");
@@ -364,6 +374,12 @@ MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize,
             r.srcX = static_cast<std::int16_t>(places[i].first), r.srcY = static_cast<std::int16_t>(places[i].second);
             r.srcWidth = static_cast<std::int16_t>(g.width), r.srcHeight = static_cast<std::int16_t>(g.height);
         }
+        if (byIndex && g.codePoint == 0) {
+            parts.chunks.indexGlyphs.push_back({g.glyphIndex, r});
+            continue;
+        }
+        if (byIndex && g.glyphIndex != 0 && g.glyphIndex < chunks.faceGlyphs)
+            parts.chunks.glyphLinks.push_back({g.codePoint, g.glyphIndex});
         parts.chunks.glyphs.push_back(r);
         present.insert(g.codePoint);
         if (g.code != 0)
@@ -378,6 +394,10 @@ MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize,
         if (present.count(pair.first) != 0 && present.count(pair.second) != 0 && pair.amount != 0)
             parts.chunks.unicodeKerning.push_back(pair);
     parts.chunks.missing = chunks.missing;
+    if (byIndex) {
+        parts.chunks.faceGlyphs = chunks.faceGlyphs;
+        parts.chunks.layoutTables = chunks.layoutTables;
+    }
     *block = sftools::PackFont(parts.atlas, parts.records, parts.chunks);
     return {};
 }

@@ -13,7 +13,8 @@ namespace font_maker {
 // metrics that do not depend on the place.
 struct GlyphImage {
     std::uint8_t code = 0;  // 1..255; 0 in a paged font for a character with no byte
-    std::uint32_t codePoint = 0;  // the character, for fonts by code point (BuildPagedFont)
+    std::uint32_t codePoint = 0;  // the character, for fonts by code point (BuildPagedFont); 0 for a glyph by index alone
+    std::uint32_t glyphIndex = 0; // its index in the face, where it came from one
     std::int32_t width = 0, height = 0;
     std::vector<std::uint8_t> rgba;  // width * height * 4, rows top first
     std::int32_t offsetX = 0, offsetY = 0, advance = 0, lineHeight = 0;
@@ -62,7 +63,9 @@ inline constexpr std::int32_t kDefaultPageSize = 2048;
 // page 0 first, since byte records have no page. Writes byte records,
 // records by code point with their pages, the pages and the chunks given
 // (kerning pairs naming an absent glyph, or of 0, left out). progress hears
-// of each page encoded.
+// of each page encoded. With chunks.faceGlyphs set, glyphs with no code point
+// are stored by their glyph index alone (distinct, not 0), and every
+// character's glyph index goes with it, for shaping.
 MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize, std::vector<std::uint8_t>* block,
                           bool thorough, const sftools::FontChunks& chunks, const Progress& progress = {});
 

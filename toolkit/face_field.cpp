@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "distance_field.h"
+#include "face_shaping.h"
 #include <spritefont/sprite_font.h>
 #include "truetype.h"
 
@@ -68,6 +69,12 @@ struct Walker {
     }
 };
 
+// Messages name a glyph as they always did, by its code, unless it has none.
+std::string GlyphName(const GlyphImage& g) {
+    if (g.code == 0 && g.codePoint == 0) return "glyph " + std::to_string(g.glyphIndex);
+    return "code " + std::to_string(g.code);
+}
+
 }  // namespace
 
 MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t pixelSize, std::int32_t codePage,
@@ -90,16 +97,17 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
         if (g.width == 0 || g.height == 0) continue;  // a blank stays a blank
         const std::int32_t character =
             g.codePoint != 0 ? static_cast<std::int32_t>(g.codePoint) : CodePageToUnicode(codePage, g.code);
-        const FT_UInt index = FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(std::max(0, character)));
+        const FT_UInt index = g.glyphIndex != 0 ? static_cast<FT_UInt>(g.glyphIndex)
+                                                : FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(std::max(0, character)));
         // Unhinted: the field is drawn at every size, not only at this one.
         if (index == 0 || FT_Load_Glyph(ft.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
             ft.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
-            return Fail(MakeError::FaceUnusable, "the outline of code " + std::to_string(g.code) + " cannot be read");
+            return Fail(MakeError::FaceUnusable, "the outline of " + GlyphName(g) + " cannot be read");
         FT_Outline& ol = ft.face->glyph->outline;
         FieldOutline outline;
         Walker walker{&outline};
         if (FT_Outline_Decompose(&ol, &funcs, &walker) != 0)
-            return Fail(MakeError::FaceUnusable, "the outline of code " + std::to_string(g.code) + " is damaged");
+            return Fail(MakeError::FaceUnusable, "the outline of " + GlyphName(g) + " is damaged");
         FT_BBox box;
         FT_Outline_Get_CBox(&ol, &box);
         const std::int64_t left = static_cast<std::int64_t>(std::floor(static_cast<double>(box.xMin) / 64.0)) - pad;
@@ -108,13 +116,13 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
         const std::int64_t top = static_cast<std::int64_t>(std::ceil(static_cast<double>(box.yMax) / 64.0)) + pad;
         if (right - left > kMaxAtlasSide || top - bottom > kMaxAtlasSide ||
             (right - left) * (top - bottom) > kMaxFieldTexels)
-            return Fail(MakeError::AtlasTooLarge, "code " + std::to_string(g.code) + " is too large for a field");
+            return Fail(MakeError::AtlasTooLarge, GlyphName(g) + " is too large for a field");
         // Every texel measures against every segment: an outline of absurd
         // size or detail (a broken or hostile face) would take hours.
         const double work =
             FieldSegments(outline) * static_cast<double>(right - left) * static_cast<double>(top - bottom);
         if (work > kMaxFieldWork)
-            return Fail(MakeError::AtlasTooLarge, "code " + std::to_string(g.code) +
+            return Fail(MakeError::AtlasTooLarge, GlyphName(g) +
                                                       ": the outline is too large or detailed for a distance field "
                                                       "at this size");
         g.width = static_cast<std::int32_t>(right - left);
@@ -135,17 +143,51 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
 MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                          bool kerning, const FieldOptions& field, Packing packing, std::vector<std::uint8_t>* block,
                          std::vector<std::string>* notes, std::span<const std::uint32_t> characters,
-                         std::int32_t pageSize, const Progress& progress) {
+                         std::int32_t pageSize, const Progress& progress, bool shaping,
+                         std::pair<std::size_t, std::size_t>* shapingSizes) {
     std::vector<GlyphImage> glyphs;
     sftools::FontChunks chunks;
-    MakeStatus status = RenderFace(faceFile, style, codePage, &glyphs, notes, &chunks, kerning, characters, progress);
+    FaceShaping closure;
+    std::vector<std::uint32_t> indexOnly;
+    std::vector<std::uint32_t> asked(characters.begin(), characters.end());
+    if (shaping) {
+        // The closure of every character the font will have, the code page's too.
+        for (int byte = 1; byte <= 255; ++byte) {
+            const std::int32_t c = CodePageToUnicode(codePage, static_cast<unsigned char>(byte));
+            if (c > 0) asked.push_back(static_cast<std::uint32_t>(c));
+        }
+        const MakeStatus closed = ShapeClosure(faceFile, asked, &closure);
+        if (!closed.ok()) return closed;
+        if (shapingSizes != nullptr) *shapingSizes = {closure.tableBytesBefore, closure.tableBytesAfter};
+        if (!closure.cutDown)
+            notes->push_back("note: HarfBuzz cannot write this face's layout tables cut down to the characters; "
+                             "they are kept whole");
+        // The characters' own glyphs are baked by code point; the rest by index.
+        std::vector<std::uint32_t> mapped;
+        {
+            FreeTypeGuard ft;
+            if (FT_Init_FreeType(&ft.library) == 0 &&
+                FT_New_Memory_Face(ft.library, faceFile.data(), static_cast<FT_Long>(faceFile.size()), 0, &ft.face) == 0 &&
+                FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) == 0)
+                for (std::uint32_t c : asked) mapped.push_back(FT_Get_Char_Index(ft.face, c));
+        }
+        std::sort(mapped.begin(), mapped.end());
+        for (std::uint32_t g : closure.glyphs)
+            if (!std::binary_search(mapped.begin(), mapped.end(), g)) indexOnly.push_back(g);
+    }
+    MakeStatus status = RenderFace(faceFile, style, codePage, &glyphs, notes, &chunks, kerning, characters, progress,
+                                   indexOnly);
+    if (shaping) {
+        chunks.faceGlyphs = closure.faceGlyphs;
+        chunks.layoutTables = std::move(closure.tables);
+    }
     if (status.ok() && field.kind != FieldKind::None) {
         sprite_font_format::Metrics fieldMetrics{};
         status = MakeFaceFields(faceFile, style.pixelSize, codePage, field, &glyphs, &fieldMetrics, progress);
         JoinFieldMetrics(&chunks, fieldMetrics);
     }
     if (!status.ok()) return status;
-    if (characters.empty() && pageSize == 0) return BuildPackedFont(std::move(glyphs), packing, block, true, chunks);
+    if (characters.empty() && pageSize == 0 && !shaping) return BuildPackedFont(std::move(glyphs), packing, block, true, chunks);
     return BuildPagedFont(std::move(glyphs), pageSize == 0 ? kDefaultPageSize : pageSize, block, true, chunks, progress);
 }
 

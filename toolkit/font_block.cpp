@@ -93,6 +93,39 @@ std::vector<std::uint8_t> PackFont(std::span<const std::uint8_t> png,
         PutChunkHeader(&out, format::kMissingGlyphTag, format::kMissingGlyphSize);
         PutMetrics16(&out, *chunks.missing);
     }
+    if (!chunks.layoutTables.empty()) {
+        // The directory, then the tables back to back in its order.
+        std::size_t tablesLength = 4 + chunks.layoutTables.size() * format::kLayoutEntrySize;
+        const std::size_t directoryEnd = tablesLength;
+        for (const FontChunks::LayoutTableBytes& table : chunks.layoutTables) tablesLength += table.bytes.size();
+        PutChunkHeader(&out, format::kLayoutTablesTag, tablesLength);
+        PutLe32(&out, static_cast<std::uint32_t>(chunks.layoutTables.size()));
+        std::size_t at = directoryEnd;
+        for (const FontChunks::LayoutTableBytes& table : chunks.layoutTables) {
+            for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(table.tag >> shift));
+            PutLe32(&out, static_cast<std::uint32_t>(at));
+            PutLe32(&out, static_cast<std::uint32_t>(table.bytes.size()));
+            at += table.bytes.size();
+        }
+        for (const FontChunks::LayoutTableBytes& table : chunks.layoutTables)
+            out.insert(out.end(), table.bytes.begin(), table.bytes.end());
+    }
+    if (chunks.faceGlyphs != 0) {
+        PutChunkHeader(&out, format::kGlyphIndexTag,
+                       format::kGlyphIndexHeaderSize + chunks.glyphLinks.size() * format::kGlyphLinkSize +
+                           chunks.indexGlyphs.size() * format::kGlyphIndexRecordSize);
+        PutLe32(&out, chunks.faceGlyphs);
+        PutLe32(&out, static_cast<std::uint32_t>(chunks.glyphLinks.size()));
+        for (const format::GlyphLink& link : chunks.glyphLinks) {
+            PutLe32(&out, link.codePoint);
+            PutLe32(&out, link.glyphIndex);
+        }
+        PutLe32(&out, static_cast<std::uint32_t>(chunks.indexGlyphs.size()));
+        for (const format::GlyphIndexRecord& r : chunks.indexGlyphs) {
+            PutLe32(&out, r.glyphIndex);
+            PutMetrics16(&out, r.glyph);
+        }
+    }
     return out;
 }
 
@@ -126,6 +159,18 @@ std::optional<UnpackedFont> UnpackFont(std::span<const std::uint8_t> block) {
                 chunks->unicodeKerning.push_back(format::ReadUnicodeKerningPair(chunk, i));
         }
         void OnMissingGlyph(const format::Chunk&, const format::UnicodeRecord& glyph) override { chunks->missing = glyph; }
+        void OnGlyphIndices(const format::Chunk&, const format::GlyphIndexTable& table) override {
+            chunks->faceGlyphs = table.faceGlyphs;
+            for (std::uint32_t i = 0; i < table.linkCount; ++i) chunks->glyphLinks.push_back(format::ReadGlyphLink(table, i));
+            for (std::uint32_t i = 0; i < table.recordCount; ++i)
+                chunks->indexGlyphs.push_back(format::ReadGlyphIndexRecord(table, i));
+        }
+        void OnLayoutTables(const format::Chunk&, const format::LayoutTables& tables) override {
+            for (std::uint32_t i = 0; i < tables.count; ++i) {
+                const format::LayoutTable t = format::ReadLayoutTable(tables, i);
+                chunks->layoutTables.push_back({t.tag, std::vector<std::uint8_t>(t.data, t.data + t.length)});
+            }
+        }
     } collect(&font.chunks);
     font.chunkFault = format::WalkChunks(block.data(), block.size(), layout, collect).fault;
     return font;

@@ -38,6 +38,18 @@ struct FontChunks {
     std::vector<PagePng> pages;
     std::vector<sprite_font_format::UnicodeKerningPair> unicodeKerning;
     std::optional<sprite_font_format::UnicodeRecord> missing;
+    // Fonts to shape: the face's glyph count (0: no glyph-index chunk), the
+    // glyph index of each character (ascending code points), the glyphs no
+    // character maps to (ascending indices) and the face's layout tables
+    // (ascending tags; none: no layout-tables chunk).
+    std::uint32_t faceGlyphs = 0;
+    std::vector<sprite_font_format::GlyphLink> glyphLinks;
+    std::vector<sprite_font_format::GlyphIndexRecord> indexGlyphs;
+    struct LayoutTableBytes {
+        std::uint32_t tag = 0;  // as hb_tag_t
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<LayoutTableBytes> layoutTables;
 };
 
 // The records in the order given; none may have code 0.

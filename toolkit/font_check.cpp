@@ -230,6 +230,20 @@ void CheckChunks(std::span<const std::uint8_t> block, const sprite_font_format::
             report->missing = glyph;
             missingOffset = chunk.offset;
         }
+        void OnGlyphIndices(const format::Chunk&, const format::GlyphIndexTable& table) override {
+            report->faceGlyphs = table.faceGlyphs;
+            for (std::uint32_t i = 0; i < table.linkCount; ++i) report->glyphLinks.push_back(format::ReadGlyphLink(table, i));
+            for (std::uint32_t i = 0; i < table.recordCount; ++i)
+                report->indexGlyphs.push_back(format::ReadGlyphIndexRecord(table, i));
+        }
+        void OnLayoutTables(const format::Chunk&, const format::LayoutTables& tables) override {
+            for (std::uint32_t i = 0; i < tables.count; ++i) {
+                const format::LayoutTable t = format::ReadLayoutTable(tables, i);
+                const char tag[4] = {static_cast<char>(t.tag >> 24), static_cast<char>(t.tag >> 16),
+                                     static_cast<char>(t.tag >> 8), static_cast<char>(t.tag)};
+                report->layoutTables.emplace_back(TagText(tag), t.length);
+            }
+        }
         void OnUnknown(const format::Chunk& chunk) override {
             report->notes.push_back("a chunk tagged \"" + TagText(chunk.tag) + "\" of " + std::to_string(chunk.length) +
                                     " bytes at byte " + std::to_string(chunk.offset) + " is not known here; the engine skips it");
@@ -521,15 +535,40 @@ std::string FontJson(const FontReport& report, std::int32_t codePage) {
     out += std::string("  \"glyphsBy\": ") + (byCodePoint ? "\"codePoint\"" : "\"codePage\"") + ",\n";
     std::vector<std::string> glyphs;
     if (byCodePoint) {
-        for (const format::UnicodeRecord& r : report.glyphs)
+        for (const format::UnicodeRecord& r : report.glyphs) {
             glyphs.push_back(GlyphJson(r.codePoint, r.page, r.offsetX, r.offsetY, r.advance, r.lineHeight, r.srcX,
                                        r.srcY, r.srcWidth, r.srcHeight));
+            // Links are in ascending code point order.
+            const auto link = std::lower_bound(
+                report.glyphLinks.begin(), report.glyphLinks.end(), r.codePoint,
+                [](const format::GlyphLink& l, std::uint32_t c) { return l.codePoint < c; });
+            if (link != report.glyphLinks.end() && link->codePoint == r.codePoint)
+                glyphs.back().insert(glyphs.back().size() - 1, ", \"glyphIndex\": " + std::to_string(link->glyphIndex));
+        }
     } else {
         for (const sftools::GlyphMetrics& g : report.records)
             glyphs.push_back(GlyphJson(CodePageToUnicode(codePage, g.code), 0, g.offsetX, g.offsetY, g.advance,
                                        g.lineHeight, g.srcX, g.srcY, g.srcWidth, g.srcHeight));
     }
     list("glyphs", glyphs);
+    if (report.faceGlyphs != 0) {
+        out += "  \"faceGlyphs\": " + std::to_string(report.faceGlyphs) + ",\n";
+        std::vector<std::string> byIndex;
+        for (const format::GlyphIndexRecord& g : report.indexGlyphs) {
+            const format::UnicodeRecord& r = g.glyph;
+            byIndex.push_back(GlyphJson(0, r.page, r.offsetX, r.offsetY, r.advance, r.lineHeight, r.srcX, r.srcY,
+                                        r.srcWidth, r.srcHeight));
+            byIndex.back().replace(0, std::string("{\"codePoint\": 0").size(),
+                                   "{\"glyphIndex\": " + std::to_string(g.glyphIndex));
+        }
+        list("glyphsByIndex", byIndex);
+    }
+    if (!report.layoutTables.empty()) {
+        std::vector<std::string> tables;
+        for (const auto& [tag, length] : report.layoutTables)
+            tables.push_back("{\"tag\": " + JsonString(tag) + ", \"length\": " + std::to_string(length) + "}");
+        list("layoutTables", tables);
+    }
     if (report.missing) {
         const format::UnicodeRecord& r = *report.missing;
         out += "  \"missingGlyph\": " +

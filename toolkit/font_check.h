@@ -79,6 +79,13 @@ struct FontReport {
         std::int32_t width = 0, height = 0;
     };
     std::vector<PageEntry> pages;
+    // Fonts to shape: the face's glyph count (0: no glyph-index chunk), the
+    // characters' glyph indices, the glyphs by index alone, and the layout
+    // tables' tags and sizes.
+    std::uint32_t faceGlyphs = 0;
+    std::vector<sprite_font_format::GlyphLink> glyphLinks;
+    std::vector<sprite_font_format::GlyphIndexRecord> indexGlyphs;
+    std::vector<std::pair<std::string, std::uint32_t>> layoutTables;
     // Distinct valid code points with a record: what UTF-8 text finds.
     std::size_t codePointCount = 0;
 
@@ -109,7 +116,8 @@ std::string KerningTable(const FontReport& report, std::int32_t codePage);
 
 // Every glyph (by code point, or the byte records through the code page
 // when the font has none by code point), every kerning pair, the metrics,
-// the pages and the problems, as one JSON object.
+// the pages and the problems, as one JSON object. A font to shape also has
+// each character's glyph index, its glyphs by glyph index and its layout tables.
 std::string FontJson(const FontReport& report, std::int32_t codePage);
 
 // The code page the font names in its metrics chunk when the engine knows

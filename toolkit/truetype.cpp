@@ -95,7 +95,7 @@ std::uint8_t ToByte(double v) { return static_cast<std::uint8_t>(std::lround(std
 MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                       std::vector<GlyphImage>* glyphs, std::vector<std::string>* notes,
                       sftools::FontChunks* chunks, bool kerning, std::span<const std::uint32_t> characters,
-                      const Progress& progress) {
+                      const Progress& progress, std::span<const std::uint32_t> glyphIndices) {
     glyphs->clear();
     FreeTypeGuard ft;
     if (FT_Init_FreeType(&ft.library) != 0) return Fail(MakeError::FaceUnusable, "FreeType does not start");
@@ -133,13 +133,22 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
         wanted.emplace_back(static_cast<std::int32_t>(c), std::uint8_t{0});
         fromCodePage.push_back(false);
     }
+    // Then the glyphs shaping reaches that no character maps to, by index.
+    const std::size_t characterCount = wanted.size();
+    for (std::size_t i = 0; i < glyphIndices.size(); ++i) {
+        wanted.emplace_back(std::int32_t{0}, std::uint8_t{0});
+        fromCodePage.push_back(false);
+    }
     std::vector<std::int32_t> missing, missingAsked, oversized;
+    std::size_t indicesLeftOut = 0;
     for (std::size_t n = 0; n < wanted.size(); ++n) {
         if (progress && n % 64 == 0) progress("glyphs rasterised", n, wanted.size());
         const auto [character, byte] = wanted[n];
+        const bool byIndex = n >= characterCount;
         // Control characters draw nothing in any face.
-        if (character < 0x20 || (character >= 0x7F && character <= 0x9F)) continue;
-        const FT_UInt index = FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(character));
+        if (!byIndex && (character < 0x20 || (character >= 0x7F && character <= 0x9F))) continue;
+        const FT_UInt index = byIndex ? static_cast<FT_UInt>(glyphIndices[n - characterCount])
+                                      : FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(character));
         Coverage ink, outline;
         // The outline is stroked from the outline before rendering consumes it.
         const bool loaded = index != 0 && FT_Load_Glyph(ft.face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
@@ -152,14 +161,16 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
             FT_Outline_Get_CBox(&ft.face->glyph->outline, &box);
             const std::int64_t limit = std::min<std::int64_t>(16 * std::int64_t{style.pixelSize} + 64, kMaxAtlasSide);
             if ((std::int64_t{box.xMax} - box.xMin) / 64 > limit || (std::int64_t{box.yMax} - box.yMin) / 64 > limit) {
-                oversized.push_back(character);
+                if (byIndex) ++indicesLeftOut;
+                else oversized.push_back(character);
                 continue;
             }
         }
         if (!loaded || (ft.stroker != nullptr && !StrokedCoverage(ft.face->glyph, ft.stroker, &outline)) ||
             FT_Render_Glyph(ft.face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
             ft.face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
-            (fromCodePage[n] ? missing : missingAsked).push_back(character);
+            if (byIndex) ++indicesLeftOut;
+            else (fromCodePage[n] ? missing : missingAsked).push_back(character);
             continue;
         }
         const FT_GlyphSlot slot = ft.face->glyph;
@@ -167,6 +178,7 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
         GlyphImage g;
         g.code = byte;
         g.codePoint = static_cast<std::uint32_t>(character);
+        g.glyphIndex = index;
         g.advance = Pixels(slot->advance.x);
         g.lineHeight = lineHeight;
         if (ink.empty() && outline.empty()) {
@@ -239,6 +251,9 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
         notes->push_back("note: " + std::to_string(oversized.size()) + " glyph" + (oversized.size() == 1 ? " is" : "s are") +
                          " more than 16 times the pixel size and left out (a damaged face?), the first " +
                          sftools::CharacterName(oversized.front()));
+    if (indicesLeftOut != 0)
+        notes->push_back("note: " + std::to_string(indicesLeftOut) + " of the " + std::to_string(glyphIndices.size()) +
+                         " glyphs that shaping reaches by index cannot be drawn and are left out");
     if (progress) progress("glyphs rasterised", wanted.size(), wanted.size());
     if (glyphs->empty()) return Fail(MakeError::NoGlyphs, "the face has no character of the code page");
     if (chunks != nullptr) {
@@ -256,12 +271,15 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
             // thousand characters would take minutes of shaping.
             if (!characters.empty()) {
                 std::vector<std::uint32_t> all;
+                const auto characterGlyphs = static_cast<std::size_t>(
+                    std::count_if(glyphs->begin(), glyphs->end(), [](const GlyphImage& g) { return g.codePoint != 0; }));
                 for (const GlyphImage& g : *glyphs)
-                    if (glyphs->size() <= kMaxKernedCharacters || g.code != 0) all.push_back(g.codePoint);
-                if (glyphs->size() > kMaxKernedCharacters)
+                    if (g.codePoint != 0 && (characterGlyphs <= kMaxKernedCharacters || g.code != 0))
+                        all.push_back(g.codePoint);
+                if (characterGlyphs > kMaxKernedCharacters)
                     notes->push_back("note: kerning is kept between the " + std::to_string(all.size()) +
                                      " characters of " + sftools::CodePageName(codePage) + " only: pairs of all " +
-                                     std::to_string(glyphs->size()) + " characters (more than " +
+                                     std::to_string(characterGlyphs) + " characters (more than " +
                                      std::to_string(kMaxKernedCharacters) + ") would take too long to find");
                 chunks->unicodeKerning = FaceKerningOfCharacters(faceFile, style.pixelSize, codePage, all);
             }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "atlas_packer.h"
@@ -29,11 +30,13 @@ namespace font_maker {
 // then has its codePoint; those the code page lacks have code 0), and the
 // kerning then comes by code point too (unicodeKerning; between the code
 // page's characters only when there are more than kMaxKernedCharacters).
-// progress hears of the glyphs rasterised.
+// progress hears of the glyphs rasterised. glyphIndices are rendered too, by
+// glyph index alone (codePoint 0); every glyph has its glyphIndex.
 MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                       std::vector<GlyphImage>* glyphs, std::vector<std::string>* notes,
                       sftools::FontChunks* chunks = nullptr, bool kerning = true,
-                      std::span<const std::uint32_t> characters = {}, const Progress& progress = {});
+                      std::span<const std::uint32_t> characters = {}, const Progress& progress = {},
+                      std::span<const std::uint32_t> glyphIndices = {});
 
 inline constexpr std::size_t kMaxKernedCharacters = 600;
 
@@ -44,10 +47,15 @@ inline constexpr std::size_t kMaxKernedCharacters = 600;
 // With characters (besides the code page's) or a pageSize, the font is by
 // code point: BuildPagedFont onto pages of at most pageSize (0: the
 // default) a side. progress hears of glyphs rasterised, fields computed and
-// pages encoded.
+// pages encoded. With shaping, the font also holds every glyph the
+// characters (and the code page's) shape to, by glyph index, and the face's
+// layout tables cut down to them (ShapeClosure), so a shaper can shape from
+// the font alone; it is then by code point whatever else is asked.
+// shapingSizes, when given, gets the layout tables' bytes in the face and in the font.
 MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                          bool kerning, const FieldOptions& field, Packing packing, std::vector<std::uint8_t>* block,
                          std::vector<std::string>* notes, std::span<const std::uint32_t> characters = {},
-                         std::int32_t pageSize = 0, const Progress& progress = {});
+                         std::int32_t pageSize = 0, const Progress& progress = {}, bool shaping = false,
+                         std::pair<std::size_t, std::size_t>* shapingSizes = nullptr);
 
 }  // namespace font_maker

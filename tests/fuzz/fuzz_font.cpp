@@ -1,6 +1,7 @@
 // Fuzzes the sized load of a packed font, its glyph records and the chunk
 // list after them (kerning pairs, metrics, glyphs by code point, pages,
-// pairs of code points, the missing glyph), then measures and draws with the
+// pairs of code points, the missing glyph, glyphs by glyph index and layout
+// tables; every glyph index and table found again), then measures and draws with the
 // loaded font on the recording platform, single lines and blocks, under
 // styles that between them take every branch of measuring and drawing; walks
 // UTF-8 through it and a fallback font, and unloads it. Then the checked
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <vector>
 
+#include "font_extras.h"
 #include "packed_font_builder.h"
 #include "recording_platform.h"
 #include <spritefont/sprite_font.h>
@@ -177,6 +179,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char everyByte[256];
     for (int i = 0; i < 255; ++i) everyByte[i] = static_cast<char>(i + 1);
     everyByte[255] = 0;
+
+    // Glyphs by index: ascending, below the face's count, each found again
+    // as itself; every layout table inside the font's own copy and found by its tag.
+    if (const sprite_font_detail::UnicodeData* unicode = sprite_font_detail::ExtrasOf(*font).unicode) {
+        for (std::uint32_t i = 0; i < unicode->indexCount; ++i) {
+            const std::uint32_t key = unicode->indexKeys[i];
+            Check(i == 0 || unicode->indexKeys[i - 1] < key);
+            Check(unicode->faceGlyphCount == 0 || key < unicode->faceGlyphCount);
+            const sprite_font_detail::UnicodeGlyph* glyph = unicode->FindIndex(key);
+            Check(glyph != nullptr && glyph->glyphIndex == key);
+            Check(glyph->codePoint == 0 || unicode->Find(glyph->codePoint) == glyph);
+        }
+        Check(unicode->FindIndex(unicode->faceGlyphCount + 1) == nullptr || unicode->faceGlyphCount == 0);
+        std::size_t tableBytes = 0;
+        for (std::uint32_t i = 0; i < unicode->layoutTableCount; ++i) {
+            const sprite_font_format::LayoutTable& table = unicode->layoutTables[i];
+            Check(table.data >= unicode->layoutBytes && table.data + table.length <= unicode->layoutBytes + size);
+            Check(unicode->FindLayoutTable(table.tag) == &table);
+            // Touch every byte, so the sanitizer sees any read past the copy.
+            for (std::uint32_t b = 0; b < table.length; ++b) tableBytes += table.data[b];
+        }
+        Check(tableBytes < ~std::size_t{0});
+    }
 
     // Kerning: no pair ever names code 0, and the count is of real pairs.
     SpriteFontMetrics metrics{};

@@ -181,6 +181,44 @@ int main(int argc, char** argv) {
     ok &= Write(fonts, "unicode_page_zero.sf3d", unicode().Chunk("PAGE", {0, 0, 1, 2}).Build());
     ok &= Write(fonts, "unicode_miss_size.sf3d", unicode().Chunk("MISS", {0, 1, 2}).Build());
     ok &= Write(fonts, "unicode_keru_count.sf3d", unicode().Chunk("KERU", {9, 0, 0, 0, 'A', 0, 0, 0}).Build());
+    // Fonts to shape: glyphs by glyph index and layout tables, sound and damaged.
+    const auto le32 = [](std::vector<unsigned char>* out, std::uint32_t v) {
+        for (int shift = 0; shift < 32; shift += 8) out->push_back(static_cast<unsigned char>(v >> shift));
+    };
+    const auto gidx = [&](std::uint32_t faceGlyphs, std::vector<std::pair<std::uint32_t, std::uint32_t>> links,
+                          std::vector<std::uint32_t> records) {
+        std::vector<unsigned char> out;
+        le32(&out, faceGlyphs);
+        le32(&out, static_cast<std::uint32_t>(links.size()));
+        for (const auto& [codePoint, index] : links) {
+            le32(&out, codePoint);
+            le32(&out, index);
+        }
+        le32(&out, static_cast<std::uint32_t>(records.size()));
+        for (std::uint32_t index : records) {
+            le32(&out, index);
+            const unsigned char glyph[17] = {1, 0, 0, 4, 0, 20, 0, 44, 0, 64, 0, 0, 0, 30, 0, 30, 0};
+            out.insert(out.end(), glyph, glyph + 17);
+        }
+        return out;
+    };
+    // maxp of 40 glyphs and a GSUB header, after a directory of two.
+    const std::vector<unsigned char> layt = {2, 0, 0, 0, 'G', 'S', 'U', 'B', 28, 0, 0, 0, 10, 0, 0, 0,
+                                             'm', 'a', 'x', 'p', 38, 0, 0, 0, 6, 0, 0, 0,
+                                             0, 1, 0, 0, 0, 10, 0, 12, 0, 14, 0, 0, 0x50, 0, 0, 40};
+    const auto shaped = [&] { return std::move(unicode().Chunk("LAYT", layt)); };
+    ok &= Write(fonts, "shaping.sf3d",
+                shaped().Chunk("GIDX", gidx(40, {{' ', 3}, {'A', 36}, {0x4E00, 7}}, {1, 8, 39})).Build());
+    ok &= Write(fonts, "shaping_index_past.sf3d", shaped().Chunk("GIDX", gidx(40, {{'A', 40}}, {})).Build());
+    ok &= Write(fonts, "shaping_index_twice.sf3d", shaped().Chunk("GIDX", gidx(40, {{'A', 8}}, {8, 8})).Build());
+    ok &= Write(fonts, "shaping_count_not_maxp.sf3d", shaped().Chunk("GIDX", gidx(41, {}, {2})).Build());
+    ok &= Write(fonts, "shaping_gidx_count.sf3d", unicode().Chunk("GIDX", {40, 0, 0, 0, 9, 0, 0, 0, 0, 0, 0, 0}).Build());
+    std::vector<unsigned char> overlapping = layt;
+    overlapping[8] = 34;  // GSUB runs into maxp
+    ok &= Write(fonts, "shaping_tables_overlap.sf3d", unicode().Chunk("LAYT", overlapping).Build());
+    std::vector<unsigned char> pastEnd = layt;
+    pastEnd[24] = 7;  // maxp one byte past the chunk
+    ok &= Write(fonts, "shaping_table_past.sf3d", unicode().Chunk("LAYT", pastEnd).Build());
     ok &= Write(fonts, "overlong_length.sf3d", PackedFontBuilder().AtlasLength(0x7FFFFFF0).Add(CellGlyph('A')).Build());
 
     using namespace png_forge;

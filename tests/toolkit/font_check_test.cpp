@@ -282,3 +282,42 @@ TEST(FontCheck, GlyphsByCodePointAndPagesAreChecked) {
     const std::string table = inspect::CodePointTable(report);
     EXPECT_NE(table.find("\nU+3044      \xE3\x81\x84        1 "), std::string::npos) << table;
 }
+
+namespace {
+
+// A font to shape: its characters' glyph indices, its glyphs by index and
+// its layout tables survive the writer and the reader, and the JSON lists them.
+TEST(FontCheck, GlyphIndicesAndLayoutTablesAreListed) {
+    const auto tiny = sftools::EncodePng(std::vector<std::uint8_t>(4 * 4 * 4, 0xFF), 4, 4, 4, false);
+    sftools::FontChunks chunks;
+    chunks.glyphs = {{'A', 0, 0, 0, 5, 10, 0, 0, 2, 2}, {0x3042, 0, 0, 0, 6, 10, 2, 0, 2, 2}};
+    chunks.faceGlyphs = 40;
+    chunks.glyphLinks = {{'A', 36}, {0x3042, 7}};
+    chunks.indexGlyphs = {{8, {0, 0, 1, 2, 9, 10, 0, 2, 2, 2}}, {39, {0, 0, 0, 0, 4, 10, 2, 2, 1, 1}}};
+    chunks.layoutTables = {{0x47535542u, {0, 1, 0, 0}}, {0x6D617870u, {0, 0, 0x50, 0, 0, 40}}};
+    const auto block = sftools::PackFont(tiny, {}, chunks);
+
+    const auto unpacked = sftools::UnpackFont(block);
+    ASSERT_TRUE(unpacked);
+    EXPECT_EQ(unpacked->chunkFault, Fault::None);
+    EXPECT_EQ(unpacked->chunks.faceGlyphs, 40u);
+    ASSERT_EQ(unpacked->chunks.glyphLinks.size(), 2u);
+    EXPECT_EQ(unpacked->chunks.glyphLinks[1].glyphIndex, 7u);
+    ASSERT_EQ(unpacked->chunks.indexGlyphs.size(), 2u);
+    EXPECT_EQ(unpacked->chunks.indexGlyphs[0].glyph.advance, 9);
+    ASSERT_EQ(unpacked->chunks.layoutTables.size(), 2u);
+    EXPECT_EQ(unpacked->chunks.layoutTables[1].bytes, chunks.layoutTables[1].bytes);
+
+    const inspect::FontReport report = inspect::CheckFont(block);
+    EXPECT_TRUE(report.problems.empty()) << report.problems.front().text;
+    const std::string json = inspect::FontJson(report, 1252);
+    EXPECT_NE(json.find("\"srcHeight\": 2, \"glyphIndex\": 36}"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"faceGlyphs\": 40"), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"glyphIndex\": 8, \"page\": 0, \"offsetX\": 1, \"offsetY\": 2, \"advance\": 9"),
+              std::string::npos) << json;
+    EXPECT_NE(json.find("{\"glyphIndex\": 39,"), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"tag\": \"GSUB\", \"length\": 4}"), std::string::npos) << json;
+    EXPECT_NE(json.find("{\"tag\": \"maxp\", \"length\": 6}"), std::string::npos) << json;
+}
+
+}  // namespace

@@ -168,6 +168,7 @@ int Run(int argc, char** argv) {
     BmOptions bmOptions;
     bool kerning = true;
     bool demoFont = false;
+    bool shaping = false;
     std::vector<std::uint32_t> characters;  // besides the code page's
     std::int32_t pageSize = 0;              // 0: one atlas as before, unless characters are asked for
     int options = 0;  // other than --demo-font, which takes none
@@ -184,6 +185,12 @@ int Run(int argc, char** argv) {
         if (arg == "--no-kerning") {
             kerning = false;
             bmOptions.kerning = false;
+            continue;
+        }
+        if (arg == "--shaping") {
+            shaping = true;
+            faceOnly.push_back(arg);
+            ++options;
             continue;
         }
         // Anything not an option is a file name; "-" alone is one too.
@@ -306,8 +313,12 @@ int Run(int argc, char** argv) {
             status = RenderDemoFont(bytes, &glyphs);
             if (status.ok()) status = BuildPackedFont(std::move(glyphs), Packing::Cells, &block, true);
         } else {
+            std::pair<std::size_t, std::size_t> tableBytes{};
             status = MakeFaceBlock(bytes, style, codePage, kerning, FieldOf(field), packing, &block, &notes, characters,
-                                   pageSize, progress.Callback());
+                                   pageSize, progress.Callback(), shaping, &tableBytes);
+            if (status.ok() && shaping)
+                notes.push_back("note: the layout tables take " + std::to_string(tableBytes.second) + " bytes (" +
+                                std::to_string(tableBytes.first) + " in the face)");
         }
 #else
         std::fprintf(stderr, "spritefont_make: %s is not a BMFont file, and this build has no FreeType for "
