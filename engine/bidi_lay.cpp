@@ -84,6 +84,33 @@ bool ParagraphRtl(const unsigned char* begin, TextDirection direction, bool mark
     return false;
 }
 
+void BidiText::Analyse(const unsigned char* text, bool markup, TextDirection direction) {
+    const unsigned char* end = text + std::strlen(reinterpret_cast<const char*>(text));
+    for (const unsigned char* p = text; p != end;) {
+        const Step step = StepAt(p, end, markup);
+        chars.push_back(step.c);
+        offsets.push_back(static_cast<std::uint32_t>(p - text));
+        p += step.bytes;
+    }
+    levels.resize(chars.size());
+    BidiScratch scratch;
+    const BidiDirection given = DirectionOf(direction);
+    std::size_t from = 0;
+    for (std::size_t i = 0; i <= chars.size(); ++i) {
+        if (i != chars.size() && BidiClassOf(chars[i]) != BidiClass::B) continue;
+        const std::size_t to = i == chars.size() ? i : i + 1;  // a separator ends its paragraph
+        if (to > from || paragraphs.empty()) {
+            const BidiParagraph p = ResolveLevels(chars.data() + from, to - from, given, levels.data() + from, scratch);
+            paragraphs.push_back(Paragraph{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to), p.level});
+        }
+        from = to;
+    }
+}
+
+std::uint32_t BidiText::CharAt(std::uint32_t textIndex) const noexcept {
+    return static_cast<std::uint32_t>(std::lower_bound(offsets.begin(), offsets.end(), textIndex) - offsets.begin());
+}
+
 namespace {
 
 // Wraps a sink: keeps each line's glyphs until its end, then hands them on
@@ -92,7 +119,7 @@ class BidiLines final : public LaidSink {
 public:
     BidiLines(const Resolved& r, LaidSink& out) noexcept : r_(r), out_(out) {
         try {
-            Analyse();
+            text_.Analyse(r.text, r.game.markup, r.direction);
             ok_ = true;
         } catch (const std::bad_alloc&) {
             ok_ = false;
@@ -134,39 +161,6 @@ public:
     }
 
 private:
-    // The text's characters, their byte offsets and levels, paragraph by paragraph.
-    void Analyse() {
-        const unsigned char* text = r_.text;
-        const unsigned char* end = text + std::strlen(reinterpret_cast<const char*>(text));
-        const bool markup = r_.game.markup;
-        for (const unsigned char* p = text; p != end;) {
-            const Step step = StepAt(p, end, markup);
-            chars_.push_back(step.c);
-            offsets_.push_back(static_cast<std::uint32_t>(p - text));
-            p += step.bytes;
-        }
-        levels_.resize(chars_.size());
-        BidiScratch scratch;
-        const BidiDirection direction = DirectionOf(r_.direction);
-        std::size_t from = 0;
-        for (std::size_t i = 0; i <= chars_.size(); ++i) {
-            if (i != chars_.size() && BidiClassOf(chars_[i]) != BidiClass::B) continue;
-            const std::size_t to = i == chars_.size() ? i : i + 1;  // a separator ends its paragraph
-            if (to > from || paragraphs_.empty()) {
-                const BidiParagraph p = ResolveLevels(chars_.data() + from, to - from, direction,
-                                                      levels_.data() + from, scratch);
-                paragraphs_.push_back(Paragraph{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to),
-                                                p.level});
-            }
-            from = to;
-        }
-    }
-
-    std::uint32_t CharAt(std::uint32_t textIndex) const noexcept {
-        return static_cast<std::uint32_t>(std::lower_bound(offsets_.begin(), offsets_.end(), textIndex) -
-                                          offsets_.begin());
-    }
-
     // The logical order, as it came, when the order cannot be had.
     void Forward() noexcept {
         std::size_t moved = 0;
@@ -178,8 +172,8 @@ private:
 
     LaidLineEnd Order(const LaidLineEnd& end) {
         const std::size_t n = glyphs_.size();
-        const std::uint32_t from = CharAt(lineStart_);
-        const std::uint32_t to = std::max(from, CharAt(end.textIndex));
+        const std::uint32_t from = text_.CharAt(lineStart_);
+        const std::uint32_t to = std::max(from, text_.CharAt(end.textIndex));
         // The paragraph of the line's last character sets its direction.
         const std::uint32_t last = to > from ? to - 1 : from;
         std::size_t para = 0;
@@ -200,8 +194,12 @@ private:
             for (std::uint32_t k = a; k < b; ++k) order_[k - from] += p.begin - from;
         }
 
-        // Which glyph stands for which character; the ellipsis stands apart.
-        glyphOf_.assign(to - from, -1);
+        // Each glyph goes where its character shows; glyphs of one character
+        // (a shaper's) keep their order, reversed in a right-to-left run as
+        // the shaper reversed them. The ellipsis stands apart.
+        positionOf_.assign(to - from, 0);
+        for (std::uint32_t k = 0; k < to - from; ++k) positionOf_[order_[k]] = k;
+        keys_.clear();
         std::uint32_t at = from;
         std::size_t ellipses = 0;
         for (std::size_t i = 0; i < n; ++i) {
@@ -211,8 +209,16 @@ private:
             }
             const std::uint32_t index = glyphs_[i].ref.textIndex;
             while (at < to && offsets_[at] < index) ++at;
-            if (at < to && offsets_[at] == index && glyphOf_[at - from] < 0) glyphOf_[at - from] = static_cast<std::int32_t>(i);
+            std::uint64_t position = to - from;  // not found: at the end
+            std::uint8_t level = paragraphLevel;
+            if (at < to && offsets_[at] == index) {
+                position = positionOf_[at - from];
+                level = lineLevels_[at - from];
+            }
+            const std::uint64_t within = (level & 1) != 0 ? 0xFFFFFFFFu - i : i;
+            keys_.push_back(Key{position << 32 | within, static_cast<std::uint32_t>(i), level});
         }
+        std::sort(keys_.begin(), keys_.end(), [](const Key& a, const Key& b) { return a.key < b.key; });
         visual_.clear();
         const bool rtl = (paragraphLevel & 1) != 0;
         const auto ellipsis = [&] {
@@ -220,28 +226,17 @@ private:
                 if (glyphs_[i].ellipsis) visual_.push_back(Shown{static_cast<std::uint32_t>(i), paragraphLevel});
         };
         if (rtl && ellipses != 0) ellipsis();
-        for (std::uint32_t k = 0; k < to - from; ++k) {
-            const std::uint32_t c = order_[k];
-            if (glyphOf_[c] >= 0) visual_.push_back(Shown{static_cast<std::uint32_t>(glyphOf_[c]), lineLevels_[c]});
-        }
+        for (const Key& k : keys_) visual_.push_back(Shown{k.glyph, k.level});
         // Inside right-to-left runs a cluster keeps its glyphs in text order: marks follow their base.
         for (std::size_t i = 0; i < visual_.size();) {
             std::size_t j = i;
             while (j + 1 < visual_.size() && (visual_[j].level & 1) != 0 && glyphs_[visual_[j].glyph].ref.joined != 0 &&
+                   glyphs_[visual_[j].glyph].ref.shaped == 0 &&
                    visual_[j + 1].glyph + 1 == visual_[j].glyph)
                 ++j;
             if (j > i) std::reverse(visual_.begin() + static_cast<std::ptrdiff_t>(i),
                                     visual_.begin() + static_cast<std::ptrdiff_t>(j) + 1);
             i = j + 1;
-        }
-        // Glyphs the order did not place (none, unless the text changed under
-        // the layout) keep their logical place at the end.
-        std::size_t placed = visual_.size() + (rtl ? 0 : ellipses);
-        if (placed < n) {
-            std::vector<bool> seen(n, false);
-            for (const Shown& s : visual_) seen[s.glyph] = true;
-            for (std::size_t i = 0; i < n; ++i)
-                if (!seen[i] && !glyphs_[i].ellipsis) visual_.push_back(Shown{static_cast<std::uint32_t>(i), paragraphLevel});
         }
         if (!rtl && ellipses != 0) ellipsis();
 
@@ -309,10 +304,7 @@ private:
         }
     }
 
-    struct Paragraph {
-        std::uint32_t begin, end;
-        std::uint8_t level;
-    };
+    using Paragraph = BidiText::Paragraph;
     struct Shown {
         std::uint32_t glyph;
         std::uint8_t level;
@@ -321,17 +313,24 @@ private:
     const Resolved& r_;
     LaidSink& out_;
     bool ok_ = false;
-    std::vector<char32_t> chars_;
-    std::vector<std::uint32_t> offsets_;
-    std::vector<std::uint8_t> levels_;
-    std::vector<Paragraph> paragraphs_;
+    BidiText text_;
+    const std::vector<char32_t>& chars_ = text_.chars;
+    const std::vector<std::uint32_t>& offsets_ = text_.offsets;
+    const std::vector<std::uint8_t>& levels_ = text_.levels;
+    const std::vector<Paragraph>& paragraphs_ = text_.paragraphs;
     std::uint32_t lineStart_ = 0;
     std::vector<LaidGlyph> glyphs_;
     std::vector<GlyphSlot> moved_;
     std::vector<std::uint32_t> movedAt_;
     std::vector<std::uint8_t> lineLevels_;
     std::vector<std::uint32_t> order_;
-    std::vector<std::int32_t> glyphOf_;
+    struct Key {
+        std::uint64_t key;  // where its character shows, then its place among that character's glyphs
+        std::uint32_t glyph;
+        std::uint8_t level;
+    };
+    std::vector<std::uint32_t> positionOf_;
+    std::vector<Key> keys_;
     std::vector<Shown> visual_;
     std::vector<float> widths_;
 };

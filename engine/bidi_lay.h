@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "game_emit.h"
 #include "layout.h"
@@ -24,6 +25,23 @@ bool NeedsBidi(const unsigned char* text, TextDirection direction) noexcept;
 // Whether the paragraph that starts at begin (up to its line feed or the
 // text's end) writes right to left under direction (P2-P3 for Auto).
 bool ParagraphRtl(const unsigned char* begin, TextDirection direction, bool markup) noexcept;
+
+// A text's characters (markup tags as one boundary neutral each, malformed
+// bytes as U+FFFD), their byte offsets, and their levels paragraph by
+// paragraph. Throws std::bad_alloc when memory runs short.
+struct BidiText {
+    struct Paragraph {
+        std::uint32_t begin, end;  // characters; a paragraph separator ends its paragraph
+        std::uint8_t level;
+    };
+    std::vector<char32_t> chars;
+    std::vector<std::uint32_t> offsets;
+    std::vector<std::uint8_t> levels;
+    std::vector<Paragraph> paragraphs;
+    void Analyse(const unsigned char* text, bool markup, TextDirection direction);
+    // The character at or after a byte offset.
+    std::uint32_t CharAt(std::uint32_t textIndex) const noexcept;
+};
 
 // Lays the resolved call out (as Lay does) and hands each line's glyphs to
 // sink in the order they show, left to right, with their pens, kerning and

@@ -139,6 +139,21 @@ inline const FontExtras& ExtrasOf(const SpriteFont& font) noexcept {
 }
 inline FontExtras& ExtrasOf(SpriteFont& font) noexcept { return reinterpret_cast<FontRecord*>(&font)->extras; }
 
+// The face's index of a glyph found by code point, by index or as the
+// missing-character glyph (its texture coordinates are its record's);
+// 0 for byte slots and tabs.
+inline std::uint32_t GlyphIndexOfUv(const SpriteFont& font, const GlyphUv* uv) noexcept {
+    const FontExtras& extras = ExtrasOf(font);
+    if (uv == &extras.missingGlyph.uv) return extras.missingGlyph.glyphIndex;
+    if (extras.unicode == nullptr || extras.unicode->glyphs == nullptr) return 0;
+    // Addresses compared as numbers: the glyph records are one array.
+    const auto at = reinterpret_cast<std::uintptr_t>(uv);
+    const auto first = reinterpret_cast<std::uintptr_t>(extras.unicode->glyphs);
+    const auto last = reinterpret_cast<std::uintptr_t>(extras.unicode->glyphs + extras.unicode->glyphCount);
+    if (at < first || at >= last) return 0;
+    return extras.unicode->glyphs[(at - first) / sizeof(UnicodeGlyph)].glyphIndex;
+}
+
 // The field kind the font is drawn with: the chunk's, unless the chunk
 // names an unknown kind or a range of 0, which would draw nothing sensible.
 inline std::int32_t FieldKindOf(const FontExtras& extras) noexcept {

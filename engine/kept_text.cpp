@@ -33,6 +33,7 @@ struct LayoutKey {
     bool lineKerning = false, blockKerning = false, markup = false;
     std::int32_t codePage = 0;
     TextDirection direction = TextDirectionAuto;
+    std::uint64_t shaper = 0;
     bool operator==(const LayoutKey&) const = default;
 };
 
@@ -150,14 +151,16 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     ResolveBidi(r, kept.rightToLeft);
     r.clusters = true;  // a kept layout serves caret stops too
     const LayoutKey key{FontEpoch(), r.font, std::bit_cast<std::uint32_t>(r.size), std::bit_cast<std::uint32_t>(r.tabStop),
-                        r.lineKerning, r.blockKerning, r.game.markup, r.codePage, r.direction};
+                        r.lineKerning, r.blockKerning, r.game.markup, r.codePage, r.direction, ShaperEpoch()};
     if (kept.laid && key == kept.key) return true;
     kept.laid = false;
     kept.glyphs.clear();
     kept.moved.clear();
     kept.lines.clear();
     Recorder recorder(kept);
+    if (ShaperSet()) r.shaped = ShapeText(*r.font, r.text, r.game.markup, r.direction);
     Lay(r, recorder, true);
+    r.shaped.reset();  // what it gave is kept in the laid glyphs
     if (recorder.failed) return false;
     // A text laid out shorter than before gives back what it no longer needs.
     const auto tighten = [](auto& v) {

@@ -96,6 +96,7 @@ Resolved Resolve(const TextCall& call) noexcept {
     ResolveLayout(r, call.layout, call.x, call.y);
     ResolveStyle(r, call.style, call.size, call.transparency);
     ResolveBidi(r, r.utf8 && NeedsBidi(r.text, TextDirectionAuto));
+    if (r.utf8 && ShaperSet()) r.shaped = ShapeText(*r.font, r.text, r.game.markup, r.direction);
     return r;
 }
 

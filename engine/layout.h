@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "block_lines.h"
 #include "font_extras.h"
@@ -55,6 +56,7 @@ struct Resolved {
     // Glyphs tell where grapheme clusters go on (GlyphRef::joined): for caret
     // stops, the reveal, the length cut, arcs, paths, the bidirectional order.
     bool clusters = false;
+    std::shared_ptr<const ShapedText> shaped;  // a shaper's glyphs for the text's runs that need one
 
     float size = 1.0f;
     float rotation = 0.0f, arc = 0.0f;  // degrees
@@ -85,6 +87,7 @@ inline TextWalk WalkOf(const Resolved& r) noexcept {
     // Arabic is right to left, so only text in the bidirectional order can hold it.
     walk.arabicForms = r.bidi && HasArabicForms(ExtrasOf(*r.font));
     walk.clusters = r.utf8 && r.clusters;
+    walk.shaped = r.utf8 ? r.shaped.get() : nullptr;
     return walk;
 }
 

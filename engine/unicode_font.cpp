@@ -1,9 +1,10 @@
 // Fonts of code points: finding a character's glyph (the font's records by
 // code point or its code page, its fallback fonts, the missing-character
 // glyph), kerning of code points, and the calls that set and ask about them.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
-#include "font_extras.h"
 #include "font_extras.h"
 #include "numbers.h"
 #include "walk.h"
@@ -92,6 +93,32 @@ bool FromFallbacks(const SpriteFont& font, char32_t c, GlyphRef* ref, GlyphSlot*
     }
     return false;
 }
+
+}  // namespace
+
+bool ShapedGlyphRef(const TextWalk& walk, const ShapedEntry& entry, GlyphRef* ref, GlyphSlot* scratch) noexcept {
+    const FontExtras& own = ExtrasOf(*entry.font);
+    const UnicodeGlyph* glyph = own.unicode != nullptr ? own.unicode->FindIndex(entry.glyph) : nullptr;
+    if (glyph == nullptr) {
+        if (!own.hasMissingGlyph) return false;
+        glyph = &own.missingGlyph;
+    }
+    SetFrom(*glyph, *entry.font, ref);
+    *scratch = glyph->slot;
+    scratch->advance = entry.advance;
+    std::int64_t offsetY = std::int64_t{scratch->offsetY} + entry.offsetY;
+    if (entry.font != &walk.font) offsetY += BaselineOf(ExtrasOf(walk.font)) - BaselineOf(own);
+    scratch->offsetX = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{scratch->offsetX} + entry.offsetX,
+                                                                           INT32_MIN, INT32_MAX));
+    scratch->offsetY = static_cast<std::int32_t>(std::clamp<std::int64_t>(offsetY, INT32_MIN, INT32_MAX));
+    ref->slot = scratch;
+    ref->moved = 1;
+    ref->shaped = 1;
+    ref->kernKey = 0;
+    return true;
+}
+
+namespace {
 
 bool InChain(const SpriteFont& font, char32_t c) noexcept {
     GlyphRef ref{};

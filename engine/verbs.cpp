@@ -22,6 +22,10 @@ void AnchorLine(const Resolved& r, std::int32_t* x, std::int32_t* y) noexcept {
 
 namespace {
 
+std::uint32_t GlyphIndexOf(const GlyphRef& ref) noexcept {
+    return ref.font != nullptr && ref.uv != nullptr ? GlyphIndexOfUv(*ref.font, ref.uv) : 0;
+}
+
 // Fills up to capacity GlyphQuads and counts them all.
 struct QuadCollector {
     GlyphQuad* out;
@@ -40,6 +44,7 @@ struct QuadCollector {
             q.textIndex = ref.textIndex;
             q.font = reinterpret_cast<FontId>(ref.font);
             q.page = ref.pageIndex;
+            q.glyph = GlyphIndexOf(ref);
         }
         ++count;
     }

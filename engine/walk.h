@@ -16,6 +16,7 @@
 #include "grapheme.h"
 #include "markup.h"
 #include "numbers.h"
+#include "shaping.h"
 #include "sprite_font.h"
 
 namespace sprite_font_detail {
@@ -32,6 +33,7 @@ struct GlyphRef {
     std::uint8_t bytes;      // length of its character in the text
     std::uint8_t moved;      // slot points at the walk's scratch (a fallback's glyph moved onto the baseline)
     std::uint8_t joined;     // its character continues the grapheme cluster of the one before (walks with clusters)
+    std::uint8_t shaped;     // a shaper's glyph (its slot in scratch, moved)
     std::uint32_t kernKey;   // what kerning looks it up by: the byte, or the code point; 0: never kerns
 };
 
@@ -58,6 +60,7 @@ struct TextWalk {
     // letters show in the form their neighbours give them (ArabicFormAt).
     bool arabicForms = false;
     bool clusters = false;    // code-point walks: tell which characters continue a grapheme cluster (GlyphRef::joined)
+    const ShapedText* shaped = nullptr;  // code-point walks: a shaper's glyphs for the runs it took
 };
 
 // Decodes one UTF-8 character at p (not at its end or a 0 byte): the code
@@ -153,6 +156,24 @@ SPRITE_FONT_HOT bool ForEachCodePoint(const TextWalk& walk, const unsigned char*
             ref.joined = !clusters.Next(d.c) && !first;
             first = false;
         }
+        if (walk.shaped != nullptr) [[unlikely]] {
+            // A shaped cluster's glyphs stand at its first character; the rest of it has none.
+            std::size_t from = 0, to = 0;
+            const int shaped = walk.shaped->At(static_cast<std::uint32_t>(p - walk.origin), &from, &to);
+            if (shaped != 0) {
+                for (std::size_t k = from; k < to; ++k) {
+                    if (!ShapedGlyphRef(walk, walk.shaped->glyphs[k], &ref, &scratch)) continue;
+                    ref.codePoint = d.c;
+                    ref.bytes = d.bytes;
+                    ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
+                    if (!visit(static_cast<const GlyphRef&>(ref), p)) return false;
+                    ref.joined = 1;
+                }
+                ref.shaped = 0;
+                p += d.bytes;
+                continue;
+            }
+        }
         // The common case inline: the font's own glyph.
         bool found = false;
         ref.moved = 0;
@@ -214,7 +235,7 @@ SPRITE_FONT_HOT bool ForEachGlyph(const TextWalk& walk, const unsigned char* p, 
                                   Visit&& visit) noexcept {
     const SpriteFont& font = walk.font;
     const FontExtras& extras = ExtrasOf(font);
-    GlyphRef ref{nullptr, nullptr, &extras.atlas, &font, 0, 0, 0, 1, 0, 0, 0};
+    GlyphRef ref{nullptr, nullptr, &extras.atlas, &font, 0, 0, 0, 1, 0, 0, 0, 0};
     if (!walk.codePoints) {
         for (; p != end && *p != 0; ++p) {
             const unsigned char code = *p;

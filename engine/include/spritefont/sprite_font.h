@@ -97,6 +97,10 @@
 //     SpritePlatform, Sprite3DVertex, Sprite3DQuadRoom, Sprite3DQuadVertices,
 //     AutoHandle, SpriteFlag3D, SpriteFlagAlpha, UnknownSize;
 //     SetSpritePlatform, GetSpritePlatform
+//   Shapers                sprite_font_shaper.h  (for implementers)
+//     ShapedGlyph, ShapingRun, SpriteFontShaper, SpriteFontShapingStats;
+//     SetSpriteFontShaper, GetSpriteFontShaper, SpriteFontLayoutTable,
+//     GetSpriteFontShapingStats
 //
 // Numbers
 //   Every working value is a 32-bit float and every sum, product and quotient
@@ -127,4 +131,5 @@
 #include "sprite_font_paths.h"
 #include "sprite_font_platform.h"
 #include "sprite_font_quads.h"
+#include "sprite_font_shaper.h"
 #include "sprite_font_text.h"

@@ -27,6 +27,7 @@ struct GlyphQuad {
     std::uint32_t textIndex;  // byte offset of the character in the text as given
     FontId font;              // the handle of the font that drew it (a fallback's for its glyphs)
     std::int32_t page;        // the atlas page its rectangle is on; 0 is the atlas
+    std::uint32_t glyph;      // its index in the face the font was baked from; 0 where the font has none
 };
 
 // Fills out (at most capacity quads) with the glyphs DrawSpriteFontText

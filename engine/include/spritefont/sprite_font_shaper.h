@@ -1,0 +1,76 @@
+// sprite_font_shaper.h - the seam for shapers (for implementers).
+//
+// Without a shaper every character is one glyph, found by its code point,
+// with the font's kerning pairs between glyphs (Arabic letters take the
+// font's presentation forms where it has them). A shaper turns runs of
+// characters into glyphs of the face a font was baked from: positional
+// forms, ligatures, conjuncts, marks placed on their base. The optional
+// SpriteFont::shaping library is one (sprite_font_shaping.h).
+//
+// The engine hands a shaper only UTF-8 text that holds characters needing
+// one (letters and marks of scripts that join, stack or reorder: Arabic,
+// Devanagari and the other Indic scripts, Hebrew points, Thai marks), and
+// only runs of a font whose layout tables the shaper takes. Runs are cut
+// where the bidirectional level, the script or the font changes (the font
+// of a fallback chain that has all of a grapheme cluster's characters), and
+// at markup tags. Other text draws exactly as without a shaper.
+//
+// Immediate calls keep what they shaped in a small cache (the last 64
+// texts, by font, direction and bytes), so a text drawn every frame is
+// shaped once; kept texts shape when they are laid out.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sprite_font_fonts.h"
+
+// One glyph as a shaper places it, in the face's units.
+struct ShapedGlyph {
+    std::uint32_t glyph;    // index in the font's face
+    std::uint32_t cluster;  // byte offset in the text of the first character it shows
+    std::int32_t advance;   // along the writing
+    std::int32_t offsetX;   // from where the pen stands
+    std::int32_t offsetY;   // up
+};
+
+// One run to shape: text[begin, end) of the whole text (the rest is context).
+struct ShapingRun {
+    FontId font;
+    const char* text;
+    std::size_t length;       // bytes of the whole text
+    std::uint32_t begin, end;
+    std::uint32_t script;     // ISO 15924 tag packed big-endian ('Arab' is 0x41726162)
+    bool rightToLeft;
+};
+
+class SpriteFontShaper {
+public:
+    // Whether runs of this font can be shaped (it has the tables needed).
+    virtual bool Shapes(FontId font) noexcept = 0;
+    // Writes the run's glyphs to out (at most capacity) in text order
+    // (clusters never decrease; a right-to-left run's glyphs reversed from
+    // the order they show in) and returns how many there are; capacity 0
+    // asks for the count. 0 for a run it cannot shape, which then draws
+    // as without a shaper.
+    virtual std::size_t Shape(const ShapingRun& run, ShapedGlyph* out, std::size_t capacity) noexcept = 0;
+
+protected:
+    ~SpriteFontShaper() = default;
+};
+
+// The shaper every later layout uses; null (the start) for none. Kept
+// texts lay out again with the new one.
+void SetSpriteFontShaper(SpriteFontShaper* shaper) noexcept;
+SpriteFontShaper* GetSpriteFontShaper() noexcept;
+
+// The bytes of one of the layout tables a font was baked with ('GSUB' is
+// 0x47535542), valid while the font stays loaded; null (size 0) when the
+// font has no such table or no font has the id.
+const void* SpriteFontLayoutTable(FontId font, std::uint32_t tag, std::size_t* size) noexcept;
+
+// Immediate calls' shaped texts: found in the cache, and shaped anew.
+struct SpriteFontShapingStats {
+    std::uint64_t hits, misses, runs;
+};
+SpriteFontShapingStats GetSpriteFontShapingStats() noexcept;
