@@ -261,6 +261,9 @@ int main(int argc, char** argv) {
     }
     std::printf("%s: %zu glyph records", fontPath.c_str(), report.records.size());
     if (!report.glyphs.empty()) std::printf(", %zu by code point", report.codePointCount);
+    if (report.faceGlyphs != 0)
+        std::printf(", %zu by glyph index alone (of %u in the face)", report.indexGlyphs.size(), report.faceGlyphs);
+    if (!report.layoutTables.empty()) std::printf(", %zu layout tables", report.layoutTables.size());
     if (report.atlasDecoded) std::printf(", atlas %d x %d", report.atlasWidth, report.atlasHeight);
     if (report.pages.size() > 1) std::printf(", %zu pages", report.pages.size());
     if (!report.kerning.empty())
