@@ -360,6 +360,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TextStyle style;
         style.markup = (steer & 64) != 0;
         style.rotation = kind == TextLayoutBlock ? 12.0f : 0.0f;
+        style.direction = static_cast<TextDirection>((steer >> 1) % 3);
+        layout.block.align = (steer & 8) != 0 ? TextAlignStart : layout.block.align;
         const SpriteTextHandle text = CreateSpriteText(handle, tail, layout);
         Check(text != 0);
         TextCall call;
@@ -374,6 +376,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t i = 0; i < n && i < 8; ++i)
             Check(std::memcmp(kept[i].x, immediate[i].x, sizeof kept[i].x) == 0 && kept[i].textIndex == immediate[i].textIndex);
         Check(SpriteTextHitTest(text, 3, 4, style, 20.0f, 9.0f) == TextCallHitTest(call, 20.0f, 9.0f));
+        CaretStop keptStops[8], immediateStops[8];
+        const std::size_t stops = SpriteTextCaretStops(text, 3, 4, style, keptStops, 8);
+        Check(TextCallCaretStops(call, immediateStops, 8) == stops);
+        for (std::size_t i = 0; i < stops && i < 8; ++i)
+            Check(keptStops[i].textIndex == immediateStops[i].textIndex && keptStops[i].x0 == immediateStops[i].x0);
         platform.log.clear();
         Check(DrawSpriteText(text, 3, 4, style) == 0);
         const std::vector<test_support::Call> keptLog = platform.log;
