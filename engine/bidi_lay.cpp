@@ -372,12 +372,18 @@ void CaretOrder::Settle() noexcept {
         stop.x0 = place.x0, stop.y0 = place.y0, stop.x1 = place.x1, stop.y1 = place.y1;
     };
     // Positions come from the stops as the placer gave them, left to right.
-    const StopPoint first = s[0];
+    // A line's end goes to the far edge of its last character in text
+    // order: the left edge of a right-to-left one, beside what was typed last.
+    std::size_t last = n;
+    for (std::size_t i = 0; i < n; ++i)
+        if (!s[i].lineEnd && (last == n || s[i].textIndex > s[last].textIndex)) last = i;
+    StopPoint end = s[n - 1];
+    if (last != n) end = s[last].rtl ? s[last] : (last + 1 < n ? s[last + 1] : s[last]);
     StopPoint next = s[n - 1];
     for (std::size_t i = n; i-- > 0;) {
         const StopPoint here = s[i];
         if (s[i].lineEnd) {
-            if (s[i].rtl && i != 0) moveTo(s[i], first);
+            if (last != n) moveTo(s[i], end);
         } else if (s[i].rtl && i + 1 < n) {
             moveTo(s[i], next);
         }

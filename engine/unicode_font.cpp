@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstring>
 
+#include "arabic_joining.h"
 #include "font_extras.h"
+#include "script.h"
 #include "numbers.h"
 #include "walk.h"
 
@@ -239,16 +241,18 @@ std::int32_t SetSpriteFontKerning(FontId id, bool on) noexcept {
     return 1;
 }
 
-std::size_t SpriteFontMissingCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
-    if (font == nullptr || utf8 == nullptr) return 0;
+namespace {
+
+// The distinct characters of a text that count, in order of first appearance.
+template <typename Counts>
+std::size_t DistinctCharacters(const char* utf8, char32_t* out, std::size_t capacity, Counts&& counts) noexcept {
     const auto* text = reinterpret_cast<const unsigned char*>(utf8);
     std::size_t count = 0;
     for (const unsigned char* p = text; *p != 0;) {
         const Decoded d = DecodeUtf8(p, nullptr);
         const unsigned char* at = p;
         p += d.bytes;
-        if (d.c == kMalformed || IsControl(d.c) || InChain(*font, d.c)) continue;
+        if (d.c == kMalformed || IsControl(d.c) || !counts(d.c)) continue;
         // Listed once, at its first appearance: look for it earlier in the text.
         bool earlier = false;
         for (const unsigned char* q = text; q != at && !earlier;) {
@@ -261,4 +265,44 @@ std::size_t SpriteFontMissingCharacters(FontId id, const char* utf8, char32_t* o
         ++count;
     }
     return count;
+}
+
+// Whether the font that draws c (the font or a fallback) sets it right
+// without a shaper it lacks: characters that need none, fonts a shaper
+// takes, and Arabic letters whose presentation forms the font holds.
+bool SetsRight(const SpriteFont& font, char32_t c) noexcept {
+    if (!NeedsShaper(c)) return true;
+    GlyphRef ref{};
+    GlyphSlot scratch;
+    const FontExtras& extras = ExtrasOf(font);
+    if (!OwnGlyph(font, extras, c, CodePageOf(extras), &ref) && !FromFallbacks(font, c, &ref, &scratch)) return true;
+    const SpriteFont& holder = *ref.font;
+    const UnicodeData* u = ExtrasOf(holder).unicode;
+    SpriteFontShaper* shaper = GetSpriteFontShaper();
+    if (shaper != nullptr && u != nullptr && u->indexCount != 0 && shaper->Shapes(reinterpret_cast<FontId>(&holder)))
+        return true;
+    const JoiningType type = JoiningTypeOf(c);
+    if (u == nullptr || !(type == JoiningType::D || type == JoiningType::R || type == JoiningType::L)) return false;
+    for (JoiningForm form : {JoiningForm::Isolated, JoiningForm::Final, JoiningForm::Initial, JoiningForm::Medial}) {
+        const bool used = form == JoiningForm::Isolated || (form == JoiningForm::Final && type != JoiningType::L) ||
+                          (form == JoiningForm::Initial && type != JoiningType::R) ||
+                          (form == JoiningForm::Medial && type == JoiningType::D);
+        const char32_t shown = PresentationFormOf(c, form);
+        if (used && (shown == 0 || u->Find(shown) == nullptr)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::size_t SpriteFontMissingCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept {
+    const SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr || utf8 == nullptr) return 0;
+    return DistinctCharacters(utf8, out, capacity, [&](char32_t c) { return !InChain(*font, c); });
+}
+
+std::size_t SpriteFontUnshapedCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept {
+    const SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr || utf8 == nullptr) return 0;
+    return DistinctCharacters(utf8, out, capacity, [&](char32_t c) { return !SetsRight(*font, c); });
 }

@@ -156,4 +156,22 @@ TEST_F(Clusters, ArabicJoinsThroughPresentationForms) {
     EXPECT_EQ(apart[2].srcX * 10000 + apart[2].srcY, cell("\xEF\xBA\x8F"));
 }
 
+TEST_F(Clusters, UnshapedCharactersAreThoseAShaperWouldSetRight) {
+    const auto unshaped = [&](const char* text) {
+        std::vector<char32_t> out(SpriteFontUnshapedCharacters(font_, text, nullptr, 0));
+        SpriteFontUnshapedCharacters(font_, text, out.data(), out.size());
+        return out;
+    };
+    EXPECT_TRUE(unshaped("abc e" ACUTE).empty());  // Latin with a mark needs no shaper
+    // Hebrew letters need none; their points do.
+    EXPECT_EQ(unshaped(ALEF SEGOL ALEF), std::vector<char32_t>{U'\u05B6'});
+    // Beh has its initial and isolated forms here but not its final or medial ones; lam only its isolated.
+    EXPECT_EQ(unshaped("\xD8\xA8\xD9\x84"), (std::vector<char32_t>{U'\u0628', U'\u0644'}));
+    // Characters no font has are the missing characters' list, not this one.
+    EXPECT_TRUE(unshaped("\xE0\xA4\x95").empty());
+    EXPECT_EQ(SpriteFontMissingCharacters(font_, "\xE0\xA4\x95", nullptr, 0), 1u);
+    EXPECT_EQ(SpriteFontUnshapedCharacters(font_, nullptr, nullptr, 0), 0u);
+    EXPECT_EQ(SpriteFontUnshapedCharacters(0, "a", nullptr, 0), 0u);
+}
+
 }  // namespace

@@ -56,6 +56,7 @@
 //     GetSpriteFontMetrics; fonts of code points: SpriteFontHasGlyph,
 //     SpriteFontKerningUtf32, SetSpriteFontFallbacks,
 //     SetSpriteFontMissingGlyph, SpriteFontMissingCharacters,
+//     SpriteFontUnshapedCharacters,
 //     UnloadSpriteFont, SetSpriteFontKerning
 //
 // The older names below are one-line forms over the call shape:
