@@ -81,7 +81,7 @@ public:
             out[i] = ShapedGlyph{info[k].codepoint, info[k].cluster, pos[k].x_advance,
                                  pos[k].x_offset, pos[k].y_offset};
         }
-        return n;
+        return count;  // all of them, as the engine's own queries count
     }
 
     void Clear() noexcept {
@@ -173,7 +173,8 @@ private:
                            static_cast<int>(run.end - run.begin));
         hb_buffer_set_direction(buffer_, run.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_set_script(buffer_, hb_script_from_iso15924_tag(run.script));
-        hb_buffer_set_language(buffer_, hb_language_get_default());
+        // No language: the same glyphs whatever the program's locale.
+        hb_buffer_set_language(buffer_, hb_language_from_string("und", 3));
         hb_buffer_set_cluster_level(buffer_, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
         hb_shape(face.font, buffer_, nullptr, 0);
         return hb_buffer_allocation_successful(buffer_) && hb_buffer_get_length(buffer_) != 0;

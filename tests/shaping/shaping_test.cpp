@@ -235,12 +235,14 @@ TEST_F(Shaping, RefusesWhatItCannotShapeAndFollowsReloads) {
         UnloadSpriteFont(8);
     }
 
-    // Fewer slots than glyphs: the first ones, never more than asked.
+    // Fewer slots than glyphs: the first ones written, never more, and all counted.
     const std::size_t all = shaper.Shape(good, nullptr, 0);
     ASSERT_GT(all, 2u);
     ShapedGlyph two[3] = {};
     two[2].glyph = 0xDEAD;
-    EXPECT_EQ(shaper.Shape(good, two, 2), 2u);
+    EXPECT_EQ(shaper.Shape(good, two, 2), all);
+    EXPECT_EQ(two[0].glyph, out[0].glyph);
+    EXPECT_EQ(two[1].glyph, out[1].glyph);
     EXPECT_EQ(two[2].glyph, 0xDEADu);
 
     // The same id, another font: its own glyphs, not the unloaded one's.

@@ -10,6 +10,8 @@
 //   #include <spritefont/sprite_font_shaping.h>
 //   EnableSpriteFontShaping();
 //
+// Runs are shaped with no language set (the script alone picks the
+// features), so the glyphs do not change with the program's locale.
 // Not thread-safe, like the rest of the engine.
 #pragma once
 
