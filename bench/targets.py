@@ -22,7 +22,7 @@ import statistics
 import sys
 
 GLYPHS = ("160", "10000", "100000")
-PER_ITEM = ("per_glyph", "per_hit")  # counters of seconds per item (kInvert rates)
+PER_ITEM = ("per_glyph", "per_hit", "per_char")  # counters of seconds per item (kInvert rates)
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 DECORATION = re.compile(r"^(iterations:\d+|repeats:\d+|min_time:[\d.]+|manual_time|real_time|process_time)$")
 
@@ -279,6 +279,14 @@ def main(argv):
     s.heading("Markup read as the walk goes: a tagged line against the plain line (per glyph)")
     for n in GLYPHS:
         s.ratio(f"markup on / plain UTF-8 line, {n} glyphs", f"game/markup/{n}", f"game/plain/{n}", 1.15)
+
+    s.heading("Shaping a fresh 2,000-character paragraph (per character): the engine's wrapped block "
+              "(bidi, itemisation, HarfBuzz, line breaks) against bare HarfBuzz and libraqm")
+    for lang in ("arabic", "devanagari"):
+        s.ratio(f"engine block / bare hb_shape of one run, {lang}", f"shaping/engine/{lang}",
+                f"shaping/harfbuzz/{lang}", 3.0, field="per_char", unit="ns/char")
+        s.ratio(f"engine block / libraqm (bidi + shaping), {lang}", f"shaping/engine/{lang}",
+                f"shaping/raqm/{lang}", 1.0, field="per_char", unit="ns/char")
 
     perf_tests(s, perf)
     s.print()

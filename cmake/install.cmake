@@ -2,6 +2,7 @@
 #   find_package(SpriteFont REQUIRED)
 #   target_link_libraries(app PRIVATE SpriteFont::platform)   # or SpriteFont::engine alone
 #   target_link_libraries(app PRIVATE SpriteFont::bmfont)     # LoadBMFont
+#   target_link_libraries(app PRIVATE SpriteFont::shaping)    # EnableSpriteFontShaping
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -30,6 +31,11 @@ set(spritefont_installed spritefont_engine spritefont_platform_io spritefont_pla
 if(TARGET spritefont_bmfont)
   target_include_directories(spritefont_bmfont PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   list(APPEND spritefont_installed spritefont_toolkit spritefont_bmfont)
+endif()
+# Shaping through HarfBuzz (EnableSpriteFontShaping), where it was built.
+if(TARGET spritefont_shaping)
+  target_include_directories(spritefont_shaping PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  list(APPEND spritefont_installed spritefont_shaping)
 endif()
 install(TARGETS ${spritefont_installed} EXPORT SpriteFontTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -43,6 +43,27 @@ std::size_t TableLength(hb_face_t* face, hb_tag_t tag) {
     return length;
 }
 
+// A character and what a shaper may break it into before it looks the
+// pieces up in the cmap: the canonical decompositions, and Thai and Lao
+// sara am, which the shaper always splits into nikhahit and sara aa. Without
+// the pieces in the cut-down cmap they would shape to the missing glyph.
+void AddWithParts(hb_set_t* unicodes, std::uint32_t c, int depth = 0) {
+    hb_set_add(unicodes, c);
+    if (depth > 4) return;  // canonical decompositions are a few levels deep at most
+    if (c == 0x0E33) {
+        hb_set_add(unicodes, 0x0E4D);
+        hb_set_add(unicodes, 0x0E32);
+    } else if (c == 0x0EB3) {
+        hb_set_add(unicodes, 0x0ECD);
+        hb_set_add(unicodes, 0x0EB2);
+    }
+    hb_codepoint_t a = 0, b = 0;
+    if (hb_unicode_decompose(hb_unicode_funcs_get_default(), c, &a, &b)) {
+        AddWithParts(unicodes, a, depth + 1);
+        if (b != 0) AddWithParts(unicodes, b, depth + 1);
+    }
+}
+
 }  // namespace
 
 bool ShapingAvailable() { return true; }
@@ -59,7 +80,7 @@ MakeStatus ShapeClosure(std::span<const std::uint8_t> faceFile, std::span<const 
     hb.input = hb_subset_input_create_or_fail();
     if (hb.input == nullptr) return Fail(MakeError::FaceUnusable, "HarfBuzz's subsetter does not start");
     hb_set_t* unicodes = hb_subset_input_unicode_set(hb.input);
-    for (std::uint32_t c : characters) hb_set_add(unicodes, c);
+    for (std::uint32_t c : characters) AddWithParts(unicodes, c);
     // Every feature and script: a shaper may turn on any of them.
     for (hb_subset_sets_t which : {HB_SUBSET_SETS_LAYOUT_FEATURE_TAG, HB_SUBSET_SETS_LAYOUT_SCRIPT_TAG}) {
         hb_set_t* set = hb_subset_input_set(hb.input, which);

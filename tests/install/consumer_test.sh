@@ -76,3 +76,21 @@ if [ -f "$real" ]; then
 else
   echo "consumer_test: $real is absent; load_bmfont built but not run"
 fi
+
+# Shaping through the installed SpriteFont::shaping, on a font the installed
+# maker bakes for shaping from Noto Sans Arabic.
+arabic=/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf
+if [ -f "$work/prefix/lib/libspritefont_shaping.a" ] || [ -f "$work/prefix/lib64/libspritefont_shaping.a" ]; then
+  cmake -S "$source/tests/install/shaping_consumer" -B "$work/shaping" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+  cmake --build "$work/shaping"
+  if [ -x "$work/prefix/bin/spritefont_make" ] && [ -f "$arabic" ]; then
+    printf 'لا' > "$work/lam_alef.txt"
+    "$work/prefix/bin/spritefont_make" --size 24 --shaping --chars-file "$work/lam_alef.txt" "$arabic" \
+      "$work/lam_alef.sf3d" >/dev/null 2>&1
+    "$work/shaping/shape_report" "$work/lam_alef.sf3d"
+  else
+    echo "consumer_test: no maker or no Noto Sans Arabic: shape_report built but not run"
+  fi
+else
+  echo "consumer_test: SpriteFont::shaping is not installed (no HarfBuzz): skipped"
+fi

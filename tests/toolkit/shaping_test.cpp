@@ -78,8 +78,8 @@ TEST_F(ShapingFonts, BakedFontsShapeLikeTheirFaces) {
         {"NotoSansDevanagari-Regular.ttf", "क्षत्रिय र्क", {"क्षत्रिय", "र्क", "क्ष"}, {"क्ष", "र्क"}},
         // Points placed by GPOS on the letters' own glyphs.
         {"NotoSansHebrew-Regular.ttf", "שָׁלוֹם בְּ", {"שָׁלוֹם", "בְּ"}, {}},
-        // A tone mark over a tall consonant's vowel takes a shifted form.
-        {"NotoSansThai-Regular.ttf", "ปี่ที่สวัสดี", {"ปี่", "ที่", "สวัสดี"}, {"ปี่"}},
+        // A tone mark over a tall consonant's vowel takes a shifted form; sara am is split into two glyphs.
+        {"NotoSansThai-Regular.ttf", "ปี่ที่สวัสดีน้ำ", {"ปี่", "ที่", "สวัสดี", "น้ำ"}, {"ปี่"}},
     };
     for (const Script& script : scripts) {
         SCOPED_TRACE(script.face);

@@ -15,6 +15,9 @@
 #include "file_io.h"
 #include "font_check.h"
 #include "specimen.h"
+#if SPRITEFONT_INSPECT_SHAPING
+#include <spritefont/sprite_font_shaping.h>
+#endif
 
 namespace {
 
@@ -23,7 +26,7 @@ const char kUsage[] =
     "       spritefont_inspect FONT.sf3d --json\n"
     "       spritefont_inspect FONT.sf3d --extract-page N OUT.png\n"
     "       spritefont_inspect FONT.sf3d --specimen OUT.png --text TEXT\n"
-    "                          [style options] [block options] [--utf8] [--nearest] [--codepage NAME]\n"
+    "                          [style options] [block options] [--utf8] [--nearest] [--shaping] [--codepage NAME]\n"
     "\n"
     "Checks the packed font: the magic, the atlas length against the file, that\n"
     "the atlas PNG decodes and has alpha, that the glyph records are ended,\n"
@@ -56,6 +59,8 @@ const char kUsage[] =
     "  --utf8             TEXT is UTF-8, converted to the code page\n"
     "  --size S           style size (default 1)\n"
     "  --nearest          sample the atlas nearest, not bilinear (pixel fonts)\n"
+    "  --shaping          shape the text with HarfBuzz from the layout tables of\n"
+    "                     a font made with spritefont_make --shaping\n"
     "  --rotation R       style rotation in degrees (default 0)\n"
     "  --arc A            style arc in degrees (default 0)\n"
     "  --transparency T   style transparency, 0..255 (default 255)\n"
@@ -92,6 +97,7 @@ int main(int argc, char** argv) {
     bool table = false, kerningTable = false, haveText = false, codePageGiven = false;
     bool blockArc = false;  // --arc or --max-length, which blocks do not take
     bool json = false;
+    bool shaping = false;
     std::int32_t extractPage = -1;
     std::string extractPath;
     std::string styleOption;
@@ -132,6 +138,10 @@ int main(int argc, char** argv) {
         }
         if (arg == "--nearest") {
             style.nearest = true;
+            continue;
+        }
+        if (arg == "--shaping") {
+            shaping = true;
             continue;
         }
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
@@ -213,6 +223,12 @@ int main(int argc, char** argv) {
     if (style.asBlock && blockArc) return Usage("--arc and --max-length apply to one line, not to a block (--wrap, --align, --max-lines)");
     if (specimenPath.empty() && !styleOption.empty()) return Usage(styleOption + " applies to --specimen only");
     if (specimenPath.empty() && style.utf8) return Usage("--utf8 applies to --specimen only");
+    if (specimenPath.empty() && shaping) return Usage("--shaping applies to --specimen only");
+#if SPRITEFONT_INSPECT_SHAPING
+    if (shaping) EnableSpriteFontShaping();
+#else
+    if (shaping) return Usage("--shaping needs HarfBuzz, which this build has not");
+#endif
     if (style.circle > 0.0f && style.asBlock) return Usage("--circle sets one line, not a block");
     if (json && (table || kerningTable || !specimenPath.empty()))
         return Usage("--json prints everything on its own; no --table, --kerning or --specimen with it");

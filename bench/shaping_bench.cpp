@@ -1,0 +1,215 @@
+// Shaping a paragraph, ns per character, side by side in one run:
+//   shaping/engine/L    - MeasureTextCall of a 2,000-character paragraph as
+//                         a block wrapped at 600 pixels, through the HarfBuzz
+//                         shaper: bidi, itemisation, shaping, line breaking.
+//                         Every call takes another paragraph (the same words
+//                         in another order, more of them than the cache of
+//                         shaped texts holds), so each is shaped afresh;
+//   shaping/harfbuzz/L  - hb_shape of the same paragraphs as one run, one
+//                         buffer and one font kept from call to call;
+//   shaping/raqm/L      - libraqm: a new raqm object per paragraph, bidi and
+//                         shaping (raqm_layout), its glyphs read back.
+// L is arabic or devanagari; fonts baked from Noto Sans Arabic and Noto Sans
+// Devanagari (fonts-noto-core) with the paragraphs' characters; HarfBuzz and
+// raqm shape from the face files themselves.
+#include <benchmark/benchmark.h>
+
+#include <hb.h>
+#include <raqm.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "code_page_names.h"
+#include "file_io.h"
+#include "truetype.h"
+#include <spritefont/sprite_font.h>
+#include <spritefont/sprite_font_shaping.h>
+
+namespace {
+
+constexpr std::size_t kCharacters = 2000;
+constexpr std::size_t kVariants = 96;  // more than the 64 texts the cache of shaped texts keeps
+constexpr std::int32_t kWrap = 600;
+
+struct Language {
+    const char* name;
+    const char* face;
+    std::vector<std::string> words;
+};
+
+const Language kLanguages[] = {
+    {"arabic", "/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf",
+     {"مرحبا", "بالعالم", "هذا", "نص", "عربي", "طويل", "للاختبار", "يتكون", "من", "كلمات", "كثيرة", "لا",
+      "بِسْمِ", "اللَّهِ", "الرَّحْمَنِ", "الرَّحِيمِ", "والكتابة", "تتصل", "حروفها", "في", "الكلمة", "الواحدة"}},
+    {"devanagari", "/usr/share/fonts/truetype/noto/NotoSansDevanagari-Regular.ttf",
+     {"यह", "एक", "लंबा", "हिंदी", "अनुच्छेद", "है", "जिसमें", "क्षत्रिय", "धर्म", "और", "संयुक्ताक्षर", "हैं",
+      "नमस्ते", "दुनिया", "प्रकाश", "विद्यालय", "स्त्री", "कृष्ण", "श्रेष्ठ", "द्वार", "शब्द", "किताब"}},
+};
+
+std::size_t CountCharacters(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// kVariants paragraphs of about kCharacters characters: the words in a
+// different order each, so no two texts are alike.
+std::vector<std::string> Paragraphs(const Language& language) {
+    std::vector<std::string> out;
+    const std::size_t n = language.words.size();
+    for (std::size_t v = 0; v < kVariants; ++v) {
+        std::string text;
+        for (std::size_t i = 0; CountCharacters(text) < kCharacters; ++i) {
+            std::string word = language.words[(i * (v % (n - 1) + 1) + v) % n];
+            if (!text.empty()) word = " " + word;
+            if (CountCharacters(text) + CountCharacters(word) > kCharacters) break;
+            text += word;
+        }
+        while (CountCharacters(text) < kCharacters) text += ' ';
+        out.push_back(std::move(text));
+    }
+    return out;
+}
+
+struct Prepared {
+    std::vector<std::string> paragraphs;
+    std::vector<std::uint8_t> face, block;
+    FontId font = 0;
+    std::string error;
+};
+
+Prepared& PreparedFor(const Language& language) {
+    static std::map<std::string, std::unique_ptr<Prepared>> cache;
+    auto& slot = cache[language.name];
+    if (slot) return *slot;
+    slot = std::make_unique<Prepared>();
+    Prepared& p = *slot;
+    p.paragraphs = Paragraphs(language);
+    std::string why;
+    if (!std::filesystem::exists(language.face) || !sftools::ReadFile(language.face, &p.face, &why)) {
+        p.error = std::string(language.face) + " is not installed (fonts-noto-core)";
+        return p;
+    }
+    const auto characters = sftools::Utf8Characters(p.paragraphs[0], &why);
+    font_maker::Style style;
+    style.pixelSize = 24;
+    std::vector<std::string> notes;
+    if (!characters || !font_maker::MakeFaceBlock(p.face, style, CodePageWindows1252, true, {},
+                                                  font_maker::Packing::Tight, &p.block, &notes, *characters, 0, {},
+                                                  true).ok()) {
+        p.error = "the font could not be baked for shaping";
+        return p;
+    }
+    InitSpriteFonts();
+    p.font = LoadSpriteFont(AutoId, p.block.data(), p.block.size());
+    if (p.font == 0) p.error = "the baked font does not load";
+    return p;
+}
+
+void SetCounters(benchmark::State& state, std::size_t characters) {
+    state.counters["characters"] = benchmark::Counter(static_cast<double>(characters));
+    state.counters["per_char"] = benchmark::Counter(static_cast<double>(characters),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+
+void BM_Engine(benchmark::State& state, const Language* language) {
+    Prepared& p = PreparedFor(*language);
+    if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
+    EnableSpriteFontShaping();
+    TextStyle style;
+    TextCall call;
+    call.font = p.font;
+    call.style = &style;
+    call.layout.kind = TextLayoutBlock;
+    call.layout.block.wrapWidth = kWrap;
+    const auto before = GetSpriteFontShapingStats();
+    std::size_t v = 0;
+    std::int32_t lines = 0;
+    for (auto _ : state) {
+        call.text = p.paragraphs[v].c_str();
+        v = (v + 1) % kVariants;
+        const TextExtent extent = MeasureTextCall(call);
+        lines = extent.lines;
+        benchmark::DoNotOptimize(extent);
+    }
+    const auto after = GetSpriteFontShapingStats();
+    DisableSpriteFontShaping();
+    if (after.hits != before.hits) return state.SkipWithError("a paragraph was found in the cache");
+    if (after.runs == before.runs) return state.SkipWithError("nothing was shaped");
+    state.counters["lines"] = benchmark::Counter(lines);
+    SetCounters(state, kCharacters);
+}
+
+void BM_HarfBuzz(benchmark::State& state, const Language* language) {
+    Prepared& p = PreparedFor(*language);
+    if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(p.face.data()), static_cast<unsigned>(p.face.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_font_t* font = hb_font_create(face);
+    hb_buffer_t* buffer = hb_buffer_create();
+    std::size_t v = 0;
+    for (auto _ : state) {
+        const std::string& text = p.paragraphs[v];
+        v = (v + 1) % kVariants;
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0, -1);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font, buffer, nullptr, 0);
+        benchmark::DoNotOptimize(hb_buffer_get_length(buffer));
+    }
+    hb_buffer_destroy(buffer);
+    hb_font_destroy(font);
+    hb_face_destroy(face);
+    hb_blob_destroy(blob);
+    SetCounters(state, kCharacters);
+}
+
+void BM_Raqm(benchmark::State& state, const Language* language) {
+    Prepared& p = PreparedFor(*language);
+    if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0 ||
+        FT_New_Memory_Face(library, p.face.data(), static_cast<FT_Long>(p.face.size()), 0, &face) != 0)
+        return state.SkipWithError("FreeType does not open the face");
+    FT_Set_Char_Size(face, 0, 24 * 64, 0, 0);
+    std::size_t v = 0;
+    bool failed = false;
+    for (auto _ : state) {
+        const std::string& text = p.paragraphs[v];
+        v = (v + 1) % kVariants;
+        raqm_t* rq = raqm_create();
+        failed |= !raqm_set_text_utf8(rq, text.data(), text.size()) || !raqm_set_freetype_face(rq, face) ||
+                  !raqm_set_par_direction(rq, RAQM_DIRECTION_DEFAULT) || !raqm_layout(rq);
+        std::size_t count = 0;
+        benchmark::DoNotOptimize(raqm_get_glyphs(rq, &count));
+        benchmark::DoNotOptimize(count);
+        raqm_destroy(rq);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    if (failed) return state.SkipWithError("raqm could not lay the paragraph out");
+    SetCounters(state, kCharacters);
+}
+
+[[maybe_unused]] const int registered = [] {
+    for (const Language& language : kLanguages) {
+        const std::string name = language.name;
+        benchmark::RegisterBenchmark(("shaping/engine/" + name).c_str(), BM_Engine, &language)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("shaping/harfbuzz/" + name).c_str(), BM_HarfBuzz, &language)->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("shaping/raqm/" + name).c_str(), BM_Raqm, &language)->Unit(benchmark::kMicrosecond);
+    }
+    return 0;
+}();
+
+}  // namespace

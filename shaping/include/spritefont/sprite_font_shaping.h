@@ -1,0 +1,29 @@
+// sprite_font_shaping.h - shaping through HarfBuzz (SpriteFont::shaping).
+//
+// Fonts baked for shaping (spritefont_make --shaping) carry the glyphs their
+// characters shape to and the face's layout tables. With shaping enabled,
+// runs of Arabic, Hebrew points, Devanagari and the other Indic scripts and
+// Thai marks in such fonts take the glyphs HarfBuzz gives from those tables:
+// joined forms, ligatures, conjuncts and reordered vowels, marks placed on
+// their bases. Fonts without tables draw as before.
+//
+//   #include <spritefont/sprite_font_shaping.h>
+//   EnableSpriteFontShaping();
+//
+// Runs are shaped with no language set (the script alone picks the
+// features), so the glyphs do not change with the program's locale.
+// Not thread-safe, like the rest of the engine.
+#pragma once
+
+#include <spritefont/sprite_font_shaper.h>
+
+// Sets the HarfBuzz shaper as the engine's (SetSpriteFontShaper); true once
+// it is set. Texts kept with another shaper, or none, lay out again.
+bool EnableSpriteFontShaping() noexcept;
+// Back to no shaper (when the HarfBuzz one is set), and frees what it held
+// for each font.
+void DisableSpriteFontShaping() noexcept;
+// Whether the HarfBuzz shaper is the one set.
+bool SpriteFontShapingEnabled() noexcept;
+// The HarfBuzz shaper itself, to set or wrap by hand.
+SpriteFontShaper& HarfBuzzSpriteFontShaper() noexcept;

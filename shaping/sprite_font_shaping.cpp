@@ -1,0 +1,210 @@
+// The HarfBuzz shaper: a face per font over the layout tables baked into
+// it, shaping in face units (the engine turns them into pixels).
+#include <spritefont/sprite_font_shaping.h>
+
+#include <hb.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <new>
+#include <string>
+#include <unordered_map>
+
+namespace {
+
+// Runs longer than this (in glyphs) are refused rather than shaped: no text
+// the engine lays out comes near it, and a count past it is a fault.
+constexpr unsigned kMaxGlyphs = 1u << 20;
+
+constexpr std::uint32_t Tag(char a, char b, char c, char d) noexcept {
+    return std::uint32_t{static_cast<unsigned char>(a)} << 24 | std::uint32_t{static_cast<unsigned char>(b)} << 16 |
+           std::uint32_t{static_cast<unsigned char>(c)} << 8 | std::uint32_t{static_cast<unsigned char>(d)};
+}
+
+// The tables a face is made of (what a font baked for shaping keeps).
+constexpr std::uint32_t kTags[] = {Tag('c', 'm', 'a', 'p'), Tag('h', 'e', 'a', 'd'), Tag('m', 'a', 'x', 'p'),
+                                   Tag('h', 'h', 'e', 'a'), Tag('h', 'm', 't', 'x'), Tag('G', 'S', 'U', 'B'),
+                                   Tag('G', 'P', 'O', 'S'), Tag('G', 'D', 'E', 'F'), Tag('O', 'S', '/', '2')};
+constexpr std::size_t kCmap = 0, kHead = 1, kMaxp = 2;
+
+// HarfBuzz asks for tables one at a time; they are the font's own bytes,
+// kept while it stays loaded, so the blobs borrow them.
+hb_blob_t* TableOfFont(hb_face_t*, hb_tag_t tag, void* user) {
+    const FontId font = reinterpret_cast<FontId>(user);
+    std::size_t size = 0;
+    const void* data = SpriteFontLayoutTable(font, tag, &size);
+    if (data == nullptr || size == 0 || size > std::numeric_limits<unsigned>::max()) return nullptr;
+    return hb_blob_create(static_cast<const char*>(data), static_cast<unsigned>(size), HB_MEMORY_MODE_READONLY,
+                          nullptr, nullptr);
+}
+
+class HarfBuzzShaper final : public SpriteFontShaper {
+public:
+    ~HarfBuzzShaper() { Clear(); }
+
+    bool Shapes(FontId font) noexcept override { return FaceOf(font) != nullptr; }
+
+    std::size_t Shape(const ShapingRun& run, ShapedGlyph* out, std::size_t capacity) noexcept override {
+        if (run.text == nullptr || run.begin >= run.end || run.end > run.length ||
+            run.length > static_cast<std::size_t>(std::numeric_limits<int>::max()))
+            return 0;
+        Face* face = FaceOf(run.font);
+        if (face == nullptr) return 0;
+        // The count comes first, then the glyphs, for the same run: shape
+        // once and hand the second call what the first made (the bytes
+        // compared too: a caller may reuse its buffer for another text).
+        if (!(lastValid_ && last_.font == run.font && last_.begin == run.begin && last_.end == run.end &&
+              last_.script == run.script && last_.rightToLeft == run.rightToLeft && lastText_.size() == run.length &&
+              std::memcmp(lastText_.data(), run.text, run.length) == 0)) {
+            lastValid_ = false;
+            if (!ShapeRun(*face, run)) return 0;
+            try {
+                lastText_.assign(run.text, run.length);
+                last_ = run;
+                lastValid_ = true;
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer_, &count);
+        const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer_, &count);
+        if (count == 0 || count > kMaxGlyphs || info == nullptr || pos == nullptr) return 0;
+        if (capacity == 0 || out == nullptr) return count;
+        const std::size_t n = std::min<std::size_t>(count, capacity);
+        // HarfBuzz gives a right-to-left run in the order it shows in; the
+        // engine wants text order.
+        const bool reverse = run.rightToLeft;
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t k = reverse ? count - 1 - i : i;
+            out[i] = ShapedGlyph{info[k].codepoint, info[k].cluster, pos[k].x_advance,
+                                 pos[k].x_offset, pos[k].y_offset};
+        }
+        return count;  // all of them, as the engine's own queries count
+    }
+
+    void Clear() noexcept {
+        for (auto& [id, face] : faces_) Release(face);
+        faces_.clear();
+        lastValid_ = false;
+        if (buffer_ != nullptr) hb_buffer_destroy(buffer_);
+        buffer_ = nullptr;
+    }
+
+private:
+    // Where each of the font's tables is: the face borrows them, so it is
+    // made again when any moved (the font was unloaded, or loaded again).
+    struct Where {
+        const void* data[std::size(kTags)] = {};
+        std::size_t size[std::size(kTags)] = {};
+        bool operator==(const Where&) const = default;
+    };
+    static Where WhereOf(FontId id) noexcept {
+        Where w;
+        for (std::size_t i = 0; i < std::size(kTags); ++i) w.data[i] = SpriteFontLayoutTable(id, kTags[i], &w.size[i]);
+        return w;
+    }
+
+    struct Face {
+        Where tables;                  // where the font's tables were when the face was made
+        hb_face_t* face = nullptr;
+        hb_font_t* font = nullptr;     // null: the font cannot be shaped
+    };
+
+    static void Release(Face& f) noexcept {
+        if (f.font != nullptr) hb_font_destroy(f.font);
+        if (f.face != nullptr) hb_face_destroy(f.face);
+        f = Face{};
+    }
+
+    // The font's face, made once; made again when its tables moved (the id
+    // was unloaded and loaded again). Null for a font without the tables.
+    Face* FaceOf(FontId id) noexcept {
+        const Where where = WhereOf(id);
+        try {
+            auto found = faces_.find(id);
+            if (found != faces_.end()) {
+                if (found->second.tables == where) return found->second.font != nullptr ? &found->second : nullptr;
+                Release(found->second);
+                if (last_.font == id) lastValid_ = false;
+            } else {
+                found = faces_.emplace(id, Face{}).first;
+            }
+            Face& f = found->second;
+            f.tables = where;
+            // cmap, head and maxp at least: characters to glyphs, the units, the glyph count.
+            if (where.data[kCmap] == nullptr || where.data[kHead] == nullptr || where.data[kMaxp] == nullptr)
+                return nullptr;
+            f.face = hb_face_create_for_tables(TableOfFont, reinterpret_cast<void*>(id), nullptr);
+            const unsigned upem = hb_face_get_upem(f.face);
+            if (hb_face_get_glyph_count(f.face) == 0 || upem == 0) {
+                Release(f);
+                f.tables = where;
+                return nullptr;
+            }
+            f.font = hb_font_create(f.face);
+            // Face units: the engine scales them by the font's own advances.
+            hb_font_set_scale(f.font, static_cast<int>(upem), static_cast<int>(upem));
+            if (hb_font_get_face(f.font) != f.face) {  // the empty font: out of memory
+                Release(f);
+                f.tables = where;
+                return nullptr;
+            }
+            return &f;
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
+    }
+
+    bool ShapeRun(Face& face, const ShapingRun& run) noexcept {
+        if (buffer_ == nullptr) {
+            buffer_ = hb_buffer_create();
+            if (!hb_buffer_allocation_successful(buffer_)) {
+                hb_buffer_destroy(buffer_);
+                buffer_ = nullptr;
+                return false;
+            }
+        }
+        hb_buffer_clear_contents(buffer_);
+        // The whole text goes in, the run marked as the item, so that the
+        // characters either side join and reorder as they would.
+        hb_buffer_add_utf8(buffer_, run.text, static_cast<int>(run.length), run.begin,
+                           static_cast<int>(run.end - run.begin));
+        hb_buffer_set_direction(buffer_, run.rightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_script(buffer_, hb_script_from_iso15924_tag(run.script));
+        // No language: the same glyphs whatever the program's locale.
+        hb_buffer_set_language(buffer_, hb_language_from_string("und", 3));
+        hb_buffer_set_cluster_level(buffer_, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
+        hb_shape(face.font, buffer_, nullptr, 0);
+        return hb_buffer_allocation_successful(buffer_) && hb_buffer_get_length(buffer_) != 0;
+    }
+
+    std::unordered_map<FontId, Face> faces_;
+    hb_buffer_t* buffer_ = nullptr;
+    ShapingRun last_{};
+    std::string lastText_;
+    bool lastValid_ = false;
+};
+
+HarfBuzzShaper& TheShaper() noexcept {
+    static HarfBuzzShaper shaper;
+    return shaper;
+}
+
+}  // namespace
+
+SpriteFontShaper& HarfBuzzSpriteFontShaper() noexcept { return TheShaper(); }
+
+bool EnableSpriteFontShaping() noexcept {
+    if (GetSpriteFontShaper() != &TheShaper()) SetSpriteFontShaper(&TheShaper());
+    return true;
+}
+
+void DisableSpriteFontShaping() noexcept {
+    if (GetSpriteFontShaper() != &TheShaper()) return;
+    SetSpriteFontShaper(nullptr);
+    TheShaper().Clear();
+}
+
+bool SpriteFontShapingEnabled() noexcept { return GetSpriteFontShaper() == &TheShaper(); }

@@ -1,0 +1,387 @@
+// The HarfBuzz shaper on fonts baked for shaping: it shapes from the tables
+// in the font exactly as hb-shape does from the face file (goldens.txt), it
+// refuses what it cannot shape, and through the engine the shaped glyphs
+// reach quads, caret stops, the cache and kept texts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "code_page_names.h"
+#include "face_shaping.h"
+#include "file_io.h"
+#include "recording_platform.h"
+#include "truetype.h"
+#include <spritefont/sprite_font.h>
+#include <spritefont/sprite_font_shaping.h>
+
+namespace {
+
+using test_support::RecordingPlatform;
+using test_support::ScopedPlatform;
+
+const std::string kNoto = "/usr/share/fonts/truetype/noto/";
+const std::string kAmiri = "/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf";
+
+std::string FacePath(const std::string& name) { return name.rfind("Amiri", 0) == 0 ? kAmiri : kNoto + name; }
+
+constexpr std::uint32_t Tag(const char* s) {
+    return std::uint32_t{static_cast<unsigned char>(s[0])} << 24 | std::uint32_t{static_cast<unsigned char>(s[1])} << 16 |
+           std::uint32_t{static_cast<unsigned char>(s[2])} << 8 | std::uint32_t{static_cast<unsigned char>(s[3])};
+}
+
+struct Glyph {
+    std::uint32_t glyph, cluster;
+    std::int32_t advance, x, y;
+    bool operator==(const Glyph&) const = default;
+};
+
+std::string Show(const std::vector<Glyph>& glyphs) {
+    std::string s;
+    for (const Glyph& g : glyphs)
+        s += std::to_string(g.glyph) + "=" + std::to_string(g.cluster) + "@" + std::to_string(g.x) + "," +
+             std::to_string(g.y) + "+" + std::to_string(g.advance) + " ";
+    return s;
+}
+
+// hb-shape's "[g=c@x,y+a|...]" (the offsets only when not both 0).
+std::vector<Glyph> ParseGlyphs(const std::string& text) {
+    std::vector<Glyph> out;
+    std::string body = text.substr(1, text.size() - 2);
+    std::stringstream items(body);
+    std::string item;
+    while (std::getline(items, item, '|')) {
+        Glyph g{};
+        int read = 0;
+        if (item.find('@') != std::string::npos)
+            read = std::sscanf(item.c_str(), "%u=%u@%d,%d+%d", &g.glyph, &g.cluster, &g.x, &g.y, &g.advance) == 5;
+        else
+            read = std::sscanf(item.c_str(), "%u=%u+%d", &g.glyph, &g.cluster, &g.advance) == 3;
+        if (!read) return {};
+        out.push_back(g);
+    }
+    return out;
+}
+
+struct Golden {
+    std::string face, script, direction, before, text, after;
+    std::vector<Glyph> glyphs;  // as hb-shape prints them: in the order they show
+};
+
+std::vector<Golden> ReadGoldens() {
+    std::vector<Golden> goldens;
+    std::ifstream in(GOLDENS_FILE);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> fields;
+        std::stringstream s(line);
+        std::string field;
+        while (std::getline(s, field, '\t')) fields.push_back(field);
+        if (fields.size() != 7) continue;
+        goldens.push_back({fields[0], fields[1], fields[2], fields[3], fields[4], fields[5], ParseGlyphs(fields[6])});
+    }
+    return goldens;
+}
+
+// A face baked for shaping with just the characters of the texts, loaded.
+struct Baked {
+    std::vector<std::uint8_t> block;
+    FontId id = 0;
+};
+
+std::unique_ptr<Baked> Bake(const std::string& path, const std::string& texts, std::int32_t pixels, FontId id = AutoId) {
+    std::vector<std::uint8_t> face;
+    std::string why;
+    if (!sftools::ReadFile(path, &face, &why)) return nullptr;
+    auto characters = sftools::Utf8Characters(texts, &why);
+    if (!characters) return nullptr;
+    font_maker::Style style;
+    style.pixelSize = pixels;
+    auto baked = std::make_unique<Baked>();
+    std::vector<std::string> notes;
+    const auto status = font_maker::MakeFaceBlock(face, style, CodePageWindows1252, true, {}, font_maker::Packing::Tight,
+                                                  &baked->block, &notes, *characters, 0, {}, true);
+    if (!status.ok()) {
+        ADD_FAILURE() << path << ": " << status.message;
+        return nullptr;
+    }
+    SpriteFontLoadReport report;
+    baked->id = LoadSpriteFontChecked(id, baked->block.data(), baked->block.size(), &report);
+    if (baked->id == 0) {
+        ADD_FAILURE() << path << ": " << report.message;
+        return nullptr;
+    }
+    return baked;
+}
+
+std::vector<Glyph> ShapeRun(FontId font, const std::string& whole, std::size_t begin, std::size_t end,
+                            const std::string& script, bool rightToLeft) {
+    SpriteFontShaper& shaper = HarfBuzzSpriteFontShaper();
+    const ShapingRun run{font, whole.data(), whole.size(), static_cast<std::uint32_t>(begin),
+                         static_cast<std::uint32_t>(end), Tag(script.c_str()), rightToLeft};
+    const std::size_t count = shaper.Shape(run, nullptr, 0);
+    std::vector<ShapedGlyph> out(count);
+    if (count == 0 || shaper.Shape(run, out.data(), count) != count) return {};
+    std::vector<Glyph> glyphs;
+    for (const ShapedGlyph& g : out) glyphs.push_back({g.glyph, g.cluster, g.advance, g.offsetX, g.offsetY});
+    return glyphs;
+}
+
+class Shaping : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!font_maker::ShapingAvailable()) GTEST_SKIP() << "this build has no HarfBuzz subsetter";
+        InitSpriteFonts();
+    }
+    void TearDown() override { DisableSpriteFontShaping(); }
+    RecordingPlatform platform_;
+    ScopedPlatform scope_{&platform_};
+};
+
+// Every golden line: the font baked from the face with the texts' characters
+// shapes each run to hb-shape's glyphs, clusters, advances and offsets.
+TEST_F(Shaping, BakedFontsShapeAsHbShapeDoesFromTheFace) {
+    const std::vector<Golden> goldens = ReadGoldens();
+    ASSERT_GE(goldens.size(), 10u) << "cannot read " << GOLDENS_FILE;
+    std::map<std::string, std::string> textsOf;
+    for (const Golden& g : goldens) textsOf[g.face] += g.before + g.text + g.after;
+    std::size_t checked = 0;
+    for (const auto& [face, texts] : textsOf) {
+        SCOPED_TRACE(face);
+        if (!std::filesystem::exists(FacePath(face))) {
+            std::printf("skipped: %s is not installed (fonts-noto-core, fonts-hosny-amiri)\n", FacePath(face).c_str());
+            continue;
+        }
+        const auto baked = Bake(FacePath(face), texts, 16);
+        ASSERT_TRUE(baked);
+        EXPECT_TRUE(HarfBuzzSpriteFontShaper().Shapes(baked->id));
+        for (const Golden& g : goldens) {
+            if (g.face != face) continue;
+            SCOPED_TRACE(g.before + "[" + g.text + "]" + g.after);
+            ASSERT_FALSE(g.glyphs.empty());
+            const std::string whole = g.before + g.text + g.after;
+            const bool rtl = g.direction == "rtl";
+            std::vector<Glyph> expected = g.glyphs;
+            if (rtl) std::reverse(expected.begin(), expected.end());  // text order
+            for (Glyph& e : expected) e.cluster += static_cast<std::uint32_t>(g.before.size());
+            const auto got = ShapeRun(baked->id, whole, g.before.size(), g.before.size() + g.text.size(), g.script, rtl);
+            EXPECT_EQ(got, expected) << "got      " << Show(got) << "\nexpected " << Show(expected);
+            ++checked;
+        }
+        UnloadSpriteFont(baked->id);
+    }
+    if (checked == 0) GTEST_SKIP() << "none of the faces is installed";
+}
+
+// What the shaper cannot shape gives 0 glyphs, never a crash or a read past
+// the text; a font unloaded and another loaded under its id is shaped from
+// the new one's tables.
+TEST_F(Shaping, RefusesWhatItCannotShapeAndFollowsReloads) {
+    const std::string hebrew = kNoto + "NotoSansHebrew-Regular.ttf", arabic = kNoto + "NotoSansArabic-Regular.ttf";
+    if (!std::filesystem::exists(hebrew) || !std::filesystem::exists(arabic))
+        GTEST_SKIP() << "Noto Sans Hebrew or Arabic is not installed (fonts-noto-core)";
+    const std::string shalom = "שָׁלוֹם", salam = "سلام";
+    auto font = Bake(hebrew, shalom, 20, 7);
+    ASSERT_TRUE(font);
+    SpriteFontShaper& shaper = HarfBuzzSpriteFontShaper();
+    ShapedGlyph out[64];
+    const ShapingRun good{7, shalom.data(), shalom.size(), 0, static_cast<std::uint32_t>(shalom.size()), Tag("Hebr"), true};
+    ASSERT_GT(shaper.Shape(good, out, 64), 0u);
+
+    struct Bad {
+        const char* why;
+        ShapingRun run;
+    };
+    const Bad bad[] = {
+        {"no text", {7, nullptr, shalom.size(), 0, 4, Tag("Hebr"), true}},
+        {"run past the text", {7, shalom.data(), shalom.size(), 0, static_cast<std::uint32_t>(shalom.size() + 1), Tag("Hebr"), true}},
+        {"run starting past the text", {7, shalom.data(), shalom.size(), 100, 104, Tag("Hebr"), true}},
+        {"empty run", {7, shalom.data(), shalom.size(), 4, 4, Tag("Hebr"), true}},
+        {"backward run", {7, shalom.data(), shalom.size(), 6, 2, Tag("Hebr"), true}},
+        {"absurd length", {7, shalom.data(), std::size_t{1} << 40, 0, 4, Tag("Hebr"), true}},
+        {"unknown font", {12345, shalom.data(), shalom.size(), 0, 4, Tag("Hebr"), true}},
+        {"no font", {0, shalom.data(), shalom.size(), 0, 4, Tag("Hebr"), true}},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.why);
+        EXPECT_EQ(shaper.Shape(b.run, nullptr, 0), 0u);
+        EXPECT_EQ(shaper.Shape(b.run, out, 64), 0u);
+    }
+    EXPECT_FALSE(shaper.Shapes(12345));
+
+    // A font baked without tables is not one the shaper takes.
+    {
+        std::vector<std::uint8_t> face, block;
+        std::string why;
+        ASSERT_TRUE(sftools::ReadFile(hebrew, &face, &why));
+        const std::vector<std::uint32_t> chars = {0x05E9, 0x05B8};
+        font_maker::Style style;
+        style.pixelSize = 12;
+        std::vector<std::string> notes;
+        ASSERT_TRUE(font_maker::MakeFaceBlock(face, style, CodePageWindows1252, true, {}, font_maker::Packing::Tight,
+                                              &block, &notes, chars).ok());
+        ASSERT_NE(LoadSpriteFontChecked(8, block.data(), block.size(), nullptr), 0u);
+        EXPECT_FALSE(shaper.Shapes(8));
+        EXPECT_EQ(shaper.Shape({8, shalom.data(), shalom.size(), 0, 4, Tag("Hebr"), true}, out, 64), 0u);
+        UnloadSpriteFont(8);
+    }
+
+    // Fewer slots than glyphs: the first ones written, never more, and all counted.
+    const std::size_t all = shaper.Shape(good, nullptr, 0);
+    ASSERT_GT(all, 2u);
+    ShapedGlyph two[3] = {};
+    two[2].glyph = 0xDEAD;
+    EXPECT_EQ(shaper.Shape(good, two, 2), all);
+    EXPECT_EQ(two[0].glyph, out[0].glyph);
+    EXPECT_EQ(two[1].glyph, out[1].glyph);
+    EXPECT_EQ(two[2].glyph, 0xDEADu);
+
+    // The same id, another font: its own glyphs, not the unloaded one's.
+    UnloadSpriteFont(7);
+    EXPECT_FALSE(shaper.Shapes(7));
+    font.reset();
+    auto other = Bake(arabic, salam, 20, 7);
+    ASSERT_TRUE(other);
+    const auto again = ShapeRun(7, salam, 0, salam.size(), "Arab", true);
+    const auto fresh = [&] {
+        // A second id for the same font bytes, shaped from scratch.
+        const FontId id = LoadSpriteFontChecked(9, other->block.data(), other->block.size(), nullptr);
+        auto glyphs = ShapeRun(id, salam, 0, salam.size(), "Arab", true);
+        UnloadSpriteFont(9);
+        return glyphs;
+    }();
+    EXPECT_FALSE(again.empty());
+    EXPECT_EQ(again, fresh);
+    UnloadSpriteFont(7);
+}
+
+struct Line {
+    const char* face;
+    std::string text;
+    const char* script;
+    bool rightToLeft;
+};
+
+class ShapedText : public Shaping {
+protected:
+    std::vector<GlyphQuad> Quads(FontId font, const std::string& text) {
+        TextCall call;
+        call.font = font;
+        call.text = text.c_str();
+        call.style = &style_;
+        std::vector<GlyphQuad> quads(TextCallQuads(call, nullptr, 0));
+        quads.resize(TextCallQuads(call, quads.data(), quads.size()));
+        return quads;
+    }
+    std::vector<std::uint32_t> StopIndices(FontId font, const std::string& text) {
+        TextCall call;
+        call.font = font;
+        call.text = text.c_str();
+        call.style = &style_;
+        std::vector<CaretStop> stops(TextCallCaretStops(call, nullptr, 0));
+        stops.resize(TextCallCaretStops(call, stops.data(), stops.size()));
+        std::vector<std::uint32_t> at;
+        for (const CaretStop& s : stops) at.push_back(s.textIndex);
+        return at;
+    }
+    static std::vector<std::uint32_t> GlyphsOf(const std::vector<GlyphQuad>& quads) {
+        std::vector<std::uint32_t> glyphs;
+        for (const GlyphQuad& q : quads) glyphs.push_back(q.glyph);
+        return glyphs;
+    }
+    TextStyle style_{};
+};
+
+// Through the engine: the quads carry the shaped glyphs in the order they
+// show, the caret steps cluster by cluster, a text drawn twice is shaped
+// once, a kept text gives the same quads, and without the shaper the
+// characters' own glyphs come back.
+TEST_F(ShapedText, QuadsStopsCacheAndKeptTextsFollowTheShaper) {
+    const Line lines[] = {
+        {"NotoSansArabic-Regular.ttf", "مرحبا", "Arab", true},
+        {"NotoSansDevanagari-Regular.ttf", "क्षत्रिय", "Deva", false},
+        {"NotoSansHebrew-Regular.ttf", "שָׁלוֹם", "Hebr", true},
+    };
+    std::size_t checked = 0;
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.face);
+        if (!std::filesystem::exists(kNoto + line.face)) {
+            std::printf("skipped: %s%s is not installed (fonts-noto-core)\n", kNoto.c_str(), line.face);
+            continue;
+        }
+        const auto baked = Bake(kNoto + line.face, line.text, 32);
+        ASSERT_TRUE(baked);
+        const FontId font = baked->id;
+        DisableSpriteFontShaping();
+        const auto plain = Quads(font, line.text);
+        ASSERT_TRUE(EnableSpriteFontShaping());
+
+        // What the shaper makes of the whole text, in the order it shows.
+        auto shaped = ShapeRun(font, line.text, 0, line.text.size(), line.script, line.rightToLeft);
+        ASSERT_FALSE(shaped.empty());
+        std::set<std::uint32_t> clusters;
+        for (const Glyph& g : shaped) clusters.insert(g.cluster);
+        std::vector<std::uint32_t> visual;
+        for (const Glyph& g : shaped) visual.push_back(g.glyph);
+        if (line.rightToLeft) std::reverse(visual.begin(), visual.end());
+
+        const auto before = GetSpriteFontShapingStats();
+        const auto quads = Quads(font, line.text);
+        const auto afterFirst = GetSpriteFontShapingStats();
+        EXPECT_EQ(GlyphsOf(quads), visual);
+        EXPECT_NE(GlyphsOf(quads), GlyphsOf(plain));
+        EXPECT_GE(afterFirst.misses, before.misses + 1);
+
+        // A stop at each cluster's start and one at the end.
+        std::vector<std::uint32_t> expectedStops(clusters.begin(), clusters.end());
+        expectedStops.push_back(static_cast<std::uint32_t>(line.text.size()));
+        auto stops = StopIndices(font, line.text);
+        std::sort(stops.begin(), stops.end());
+        EXPECT_EQ(stops, expectedStops);
+
+        // Drawn again: found in the cache.
+        const auto second = Quads(font, line.text);
+        const auto afterSecond = GetSpriteFontShapingStats();
+        EXPECT_EQ(afterSecond.misses, afterFirst.misses);
+        EXPECT_GT(afterSecond.hits, afterFirst.hits);
+        EXPECT_EQ(GlyphsOf(second), GlyphsOf(quads));
+
+        // Kept: the same quads as the immediate call.
+        SpriteTextLayout layout;
+        const SpriteTextHandle kept = CreateSpriteText(font, line.text.c_str(), layout);
+        ASSERT_NE(kept, 0u);
+        std::vector<GlyphQuad> keptQuads(quads.size() + 8);
+        keptQuads.resize(SpriteTextQuads(kept, 0, 0, style_, keptQuads.data(), keptQuads.size()));
+        ASSERT_EQ(keptQuads.size(), quads.size());
+        for (std::size_t i = 0; i < quads.size(); ++i) {
+            EXPECT_EQ(keptQuads[i].glyph, quads[i].glyph) << i;
+            EXPECT_EQ(keptQuads[i].textIndex, quads[i].textIndex) << i;
+            for (int c = 0; c < 4; ++c) {
+                EXPECT_EQ(keptQuads[i].x[c], quads[i].x[c]) << i;
+                EXPECT_EQ(keptQuads[i].y[c], quads[i].y[c]) << i;
+            }
+        }
+
+        // Shaping off: the characters' own glyphs again, kept text too.
+        DisableSpriteFontShaping();
+        EXPECT_EQ(GlyphsOf(Quads(font, line.text)), GlyphsOf(plain));
+        std::vector<GlyphQuad> keptPlain(plain.size() + 8);
+        keptPlain.resize(SpriteTextQuads(kept, 0, 0, style_, keptPlain.data(), keptPlain.size()));
+        EXPECT_EQ(GlyphsOf(keptPlain), GlyphsOf(plain));
+        DestroySpriteText(kept);
+        UnloadSpriteFont(font);
+        ++checked;
+    }
+    if (checked == 0) GTEST_SKIP() << "none of the faces is installed";
+}
+
+}  // namespace
