@@ -8,17 +8,17 @@
 // are made from faces with the maker:
 //
 //   languages --text > lines.txt        the strings the game ships
-//   spritefont_make --size 20 --chars U+0020-U+017F,U+0370-U+03FF,U+0400-U+045F,U+0590-U+05FF,\
-//       U+0600-U+06FF,U+200C-U+200F,U+2026,U+FB50-U+FDFF,U+FE70-U+FEFF DejaVuSans.ttf main.sf3d
-//   spritefont_make --shaping --size 20 --chars U+0900-U+097F NotoSansDevanagari-Regular.ttf devanagari.sf3d
-//   spritefont_make --shaping --size 20 --chars U+0E00-U+0E7F NotoSansThai-Regular.ttf thai.sf3d
-//   spritefont_make --size 20 --chars-file lines.txt DroidSansFallbackFull.ttf cjk.sf3d
+//   spritefont_make --size 16 --chars U+0020-U+017F,U+0370-U+03FF,U+0400-U+045F,U+0590-U+05FF,U+0600-U+06FF,U+200C-U+200F,U+2026,U+FB50-U+FDFF,U+FE70-U+FEFF DejaVuSans.ttf main.sf3d
+//   spritefont_make --shaping --size 16 --chars U+0900-U+097F NotoSansDevanagari-Regular.ttf devanagari.sf3d
+//   spritefont_make --shaping --size 16 --chars U+0E00-U+0E7F NotoSansThai-Regular.ttf thai.sf3d
+//   spritefont_make --size 16 --chars-file lines.txt wqy-microhei.ttc cjk.sf3d
 //   languages main.sf3d devanagari.sf3d thai.sf3d cjk.sf3d [--frames N] [--check] [--save FILE.png]
 //
 // The first font is the one every line is drawn with, the others its
-// fallbacks in order. Devanagari and Thai marks sit where their own advance
-// puts them until a shaper is set (see SHAPING below); the two fonts are
-// baked with --shaping so that they are ready for it.
+// fallbacks in order (scripts/languages-fonts makes these four). Devanagari
+// and Thai marks sit where their own advance puts them until a shaper is
+// set (see SHAPING below); the two fonts are baked with --shaping so that
+// they are ready for it.
 //
 // Runs until the window is closed, or for N frames. --check exits 1 unless
 // every line's characters are in the fonts and every line drew inside its
@@ -38,9 +38,13 @@
 
 namespace {
 
-constexpr int kWidth = 800, kHeight = 1000;
+// The renderer's screen is 800 x 600: thirteen languages fit it in fonts
+// made at 16 pixels, with labels at three quarters of that.
+constexpr int kWidth = 800, kHeight = 600;
 constexpr int kMaxFonts = 8;
-constexpr int kLeft = 40, kTop = 14, kColumn = 720;
+constexpr int kLeft = 30, kTop = 8, kColumn = 740;
+constexpr int kLabelAdvance = 13, kGap = 5;
+constexpr float kLabelSize = 0.75f;
 constexpr std::uint32_t kLabelTint = 0x80C8F0;  // 0xBBGGRR: warm gold
 constexpr std::uint32_t kTextTint = 0xF4F0E8;
 
@@ -169,8 +173,8 @@ int main(int argc, char** argv) {
         std::int32_t y = kTop;
         for (const Line& line : kLines) {
             SetSpriteFontColor(main, kLabelTint);
-            DrawSpriteFontBlockUtf8(main, kLeft, y, line.language, -1.0f, 0.7f, label);
-            y += 17;
+            DrawSpriteFontBlockUtf8(main, kLeft, y, line.language, -1.0f, kLabelSize, label);
+            y += kLabelAdvance;
             SetSpriteFontColor(main, kTextTint);
             DrawSpriteFontBlockUtf8(main, kLeft, y, line.text, -1.0f, -1.0f, block);
             const TextBlockExtent extent = SpriteFontMeasureBlockUtf8(main, line.text, -1.0f, block);
@@ -182,7 +186,7 @@ int main(int argc, char** argv) {
                     ++failures;
                 }
             }
-            y += extent.height + 6;
+            y += extent.height + kGap;
         }
         screen->EndSprite3D();
         if (frame == 0 && savePath != nullptr) {
