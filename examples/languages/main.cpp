@@ -1,17 +1,28 @@
-// languages: one line of a game's dialogue in eight languages, each set by
-// one call, wrapped and justified. The Latin font (Latin, Greek, Cyrillic)
-// has a CJK font as its fallback, so Japanese, Chinese and Korean draw
-// through the same call. Fonts are made from faces with the maker:
+// languages: one line of a game's dialogue in thirteen languages, each set
+// by one call, wrapped and justified. The main font (Latin, Greek, Cyrillic,
+// Hebrew, Arabic with its presentation forms) has fallback fonts for
+// Devanagari, Thai and CJK, so every line draws through the same call.
+// Hebrew, Arabic and Persian read right to left: the engine orders them and
+// sets their paragraphs and labels against the column's right edge, and
+// joins Arabic letters through the main font's presentation forms. Fonts
+// are made from faces with the maker:
 //
 //   languages --text > lines.txt        the strings the game ships
-//   spritefont_make --size 20 --chars U+0020-U+017F,U+0370-U+03FF,U+0400-U+045F,U+2026 \
-//       DejaVuSans.ttf latin.sf3d
-//   spritefont_make --size 20 --chars-file lines.txt DroidSansFallbackFull.ttf cjk.sf3d
-//   languages latin.sf3d cjk.sf3d [--frames N] [--check] [--save FILE.png]
+//   spritefont_make --size 16 --chars U+0020-U+017F,U+0370-U+03FF,U+0400-U+045F,U+0590-U+05FF,U+0600-U+06FF,U+200C-U+200F,U+2026,U+FB50-U+FDFF,U+FE70-U+FEFF DejaVuSans.ttf main.sf3d
+//   spritefont_make --shaping --size 16 --chars U+0900-U+097F NotoSansDevanagari-Regular.ttf devanagari.sf3d
+//   spritefont_make --shaping --size 16 --chars U+0E00-U+0E7F NotoSansThai-Regular.ttf thai.sf3d
+//   spritefont_make --size 16 --chars-file lines.txt wqy-microhei.ttc cjk.sf3d
+//   languages main.sf3d devanagari.sf3d thai.sf3d cjk.sf3d [--frames N] [--check] [--save FILE.png]
+//
+// The first font is the one every line is drawn with, the others its
+// fallbacks in order (scripts/languages-fonts makes these four). Devanagari
+// and Thai marks sit where their own advance puts them until a shaper is
+// set (see SHAPING below); the two fonts are baked with --shaping so that
+// they are ready for it.
 //
 // Runs until the window is closed, or for N frames. --check exits 1 unless
-// every line's characters are in the two fonts and every line drew inside
-// its column; --save writes the first frame as PNG.
+// every line's characters are in the fonts and every line drew inside its
+// column; --save writes the first frame as PNG.
 #include <SDL.h>
 
 #include <cstdio>
@@ -27,8 +38,13 @@
 
 namespace {
 
+// The renderer's screen is 800 x 600: thirteen languages fit it in fonts
+// made at 16 pixels, with labels at three quarters of that.
 constexpr int kWidth = 800, kHeight = 600;
-constexpr int kLeft = 40, kTop = 14, kColumn = 720;
+constexpr int kMaxFonts = 8;
+constexpr int kLeft = 30, kTop = 8, kColumn = 740;
+constexpr int kLabelAdvance = 13, kGap = 5;
+constexpr float kLabelSize = 0.75f;
 constexpr std::uint32_t kLabelTint = 0x80C8F0;  // 0xBBGGRR: warm gold
 constexpr std::uint32_t kTextTint = 0xF4F0E8;
 
@@ -46,6 +62,11 @@ const Line kLines[] = {
     {"日本語", "真夜中に鐘が鳴るまで、門は閉ざされたままだ。ランタンを持って、決して振り返るな。"},
     {"中文", "城门紧闭，直到午夜钟声响起。带上灯笼，千万不要回头看。"},
     {"한국어", "자정에 종이 울릴 때까지 문은 닫혀 있다. 등불을 들고, 절대 뒤돌아보지 마라."},
+    {"עברית", "השער נעול עד שהפעמונים יצלצלו בחצות. קח את הפנס, ואל תביט לאחור."},
+    {"العربية", "البوابة مغلقة حتى تدق الأجراس عند منتصف الليل. خذ الفانوس، ولا تنظر إلى الوراء."},
+    {"فارسی", "دروازه تا وقتی ناقوس‌ها نیمه‌شب به صدا درنیایند بسته می‌ماند. فانوس را بردار و پشت سرت را نگاه نکن."},
+    {"हिन्दी", "आधी रात को घंटियाँ बजने तक द्वार बंद रहेगा। लालटेन साथ ले लो, और पीछे मुड़कर मत देखना।"},
+    {"ไทย", "ประตูจะถูกผนึกไว้จนกว่าระฆังจะดังตอนเที่ยงคืน จงถือตะเกียงไปด้วย และอย่าหันกลับไปมอง"},
 };
 
 std::vector<char> ReadFile(const char* path) {
@@ -56,7 +77,7 @@ std::vector<char> ReadFile(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const char* paths[2] = {nullptr, nullptr};
+    const char* paths[kMaxFonts] = {};
     int given = 0;
     long frames = -1;
     bool check = false;
@@ -69,15 +90,17 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::strtol(argv[++i], nullptr, 10);
         else if (std::strcmp(argv[i], "--check") == 0) check = true;
         else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) savePath = argv[++i];
-        else if (given < 2) paths[given++] = argv[i];
+        else if (given < kMaxFonts) paths[given++] = argv[i];
+        else given = kMaxFonts + 1;
     }
-    if (given != 2) {
-        std::fprintf(stderr, "usage: languages LATIN.sf3d CJK.sf3d [--frames N] [--check] [--save FILE.png]\n"
-                             "       languages --text\n");
+    if (given < 1 || given > kMaxFonts) {
+        std::fprintf(stderr, "usage: languages MAIN.sf3d [FALLBACK.sf3d...] [--frames N] [--check] [--save FILE.png]\n"
+                             "       languages --text\n"
+                             "at most %d fonts\n", kMaxFonts);
         return 2;
     }
-    std::vector<char> data[2];
-    for (int k = 0; k < 2; ++k) {
+    std::vector<char> data[kMaxFonts];
+    for (int k = 0; k < given; ++k) {
         data[k] = ReadFile(paths[k]);
         if (data[k].empty()) {
             std::fprintf(stderr, "languages: cannot read %s\n", paths[k]);
@@ -101,18 +124,30 @@ int main(int argc, char** argv) {
         return 1;
     }
     Screen* const screen = session->screen.get();
-    const FontId latin = LoadSpriteFont(AutoId, data[0].data(), data[0].size());
-    const FontId cjk = LoadSpriteFont(AutoId, data[1].data(), data[1].size());
-    // One call per line: what the Latin font lacks comes from the CJK font.
-    SetSpriteFontFallbacks(latin, &cjk, 1);
+    FontId fonts[kMaxFonts] = {};
+    for (int k = 0; k < given; ++k) {
+        fonts[k] = LoadSpriteFontChecked(AutoId, data[k].data(), data[k].size(), nullptr);
+        if (fonts[k] == 0) {
+            std::fprintf(stderr, "languages: %s is not a sound packed font\n", paths[k]);
+            return 1;
+        }
+    }
+    const FontId main = fonts[0];
+    // One call per line: what the main font lacks comes from the fallbacks,
+    // the first that has it.
+    SetSpriteFontFallbacks(main, fonts + 1, static_cast<std::size_t>(given - 1));
+    // SHAPING: Devanagari conjuncts and Thai marks placed by the faces' own
+    // rules take one call here, once a shaper library is linked:
+    //   EnableSpriteFontShaping();
+    // Everything else in this file stays as it is.
 
     int failures = 0;
     if (check) {
         for (const Line& line : kLines) {
             char32_t missing[8];
-            const std::size_t count = SpriteFontMissingCharacters(latin, line.text, missing, 8);
+            const std::size_t count = SpriteFontMissingCharacters(main, line.text, missing, 8);
             if (count != 0) {
-                std::fprintf(stderr, "languages: %zu characters of the %s line are in neither font (first U+%04X)\n",
+                std::fprintf(stderr, "languages: %zu characters of the %s line are in none of the fonts (first U+%04X)\n",
                              count, line.language, static_cast<unsigned>(missing[0]));
                 ++failures;
             }
@@ -121,7 +156,11 @@ int main(int argc, char** argv) {
 
     TextBlock block;
     block.wrapWidth = kColumn;
-    block.align = TextAlignJustify;
+    block.align = TextAlignJustify;  // a right-to-left paragraph's last line goes right
+    // Labels keep the default alignment, the paragraph's start: the left
+    // edge for left-to-right names, the right edge for right-to-left ones.
+    TextBlock label;
+    label.wrapWidth = kColumn;
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
         SDL_Event event;
         bool quit = false;
@@ -133,20 +172,21 @@ int main(int argc, char** argv) {
         screen->BeginSprite3D();
         std::int32_t y = kTop;
         for (const Line& line : kLines) {
-            SetSpriteFontColor(latin, kLabelTint);
-            DrawSpriteFontTextUtf8(latin, kLeft, y, line.language, -1.0f, 0.7f);
-            y += 17;
-            SetSpriteFontColor(latin, kTextTint);
-            DrawSpriteFontBlockUtf8(latin, kLeft, y, line.text, -1.0f, -1.0f, block);
-            const TextBlockExtent extent = SpriteFontMeasureBlockUtf8(latin, line.text, -1.0f, block);
+            SetSpriteFontColor(main, kLabelTint);
+            DrawSpriteFontBlockUtf8(main, kLeft, y, line.language, -1.0f, kLabelSize, label);
+            y += kLabelAdvance;
+            SetSpriteFontColor(main, kTextTint);
+            DrawSpriteFontBlockUtf8(main, kLeft, y, line.text, -1.0f, -1.0f, block);
+            const TextBlockExtent extent = SpriteFontMeasureBlockUtf8(main, line.text, -1.0f, block);
             if (check && frame == 0) {
-                const TextBounds box = SpriteFontBlockBoundsUtf8(latin, kLeft, y, line.text, -1.0f, block);
-                if (!(box.right > box.left) || box.left < kLeft - 2 || box.right > kLeft + kColumn + 2) {
+                const TextBounds box = SpriteFontBlockBoundsUtf8(main, kLeft, y, line.text, -1.0f, block);
+                if (!(box.right > box.left) || box.left < kLeft - 2 || box.right > kLeft + kColumn + 2 ||
+                    box.bottom > kHeight) {
                     std::fprintf(stderr, "languages: the %s line drew outside its column\n", line.language);
                     ++failures;
                 }
             }
-            y += extent.height + 6;
+            y += extent.height + kGap;
         }
         screen->EndSprite3D();
         if (frame == 0 && savePath != nullptr) {

@@ -3,18 +3,29 @@
 // caret on the character under them, all from SpriteFont's caret stops and
 // hit tests.
 //
-//   text_field [FONT.sf3d] [--frames N] [--script] [--check] [--save FILE.png]
+//   text_field [FONT.sf3d] [--arabic] [--frames N] [--script] [--check] [--save FILE.png]
 //
-// Keys: letters type, Left/Right move, Shift extends the selection,
-// Home/End, Backspace/Delete; a click places the caret, a drag selects.
+// Keys: letters type, Left/Right move the caret to the stop visually left
+// or right of it (in mixed and right-to-left text too), Shift extends the
+// selection, Home/End go to the text's start and end, Backspace/Delete
+// remove the character (grapheme cluster) before/after the caret in text
+// order; a click places the caret, a drag selects.
+// --arabic starts the field with "Name: سارة" (the font needs Arabic and
+// its presentation forms, e.g. DejaVu Sans made with --chars
+// U+0020-U+007E,U+0600-U+06FF,U+FB50-U+FDFF,U+FE70-U+FEFF).
 // --script plays a fixed input instead of waiting for a person (typing a
-// name, selecting with the keyboard, clicking into the text); --check runs
-// the script, reads the last frame back and exits 1 unless the field
-// holds the expected text, the caret and selection are where the input put
-// them and both show; --save writes that frame as PNG.
+// name, selecting with the keyboard, clicking into the text; with --arabic:
+// the arrows across the whole field and back, then mending the name's last
+// letter); --check runs the script, reads the last frame back and exits 1
+// unless the field holds the expected text, the caret and selection are
+// where the input put them and both show (with --arabic: unless every
+// arrow press moved the caret one stop further the way it points, on
+// screen, and Backspace took the letter before the caret); --save writes
+// that frame as PNG.
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -56,16 +67,50 @@ struct Field {
         SpriteFontCaretStopsUtf8(font, kTextX, kTextY, text.c_str(), size, stops.data(), stops.size());
         return stops;
     }
-    // The boundary before or after the caret: the stop next to it in text order.
+    // The boundary before or after the caret in text order: the nearest
+    // stop's index on that side. Stops stand only between grapheme
+    // clusters, so this never splits a letter from its marks.
     std::uint32_t Step(int direction) const {
-        const std::vector<CaretStop> stops = Stops();
         std::uint32_t at = caret;
-        for (std::size_t i = 0; i < stops.size(); ++i) {
-            if (stops[i].textIndex != caret) continue;
-            if (direction < 0 && i > 0) at = stops[i - 1].textIndex;
-            if (direction > 0 && i + 1 < stops.size()) at = stops[i + 1].textIndex;
+        for (const CaretStop& stop : Stops()) {
+            const std::uint32_t i = stop.textIndex;
+            if (direction < 0 && i < caret && (at == caret || i > at)) at = i;
+            if (direction > 0 && i > caret && (at == caret || i < at)) at = i;
         }
         return at;
+    }
+    // The boundary visually left (direction < 0) or right of the caret:
+    // the nearest stop on that side along the line, whatever its index.
+    // In right-to-left and mixed text, text order and screen order differ.
+    std::uint32_t StepOnScreen(int direction) const {
+        const std::vector<CaretStop> stops = Stops();
+        float here = 0.0f;
+        bool found = false;
+        for (const CaretStop& stop : stops) {
+            if (stop.textIndex != caret) continue;
+            here = Along(stop);
+            found = true;
+            break;
+        }
+        if (!found) return Step(direction);
+        std::uint32_t at = caret;
+        float best = 0.0f;
+        for (const CaretStop& stop : stops) {
+            // Half a pixel: two indices at one place (where runs of the two
+            // directions meet) count as one stop, which the arrow steps past.
+            const float d = (Along(stop) - here) * static_cast<float>(direction);
+            if (d > 0.5f && (at == caret || d < best)) at = stop.textIndex, best = d;
+        }
+        return at;
+    }
+    // Where a stop stands along the line, in pixels, left to right on
+    // screen: its middle measured across its segment, which stands
+    // upright to the writing on a line turned any way.
+    static float Along(const CaretStop& stop) {
+        const float ux = stop.x1 - stop.x0, uy = stop.y1 - stop.y0;
+        const float length = std::sqrt(ux * ux + uy * uy);
+        if (!(length > 0.0f)) return 0.5f * (stop.x0 + stop.x1);
+        return (0.5f * (stop.x0 + stop.x1) * -uy + 0.5f * (stop.y0 + stop.y1) * ux) / length;
     }
     void Move(std::uint32_t to, bool extend) {
         caret = to;
@@ -89,8 +134,8 @@ struct Field {
                 break;
             case SDL_KEYDOWN:
                 switch (event.key.keysym.sym) {
-                    case SDLK_LEFT: Move(Step(-1), shift); break;
-                    case SDLK_RIGHT: Move(Step(1), shift); break;
+                    case SDLK_LEFT: Move(StepOnScreen(-1), shift); break;
+                    case SDLK_RIGHT: Move(StepOnScreen(1), shift); break;
                     case SDLK_HOME: Move(0, shift); break;
                     case SDLK_END: Move(static_cast<std::uint32_t>(text.size()), shift); break;
                     case SDLK_BACKSPACE:
@@ -125,8 +170,13 @@ struct Field {
     }
 };
 
+// The name --arabic starts with: a Latin label, then an Arabic name read
+// right to left, so the arrows cross a change of direction.
+const char kArabicName[] = "Name: \u0633\u0627\u0631\u0629";  // سارة
+const char kArabicMended[] = "Name: \u0633\u0627\u0631";   // its last letter taken
+
 // The fixed input of --script, one step a frame.
-std::vector<SDL_Event> Script(const Field& field) {
+std::vector<SDL_Event> Script(const Field& field, bool arabic) {
     std::vector<SDL_Event> events;
     const auto key = [&](SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
@@ -135,6 +185,20 @@ std::vector<SDL_Event> Script(const Field& field) {
         e.key.keysym.mod = mod;
         events.push_back(e);
     };
+    if (arabic) {
+        // From the end, Left past every stop and once more, Right the same
+        // way back; then End, Backspace (the name's last letter, ة) and ة
+        // typed again.
+        const std::size_t stops = field.Stops().size();
+        for (std::size_t i = 0; i <= stops; ++i) key(SDLK_LEFT);
+        for (std::size_t i = 0; i <= stops; ++i) key(SDLK_RIGHT);
+        key(SDLK_END), key(SDLK_BACKSPACE);
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, "\u0629", sizeof e.text.text - 1);
+        events.push_back(e);
+        return events;
+    }
     for (const char* word : {"Ysolde", " ", "the", " ", "Brvae"}) {
         SDL_Event e{};
         e.type = SDL_TEXTINPUT;
@@ -151,7 +215,6 @@ std::vector<SDL_Event> Script(const Field& field) {
     key(SDLK_HOME);
     for (int i = 0; i < 7; ++i) key(SDLK_RIGHT);
     for (int i = 0; i < 3; ++i) key(SDLK_RIGHT, KMOD_SHIFT);
-    (void)field;
     return events;
 }
 
@@ -160,12 +223,13 @@ std::vector<SDL_Event> Script(const Field& field) {
 int main(int argc, char** argv) {
     const char* fontPath = DEFAULT_FONT;
     long frames = -1;
-    bool script = false, check = false;
+    bool script = false, check = false, arabic = false;
     const char* savePath = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) frames = std::strtol(argv[++i], nullptr, 10);
         else if (std::strcmp(argv[i], "--script") == 0) script = true;
         else if (std::strcmp(argv[i], "--check") == 0) check = script = true;
+        else if (std::strcmp(argv[i], "--arabic") == 0) arabic = true;
         else if (std::strcmp(argv[i], "--save") == 0 && i + 1 < argc) savePath = argv[++i];
         else fontPath = argv[i];
     }
@@ -201,7 +265,26 @@ int main(int argc, char** argv) {
     Field field;
     field.font = id;
     field.size = size;
-    std::vector<SDL_Event> steps = script ? Script(field) : std::vector<SDL_Event>{};
+    if (arabic) {
+        char32_t missing[4];
+        if (SpriteFontMissingCharacters(id, kArabicName, missing, 4) != 0) {
+            std::fprintf(stderr, "text_field: %s lacks U+%04X of the Arabic name\n", fontPath,
+                         static_cast<unsigned>(missing[0]));
+            if (check) return 1;
+        }
+        field.text = kArabicName;
+        field.caret = field.anchor = static_cast<std::uint32_t>(field.text.size());
+    }
+    std::vector<SDL_Event> steps = script ? Script(field, arabic) : std::vector<SDL_Event>{};
+    // --arabic --check: how the arrows moved the caret on screen, and the
+    // text Backspace left.
+    int arrowFaults = 0, leftMoves = 0, rightMoves = 0;
+    std::string afterBackspace;
+    const auto caretAlong = [&field] {
+        for (const CaretStop& stop : field.Stops())
+            if (stop.textIndex == field.caret) return Field::Along(stop);
+        return std::nanf("");
+    };
     std::size_t step = 0;
     if (script && frames < 0) frames = static_cast<long>(steps.size()) + 3;
     bool clicked = false;
@@ -216,8 +299,31 @@ int main(int argc, char** argv) {
         }
         if (quit) break;
         if (step < steps.size()) {
-            field.Handle(steps[step++]);
-        } else if (script && !clicked) {
+            const SDL_Event& e = steps[step++];
+            const bool arrow = e.type == SDL_KEYDOWN && (e.key.keysym.sym == SDLK_LEFT || e.key.keysym.sym == SDLK_RIGHT);
+            const float before = caretAlong();
+            field.Handle(e);
+            if (arabic && arrow) {
+                // Each press moves the caret the way the arrow points, or
+                // leaves it at the field's end on that side.
+                const float direction = e.key.keysym.sym == SDLK_LEFT ? -1.0f : 1.0f;
+                const float moved = (caretAlong() - before) * direction;
+                if (moved > 0.5f) {
+                    ++(direction < 0 ? leftMoves : rightMoves);
+                } else {
+                    for (const CaretStop& stop : field.Stops())
+                        if ((Field::Along(stop) - before) * direction > 0.5f) {
+                            ++arrowFaults;
+                            std::fprintf(stderr, "text_field: %s at %.1f went %.1f pixels, not to the stop at %.1f\n",
+                                         direction < 0 ? "Left" : "Right", static_cast<double>(before),
+                                         static_cast<double>(moved * direction),
+                                         static_cast<double>(Field::Along(stop)));
+                            break;
+                        }
+                }
+            }
+            if (arabic && e.type == SDL_KEYDOWN && e.key.keysym.sym == SDLK_BACKSPACE) afterBackspace = field.text;
+        } else if (script && !arabic && !clicked) {
             // A click on the left half of the 'B' of "Brave" puts the caret before it.
             clickWanted = static_cast<std::uint32_t>(field.text.find('B'));
             const std::vector<CaretStop> stops = field.Stops();
@@ -289,6 +395,22 @@ int main(int argc, char** argv) {
     SDL_DestroyRenderer(renderer);
     SDL_DestroyWindow(window);
     SDL_Quit();
+    if (check && arabic) {
+        // The Right sweep starts at the far left (a Left press that stayed
+        // found nothing further left) and must stop at every place a stop
+        // stands; indices sharing a place count once.
+        std::vector<float> places;
+        for (const CaretStop& stop : field.Stops()) places.push_back(Field::Along(stop));
+        std::sort(places.begin(), places.end());
+        int distinct = places.empty() ? 0 : 1;
+        for (std::size_t i = 1; i < places.size(); ++i) distinct += places[i] - places[i - 1] > 0.5f;
+        const bool moves = distinct > 1 && leftMoves > 0 && rightMoves == distinct - 1;
+        const bool text = afterBackspace == kArabicMended && field.text == kArabicName;
+        std::printf("text_field: \"%s\", %d Left and %d Right moves over %d places, %d faults, "
+                    "Backspace left \"%s\", %d pixels of caret\n",
+                    field.text.c_str(), leftMoves, rightMoves, distinct, arrowFaults, afterBackspace.c_str(), caretInk);
+        return moves && arrowFaults == 0 && text && caretInk > 40 ? 0 : 1;
+    }
     if (check) {
         const bool text = field.text == "Ysolde the Brave";
         const bool selection = std::min(field.caret, field.anchor) == 7 && std::max(field.caret, field.anchor) == 10;

@@ -40,20 +40,22 @@ else
   SDL_VIDEODRIVER=offscreen "$work/dialog/dialog_box" --frames 3 --check
 fi
 
-# Eight languages through one call per line: a Latin font made from DejaVu
-# Sans with a CJK font made from WenQuanYi Micro Hei as its fallback, the
-# CJK font holding just the characters the example's text uses.
+# Thirteen languages through one call per line: a main font made from
+# DejaVu Sans (Latin, Greek, Cyrillic, Hebrew, Arabic and its presentation
+# forms) with fallbacks made from Noto Sans Devanagari and Noto Sans Thai
+# (baked ready for a shaper) and a CJK font made from WenQuanYi Micro Hei
+# holding just the characters the example's text uses.
 cmake -S "$source/examples/languages" -B "$work/languages" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
 cmake --build "$work/languages"
+noto=/usr/share/fonts/truetype/noto
 cjk=/usr/share/fonts/truetype/wqy/wqy-microhei.ttc
-if [ -x "$work/prefix/bin/spritefont_make" ] && [ -f "$face" ] && [ -f "$cjk" ]; then
-  "$work/languages/languages" --text > "$work/languages.txt"
-  "$work/prefix/bin/spritefont_make" --size 20 --chars U+0020-U+017F,U+0370-U+03FF,U+0400-U+045F,U+2026 \
-    "$face" "$work/latin.sf3d" 2>/dev/null
-  "$work/prefix/bin/spritefont_make" --size 20 --chars-file "$work/languages.txt" "$cjk" "$work/cjk.sf3d" 2>/dev/null
-  SDL_VIDEODRIVER=offscreen "$work/languages/languages" "$work/latin.sf3d" "$work/cjk.sf3d" --frames 3 --check
+if [ -x "$work/prefix/bin/spritefont_make" ] && [ -f "$face" ] && [ -f "$cjk" ] &&
+   [ -f "$noto/NotoSansDevanagari-Regular.ttf" ] && [ -f "$noto/NotoSansThai-Regular.ttf" ]; then
+  bash "$source/scripts/languages-fonts" "$work/prefix/bin/spritefont_make" "$work/languages/languages" "$work/fonts"
+  SDL_VIDEODRIVER=offscreen "$work/languages/languages" "$work/fonts/main.sf3d" "$work/fonts/devanagari.sf3d" \
+    "$work/fonts/thai.sf3d" "$work/fonts/cjk.sf3d" --frames 3 --check
 else
-  echo "consumer_test: no maker, DejaVu Sans or WenQuanYi Micro Hei: languages built but not run"
+  echo "consumer_test: no maker, DejaVu Sans, Noto Sans Devanagari/Thai or WenQuanYi Micro Hei: languages built but not run"
 fi
 
 # The name field on a turned line: scripted typing, a keyboard selection and
@@ -64,6 +66,13 @@ if [ -f "$work/dialog.sf3d" ]; then
   SDL_VIDEODRIVER=offscreen "$work/text_field/text_field" "$work/dialog.sf3d" --check
 else
   SDL_VIDEODRIVER=offscreen "$work/text_field/text_field" --check
+fi
+# An Arabic name after a Latin label: each arrow press moves the caret one
+# stop the way it points on screen, Backspace takes the letter before it.
+if [ -f "$work/fonts/main.sf3d" ]; then
+  SDL_VIDEODRIVER=offscreen "$work/text_field/text_field" "$work/fonts/main.sf3d" --arabic --check
+else
+  echo "consumer_test: no font with Arabic: the Arabic name field is not checked"
 fi
 
 # LoadBMFont through the installed SpriteFont::bmfont, on a real BMFont font
