@@ -284,7 +284,7 @@ def main(argv):
               "(bidi, itemisation, HarfBuzz, line breaks) against bare HarfBuzz and libraqm")
     for lang in ("arabic", "devanagari"):
         s.ratio(f"engine block / bare hb_shape of one run, {lang}", f"shaping/engine/{lang}",
-                f"shaping/harfbuzz/{lang}", 3.0, field="per_char", unit="ns/char")
+                f"shaping/harfbuzz/{lang}", 1.5, field="per_char", unit="ns/char")
         s.ratio(f"engine block / libraqm (bidi + shaping), {lang}", f"shaping/engine/{lang}",
                 f"shaping/raqm/{lang}", 1.0, field="per_char", unit="ns/char")
 

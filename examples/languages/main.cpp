@@ -15,10 +15,10 @@
 //   languages main.sf3d devanagari.sf3d thai.sf3d cjk.sf3d [--frames N] [--check] [--save FILE.png]
 //
 // The first font is the one every line is drawn with, the others its
-// fallbacks in order (scripts/languages-fonts makes these four). Devanagari
-// and Thai marks sit where their own advance puts them until a shaper is
-// set (see SHAPING below); the two fonts are baked with --shaping so that
-// they are ready for it.
+// fallbacks in order (scripts/languages-fonts makes these four). The
+// Devanagari and Thai fonts are baked with --shaping, and shaping is
+// enabled, so their conjuncts, reordered vowels and stacked marks come out
+// as the faces' own rules place them.
 //
 // Runs until the window is closed, or for N frames. --check exits 1 unless
 // every line's characters are in the fonts and every line drew inside its
@@ -35,6 +35,7 @@
 #include <spritefont/png_codec.h>
 #include <spritefont/sdl_renderer_screen.h>
 #include <spritefont/sprite_font.h>
+#include <spritefont/sprite_font_shaping.h>
 
 namespace {
 
@@ -136,10 +137,9 @@ int main(int argc, char** argv) {
     // One call per line: what the main font lacks comes from the fallbacks,
     // the first that has it.
     SetSpriteFontFallbacks(main, fonts + 1, static_cast<std::size_t>(given - 1));
-    // SHAPING: Devanagari conjuncts and Thai marks placed by the faces' own
-    // rules take one call here, once a shaper library is linked:
-    //   EnableSpriteFontShaping();
-    // Everything else in this file stays as it is.
+    // Devanagari conjuncts, Thai marks and Arabic ligatures as the faces' own
+    // rules place them: the fonts were baked with --shaping.
+    EnableSpriteFontShaping();
 
     int failures = 0;
     if (check) {
