@@ -532,6 +532,12 @@ public:
         while (million.size() < 1'000'000) million += text;
         std::string cut = text;
         cut += "\xF0\x9F\x98";  // a sequence the end cuts
+        // Right-to-left text with embeddings past their depth, unpaired
+        // isolates and brackets, marks without a base and joiner storms.
+        std::string bidi = "\xCC\x81\xCC\x81\xD7\x90(\xD8\xA8\xD9\x84\xD8\xA7]\xE2\x81\xA9\xE2\x80\xAC";
+        for (int i = 0; i < 130; ++i) bidi += "\xE2\x80\xAB\xE2\x81\xA7";
+        for (int i = 0; i < 50; ++i) bidi += "\xE2\x80\x8D\xCC\x81";
+        bidi += text;
 
         if (checking_) {
             checking_->expected3D = GetSpriteFont(font)->sprite3D;
@@ -543,7 +549,7 @@ public:
         for (const Hostile& h : kHostile) {
             SCOPED_TRACE(h.name);
             Frame([&] {
-                for (const std::string* t : {&text, &cut}) {
+                for (const std::string* t : {&text, &cut, &bidi}) {
                     const char* s = t->c_str();
                     DrawSpriteFontTextUtf8(font, 50, 50, s, h.value, h.value);
                     DrawSpriteFontTextUtf8(font, kIntMax, kIntMin, s, -1.0f, -1.0f);
@@ -585,6 +591,10 @@ public:
         EXPECT_EQ(SpriteFontTextQuadsUtf8(font, 0, 0, million.c_str(), 1.0f, nullptr, 0), count);
         EXPECT_GT(count, 0u);
         Frame([&] { DrawSpriteFontBlockUtf8(font, 0, 0, million.c_str(), -1.0f, -1.0f, TextBlock{}); });
+        std::string millionBidi;
+        while (millionBidi.size() < 1'000'000) millionBidi += bidi;
+        Frame([&] { DrawSpriteFontBlockUtf8(font, 0, 0, millionBidi.c_str(), -1.0f, -1.0f, TextBlock{}); });
+        EXPECT_GT(SpriteFontTextQuadsUtf8(font, 0, 0, millionBidi.c_str(), 1.0f, nullptr, 0), 0u);
         // U+1F600 (its page missing) still has a glyph; U+65E5 none in the chain.
         EXPECT_EQ(SpriteFontMissingCharacters(font, text.c_str(), missing, SIZE_MAX >> 4), 1u);
         EXPECT_EQ(missing[0], char32_t{0x65E5});
