@@ -96,7 +96,7 @@
 //   The platform           sprite_font_platform.h  (for implementers)
 //     SpritePlatform, Sprite3DVertex, Sprite3DQuadRoom, Sprite3DQuadVertices,
 //     AutoHandle, SpriteFlag3D, SpriteFlagAlpha, UnknownSize;
-//     SetSpritePlatform, GetSpritePlatform
+//     SetSpritePlatform, GetSpritePlatform, SpriteFontFrameDone
 //
 // Numbers
 //   Every working value is a 32-bit float and every sum, product and quotient
