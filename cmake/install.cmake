@@ -2,6 +2,7 @@
 #   find_package(SpriteFont REQUIRED)
 #   target_link_libraries(app PRIVATE SpriteFont::platform)   # or SpriteFont::engine alone
 #   target_link_libraries(app PRIVATE SpriteFont::bmfont)     # LoadBMFont
+#   target_link_libraries(app PRIVATE SpriteFont::face)       # LoadSpriteFontFace
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -30,6 +31,14 @@ set(spritefont_installed spritefont_engine spritefont_platform_io spritefont_pla
 if(TARGET spritefont_bmfont)
   target_include_directories(spritefont_bmfont PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   list(APPEND spritefont_installed spritefont_toolkit spritefont_bmfont)
+endif()
+# Faces at run time (LoadSpriteFontFace), where FreeType is found.
+if(TARGET spritefont_face)
+  target_include_directories(spritefont_face PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  list(APPEND spritefont_installed spritefont_face)
+  set(SPRITEFONT_FACE_INSTALLED TRUE)
+else()
+  set(SPRITEFONT_FACE_INSTALLED FALSE)
 endif()
 install(TARGETS ${spritefont_installed} EXPORT SpriteFontTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

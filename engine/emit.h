@@ -174,7 +174,7 @@ public:
             // A run-time glyph: its place on a page is asked for now.
             GlyphUv uv;
             const PageRef* page = nullptr;
-            if (!source->Resolve(ref.uv, &uv, &page)) return;
+            if (source->Place(ref.uv, true, &uv, &page) != GlyphSource::Placement::Shown) return;
             sprite = page->sprite3D;
             srcX = uv.srcX, srcY = uv.srcY;
         }

@@ -80,10 +80,13 @@ public:
     // inside) until Resolve places it. The record stays where it is until
     // the font is unloaded.
     virtual const UnicodeGlyph* Find(char32_t c) noexcept = 0;
-    // Drawing is about to show the glyph whose uv is at key: its texels on a
-    // page now (rasterised and uploaded first when they were not), or false
-    // to draw nothing. No room of the platform is open during the call.
-    virtual bool Resolve(const GlyphUv* key, GlyphUv* uv, const PageRef** page) noexcept = 0;
+    // Drawing is about to show the glyph whose uv is at key (a record Find
+    // gave): where its texels are, in uv and page. Shown: they are on a
+    // page. Needed: they are not, and mayChange was false; the caller closes
+    // its room on the platform and asks again with mayChange, which may
+    // rasterise, evict and upload. Never: the glyph draws nothing.
+    enum class Placement : std::uint8_t { Shown, Needed, Never };
+    virtual Placement Place(const GlyphUv* key, bool mayChange, GlyphUv* uv, const PageRef** page) noexcept = 0;
     // Pair kerning at size 1, in pixels.
     virtual std::int32_t Kerning(char32_t first, char32_t second) noexcept = 0;
     // A frame was shown (SpriteFontFrameDone).
