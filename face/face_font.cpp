@@ -86,6 +86,7 @@ struct CellSlot {
 
 struct Shelf {
     std::int32_t y, height, used;
+    bool stale = false;  // emptied by eviction: its new cells may hold old texels
 };
 
 struct Page {
@@ -121,8 +122,10 @@ private:
     Glyph* Load(char32_t c) noexcept;
     bool Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth, std::int32_t cellHeight) noexcept;
     bool PlaceNow(Glyph& glyph) noexcept;
-    std::int32_t FreshCell(std::int32_t width, std::int32_t height) noexcept;
+    std::int32_t FreshCell(std::int32_t width, std::int32_t height, bool anyShelf = false) noexcept;
     std::int32_t EvictFor(std::int32_t width, std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
+    bool EmptyShelf(std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
+    std::int32_t AddCell(const CellSlot& slot) noexcept;
     void Evict(Glyph& glyph) noexcept;
     void Touch(Glyph& glyph) noexcept;
     void Unlink(Glyph& glyph) noexcept;
@@ -139,6 +142,7 @@ private:
     std::unordered_map<char32_t, std::unique_ptr<Glyph>> glyphs_;  // null: the face has none
     std::vector<Page> pages_;
     std::vector<CellSlot> cells_;
+    std::vector<std::int32_t> deadCells_;  // slots of cells_ free for reuse
     PageRef placeholder_{0, 0, 0, 0};
     Glyph* newest_ = nullptr;
     Glyph* oldest_ = nullptr;
@@ -364,7 +368,7 @@ bool FaceSource::MakePage(SpritePlatform& platform) noexcept {
 
 // Room on a shelf of a page: shelves are as tall as their first glyph
 // rounded up to 8 rows, so glyphs of a size share them.
-std::int32_t FaceSource::FreshCell(std::int32_t width, std::int32_t height) noexcept {
+std::int32_t FaceSource::FreshCell(std::int32_t width, std::int32_t height, bool anyShelf) noexcept {
     const std::int32_t cellWidth = width + 1, cellHeight = height + 1;
     const std::int32_t shelfHeight = std::min((cellHeight + 7) & ~7, pageSide_ - 1);
     for (std::size_t p = 0;; ++p) {
@@ -375,7 +379,7 @@ std::int32_t FaceSource::FreshCell(std::int32_t width, std::int32_t height) noex
         Page& page = pages_[p];
         Shelf* shelf = nullptr;
         for (Shelf& s : page.shelves)
-            if (s.height >= cellHeight && s.height <= shelfHeight && pageSide_ - s.used >= cellWidth) {
+            if (s.height >= cellHeight && (anyShelf || s.height <= shelfHeight) && pageSide_ - s.used >= cellWidth) {
                 shelf = &s;
                 break;
             }
@@ -389,14 +393,65 @@ std::int32_t FaceSource::FreshCell(std::int32_t width, std::int32_t height) noex
             shelf = &page.shelves.back();
         }
         if (shelf == nullptr) continue;
-        try {
-            cells_.push_back(CellSlot{Cell{static_cast<std::int32_t>(p), shelf->used, shelf->y, cellWidth, shelf->height}});
-        } catch (...) {
-            return -1;
-        }
-        shelf->used += cellWidth;
-        return static_cast<std::int32_t>(cells_.size() - 1);
+        CellSlot slot{Cell{static_cast<std::int32_t>(p), shelf->used, shelf->y, cellWidth, shelf->height}};
+        slot.stale = shelf->stale;
+        const std::int32_t cell = AddCell(slot);
+        if (cell >= 0) shelf->used += cellWidth;
+        return cell;
     }
+}
+
+std::int32_t FaceSource::AddCell(const CellSlot& slot) noexcept {
+    if (!deadCells_.empty()) {
+        const std::int32_t cell = deadCells_.back();
+        deadCells_.pop_back();
+        cells_[static_cast<std::size_t>(cell)] = slot;
+        return cell;
+    }
+    try {
+        cells_.push_back(slot);
+    } catch (...) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(cells_.size() - 1);
+}
+
+// When no one glyph's room fits, a whole shelf tall enough is emptied: the
+// one whose latest drawn glyph was drawn longest ago, and (oldOnly) none of
+// whose glyphs were drawn in the last two frames.
+bool FaceSource::EmptyShelf(std::int32_t height, const Glyph& keep, bool oldOnly) noexcept {
+    Shelf* chosen = nullptr;
+    std::int32_t chosenPage = -1;
+    std::uint64_t chosenLatest = std::numeric_limits<std::uint64_t>::max();
+    for (std::size_t p = 0; p < pages_.size(); ++p)
+        for (Shelf& shelf : pages_[p].shelves) {
+            if (shelf.height < height + 1) continue;
+            std::uint64_t latest = 0;
+            bool movable = true;
+            for (const CellSlot& slot : cells_) {
+                if (slot.cell.width == 0 || slot.cell.page != static_cast<std::int32_t>(p) || slot.cell.y != shelf.y ||
+                    slot.owner == nullptr)
+                    continue;
+                movable &= slot.owner != &keep && (!oldOnly || slot.owner->lastFrame + 2 <= frame_);
+                latest = std::max(latest, slot.owner->lastFrame);
+            }
+            if (movable && latest < chosenLatest) {
+                chosen = &shelf;
+                chosenPage = static_cast<std::int32_t>(p);
+                chosenLatest = latest;
+            }
+        }
+    if (chosen == nullptr) return false;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        CellSlot& slot = cells_[i];
+        if (slot.cell.width == 0 || slot.cell.page != chosenPage || slot.cell.y != chosen->y) continue;
+        if (slot.owner != nullptr) Evict(*slot.owner);
+        slot = CellSlot{};  // width 0: no room at all
+        deadCells_.push_back(static_cast<std::int32_t>(i));
+    }
+    chosen->used = 1;
+    chosen->stale = true;
+    return true;
 }
 
 void FaceSource::Evict(Glyph& glyph) noexcept {
@@ -441,7 +496,9 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
     }
     if (cell < 0) cell = FreshCell(w, h);
     if (cell < 0) cell = EvictFor(w, h, glyph, true);
+    if (cell < 0 && EmptyShelf(h, glyph, true)) cell = FreshCell(w, h, true);
     if (cell < 0) cell = EvictFor(w, h, glyph, false);
+    if (cell < 0 && EmptyShelf(h, glyph, false)) cell = FreshCell(w, h, true);
     if (cell < 0) {
         Refuse("no room for a glyph of " + std::to_string(w) + " x " + std::to_string(h) +
                " texels within the face font's budget");
