@@ -150,6 +150,7 @@ private:
     std::uint64_t rasterised_ = 0, evicted_ = 0, bytesUploaded_ = 0;
     std::uint32_t resident_ = 0;
     std::vector<std::uint8_t> scratch_;
+    SpritePlatform* refused_ = nullptr;  // took no texture update
 };
 
 std::string FaceSource::Open(std::vector<std::uint8_t>&& bytes, const FaceOptions& options) {
@@ -482,7 +483,8 @@ std::int32_t FaceSource::EvictFor(std::int32_t width, std::int32_t height, const
 
 bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
     SpritePlatform* platform = GetSpritePlatform();
-    if (platform == nullptr) return false;
+    // A platform that refused an update refuses them all: nothing is rasterised for it again.
+    if (platform == nullptr || platform == refused_) return false;
     const std::int32_t w = glyph.width, h = glyph.height;
     // Free room that fits best, then fresh room, then room of glyphs not
     // drawn lately, then of any glyph but this one.
@@ -513,14 +515,14 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
         glyph.never = true;
         return false;
     }
-    ++rasterised_;
     const PageRef& page = record_->extras.unicode->pages[slot.cell.page];
-    if (sendWidth > 0 && sendHeight > 0 &&
-        !platform->UpdateSprite3DTexture(page.sprite3D, slot.cell.x, slot.cell.y, sendWidth, sendHeight,
+    if (!platform->UpdateSprite3DTexture(page.sprite3D, slot.cell.x, slot.cell.y, sendWidth, sendHeight,
                                          scratch_.data(), sendWidth)) {
+        refused_ = platform;
         Refuse("the platform takes no texture updates: face glyphs are not drawn");
         return false;
     }
+    ++rasterised_;
     bytesUploaded_ += std::uint64_t{4} * static_cast<std::uint64_t>(sendWidth) * static_cast<std::uint64_t>(sendHeight);
     slot.owner = &glyph;
     slot.generation = ++glyph.generation;

@@ -167,6 +167,20 @@ TEST_F(FaceFont, MeasuresFromTheFaceWithoutRasterising) {
     EXPECT_EQ(metrics.lineHeight, reference.LineHeight());
     EXPECT_EQ(SpriteFontTextWidthUtf8(id, "Hamburgefonts", 1.0f), advances);
     EXPECT_EQ(SpriteFontTextHeightUtf8(id, "Hamburgefonts", 1.0f), reference.LineHeight());
+    // The face's kerning table moves the pen between a pair.
+    FT_Library library;
+    FT_Face face;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, kSans.c_str(), 0, &face), 0);
+    FT_Set_Pixel_Sizes(face, 0, 24);
+    FT_Vector kern{};
+    FT_Get_Kerning(face, FT_Get_Char_Index(face, 'A'), FT_Get_Char_Index(face, 'V'), FT_KERNING_DEFAULT, &kern);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    ASSERT_NE(kern.x, 0) << "DejaVu Sans kerns A and V";
+    EXPECT_EQ(SpriteFontKerningUtf32(id, U'A', U'V'), kern.x / 64);
+    EXPECT_EQ(SpriteFontTextWidthUtf8(id, "AV", 1.0f),
+              reference.Of(U'A').advance + reference.Of(U'V').advance + kern.x / 64);
     EXPECT_TRUE(SpriteFontHasGlyph(id, U'\u00E9'));
     EXPECT_FALSE(SpriteFontHasGlyph(id, U'\u4E00'));
     const FaceStats stats = GetSpriteFontFaceStats(id);
@@ -254,11 +268,21 @@ TEST_F(FaceFont, EvictionKeepsEveryQuadRight) {
     const Reference reference(kSans, 22.0f);
     const std::u32string alphabets[] = {U"abcdefghijklm", U"nopqrstuvwxyz", U"ABCDEFGHIJKLM", U"NOPQRSTUVWXYZ",
                                         U"0123456789&@%", U"\u00E9\u00E8\u00EA\u00EB\u00E0\u00E2\u00E7\u00F4"};
+    // A kept text holds its glyphs across evictions and placements anew.
+    const SpriteTextHandle kept = CreateSpriteText(id, "Kept", SpriteTextLayout{});
+    const auto drawKept = [&] {
+        platform_.expected = {U'K', U'e', U'p', U't'};
+        platform_.next = 0;
+        DrawSpriteText(kept, 5, 90, TextStyle{});
+        EXPECT_EQ(platform_.next, 4u);
+    };
     for (int round = 0; round < 3; ++round)
         for (const std::u32string& text : alphabets) {
             Frame(id, text, reference);
             Frame(id, text, reference);
+            drawKept();
         }
+    DestroySpriteText(kept);
     // More than one page of glyphs in one frame.
     Frame(id, U"The quick brown fox jumps over the lazy dog THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789",
           reference);
@@ -301,6 +325,11 @@ TEST_F(FaceFont, PlatformWithoutUpdatesMeasuresAndDrawsNothing) {
     DrawSpriteFontTextUtf8(id, 0, 0, "abc", -1.0f, -1.0f);
     for (const Call& c : platform_.log) EXPECT_NE(c.op, Op::Quad);
     EXPECT_NE(std::string(GetSpriteFontFaceError()), "");
+    // It is not asked again, frame after frame.
+    platform_.log.clear();
+    DrawSpriteFontTextUtf8(id, 0, 0, "abc", -1.0f, -1.0f);
+    for (const Call& c : platform_.log) EXPECT_NE(c.op, Op::Update);
+    EXPECT_EQ(GetSpriteFontFaceStats(id).rasterised, 0u);
 }
 
 // Unloading frees the pages; a kept text that held the font's glyphs draws
