@@ -52,6 +52,7 @@ std::int32_t Pixels(FT_Pos v) noexcept {
 
 constexpr std::uint32_t kGlyphTag = 0x46414345;  // tells a record of ours from any other uv
 constexpr std::int32_t kNoPage = -1;
+constexpr std::int8_t kUnknownKern = -128;
 
 // Room on a page: the glyph sits at its top-left, the rest stays clear, and
 // the cell reaches one texel past it on the right and below (the gap).
@@ -95,6 +96,9 @@ struct Page {
 };
 
 class FaceSource final : public GlyphSource {
+    // A code point the face has no glyph for, in the fast table.
+    static inline Glyph* const kNone = reinterpret_cast<Glyph*>(alignof(Glyph));
+
 public:
     ~FaceSource() override {
         if (face_ != nullptr) FT_Done_Face(face_);
@@ -139,7 +143,12 @@ private:
     std::uint32_t maxPages_ = 0;
     bool kerning_ = false;
     float pixelSize_ = 0.0f;
-    std::unordered_map<char32_t, std::unique_ptr<Glyph>> glyphs_;  // null: the face has none
+    std::unordered_map<char32_t, std::unique_ptr<Glyph>> glyphs_;  // owns them; null: the face has none
+    // The basic plane's lookups without hashing: 256 blocks of 256, made on
+    // first use; an entry is a glyph, kNone, or null (not looked up yet).
+    std::unique_ptr<std::unique_ptr<Glyph*[]>[]> fast_;
+    // Kerning between code points below 256, made on first use; kUnknownKern: not asked yet.
+    std::unique_ptr<std::int8_t[]> latinKerning_;
     std::vector<Page> pages_;
     std::vector<CellSlot> cells_;
     std::vector<std::int32_t> deadCells_;  // slots of cells_ free for reuse
@@ -226,6 +235,16 @@ bool FaceSource::MakeFont(FontRecord& record) {
 }
 
 const UnicodeGlyph* FaceSource::Find(char32_t c) noexcept {
+    Glyph** fast = nullptr;
+    if (c < 0x10000) {
+        if (!fast_) fast_.reset(new (std::nothrow) std::unique_ptr<Glyph*[]>[256]);
+        if (fast_) {
+            std::unique_ptr<Glyph*[]>& block = fast_[c >> 8];
+            if (!block) block.reset(new (std::nothrow) Glyph*[256]{});
+            if (block) fast = &block[c & 0xFF];
+        }
+        if (fast != nullptr && *fast != nullptr) return *fast == kNone ? nullptr : &(*fast)->record;
+    }
     const auto found = glyphs_.find(c);
     if (found != glyphs_.end()) return found->second ? &found->second->record : nullptr;
     Glyph* glyph = Load(c);
@@ -235,6 +254,7 @@ const UnicodeGlyph* FaceSource::Find(char32_t c) noexcept {
         delete glyph;
         return nullptr;
     }
+    if (fast != nullptr) *fast = glyph != nullptr ? glyph : kNone;
     return glyph != nullptr ? &glyph->record : nullptr;
 }
 
@@ -281,11 +301,26 @@ Glyph* FaceSource::Load(char32_t c) noexcept {
 
 std::int32_t FaceSource::Kerning(char32_t first, char32_t second) noexcept {
     if (!kerning_) return 0;
-    const FT_UInt a = FT_Get_Char_Index(face_, static_cast<FT_ULong>(first));
-    const FT_UInt b = FT_Get_Char_Index(face_, static_cast<FT_ULong>(second));
+    std::int8_t* cached = nullptr;
+    if (first < 256 && second < 256) {
+        if (!latinKerning_) {
+            latinKerning_.reset(new (std::nothrow) std::int8_t[256 * 256]);
+            if (latinKerning_) std::memset(latinKerning_.get(), kUnknownKern, 256 * 256);
+        }
+        if (latinKerning_) cached = &latinKerning_[first << 8 | second];
+        if (cached != nullptr && *cached != kUnknownKern) return *cached;
+    }
+    const UnicodeGlyph* a = Find(first);
+    const UnicodeGlyph* b = Find(second);
     FT_Vector amount{};
-    if (a == 0 || b == 0 || FT_Get_Kerning(face_, a, b, FT_KERNING_DEFAULT, &amount) != 0) return 0;
-    return Pixels(amount.x);
+    std::int32_t pixels = 0;
+    if (a != nullptr && b != nullptr &&
+        FT_Get_Kerning(face_, reinterpret_cast<const Glyph*>(a)->index, reinterpret_cast<const Glyph*>(b)->index,
+                       FT_KERNING_DEFAULT, &amount) == 0)
+        pixels = Pixels(amount.x);
+    // Amounts past a byte's reach are not kept (never met in a sane face).
+    if (cached != nullptr && pixels > kUnknownKern && pixels <= 127) *cached = static_cast<std::int8_t>(pixels);
+    return pixels;
 }
 
 void FaceSource::Unlink(Glyph& glyph) noexcept {
