@@ -16,6 +16,7 @@
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
+#include "distance_field.h"
 #include "face_png.h"
 #include "font_extras.h"
 #include "route.h"
@@ -53,6 +54,45 @@ std::int32_t Pixels(FT_Pos v) noexcept {
 constexpr std::uint32_t kGlyphTag = 0x46414345;  // tells a record of ours from any other uv
 constexpr std::int32_t kNoPage = -1;
 constexpr std::int8_t kUnknownKern = -128;
+// Distance fields: the range in texels (the maker's default), and the most
+// texel-by-segment work one glyph may take at run time (a few milliseconds).
+constexpr std::int32_t kFieldRange = 4;
+constexpr double kMaxFieldWork = 4e7;
+
+// FreeType's outline walk into the field builder's contours, in pixels.
+struct Walker {
+    font_maker::FieldOutline* out;
+    font_maker::FieldPoint at{0, 0};
+    static font_maker::FieldPoint Of(const FT_Vector* v) {
+        return {static_cast<double>(v->x) / 64.0, static_cast<double>(v->y) / 64.0};
+    }
+    void Edge(std::vector<font_maker::FieldPoint> points) {
+        if (out->contours.empty()) out->contours.emplace_back();
+        at = points.back();
+        out->contours.back().push_back(std::move(points));
+    }
+    static int Move(const FT_Vector* to, void* user) {
+        auto* w = static_cast<Walker*>(user);
+        w->out->contours.emplace_back();
+        w->at = Of(to);
+        return 0;
+    }
+    static int Line(const FT_Vector* to, void* user) {
+        auto* w = static_cast<Walker*>(user);
+        w->Edge({w->at, Of(to)});
+        return 0;
+    }
+    static int Conic(const FT_Vector* control, const FT_Vector* to, void* user) {
+        auto* w = static_cast<Walker*>(user);
+        w->Edge({w->at, Of(control), Of(to)});
+        return 0;
+    }
+    static int Cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+        auto* w = static_cast<Walker*>(user);
+        w->Edge({w->at, Of(c1), Of(c2), Of(to)});
+        return 0;
+    }
+};
 
 // Room on a page: the glyph sits at its top-left, the rest stays clear, and
 // the cell reaches one texel past it on the right and below (the gap).
@@ -125,6 +165,7 @@ public:
 private:
     Glyph* Load(char32_t c) noexcept;
     bool Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth, std::int32_t cellHeight) noexcept;
+    bool Field(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept;
     bool PlaceNow(Glyph& glyph) noexcept;
     std::int32_t FreshCell(std::int32_t width, std::int32_t height, bool anyShelf = false) noexcept;
     std::int32_t EvictFor(std::int32_t width, std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
@@ -143,6 +184,8 @@ private:
     std::uint32_t maxPages_ = 0;
     bool kerning_ = false;
     float pixelSize_ = 0.0f;
+    FaceKind kind_ = FaceCoverage;
+    std::uint32_t clear_ = 0x00FFFFFFu;  // a clear texel, 0xAABBGGRR
     std::unordered_map<char32_t, std::unique_ptr<Glyph>> glyphs_;  // owns them; null: the face has none
     // The basic plane's lookups without hashing: 256 blocks of 256, made on
     // first use; an entry is a glyph, kNone, or null (not looked up yet).
@@ -191,6 +234,9 @@ std::string FaceSource::Open(std::vector<std::uint8_t>&& bytes, const FaceOption
         return "the face's line height at that size is " + std::to_string(lineHeight_) + " pixels (a damaged face?)";
     kerning_ = FT_HAS_KERNING(face_);
     pixelSize_ = options.pixelSize;
+    kind_ = options.kind;
+    // A multi-channel field reads white as inside: its pages are clear black.
+    clear_ = kind_ == FaceMsdf ? 0x00000000u : 0x00FFFFFFu;
     // The page side and how many pages the budget holds.
     const std::size_t pageBytes = std::size_t{4} * static_cast<std::size_t>(options.pageSize) *
                                   static_cast<std::size_t>(options.pageSize);
@@ -216,8 +262,11 @@ bool FaceSource::MakeFont(FontRecord& record) {
     font.StyleSize = 1.0f;
     extras.color = 0xFFFFFF;
     extras.hasMetrics = true;
+    const bool field = kind_ != FaceCoverage;
     extras.metrics = sprite_font_format::Metrics{static_cast<std::int16_t>(lineHeight_),
-                                                 static_cast<std::int16_t>(ascender_), CodePageWindows1252, 0, 0};
+                                                 static_cast<std::int16_t>(ascender_), CodePageWindows1252,
+                                                 static_cast<std::uint8_t>(field ? static_cast<int>(kind_) : 0),
+                                                 static_cast<std::uint16_t>(field ? kFieldRange : 0)};
     extras.largestLineHeight = lineHeight_;
     // Turned text sits glyphs in the box of the face's em.
     extras.referenceWidth = static_cast<std::int32_t>(std::ceil(pixelSize_));
@@ -282,11 +331,32 @@ Glyph* FaceSource::Load(char32_t c) noexcept {
     glyph->left = slot->bitmap_left;
     glyph->top = slot->bitmap_top;
     if (glyph->width == 0 || glyph->height == 0) glyph->width = glyph->height = 0;
+    const FT_Pos advance = slot->advance.x;  // hinted, as the maker's
+    if (kind_ != FaceCoverage && glyph->width != 0) {
+        // A field is made from the unhinted outline (it is drawn at every
+        // size) over its box padded so the field runs out inside the glyph's.
+        if (FT_Load_Glyph(face_, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+            delete glyph;
+            return nullptr;
+        }
+        FT_BBox field;
+        FT_Outline_Get_CBox(&face_->glyph->outline, &field);
+        const std::int64_t pad = kFieldRange / 2 + 1;
+        const std::int64_t left = static_cast<std::int64_t>(std::floor(static_cast<double>(field.xMin) / 64.0)) - pad;
+        const std::int64_t right = static_cast<std::int64_t>(std::ceil(static_cast<double>(field.xMax) / 64.0)) + pad;
+        const std::int64_t bottom = static_cast<std::int64_t>(std::floor(static_cast<double>(field.yMin) / 64.0)) - pad;
+        const std::int64_t top = static_cast<std::int64_t>(std::ceil(static_cast<double>(field.yMax) / 64.0)) + pad;
+        glyph->width = static_cast<std::int32_t>(right - left);
+        glyph->height = static_cast<std::int32_t>(top - bottom);
+        glyph->left = static_cast<std::int32_t>(left);
+        glyph->top = static_cast<std::int32_t>(top);
+    }
     GlyphSlot& s = glyph->record.slot;
     s.present = 1;
     s.offsetX = glyph->left;
     s.offsetY = ascender_ - glyph->top;
-    s.advance = Pixels(slot->advance.x);
+    s.advance = Pixels(advance);
     s.lineHeight = lineHeight_;
     s.srcX = 0, s.srcY = 0, s.srcWidth = glyph->width, s.srcHeight = glyph->height;
     // Never inside: drawing asks Place for the real coordinates.
@@ -365,7 +435,7 @@ GlyphSource::Placement FaceSource::Place(const GlyphUv* key, bool mayChange, Gly
 bool FaceSource::MakePage(SpritePlatform& platform) noexcept {
     UnicodeData& data = *record_->extras.unicode;
     if (data.pageCount >= maxPages_) return false;
-    const std::vector<std::uint8_t>& png = face_detail::ClearPagePng(pageSide_);
+    const std::vector<std::uint8_t>& png = face_detail::ClearPagePng(pageSide_, clear_);
     if (png.empty()) return false;
     PageRef made{};
     made.sprite = platform.CreateSprite(AutoHandle, png.data(), png.size(), SpriteFlag3D | SpriteFlagAlpha);
@@ -390,6 +460,7 @@ bool FaceSource::MakePage(SpritePlatform& platform) noexcept {
     }
     FontExtras& extras = record_->extras;
     if (extras.color != 0xFFFFFF) platform.ColorSprite3D(made.sprite3D, extras.color);
+    if (kind_ != FaceCoverage) platform.FieldSprite3D(made.sprite3D, static_cast<std::int32_t>(kind_), kFieldRange);
     data.pages[data.pageCount++] = made;
     if (data.pageCount == 1) {
         // The first page is the font's own sprite, as a baked font's atlas.
@@ -578,8 +649,9 @@ bool FaceSource::Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::i
     } catch (...) {
         return false;
     }
-    for (std::size_t i = 0; i < rgba.size(); i += 4) rgba[i] = rgba[i + 1] = rgba[i + 2] = 255, rgba[i + 3] = 0;
+    for (std::size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], &clear_, 4);
     if (glyph.width == 0 || glyph.height == 0) return true;
+    if (kind_ != FaceCoverage) return Field(glyph, rgba, cellWidth);
     if (FT_Load_Glyph(face_, glyph.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
         face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE || FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0)
         return false;
@@ -601,6 +673,36 @@ bool FaceSource::Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::i
         }
     }
     return true;
+}
+
+// The glyph's distance field (the toolkit's builder, as the maker bakes it)
+// at the top-left of the cell.
+bool FaceSource::Field(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept {
+    if (FT_Load_Glyph(face_, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
+    try {
+        font_maker::FieldOutline outline;
+        Walker walker{&outline};
+        const FT_Outline_Funcs funcs{&Walker::Move, &Walker::Line, &Walker::Conic, &Walker::Cubic, 0, 0};
+        if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &walker) != 0) return false;
+        // Every texel measures against every segment: a damaged face's
+        // absurd outline is refused before the work.
+        if (font_maker::FieldSegments(outline) * glyph.width * glyph.height > kMaxFieldWork) return false;
+        const font_maker::FieldOptions options{kind_ == FaceMsdf ? font_maker::FieldKind::Msdf : font_maker::FieldKind::Sdf,
+                                               kFieldRange};
+        const std::vector<std::uint8_t> field = font_maker::RenderField(
+            outline, options, static_cast<double>(glyph.left), static_cast<double>(glyph.top), glyph.width, glyph.height);
+        if (field.size() != std::size_t{4} * static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.height))
+            return false;
+        for (std::int32_t row = 0; row < glyph.height; ++row)
+            std::memcpy(&rgba[static_cast<std::size_t>(row) * static_cast<std::size_t>(cellWidth) * 4],
+                        &field[static_cast<std::size_t>(row) * static_cast<std::size_t>(glyph.width) * 4],
+                        static_cast<std::size_t>(glyph.width) * 4);
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 std::int32_t FaceSource::Prewarm(const char* utf8) noexcept {
@@ -668,10 +770,8 @@ FontId LoadBytes(FontId id, std::vector<std::uint8_t>&& bytes, const FaceOptions
     try {
         if (!(options.pixelSize > 0.0f) || !(options.pixelSize <= kMaxFacePixelSize))
             return Refuse("pixelSize must be more than 0 and at most " + std::to_string(static_cast<int>(kMaxFacePixelSize)));
-        if (options.kind != FaceCoverage)
-            return Refuse(options.kind == FaceSdf || options.kind == FaceMsdf
-                              ? "distance-field faces are not made at run time yet: bake them with spritefont_make"
-                              : "unknown FaceKind");
+        if (options.kind != FaceCoverage && options.kind != FaceSdf && options.kind != FaceMsdf)
+            return Refuse("unknown FaceKind");
         if (options.pageSize < kMinFacePageSize || options.pageSize > kMaxFacePageSize)
             return Refuse("pageSize must be " + std::to_string(kMinFacePageSize) + " to " +
                           std::to_string(kMaxFacePageSize));

@@ -2,6 +2,7 @@
 // rather than sent as raw rows.
 #include "face_png.h"
 
+#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -24,13 +25,13 @@ void Chunk(std::vector<std::uint8_t>& out, const char type[4], const std::vector
     Put32(out, static_cast<std::uint32_t>(crc));
 }
 
-std::vector<std::uint8_t> Make(std::int32_t side) {
+std::vector<std::uint8_t> Make(std::int32_t side, std::uint32_t clear) {
     const auto w = static_cast<std::size_t>(side);
     std::vector<std::uint8_t> rows(w * (1 + 4 * w));
     for (std::size_t y = 0; y < w; ++y) {
         std::uint8_t* row = &rows[y * (1 + 4 * w)];
         row[0] = 0;  // no filter
-        for (std::size_t x = 0; x < w; ++x) row[1 + 4 * x] = row[2 + 4 * x] = row[3 + 4 * x] = 255, row[4 + 4 * x] = 0;
+        for (std::size_t x = 0; x < w; ++x) std::memcpy(&row[1 + 4 * x], &clear, 4);
     }
     uLongf packedSize = compressBound(static_cast<uLong>(rows.size()));
     std::vector<std::uint8_t> packed(packedSize);
@@ -49,14 +50,15 @@ std::vector<std::uint8_t> Make(std::int32_t side) {
 
 }  // namespace
 
-const std::vector<std::uint8_t>& ClearPagePng(std::int32_t side) noexcept {
+const std::vector<std::uint8_t>& ClearPagePng(std::int32_t side, std::uint32_t clear) noexcept {
     static std::mutex lock;
-    static std::map<std::int32_t, std::vector<std::uint8_t>> made;
+    static std::map<std::pair<std::int32_t, std::uint32_t>, std::vector<std::uint8_t>> made;
     static const std::vector<std::uint8_t> none;
     try {
         const std::lock_guard<std::mutex> hold(lock);
-        auto found = made.find(side);
-        if (found == made.end()) found = made.emplace(side, Make(side)).first;
+        const auto key = std::make_pair(side, clear);
+        auto found = made.find(key);
+        if (found == made.end()) found = made.emplace(key, Make(side, clear)).first;
         return found->second;
     } catch (...) {
         return none;

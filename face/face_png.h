@@ -1,4 +1,5 @@
-// A page as the platform takes it at creation: a PNG of transparent white.
+// A page as the platform takes it at creation: a PNG of one clear texel
+// (transparent white for coverage and single-channel fields).
 #pragma once
 
 #include <cstdint>
@@ -6,8 +7,8 @@
 
 namespace face_detail {
 
-// The PNG of a side x side page, every texel RGB white with alpha 0, made
-// once per side; empty when memory ran out.
-const std::vector<std::uint8_t>& ClearPagePng(std::int32_t side) noexcept;
+// The PNG of a side x side page, every texel clear (0xAABBGGRR: red in the
+// low byte), made once per side and texel; empty when memory ran out.
+const std::vector<std::uint8_t>& ClearPagePng(std::int32_t side, std::uint32_t clear) noexcept;
 
 }  // namespace face_detail

@@ -155,6 +155,43 @@ TEST_F(FacePixels, OurGlRendererDrawsTheBakedPixels) {
     SameAsBaked(*screen, false);
 }
 
+// Distance fields, sampled bilinearly at several sizes: the field program
+// draws the run-time field as it draws the baked one.
+TEST_F(FacePixels, FieldsDrawTheBakedPixels) {
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Screen> screen;
+    const std::string error = OpenOffscreen(platform, screen);
+    ASSERT_TRUE(screen) << "no offscreen screen: " << error;
+    screen->EnablePngDecoder();
+    screen->SetSprite3DQuality(1);
+    test_support::ScopedPlatform scope(screen.get());
+    for (const auto& [kind, field] : {std::pair{FaceSdf, font_maker::FieldKind::Sdf},
+                                      std::pair{FaceMsdf, font_maker::FieldKind::Msdf}}) {
+        SCOPED_TRACE(kind == FaceSdf ? "SDF" : "MSDF");
+        font_maker::Style style;
+        style.pixelSize = kSize;
+        std::vector<std::uint8_t> block;
+        std::vector<std::string> notes;
+        const auto status = font_maker::MakeFaceBlock(face_, style, CodePageWindows1252, false,
+                                                      font_maker::FieldOptions{field, 4},
+                                                      font_maker::Packing::Tight, &block, &notes);
+        ASSERT_TRUE(status.ok()) << status.message;
+        const FontId baked = LoadSpriteFont(AutoId, block.data(), block.size());
+        const FontId face = LoadSpriteFontFace(AutoId, kSans.c_str(), FaceOptions{.pixelSize = kSize, .kind = kind});
+        ASSERT_NE(baked, 0u);
+        ASSERT_NE(face, 0u) << GetSpriteFontFaceError();
+        for (float size : {0.75f, 1.0f, 3.0f}) {
+            SCOPED_TRACE(::testing::Message() << "size " << size);
+            const std::vector<std::uint32_t> want = Frame(*screen, baked, size);
+            ASSERT_GT(Lit(want), 1000u);
+            const Difference d = Compare(want, Frame(*screen, face, size), 2);
+            EXPECT_EQ(d.over, 0u) << "largest difference " << d.largest;
+        }
+        UnloadSpriteFont(baked);
+        UnloadSpriteFont(face);
+    }
+}
+
 TEST_F(FacePixels, SdlsRendererDrawsTheBakedPixels) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();

@@ -294,6 +294,34 @@ TEST_F(FaceFont, EvictionKeepsEveryQuadRight) {
     EXPECT_EQ(platform_.malformedQuads, 0u);
 }
 
+// Field faces: every page is a field page to the platform, and uploads hold
+// the field's texels.
+TEST_F(FaceFont, FieldFacesMarkEveryPage) {
+    platform_.textureWidth = platform_.textureHeight = 64;
+    for (FaceKind kind : {FaceSdf, FaceMsdf}) {
+        SCOPED_TRACE(kind == FaceSdf ? "SDF" : "MSDF");
+        platform_.log.clear();
+        const FontId id = Load(FaceOptions{.pixelSize = 20.0f, .kind = kind, .pageSize = 64, .budgetBytes = 3 * 64 * 64 * 4});
+        EXPECT_EQ(PrewarmSpriteFont(id, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 26);
+        const FaceStats stats = GetSpriteFontFaceStats(id);
+        EXPECT_GE(stats.pages, 2u);
+        std::size_t fields = 0, pngs = 0;
+        for (const Call& c : platform_.log) {
+            fields += c.op == Op::Field && c.i[0] == static_cast<std::int32_t>(kind) && c.f[0] == 4.0f;
+            pngs += c.op == Op::CreateSprite;
+        }
+        EXPECT_EQ(fields, stats.pages);
+        EXPECT_EQ(pngs, stats.pages);
+        // An upload's corner texel lies in the field's padding, far outside
+        // the shape: alpha (the single-channel field) 0.
+        for (const Call& c : platform_.log) {
+            if (c.op != Op::Update) continue;
+            EXPECT_EQ(static_cast<const std::uint8_t*>(c.data)[3], 0);
+            break;
+        }
+    }
+}
+
 // A glyph larger than the page measures and draws nothing; the others draw.
 TEST_F(FaceFont, GlyphLargerThanThePageDrawsNothing) {
     platform_.textureWidth = platform_.textureHeight = 64;
@@ -371,8 +399,6 @@ TEST_F(FaceFont, RefusedInputLeavesWhatIsLoaded) {
         {"infinite size", {.pixelSize = inf}},
         {"10,000 px", {.pixelSize = 10000.0f}},
         {"below 1/64 px", {.pixelSize = 0.001f}},
-        {"SDF", {.kind = FaceSdf}},
-        {"MSDF", {.kind = FaceMsdf}},
         {"unknown kind", {.kind = static_cast<FaceKind>(9)}},
         {"negative face index", {.faceIndex = -1}},
         {"face index past the last", {.faceIndex = 1}},

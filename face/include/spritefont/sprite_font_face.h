@@ -8,7 +8,8 @@
 // kerning) come from the face at the pixel size asked for; measuring reads
 // them only. A glyph is rasterised the first time it is drawn and packed
 // into the font's pages (square textures, glyphs one texel apart, the rest
-// transparent white); only its rectangle is uploaded, through
+// transparent white; clear black for multi-channel fields); only its
+// rectangle is uploaded, through
 // SpritePlatform::UpdateSprite3DTexture (a platform without it draws no face
 // glyphs; they still measure). Pages are added while they fit the budget;
 // past it, the glyphs least recently drawn make room, first those not drawn
@@ -27,8 +28,11 @@
 
 #include <spritefont/sprite_font.h>
 
-// What a face's glyphs become: coverage (alpha) is made at run time; the
-// distance-field kinds are refused for now (bake those with spritefont_make).
+// What a face's glyphs become: coverage (alpha, hinted at the size), or a
+// distance field of the unhinted outline, single-channel (alpha) or
+// multi-channel (red, green, blue; alpha the single-channel field), range 4
+// texels, exactly as spritefont_make bakes them. A field glyph whose outline
+// is too detailed to compute at run time (a damaged face) draws nothing.
 enum FaceKind : std::uint8_t { FaceCoverage, FaceSdf, FaceMsdf };
 
 struct FaceOptions {
