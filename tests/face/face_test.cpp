@@ -2,6 +2,7 @@
 // rasterised on first draw and uploaded by rectangle, eviction past the
 // budget, and what refused or damaged input does.
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
 #include <map>
@@ -320,6 +321,71 @@ TEST_F(FaceFont, FieldFacesMarkEveryPage) {
             break;
         }
     }
+}
+
+// Room is taken from the glyph drawn longest ago, never from one drawn in
+// the last two frames while an older one is there. Digits share one box,
+// so any digit's room fits any other.
+TEST_F(FaceFont, EvictsTheLeastRecentlyDrawnFirst) {
+    platform_.textureWidth = platform_.textureHeight = 64;
+    const FontId id = Load(FaceOptions{.pixelSize = 28.0f, .pageSize = 64, .budgetBytes = 64 * 64 * 4});
+    const Reference reference(kSans, 28.0f);
+    const std::u32string digits = U"0123456789";
+    std::size_t drawn = 0;
+    while (GetSpriteFontFaceStats(id).evicted == 0) {
+        ASSERT_LT(drawn, digits.size()) << "a page of 64 x 64 holds fewer than ten digits of 28 px";
+        Frame(id, digits.substr(drawn++, 1), reference);
+    }
+    ASSERT_GE(drawn, 4u);
+    // The digits of the last two frames and those before, but the first.
+    for (std::size_t k = drawn - 1; k >= 1; --k) {
+        platform_.log.clear();
+        const std::uint64_t before = GetSpriteFontFaceStats(id).bytesUploaded;
+        Frame(id, digits.substr(k, 1), reference);
+        EXPECT_EQ(GetSpriteFontFaceStats(id).bytesUploaded, before) << "digit " << k << " was evicted";
+        if (k == drawn - 2) break;  // the older ones may go now: the frames moved on
+    }
+    EXPECT_EQ(GetSpriteFontFaceStats(id).evicted, 1u);
+    const std::uint64_t before = GetSpriteFontFaceStats(id).bytesUploaded;
+    Frame(id, digits.substr(0, 1), reference);  // the first, evicted: uploaded anew
+    EXPECT_GT(GetSpriteFontFaceStats(id).bytesUploaded, before);
+    EXPECT_EQ(platform_.wrong, 0);
+}
+
+// Damaged copies of a real face (cut short, bytes overwritten): each load is
+// refused or gives a font that measures, draws and unloads safely.
+TEST_F(FaceFont, DamagedFacesAreRefusedOrDrawSafely) {
+    std::vector<std::uint8_t> bytes;
+    {
+        std::FILE* file = std::fopen(kSans.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        std::uint8_t chunk[65536];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(file);
+    }
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int loaded = 0;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::uint8_t> damaged = bytes;
+        if (round < 10) {
+            damaged.resize(damaged.size() * static_cast<std::size_t>(round + 1) / 11);
+        } else {
+            for (int k = 0; k < 1 + round; ++k) damaged[next() % damaged.size()] = static_cast<std::uint8_t>(next() >> 24);
+        }
+        const FontId id = LoadSpriteFontFaceMemory(AutoId, damaged.data(), damaged.size(), FaceOptions{.pixelSize = 18.0f});
+        if (id == 0) {
+            EXPECT_NE(std::string(GetSpriteFontFaceError()), "");
+            continue;
+        }
+        ++loaded;
+        SpriteFontTextWidthUtf8(id, "The quick brown fox \xC3\xA9\xE2\x82\xAC", 1.0f);
+        DrawSpriteFontTextUtf8(id, 0, 0, "The quick brown fox \xC3\xA9\xE2\x82\xAC", -1.0f, -1.0f);
+        SpriteFontFrameDone();
+        EXPECT_EQ(UnloadSpriteFont(id), 1);
+    }
+    std::printf("%d of 40 damaged faces loaded\n", loaded);
+    EXPECT_EQ(platform_.malformedQuads, 0u);
 }
 
 // A glyph larger than the page measures and draws nothing; the others draw.
