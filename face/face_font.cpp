@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <limits>
 #include <memory>
@@ -744,15 +745,20 @@ FaceSource* SourceOf(FontId id) noexcept {
     return dynamic_cast<FaceSource*>(ExtrasOf(*font).source);
 }
 
-bool ReadFile(const char* path, std::vector<std::uint8_t>* out) {
+// Faces larger than this are no faces a game loads at run time.
+constexpr std::uintmax_t kMaxFaceFile = std::uintmax_t{1} << 30;
+
+std::string ReadFile(const char* path, std::vector<std::uint8_t>* out) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::string("no file at ") + path;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return std::string("cannot read ") + path;
+    if (size > kMaxFaceFile) return std::string(path) + " is larger than 1 GiB";
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0) return false;
-    in.seekg(0, std::ios::beg);
     out->resize(static_cast<std::size_t>(size));
-    return size == 0 || static_cast<bool>(in.read(reinterpret_cast<char*>(out->data()), size));
+    if (!in || (size != 0 && !in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(size))))
+        return std::string("cannot read ") + path;
+    return {};
 }
 
 // A record the registry never took: its first page (the only one a load
@@ -816,7 +822,8 @@ FontId LoadSpriteFontFace(FontId id, const char* path, const FaceOptions& option
     if (path == nullptr) return Refuse("no path");
     try {
         std::vector<std::uint8_t> bytes;
-        if (!ReadFile(path, &bytes)) return Refuse(std::string("cannot read ") + path);
+        std::string why = ReadFile(path, &bytes);
+        if (!why.empty()) return Refuse(std::move(why));
         return LoadBytes(id, std::move(bytes), options);
     } catch (...) {
         return Refuse("out of memory");

@@ -295,8 +295,7 @@ TEST_F(FaceFont, EvictionKeepsEveryQuadRight) {
     EXPECT_EQ(platform_.malformedQuads, 0u);
 }
 
-// Field faces: every page is a field page to the platform, and uploads hold
-// the field's texels.
+// Field faces: every page is a field page to the platform.
 TEST_F(FaceFont, FieldFacesMarkEveryPage) {
     platform_.textureWidth = platform_.textureHeight = 64;
     for (FaceKind kind : {FaceSdf, FaceMsdf}) {
@@ -313,13 +312,6 @@ TEST_F(FaceFont, FieldFacesMarkEveryPage) {
         }
         EXPECT_EQ(fields, stats.pages);
         EXPECT_EQ(pngs, stats.pages);
-        // An upload's corner texel lies in the field's padding, far outside
-        // the shape: alpha (the single-channel field) 0.
-        for (const Call& c : platform_.log) {
-            if (c.op != Op::Update) continue;
-            EXPECT_EQ(static_cast<const std::uint8_t*>(c.data)[3], 0);
-            break;
-        }
     }
 }
 

@@ -21,7 +21,8 @@ struct Call {
     SpriteHandle handle = 0;           // request for creations, else the 3D sprite
     std::array<std::int32_t, 3> i{};   // CreateSprite: flags, Create3D: sprite, Zoom: w h, Rotate: mode, Display: x y t, Color: rgb,
                                        // Field: kind, FieldEffects: outline colour, shadow colour, shadow opacity,
-                                       // Quad: tint rgb, alpha; Update: x, y, width (height in size)
+                                       // Quad: tint rgb, alpha; Update: x, y, width (height in size;
+                                       // data is the caller's, valid during the call only)
     std::array<float, 8> f{};          // Rotate: degrees, TexCoords: u v of four corners, Field: range,
                                        // FieldEffects: outline width, shadow x, y, softness,
                                        // Quad: x of the four corners, then their y
