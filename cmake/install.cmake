@@ -3,6 +3,7 @@
 #   target_link_libraries(app PRIVATE SpriteFont::platform)   # or SpriteFont::engine alone
 #   target_link_libraries(app PRIVATE SpriteFont::bmfont)     # LoadBMFont
 #   target_link_libraries(app PRIVATE SpriteFont::shaping)    # EnableSpriteFontShaping
+#   target_link_libraries(app PRIVATE SpriteFont::face)       # LoadSpriteFontFace
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -36,6 +37,14 @@ endif()
 if(TARGET spritefont_shaping)
   target_include_directories(spritefont_shaping PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   list(APPEND spritefont_installed spritefont_shaping)
+endif()
+# Faces at run time (LoadSpriteFontFace), where FreeType is found.
+if(TARGET spritefont_face)
+  target_include_directories(spritefont_face PUBLIC $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+  list(APPEND spritefont_installed spritefont_face)
+  set(SPRITEFONT_FACE_INSTALLED TRUE)
+else()
+  set(SPRITEFONT_FACE_INSTALLED FALSE)
 endif()
 install(TARGETS ${spritefont_installed} EXPORT SpriteFontTargets
         ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}

@@ -44,6 +44,42 @@ bool QuadWriter::Switch(SpriteHandle sprite) noexcept {
     return false;
 }
 
+bool QuadWriter::Resolve(const PlacedGlyph& g, GlyphUv* uv, const PageRef** page) noexcept {
+    const GlyphRef& ref = *g.ref;
+    GlyphSource* source = ExtrasOf(*ref.font).source;
+    if (source == nullptr) return false;
+    GlyphSource::Placement placed = source->Place(ref.uv, false, uv, page);
+    if (placed == GlyphSource::Placement::Never) return false;
+    if (placed == GlyphSource::Placement::Needed) {
+        // The glyph will be rasterised and uploaded, maybe over another's
+        // room: the quads written so far are handed over first, and the
+        // room is asked for again.
+        platform_.CommitSprite3DQuads(sprite_, written_);
+        written_ = 0;
+        room_ = Sprite3DQuadRoom{};
+        placed = source->Place(ref.uv, true, uv, page);
+        if (placed != GlyphSource::Placement::Shown) {
+            Reopen();
+            return false;
+        }
+    }
+    // A cut glyph shows part of its rectangle.
+    if (g.cut) *uv = UvOf(uv->srcX, uv->srcY, g.srcWidth, ref.slot->srcHeight, (*page)->textureWidth,
+                          (*page)->textureHeight);
+    if (room_.vertices == nullptr) {
+        sprite_ = (*page)->sprite3D;
+        if (!Reopen()) return false;
+    }
+    return uv->inside;
+}
+
+bool QuadWriter::Reopen() noexcept {
+    room_ = platform_.ReserveSprite3DQuads(sprite_, kRoomQuads, alpha_);
+    if (room_.vertices != nullptr && room_.quads != 0) return true;
+    room_ = Sprite3DQuadRoom{};
+    return false;
+}
+
 void QuadWriter::Finish() noexcept {
     platform_.CommitSprite3DQuads(sprite_, written_);
     written_ = 0;

@@ -80,9 +80,14 @@ public:
                        ref.page->textureHeight);
             uv = &own;
         }
-        if (!uv->inside) return;
+        const PageRef* page = ref.page;
+        if (!uv->inside) {
+            // A run-time glyph gets its texels now; any other shows nothing.
+            if (!Resolve(g, &own, &page)) return;
+            uv = &own;
+        }
         // Another page or a fallback font: its own room, in the font's colour.
-        if (ref.page->sprite3D != sprite_ && !Switch(ref.page->sprite3D)) return;
+        if (page->sprite3D != sprite_ && !Switch(page->sprite3D)) return;
         if (written_ == room_.quads && !Refill()) return;
         Write(room_.vertices + written_ * Sprite3DQuadVertices, g, *uv);
         ++written_;
@@ -112,6 +117,8 @@ private:
     }
     bool Refill() noexcept;
     bool Switch(SpriteHandle sprite) noexcept;
+    bool Resolve(const PlacedGlyph& g, GlyphUv* uv, const PageRef** page) noexcept;
+    bool Reopen() noexcept;
 
     SpritePlatform& platform_;
     const FontExtras& extras_;
@@ -161,8 +168,17 @@ public:
         const GlyphRef& ref = *g.ref;
         if (ref.page == nullptr) return;
         const GlyphSlot& slot = *ref.slot;
-        const SpriteHandle sprite = ref.page->sprite3D;
-        SetSprite3DSourceRect(sprite, slot.srcX, slot.srcY, g.srcWidth, slot.srcHeight);
+        SpriteHandle sprite = ref.page->sprite3D;
+        std::int32_t srcX = slot.srcX, srcY = slot.srcY;
+        if (GlyphSource* source = ExtrasOf(*ref.font).source) {
+            // A run-time glyph: its place on a page is asked for now.
+            GlyphUv uv;
+            const PageRef* page = nullptr;
+            if (source->Place(ref.uv, true, &uv, &page) != GlyphSource::Placement::Shown) return;
+            sprite = page->sprite3D;
+            srcX = uv.srcX, srcY = uv.srcY;
+        }
+        SetSprite3DSourceRect(sprite, srcX, srcY, g.srcWidth, slot.srcHeight);
         platform_.ZoomSprite3D(sprite, g.width, g.height);
         if (g.turned) platform_.RotateSprite3D(sprite, g.degrees, 0);
         if (sprite == sprite_ && !coloured_) {

@@ -84,6 +84,30 @@ struct UnicodeData {
 
 inline constexpr std::size_t kMaxFallbacks = 16;
 
+// Glyphs made at run time (an optional library rasterises a face): asked
+// only where a font has no glyph of its own, so baked fonts never reach it.
+// Owned by the font's record and deleted with it.
+class GlyphSource {
+public:
+    virtual ~GlyphSource() = default;
+    // The glyph of c with its metrics, or null. Measuring needs no texels:
+    // the glyph's page is the source's placeholder (no sprite, uv not
+    // inside) until Resolve places it. The record stays where it is until
+    // the font is unloaded.
+    virtual const UnicodeGlyph* Find(char32_t c) noexcept = 0;
+    // Drawing is about to show the glyph whose uv is at key (a record Find
+    // gave): where its texels are, in uv and page. Shown: they are on a
+    // page. Needed: they are not, and mayChange was false; the caller closes
+    // its room on the platform and asks again with mayChange, which may
+    // rasterise, evict and upload. Never: the glyph draws nothing.
+    enum class Placement : std::uint8_t { Shown, Needed, Never };
+    virtual Placement Place(const GlyphUv* key, bool mayChange, GlyphUv* uv, const PageRef** page) noexcept = 0;
+    // Pair kerning at size 1, in pixels.
+    virtual std::int32_t Kerning(char32_t first, char32_t second) noexcept = 0;
+    // A frame was shown (SpriteFontFrameDone).
+    virtual void Frame() noexcept = 0;
+};
+
 struct FontExtras {
     bool hasMetrics;
     sprite_font_format::Metrics metrics;  // as the metrics chunk gave them
@@ -111,6 +135,7 @@ struct FontExtras {
     bool kerningOff;               // SetSpriteFontKerning(false)
     std::uint32_t fallbackCount;
     SpriteFont* fallbacks[kMaxFallbacks];
+    GlyphSource* source;           // null: every glyph was baked at load
 };
 
 // Whether the font holds Arabic presentation forms (lam, beh and alef in
@@ -182,6 +207,12 @@ inline std::int32_t CodePageOf(const FontExtras& extras) noexcept {
     }
     return CodePageWindows1252;
 }
+
+// Registers a font made outside the packed-font reader (a run-time face):
+// the record was made with new and filled by the caller, and is owned by the
+// registry from now on, with its code-point side and glyph source, also when
+// the registration fails (0).
+FontId RegisterFontRecord(FontId id, FontRecord* record) noexcept;
 
 // Changes whenever a font is loaded or unloaded or its fallbacks, missing
 // glyph or kerning change: kept layouts made before are made again.

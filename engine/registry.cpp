@@ -28,6 +28,7 @@ constexpr std::size_t kKerningTableSize = 256 * 256;
 // Owns a record and the kerning table hanging off it.
 struct RecordDeleter {
     void operator()(FontRecord* record) const noexcept {
+        delete record->extras.source;
         delete[] record->extras.kerning;
         sprite_font_detail::FreeUnicode(record->extras.unicode);
         delete record;
@@ -293,6 +294,32 @@ FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept
 }
 
 }  // namespace
+
+FontId sprite_font_detail::RegisterFontRecord(FontId id, FontRecord* record) noexcept {
+    std::unique_ptr<FontRecord, RecordDeleter> owned(record);
+    Registry* registry = g_registry;
+    if (registry == nullptr || record == nullptr) return 0;
+    if (id != AutoId && id >= kTableSlots) return 0;
+    const auto handle = reinterpret_cast<FontId>(&record->font);
+    try {
+        if (registry->fonts.size() == registry->fonts.capacity())
+            registry->fonts.reserve(registry->fonts.empty() ? 16 : 2 * registry->fonts.size());
+        registry->handles.insert(handle);
+    } catch (...) {
+        return 0;
+    }
+    registry->fonts.push_back(std::move(owned));
+    if (id != AutoId) registry->table[id] = &record->font;
+    sprite_font_detail::BumpFontEpoch();
+    return handle;
+}
+
+void SpriteFontFrameDone() noexcept {
+    Registry* registry = g_registry;
+    if (registry == nullptr) return;
+    for (const auto& record : registry->fonts)
+        if (record->extras.source != nullptr) record->extras.source->Frame();
+}
 
 void SetSpritePlatform(SpritePlatform* platform) noexcept { g_platform = platform; }
 

@@ -143,6 +143,7 @@ bool OwnGlyph(const SpriteFont& font, const FontExtras& extras, char32_t c, std:
               GlyphRef* ref) noexcept {
     if (ByCodePoint(extras)) {
         const UnicodeGlyph* glyph = extras.unicode->Find(c);
+        if (glyph == nullptr && extras.source != nullptr) glyph = extras.source->Find(c);
         if (glyph == nullptr) return false;
         SetFrom(*glyph, font, ref);
         ref->kernKey = c;
@@ -169,6 +170,13 @@ bool FindBeyond(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scra
     const SpriteFont& font = walk.font;
     const FontExtras& extras = ExtrasOf(font);
     if (IsControl(c)) return false;
+    if (extras.source != nullptr) {
+        if (const UnicodeGlyph* glyph = extras.source->Find(c)) {
+            SetFrom(*glyph, font, ref);
+            ref->kernKey = c;
+            return true;
+        }
+    }
     if (extras.fallbackCount != 0 && FromFallbacks(font, c, ref, scratch)) return true;
     if (extras.missingSet) {
         const char32_t instead = extras.missing;

@@ -260,7 +260,10 @@ inline std::int32_t PairKerning(const TextWalk& walk, const GlyphRef& previous, 
     if (previous.font != current.font || previous.kernKey == 0 || current.kernKey == 0) return 0;
     const FontExtras& extras = ExtrasOf(*current.font);
     if (walk.codePoints && ByCodePoint(extras))
-        return extras.unicode->kerningKeys == nullptr ? 0 : extras.unicode->Kerning(previous.kernKey, current.kernKey);
+    {
+        if (extras.unicode->kerningKeys != nullptr) return extras.unicode->Kerning(previous.kernKey, current.kernKey);
+        return extras.source == nullptr ? 0 : extras.source->Kerning(previous.kernKey, current.kernKey);
+    }
     return extras.kerning == nullptr ? 0 : extras.kerning[previous.kernKey << 8 | current.kernKey];
 }
 

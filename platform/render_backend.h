@@ -43,6 +43,15 @@ public:
         (void)textures;
         (void)count;
     }
+    // Replaces width x height texels of the texture at (x, y) with 8-bit
+    // red, green, blue, alpha rows rowTexels texels apart; the caller has
+    // checked the rectangle and drawn what the old texels were needed for.
+    // False when the backend cannot (the default).
+    virtual bool UpdateTexture(GpuTexture& texture, std::int32_t x, std::int32_t y, std::int32_t width,
+                               std::int32_t height, const std::uint8_t* rgba, std::int32_t rowTexels) noexcept {
+        (void)texture, (void)x, (void)y, (void)width, (void)height, (void)rgba, (void)rowTexels;
+        return false;
+    }
     // Whether runs with a field state are drawn with the field program;
     // otherwise their textures are drawn as plain alpha.
     virtual bool DrawsFields() const noexcept { return false; }

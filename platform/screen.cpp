@@ -64,6 +64,16 @@ public:
     }
 
     void GroupSprite3DPages(const SpriteHandle* sprites3D, std::size_t count) override;
+    bool UpdateSprite3DTexture(SpriteHandle sprite3D, std::int32_t x, std::int32_t y, std::int32_t width,
+                               std::int32_t height, const void* rgba, std::int32_t rowTexels) override {
+        Sprite3DSlot* slot = table_.Find3D(sprite3D);
+        if (!slot || rgba == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 || rowTexels < width) return false;
+        GpuTexture& texture = *slot->texture;
+        if (x > texture.Width() - width || y > texture.Height() - height) return false;
+        // Quads collected so far show the texels as they were.
+        Submit();
+        return backend_->UpdateTexture(texture, x, y, width, height, static_cast<const std::uint8_t*>(rgba), rowTexels);
+    }
     void DeleteSprite3D(SpriteHandle sprite3D) override { table_.Remove3D(sprite3D); }
     void DeleteSprite(SpriteHandle sprite) override {
         std::unique_ptr<GpuTexture> texture = table_.RemoveSprite(sprite);
@@ -104,6 +114,7 @@ public:
         linear_ = false;
         ++stats_.frames;
         target_->Show(*backend_);
+        SpriteFontFrameDone();
     }
     void Repaint() noexcept override {
         Submit();

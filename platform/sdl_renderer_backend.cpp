@@ -53,6 +53,8 @@ public:
     PixelOrder TextureOrder() const noexcept override { return PixelOrder::Bgra; }
     std::unique_ptr<GpuTexture> CreateTexture(DecodedImage& image, bool opaque) noexcept override;
     void FieldWithoutProgram(GpuTexture& texture, const FieldState& field) noexcept override;
+    bool UpdateTexture(GpuTexture& texture, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                       const std::uint8_t* rgba, std::int32_t rowTexels) noexcept override;
 
     void Draw(const QuadBatch& batch) noexcept override;
     bool ReadPixels(std::span<std::uint32_t> out) noexcept override;
@@ -148,6 +150,28 @@ std::unique_ptr<GpuTexture> SdlRendererBackend::CreateTexture(DecodedImage& imag
     } catch (const std::bad_alloc&) {
         return nullptr;
     }
+}
+
+bool SdlRendererBackend::UpdateTexture(GpuTexture& gpuTexture, std::int32_t x, std::int32_t y, std::int32_t width,
+                                       std::int32_t height, const std::uint8_t* rgba,
+                                       std::int32_t rowTexels) noexcept {
+    auto& texture = static_cast<SdlTexture&>(gpuTexture);
+    // The textures are ARGB8888: the rectangle is turned into that order.
+    std::vector<std::uint32_t> texels;
+    try {
+        texels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (std::int32_t row = 0; row < height; ++row) {
+        const std::uint8_t* from = rgba + static_cast<std::size_t>(row) * static_cast<std::size_t>(rowTexels) * 4;
+        std::uint32_t* to = texels.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width);
+        for (std::int32_t col = 0; col < width; ++col, from += 4)
+            to[col] = std::uint32_t{from[3]} << 24 | std::uint32_t{from[0]} << 16 | std::uint32_t{from[1]} << 8 | from[2];
+    }
+    // SDL draws the commands it queued before the texture changes.
+    const SDL_Rect rect{x, y, width, height};
+    return SDL_UpdateTexture(texture.texture.get(), &rect, texels.data(), width * 4) == 0;
 }
 
 // SDL's renderer runs no shader of ours, so a field atlas is turned into

@@ -217,6 +217,31 @@ std::unique_ptr<GpuTexture> GlBackend::CreateTexture(DecodedImage& image, bool o
                   image.pixels.data());
     return texture;
 }
+bool GlBackend::UpdateTexture(GpuTexture& gpuTexture, std::int32_t x, std::int32_t y, std::int32_t width,
+                              std::int32_t height, const std::uint8_t* rgba, std::int32_t rowTexels) noexcept {
+    MakeCurrent();
+    if (Gone()) return false;
+    auto& texture = static_cast<GlTexture&>(gpuTexture);
+    // In the application's context its unpack buffer and pixel store wait
+    // aside (the guard puts them back); in ours they are ours to set.
+    const GlStateGuard guard(gl, borrowed_, DrawState());
+    if (borrowed_) bound_ = 0;
+    gl.PixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, rowTexels);
+    gl.BindTexture(GL_TEXTURE_2D, bound_ = texture.name);
+    gl.TexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    // A page kept as a layer of its font's array is drawn from there.
+    if (texture.pages) {
+        gl.BindTexture(GL_TEXTURE_2D_ARRAY, texture.pages->name);
+        gl.TexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, x, y, texture.Layer(), width, height, 1, GL_RGBA, GL_UNSIGNED_BYTE,
+                         rgba);
+        gl.BindTexture(GL_TEXTURE_2D_ARRAY, 0);
+    }
+    gl.PixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    if (borrowed_) bound_ = 0;
+    return true;
+}
+
 bool GlBackend::Gone() noexcept {
     if (!host_->Lost()) return false;
     if (!saidGone_)

@@ -41,6 +41,7 @@
     X(PFNGLACTIVETEXTUREPROC, ActiveTexture) X(PFNGLBINDSAMPLERPROC, BindSampler)                              \
     X(PFNGLBLENDEQUATIONSEPARATEPROC, BlendEquationSeparate) X(PFNGLTEXIMAGE3DPROC, TexImage3D)                \
     X(PFNGLCOPYTEXSUBIMAGE3DPROC, CopyTexSubImage3D) X(PFNGLBUFFERSUBDATAPROC, BufferSubData)           \
+    X(decltype(&::glTexSubImage2D), TexSubImage2D) X(PFNGLTEXSUBIMAGE3DPROC, TexSubImage3D)                    \
     X(decltype(&::glGetError), GetError)
 
 struct GlFunctions {

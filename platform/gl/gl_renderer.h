@@ -65,6 +65,8 @@ public:
     bool DrawsFields() const noexcept override { return fields_; }
     std::unique_ptr<GpuTexture> CreateTexture(DecodedImage& image, bool opaque) noexcept override;
     void GroupTextures(GpuTexture* const* textures, std::size_t count) noexcept override;
+    bool UpdateTexture(GpuTexture& texture, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                       const std::uint8_t* rgba, std::int32_t rowTexels) noexcept override;
     std::int32_t MaxTextureSide() const noexcept override { return maxTextureSide_; }
     PixelOrder TextureOrder() const noexcept override { return PixelOrder::Rgba; }
     std::int32_t Width() const noexcept override { return width_; }

@@ -103,3 +103,15 @@ if [ -f "$work/prefix/lib/libspritefont_shaping.a" ] || [ -f "$work/prefix/lib64
 else
   echo "consumer_test: SpriteFont::shaping is not installed (no HarfBuzz): skipped"
 fi
+# A face at run time through the installed SpriteFont::face, where it was
+# built (it needs FreeType).
+if [ -f "$inc/spritefont/sprite_font_face.h" ]; then
+  cmake -S "$source/tests/install/face_consumer" -B "$work/face" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+  cmake --build "$work/face"
+  sans=/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+  if [ -f "$sans" ]; then
+    "$work/face/load_face" "$sans"
+  else
+    echo "consumer_test: $sans is absent; load_face built but not run"
+  fi
+fi

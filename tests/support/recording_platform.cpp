@@ -61,7 +61,7 @@ Call FieldEffects(SpriteHandle sprite, const SpriteFontFieldEffects& e) {
 void PrintTo(const Call& call, std::ostream* os) {
     static const char* const names[] = {"CreateSprite", "CreateSprite3D", "TexCoords", "Zoom",
                                         "Rotate",       "Display",        "Color",     "Field", "FieldEffects", "Quad",
-                                        "DeleteSprite", "DeleteSprite3D"};
+                                        "DeleteSprite", "DeleteSprite3D", "Update"};
     char buf[64];
     *os << names[static_cast<int>(call.op)] << "(" << call.handle;
     for (std::int32_t v : call.i) *os << ", " << v;
@@ -109,6 +109,32 @@ void RecordingPlatform::DeleteSprite3D(SpriteHandle sprite3D) {
 }
 
 void RecordingPlatform::DeleteSprite(SpriteHandle sprite) { log.push_back(Call{Op::DeleteSprite, sprite}); }
+
+bool RecordingPlatform::UpdateSprite3DTexture(SpriteHandle sprite3D, std::int32_t x, std::int32_t y,
+                                              std::int32_t width, std::int32_t height, const void* rgba,
+                                              std::int32_t rowTexels) {
+    Call c{Op::Update, sprite3D, {x, y, width}};
+    c.size = static_cast<std::size_t>(height);
+    c.data = rgba;
+    log.push_back(c);
+    if (!updatesAccepted || std::find(sprites3D_.begin(), sprites3D_.end(), sprite3D) == sprites3D_.end())
+        return false;
+    if (rgba == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 || rowTexels < width ||
+        x > textureWidth - width || y > textureHeight - height)
+        return false;
+    std::vector<std::uint8_t>& page = texels[sprite3D];
+    if (page.empty()) {
+        page.resize(static_cast<std::size_t>(textureWidth) * static_cast<std::size_t>(textureHeight) * 4);
+        for (std::size_t i = 0; i < page.size(); i += 4) page[i] = page[i + 1] = page[i + 2] = 255, page[i + 3] = 0;
+    }
+    const auto* from = static_cast<const std::uint8_t*>(rgba);
+    for (std::int32_t row = 0; row < height; ++row)
+        std::memcpy(&page[(static_cast<std::size_t>(y + row) * static_cast<std::size_t>(textureWidth) +
+                           static_cast<std::size_t>(x)) * 4],
+                    from + static_cast<std::size_t>(row) * static_cast<std::size_t>(rowTexels) * 4,
+                    static_cast<std::size_t>(width) * 4);
+    return true;
+}
 
 bool RecordingPlatform::Sprite3DTextureSize(SpriteHandle sprite3D, std::int32_t* width, std::int32_t* height) {
     if (std::find(sprites3D_.begin(), sprites3D_.end(), sprite3D) == sprites3D_.end()) return false;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <vector>
 
@@ -13,14 +14,15 @@
 namespace test_support {
 
 enum class Op { CreateSprite, CreateSprite3D, TexCoords, Zoom, Rotate, Display, Color, Field, FieldEffects, Quad,
-                DeleteSprite, DeleteSprite3D };
+                DeleteSprite, DeleteSprite3D, Update };
 
 struct Call {
     Op op{};
     SpriteHandle handle = 0;           // request for creations, else the 3D sprite
     std::array<std::int32_t, 3> i{};   // CreateSprite: flags, Create3D: sprite, Zoom: w h, Rotate: mode, Display: x y t, Color: rgb,
                                        // Field: kind, FieldEffects: outline colour, shadow colour, shadow opacity,
-                                       // Quad: tint rgb, alpha
+                                       // Quad: tint rgb, alpha; Update: x, y, width (height in size;
+                                       // data is the caller's, valid during the call only)
     std::array<float, 8> f{};          // Rotate: degrees, TexCoords: u v of four corners, Field: range,
                                        // FieldEffects: outline width, shadow x, y, softness,
                                        // Quad: x of the four corners, then their y
@@ -82,6 +84,14 @@ public:
     void FieldEffectsSprite3D(SpriteHandle sprite3D, const SpriteFontFieldEffects& effects) override;
     void DeleteSprite3D(SpriteHandle sprite3D) override;
     void DeleteSprite(SpriteHandle sprite) override;
+    // Rectangle updates are logged as Update calls and written into the
+    // sprite's texels (texels[sprite3D], made transparent white on first
+    // use, textureWidth x textureHeight RGBA), so tests can read what a
+    // quad shows. updatesAccepted false refuses them, as an old platform.
+    bool updatesAccepted = true;
+    std::map<SpriteHandle, std::vector<std::uint8_t>> texels;
+    bool UpdateSprite3DTexture(SpriteHandle sprite3D, std::int32_t x, std::int32_t y, std::int32_t width,
+                               std::int32_t height, const void* rgba, std::int32_t rowTexels) override;
     // The short way, when takesQuads is set: every committed quad becomes a
     // Quad call. malformedQuads counts quads whose six vertices do not make
     // the two triangles of one quad.

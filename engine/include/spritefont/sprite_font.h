@@ -30,7 +30,8 @@
 //     index; in single-line drawing a line feed is just slot 10, so such a
 //     text is always one line;
 //   - no window, event or frame handling: it reaches the screen only through
-//     the SpritePlatform interface, installed with SetSpritePlatform.
+//     the SpritePlatform interface, installed with SetSpritePlatform (a
+//     platform that shows frames tells it so with SpriteFontFrameDone).
 //
 // Index: every public call, by topic. Each topic header compiles on its own.
 //

@@ -146,6 +146,26 @@ public:
     // needs it. Its handle names nothing afterwards. The defaults keep it.
     virtual void DeleteSprite3D(SpriteHandle sprite3D) { (void)sprite3D; }
     virtual void DeleteSprite(SpriteHandle sprite) { (void)sprite; }
+    // Replaces a rectangle of the 3D sprite's texture (a font's page whose
+    // glyphs are made at run time): width x height texels at (x, y), rows
+    // of 8-bit red, green, blue and alpha from the top, row after row
+    // rowTexels texels apart. Quads committed and displays made before the
+    // call still show the texels as they were (a platform that batches
+    // draws them first); later ones show the new texels. False for an
+    // unknown handle or a rectangle not inside the texture, which changes
+    // nothing. The default changes nothing: such a platform draws no
+    // glyphs made at run time (they still measure).
+    virtual bool UpdateSprite3DTexture(SpriteHandle sprite3D, std::int32_t x, std::int32_t y, std::int32_t width,
+                                       std::int32_t height, const void* rgba, std::int32_t rowTexels) {
+        (void)sprite3D;
+        (void)x;
+        (void)y;
+        (void)width;
+        (void)height;
+        (void)rgba;
+        (void)rowTexels;
+        return false;
+    }
     // Outline and shadow of a field 3D sprite's later displays; see
     // SpriteFontFieldEffects. Only ever called for field sprites.
     virtual void FieldEffectsSprite3D(SpriteHandle sprite3D, const SpriteFontFieldEffects& effects) {
@@ -159,4 +179,10 @@ public:
 // leave both handles 0, and drawing draws nothing. Not owned.
 void SetSpritePlatform(SpritePlatform* platform) noexcept;
 SpritePlatform* GetSpritePlatform() noexcept;
+
+// A frame was shown. Platforms that present frames call it once per frame;
+// fonts whose glyphs are made at run time count their glyphs' last use in
+// frames, and reuse the room of glyphs not drawn lately. Without it such a
+// font still draws right, only it keeps glyphs longer.
+void SpriteFontFrameDone() noexcept;
 

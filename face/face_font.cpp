@@ -1,0 +1,854 @@
+// Face fonts: a glyph source over FreeType that the engine asks for glyphs
+// its records lack. Metrics come from loading a glyph's outline; texels
+// from rendering it, on the first draw, into a cell of a page.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+
+#include "distance_field.h"
+#include "face_png.h"
+#include "font_extras.h"
+#include "route.h"
+#include "unicode_load.h"
+#include <spritefont/sprite_font_face.h>
+
+namespace {
+
+using sprite_font_detail::ExtrasOf;
+using sprite_font_detail::FontExtras;
+using sprite_font_detail::FontRecord;
+using sprite_font_detail::GlyphSource;
+using sprite_font_detail::GlyphUv;
+using sprite_font_detail::PageRef;
+using sprite_font_detail::UnicodeData;
+using sprite_font_detail::UnicodeGlyph;
+
+thread_local std::string t_error;
+
+FontId Refuse(std::string why) noexcept {
+    try {
+        t_error = std::move(why);
+    } catch (...) {
+    }
+    return 0;
+}
+
+// FreeType's 26.6 fixed point to whole pixels, halves away from zero (as
+// the font maker rounds, so baked and run-time fonts agree).
+std::int32_t Pixels(FT_Pos v) noexcept {
+    const std::int64_t p = v >= 0 ? (std::int64_t{v} + 32) / 64 : -((-std::int64_t{v} + 32) / 64);
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(p, -32768, 32767));
+}
+
+constexpr std::uint32_t kGlyphTag = 0x46414345;  // tells a record of ours from any other uv
+constexpr std::int32_t kNoPage = -1;
+constexpr std::int8_t kUnknownKern = -128;
+// Distance fields: the range in texels (the maker's default), and the most
+// texel-by-segment work one glyph may take at run time (a few milliseconds).
+constexpr std::int32_t kFieldRange = 4;
+constexpr double kMaxFieldWork = 4e7;
+
+// FreeType's outline walk into the field builder's contours, in pixels.
+struct Walker {
+    font_maker::FieldOutline* out;
+    font_maker::FieldPoint at{0, 0};
+    static font_maker::FieldPoint Of(const FT_Vector* v) {
+        return {static_cast<double>(v->x) / 64.0, static_cast<double>(v->y) / 64.0};
+    }
+    void Edge(std::vector<font_maker::FieldPoint> points) {
+        if (out->contours.empty()) out->contours.emplace_back();
+        at = points.back();
+        out->contours.back().push_back(std::move(points));
+    }
+    static int Move(const FT_Vector* to, void* user) {
+        auto* w = static_cast<Walker*>(user);
+        w->out->contours.emplace_back();
+        w->at = Of(to);
+        return 0;
+    }
+    static int Line(const FT_Vector* to, void* user) {
+        auto* w = static_cast<Walker*>(user);
+        w->Edge({w->at, Of(to)});
+        return 0;
+    }
+    static int Conic(const FT_Vector* control, const FT_Vector* to, void* user) {
+        auto* w = static_cast<Walker*>(user);
+        w->Edge({w->at, Of(control), Of(to)});
+        return 0;
+    }
+    static int Cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
+        auto* w = static_cast<Walker*>(user);
+        w->Edge({w->at, Of(c1), Of(c2), Of(to)});
+        return 0;
+    }
+};
+
+// Room on a page: the glyph sits at its top-left, the rest stays clear, and
+// the cell reaches one texel past it on the right and below (the gap).
+struct Cell {
+    std::int32_t page;
+    std::int32_t x, y, width, height;
+};
+
+struct Glyph {
+    UnicodeGlyph record;  // what the engine walks with: metrics, a placeholder page
+    std::uint32_t tag = kGlyphTag;
+    FT_UInt index = 0;
+    std::int32_t width = 0, height = 0;  // the bitmap's box, from the outline
+    std::int32_t left = 0, top = 0;      // its place against the pen, y up
+    // Where its texels are; cell < 0: nowhere. generation counts placements,
+    // so that the cell table can tell its owner's current placement.
+    std::int32_t cell = kNoPage;
+    std::uint32_t generation = 0;
+    GlyphUv uv{};
+    std::uint64_t lastFrame = 0;
+    Glyph* newer = nullptr;  // recency list of resident glyphs
+    Glyph* older = nullptr;
+    bool never = false;      // larger than a page, or would not render
+};
+
+struct CellSlot {
+    Cell cell;
+    Glyph* owner = nullptr;       // null: free room
+    std::uint32_t generation = 0; // the owner's when placed
+    bool stale = false;           // texels of an earlier glyph may lie in it
+};
+
+struct Shelf {
+    std::int32_t y, height, used;
+    bool stale = false;  // emptied by eviction: its new cells may hold old texels
+};
+
+struct Page {
+    std::vector<Shelf> shelves;
+    std::int32_t bottom = 1;  // first row no shelf holds (row 0 stays clear)
+};
+
+class FaceSource final : public GlyphSource {
+    // A code point the face has no glyph for, in the fast table.
+    static inline Glyph* const kNone = reinterpret_cast<Glyph*>(alignof(Glyph));
+
+public:
+    ~FaceSource() override {
+        if (face_ != nullptr) FT_Done_Face(face_);
+        if (library_ != nullptr) FT_Done_FreeType(library_);
+    }
+
+    // Opens the face and sets its size; "" or why not.
+    std::string Open(std::vector<std::uint8_t>&& bytes, const FaceOptions& options);
+    bool MakeFont(FontRecord& record);
+
+    const UnicodeGlyph* Find(char32_t c) noexcept override;
+    Placement Place(const GlyphUv* key, bool mayChange, GlyphUv* uv, const PageRef** page) noexcept override;
+    std::int32_t Kerning(char32_t first, char32_t second) noexcept override;
+    void Frame() noexcept override { ++frame_; }
+
+    FaceStats Stats() const noexcept {
+        return FaceStats{rasterised_, evicted_, bytesUploaded_, resident_, record_ ? record_->extras.unicode->pageCount : 0};
+    }
+    std::int32_t Prewarm(const char* utf8) noexcept;
+    // Pages it may make, so the page table is made once and never moves.
+    std::uint32_t MaxPages() const noexcept { return maxPages_; }
+    bool MakePage(SpritePlatform& platform) noexcept;
+
+private:
+    Glyph* Load(char32_t c) noexcept;
+    bool Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth, std::int32_t cellHeight) noexcept;
+    bool Field(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept;
+    bool PlaceNow(Glyph& glyph) noexcept;
+    std::int32_t FreshCell(std::int32_t width, std::int32_t height, bool anyShelf = false) noexcept;
+    std::int32_t EvictFor(std::int32_t width, std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
+    bool EmptyShelf(std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
+    std::int32_t AddCell(const CellSlot& slot) noexcept;
+    void Evict(Glyph& glyph) noexcept;
+    void Touch(Glyph& glyph) noexcept;
+    void Unlink(Glyph& glyph) noexcept;
+
+    std::vector<std::uint8_t> bytes_;
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+    FontRecord* record_ = nullptr;  // the font this source draws; owns it
+    std::int32_t ascender_ = 0, lineHeight_ = 0;
+    std::int32_t pageSide_ = 0;
+    std::uint32_t maxPages_ = 0;
+    bool kerning_ = false;
+    float pixelSize_ = 0.0f;
+    FaceKind kind_ = FaceCoverage;
+    std::uint32_t clear_ = 0x00FFFFFFu;  // a clear texel, 0xAABBGGRR
+    std::unordered_map<char32_t, std::unique_ptr<Glyph>> glyphs_;  // owns them; null: the face has none
+    // The basic plane's lookups without hashing: 256 blocks of 256, made on
+    // first use; an entry is a glyph, kNone, or null (not looked up yet).
+    std::unique_ptr<std::unique_ptr<Glyph*[]>[]> fast_;
+    // Kerning between code points below 256, made on first use; kUnknownKern: not asked yet.
+    std::unique_ptr<std::int8_t[]> latinKerning_;
+    std::vector<Page> pages_;
+    std::vector<CellSlot> cells_;
+    std::vector<std::int32_t> deadCells_;  // slots of cells_ free for reuse
+    PageRef placeholder_{0, 0, 0, 0};
+    Glyph* newest_ = nullptr;
+    Glyph* oldest_ = nullptr;
+    std::uint64_t frame_ = 2;  // so that "two frames ago" never wraps
+    std::uint64_t rasterised_ = 0, evicted_ = 0, bytesUploaded_ = 0;
+    std::uint32_t resident_ = 0;
+    std::vector<std::uint8_t> scratch_;
+    SpritePlatform* refused_ = nullptr;  // took no texture update
+};
+
+std::string FaceSource::Open(std::vector<std::uint8_t>&& bytes, const FaceOptions& options) {
+    bytes_ = std::move(bytes);
+    if (FT_Init_FreeType(&library_) != 0) return "FreeType does not start";
+    if (bytes_.empty() || bytes_.size() > static_cast<std::size_t>(std::numeric_limits<FT_Long>::max()))
+        return "the data is empty";
+    FT_Face probe = nullptr;
+    if (FT_New_Memory_Face(library_, bytes_.data(), static_cast<FT_Long>(bytes_.size()), -1, &probe) != 0)
+        return "FreeType does not open the data as a face";
+    const FT_Long faces = probe->num_faces;
+    FT_Done_Face(probe);
+    if (options.faceIndex < 0 || options.faceIndex >= faces)
+        return "faceIndex " + std::to_string(options.faceIndex) + " is not a face of the file (it has " +
+               std::to_string(faces) + ")";
+    if (FT_New_Memory_Face(library_, bytes_.data(), static_cast<FT_Long>(bytes_.size()), options.faceIndex, &face_) != 0)
+        return "FreeType does not open the face";
+    if (!FT_IS_SCALABLE(face_)) return "the face has no outlines (a bitmap-only face)";
+    if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0) return "the face has no Unicode character map";
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+    request.height = static_cast<FT_Long>(std::lround(options.pixelSize * 64.0f));
+    if (request.height < 1) return "pixelSize is less than 1/64 pixel";
+    if (FT_Request_Size(face_, &request) != 0) return "the face cannot be scaled to that size";
+    const FT_Size_Metrics& size = face_->size->metrics;
+    ascender_ = Pixels(size.ascender);
+    lineHeight_ = Pixels(size.height);
+    if (lineHeight_ <= 0 || lineHeight_ > 16 * static_cast<std::int32_t>(kMaxFacePixelSize))
+        return "the face's line height at that size is " + std::to_string(lineHeight_) + " pixels (a damaged face?)";
+    kerning_ = FT_HAS_KERNING(face_);
+    pixelSize_ = options.pixelSize;
+    kind_ = options.kind;
+    // A multi-channel field reads white as inside: its pages are clear black.
+    clear_ = kind_ == FaceMsdf ? 0x00000000u : 0x00FFFFFFu;
+    // The page side and how many pages the budget holds.
+    const std::size_t pageBytes = std::size_t{4} * static_cast<std::size_t>(options.pageSize) *
+                                  static_cast<std::size_t>(options.pageSize);
+    pageSide_ = options.pageSize;
+    if (options.budgetBytes < pageBytes) {
+        pageSide_ = static_cast<std::int32_t>(std::sqrt(static_cast<double>(options.budgetBytes / 4))) & ~3;
+        if (pageSide_ < kMinFacePageSize)
+            return "budgetBytes " + std::to_string(options.budgetBytes) + " is less than one page of " +
+                   std::to_string(kMinFacePageSize) + " x " + std::to_string(kMinFacePageSize) + " texels";
+    }
+    const std::size_t side = static_cast<std::size_t>(pageSide_);
+    maxPages_ = static_cast<std::uint32_t>(std::min<std::size_t>(options.budgetBytes / (4 * side * side), 256));
+    return {};
+}
+
+// The font's record: metrics, a code-point side without glyphs of its own
+// (its kerning comes from here), and the page table.
+bool FaceSource::MakeFont(FontRecord& record) {
+    record_ = &record;
+    SpriteFont& font = record.font;
+    FontExtras& extras = record.extras;
+    font.StyleTransparency = 255;
+    font.StyleSize = 1.0f;
+    extras.color = 0xFFFFFF;
+    extras.hasMetrics = true;
+    const bool field = kind_ != FaceCoverage;
+    extras.metrics = sprite_font_format::Metrics{static_cast<std::int16_t>(lineHeight_),
+                                                 static_cast<std::int16_t>(ascender_), CodePageWindows1252,
+                                                 static_cast<std::uint8_t>(field ? static_cast<int>(kind_) : 0),
+                                                 static_cast<std::uint16_t>(field ? kFieldRange : 0)};
+    extras.largestLineHeight = lineHeight_;
+    // Turned text sits glyphs in the box of the face's em.
+    extras.referenceWidth = static_cast<std::int32_t>(std::ceil(pixelSize_));
+    extras.referenceHeight = lineHeight_;
+    auto* data = new (std::nothrow) UnicodeData{};
+    if (data == nullptr) return false;
+    extras.unicode = data;
+    data->blocks = new (std::nothrow) std::uint32_t[256]{};
+    data->pages = new (std::nothrow) PageRef[std::max<std::uint32_t>(maxPages_, 1)]{};
+    if (data->blocks == nullptr || data->pages == nullptr) return false;
+    data->blockCount = 1;
+    data->glyphCount = 1;  // finds by code point; every glyph comes from here
+    data->kerningPairs = kerning_ ? 1 : 0;
+    return true;
+}
+
+const UnicodeGlyph* FaceSource::Find(char32_t c) noexcept {
+    Glyph** fast = nullptr;
+    if (c < 0x10000) {
+        if (!fast_) fast_.reset(new (std::nothrow) std::unique_ptr<Glyph*[]>[256]);
+        if (fast_) {
+            std::unique_ptr<Glyph*[]>& block = fast_[c >> 8];
+            if (!block) block.reset(new (std::nothrow) Glyph*[256]{});
+            if (block) fast = &block[c & 0xFF];
+        }
+        if (fast != nullptr && *fast != nullptr) return *fast == kNone ? nullptr : &(*fast)->record;
+    }
+    const auto found = glyphs_.find(c);
+    if (found != glyphs_.end()) return found->second ? &found->second->record : nullptr;
+    Glyph* glyph = Load(c);
+    try {
+        glyphs_.emplace(c, std::unique_ptr<Glyph>(glyph));
+    } catch (...) {
+        delete glyph;
+        return nullptr;
+    }
+    if (fast != nullptr) *fast = glyph != nullptr ? glyph : kNone;
+    return glyph != nullptr ? &glyph->record : nullptr;
+}
+
+// The glyph's metrics from its outline alone; its box is the one rendering
+// will fill (the outline's control box, widened to whole pixels).
+Glyph* FaceSource::Load(char32_t c) noexcept {
+    const FT_UInt index = FT_Get_Char_Index(face_, static_cast<FT_ULong>(c));
+    if (index == 0) return nullptr;
+    if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
+        face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return nullptr;
+    const FT_GlyphSlot slot = face_->glyph;
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    // A damaged face can scale a glyph to absurd sizes: such a glyph is none.
+    const std::int64_t limit = 16 * static_cast<std::int64_t>(pixelSize_) + 64;
+    if ((std::int64_t{box.xMax} - box.xMin) / 64 > limit || (std::int64_t{box.yMax} - box.yMin) / 64 > limit)
+        return nullptr;
+    auto* glyph = new (std::nothrow) Glyph;
+    if (glyph == nullptr) return nullptr;
+    glyph->index = index;
+    // FreeType sets out the bitmap's box at load, as rendering will fill it.
+    glyph->width = static_cast<std::int32_t>(slot->bitmap.width);
+    glyph->height = static_cast<std::int32_t>(slot->bitmap.rows);
+    glyph->left = slot->bitmap_left;
+    glyph->top = slot->bitmap_top;
+    if (glyph->width == 0 || glyph->height == 0) glyph->width = glyph->height = 0;
+    const FT_Pos advance = slot->advance.x;  // hinted, as the maker's
+    if (kind_ != FaceCoverage && glyph->width != 0) {
+        // A field is made from the unhinted outline (it is drawn at every
+        // size) over its box padded so the field runs out inside the glyph's.
+        if (FT_Load_Glyph(face_, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+            face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE) {
+            delete glyph;
+            return nullptr;
+        }
+        FT_BBox field;
+        FT_Outline_Get_CBox(&face_->glyph->outline, &field);
+        const std::int64_t pad = kFieldRange / 2 + 1;
+        const std::int64_t left = static_cast<std::int64_t>(std::floor(static_cast<double>(field.xMin) / 64.0)) - pad;
+        const std::int64_t right = static_cast<std::int64_t>(std::ceil(static_cast<double>(field.xMax) / 64.0)) + pad;
+        const std::int64_t bottom = static_cast<std::int64_t>(std::floor(static_cast<double>(field.yMin) / 64.0)) - pad;
+        const std::int64_t top = static_cast<std::int64_t>(std::ceil(static_cast<double>(field.yMax) / 64.0)) + pad;
+        glyph->width = static_cast<std::int32_t>(right - left);
+        glyph->height = static_cast<std::int32_t>(top - bottom);
+        glyph->left = static_cast<std::int32_t>(left);
+        glyph->top = static_cast<std::int32_t>(top);
+    }
+    GlyphSlot& s = glyph->record.slot;
+    s.present = 1;
+    s.offsetX = glyph->left;
+    s.offsetY = ascender_ - glyph->top;
+    s.advance = Pixels(advance);
+    s.lineHeight = lineHeight_;
+    s.srcX = 0, s.srcY = 0, s.srcWidth = glyph->width, s.srcHeight = glyph->height;
+    // Never inside: drawing asks Place for the real coordinates.
+    glyph->record.uv = GlyphUv{0.0f, 0.0f, 0.0f, 0.0f, false, 0, 0, glyph->width, glyph->height};
+    glyph->record.page = &placeholder_;
+    glyph->record.codePoint = c;
+    glyph->record.pageIndex = 0;
+    glyph->record.kernsFirst = kerning_;
+    glyph->never = glyph->width + 2 > pageSide_ || glyph->height + 2 > pageSide_;
+    return glyph;
+}
+
+std::int32_t FaceSource::Kerning(char32_t first, char32_t second) noexcept {
+    if (!kerning_) return 0;
+    std::int8_t* cached = nullptr;
+    if (first < 256 && second < 256) {
+        if (!latinKerning_) {
+            latinKerning_.reset(new (std::nothrow) std::int8_t[256 * 256]);
+            if (latinKerning_) std::memset(latinKerning_.get(), kUnknownKern, 256 * 256);
+        }
+        if (latinKerning_) cached = &latinKerning_[first << 8 | second];
+        if (cached != nullptr && *cached != kUnknownKern) return *cached;
+    }
+    const UnicodeGlyph* a = Find(first);
+    const UnicodeGlyph* b = Find(second);
+    FT_Vector amount{};
+    std::int32_t pixels = 0;
+    if (a != nullptr && b != nullptr &&
+        FT_Get_Kerning(face_, reinterpret_cast<const Glyph*>(a)->index, reinterpret_cast<const Glyph*>(b)->index,
+                       FT_KERNING_DEFAULT, &amount) == 0)
+        pixels = Pixels(amount.x);
+    // Amounts past a byte's reach are not kept (never met in a sane face).
+    if (cached != nullptr && pixels > kUnknownKern && pixels <= 127) *cached = static_cast<std::int8_t>(pixels);
+    return pixels;
+}
+
+void FaceSource::Unlink(Glyph& glyph) noexcept {
+    if (glyph.newer != nullptr) glyph.newer->older = glyph.older;
+    else if (newest_ == &glyph) newest_ = glyph.older;
+    if (glyph.older != nullptr) glyph.older->newer = glyph.newer;
+    else if (oldest_ == &glyph) oldest_ = glyph.newer;
+    glyph.newer = glyph.older = nullptr;
+}
+
+void FaceSource::Touch(Glyph& glyph) noexcept {
+    glyph.lastFrame = frame_;
+    if (newest_ == &glyph) return;
+    Unlink(glyph);
+    glyph.older = newest_;
+    if (newest_ != nullptr) newest_->newer = &glyph;
+    newest_ = &glyph;
+    if (oldest_ == nullptr) oldest_ = &glyph;
+}
+
+GlyphSource::Placement FaceSource::Place(const GlyphUv* key, bool mayChange, GlyphUv* uv,
+                                         const PageRef** page) noexcept {
+    // The key is a record's uv; the record opens its Glyph.
+    const auto* record = reinterpret_cast<const UnicodeGlyph*>(reinterpret_cast<const char*>(key) -
+                                                                offsetof(UnicodeGlyph, uv));
+    auto* glyph = reinterpret_cast<Glyph*>(const_cast<UnicodeGlyph*>(record));
+    static_assert(std::is_standard_layout_v<Glyph> && offsetof(Glyph, record) == 0);
+    if (glyph->tag != kGlyphTag || glyph->never) return Placement::Never;
+    if (glyph->cell < 0) {
+        if (!mayChange) return Placement::Needed;
+        if (!PlaceNow(*glyph)) return Placement::Never;
+    }
+    const CellSlot& slot = cells_[static_cast<std::size_t>(glyph->cell)];
+    // The cell must still be this placement's; anything else is a fault of ours, drawn as nothing.
+    if (slot.owner != glyph || slot.generation != glyph->generation) return Placement::Never;
+    Touch(*glyph);
+    *uv = glyph->uv;
+    *page = &record_->extras.unicode->pages[slot.cell.page];
+    return Placement::Shown;
+}
+
+bool FaceSource::MakePage(SpritePlatform& platform) noexcept {
+    UnicodeData& data = *record_->extras.unicode;
+    if (data.pageCount >= maxPages_) return false;
+    const std::vector<std::uint8_t>& png = face_detail::ClearPagePng(pageSide_, clear_);
+    if (png.empty()) return false;
+    PageRef made{};
+    made.sprite = platform.CreateSprite(AutoHandle, png.data(), png.size(), SpriteFlag3D | SpriteFlagAlpha);
+    made.sprite3D = made.sprite == 0 ? 0 : platform.CreateSprite3D(AutoHandle, made.sprite);
+    std::int32_t width = 0, height = 0;
+    if (made.sprite3D == 0 || !platform.Sprite3DTextureSize(made.sprite3D, &width, &height) || width != pageSide_ ||
+        height != pageSide_) {
+        if (made.sprite3D != 0) platform.DeleteSprite3D(made.sprite3D);
+        if (made.sprite != 0) platform.DeleteSprite(made.sprite);
+        Refuse("the platform did not make a page of " + std::to_string(pageSide_) + " x " + std::to_string(pageSide_) +
+               " texels");
+        return false;
+    }
+    made.textureWidth = width;
+    made.textureHeight = height;
+    try {
+        pages_.emplace_back();
+    } catch (...) {
+        platform.DeleteSprite3D(made.sprite3D);
+        platform.DeleteSprite(made.sprite);
+        return false;
+    }
+    FontExtras& extras = record_->extras;
+    if (extras.color != 0xFFFFFF) platform.ColorSprite3D(made.sprite3D, extras.color);
+    if (kind_ != FaceCoverage) platform.FieldSprite3D(made.sprite3D, static_cast<std::int32_t>(kind_), kFieldRange);
+    data.pages[data.pageCount++] = made;
+    if (data.pageCount == 1) {
+        // The first page is the font's own sprite, as a baked font's atlas.
+        record_->font.sprite = made.sprite;
+        record_->font.sprite3D = made.sprite3D;
+        extras.atlas = made;
+        extras.textureWidth = width;
+        extras.textureHeight = height;
+    }
+    return true;
+}
+
+// Room on a shelf of a page: shelves are as tall as their first glyph
+// rounded up to 8 rows, so glyphs of a size share them.
+std::int32_t FaceSource::FreshCell(std::int32_t width, std::int32_t height, bool anyShelf) noexcept {
+    const std::int32_t cellWidth = width + 1, cellHeight = height + 1;
+    const std::int32_t shelfHeight = std::min((cellHeight + 7) & ~7, pageSide_ - 1);
+    for (std::size_t p = 0;; ++p) {
+        if (p == pages_.size()) {
+            SpritePlatform* platform = GetSpritePlatform();
+            if (platform == nullptr || !MakePage(*platform)) return -1;
+        }
+        Page& page = pages_[p];
+        Shelf* shelf = nullptr;
+        for (Shelf& s : page.shelves)
+            if (s.height >= cellHeight && (anyShelf || s.height <= shelfHeight) && pageSide_ - s.used >= cellWidth) {
+                shelf = &s;
+                break;
+            }
+        if (shelf == nullptr && pageSide_ - page.bottom >= shelfHeight && pageSide_ - 1 >= cellWidth) {
+            try {
+                page.shelves.push_back(Shelf{page.bottom, shelfHeight, 1});
+            } catch (...) {
+                return -1;
+            }
+            page.bottom += shelfHeight;
+            shelf = &page.shelves.back();
+        }
+        if (shelf == nullptr) continue;
+        CellSlot slot{Cell{static_cast<std::int32_t>(p), shelf->used, shelf->y, cellWidth, shelf->height}};
+        slot.stale = shelf->stale;
+        const std::int32_t cell = AddCell(slot);
+        if (cell >= 0) shelf->used += cellWidth;
+        return cell;
+    }
+}
+
+std::int32_t FaceSource::AddCell(const CellSlot& slot) noexcept {
+    if (!deadCells_.empty()) {
+        const std::int32_t cell = deadCells_.back();
+        deadCells_.pop_back();
+        cells_[static_cast<std::size_t>(cell)] = slot;
+        return cell;
+    }
+    try {
+        cells_.push_back(slot);
+    } catch (...) {
+        return -1;
+    }
+    return static_cast<std::int32_t>(cells_.size() - 1);
+}
+
+// When no one glyph's room fits, a whole shelf tall enough is emptied: the
+// one whose latest drawn glyph was drawn longest ago, and (oldOnly) none of
+// whose glyphs were drawn in the last two frames.
+bool FaceSource::EmptyShelf(std::int32_t height, const Glyph& keep, bool oldOnly) noexcept {
+    Shelf* chosen = nullptr;
+    std::int32_t chosenPage = -1;
+    std::uint64_t chosenLatest = std::numeric_limits<std::uint64_t>::max();
+    for (std::size_t p = 0; p < pages_.size(); ++p)
+        for (Shelf& shelf : pages_[p].shelves) {
+            if (shelf.height < height + 1) continue;
+            std::uint64_t latest = 0;
+            bool movable = true;
+            for (const CellSlot& slot : cells_) {
+                if (slot.cell.width == 0 || slot.cell.page != static_cast<std::int32_t>(p) || slot.cell.y != shelf.y ||
+                    slot.owner == nullptr)
+                    continue;
+                movable &= slot.owner != &keep && (!oldOnly || slot.owner->lastFrame + 2 <= frame_);
+                latest = std::max(latest, slot.owner->lastFrame);
+            }
+            if (movable && latest < chosenLatest) {
+                chosen = &shelf;
+                chosenPage = static_cast<std::int32_t>(p);
+                chosenLatest = latest;
+            }
+        }
+    if (chosen == nullptr) return false;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        CellSlot& slot = cells_[i];
+        if (slot.cell.width == 0 || slot.cell.page != chosenPage || slot.cell.y != chosen->y) continue;
+        if (slot.owner != nullptr) Evict(*slot.owner);
+        slot = CellSlot{};  // width 0: no room at all
+        deadCells_.push_back(static_cast<std::int32_t>(i));
+    }
+    chosen->used = 1;
+    chosen->stale = true;
+    return true;
+}
+
+void FaceSource::Evict(Glyph& glyph) noexcept {
+    CellSlot& slot = cells_[static_cast<std::size_t>(glyph.cell)];
+    slot.owner = nullptr;
+    slot.stale = true;
+    glyph.cell = kNoPage;
+    Unlink(glyph);
+    --resident_;
+    ++evicted_;
+}
+
+// Frees the room of the least recently drawn glyph whose cell holds
+// width x height (only those not drawn in the last two frames when
+// oldOnly); -1 when there is none.
+std::int32_t FaceSource::EvictFor(std::int32_t width, std::int32_t height, const Glyph& keep, bool oldOnly) noexcept {
+    for (Glyph* g = oldest_; g != nullptr; g = g->newer) {
+        if (g == &keep) continue;
+        if (oldOnly && g->lastFrame + 2 > frame_) break;  // newer ones are newer still
+        const CellSlot& slot = cells_[static_cast<std::size_t>(g->cell)];
+        if (slot.cell.width < width + 1 || slot.cell.height < height + 1) continue;
+        const std::int32_t cell = g->cell;
+        Evict(*g);
+        return cell;
+    }
+    return -1;
+}
+
+bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
+    SpritePlatform* platform = GetSpritePlatform();
+    // A platform that refused an update refuses them all: nothing is rasterised for it again.
+    if (platform == nullptr || platform == refused_) return false;
+    const std::int32_t w = glyph.width, h = glyph.height;
+    // Free room that fits best, then fresh room, then room of glyphs not
+    // drawn lately, then of any glyph but this one.
+    std::int32_t cell = -1;
+    std::int64_t best = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        const CellSlot& slot = cells_[i];
+        if (slot.owner != nullptr || slot.cell.width < w + 1 || slot.cell.height < h + 1) continue;
+        const std::int64_t waste = std::int64_t{slot.cell.width} * slot.cell.height;
+        if (waste < best) best = waste, cell = static_cast<std::int32_t>(i);
+    }
+    if (cell < 0) cell = FreshCell(w, h);
+    if (cell < 0) cell = EvictFor(w, h, glyph, true);
+    if (cell < 0 && EmptyShelf(h, glyph, true)) cell = FreshCell(w, h, true);
+    if (cell < 0) cell = EvictFor(w, h, glyph, false);
+    if (cell < 0 && EmptyShelf(h, glyph, false)) cell = FreshCell(w, h, true);
+    if (cell < 0) {
+        Refuse("no room for a glyph of " + std::to_string(w) + " x " + std::to_string(h) +
+               " texels within the face font's budget");
+        return false;
+    }
+    CellSlot& slot = cells_[static_cast<std::size_t>(cell)];
+    // Fresh room is clear: the glyph's rectangle is all that changes. Room
+    // an evicted glyph had is sent whole.
+    const std::int32_t sendWidth = slot.stale ? slot.cell.width : w;
+    const std::int32_t sendHeight = slot.stale ? slot.cell.height : h;
+    if (!Rasterise(glyph, scratch_, sendWidth, sendHeight)) {
+        glyph.never = true;
+        return false;
+    }
+    const PageRef& page = record_->extras.unicode->pages[slot.cell.page];
+    if (!platform->UpdateSprite3DTexture(page.sprite3D, slot.cell.x, slot.cell.y, sendWidth, sendHeight,
+                                         scratch_.data(), sendWidth)) {
+        refused_ = platform;
+        Refuse("the platform takes no texture updates: face glyphs are not drawn");
+        return false;
+    }
+    ++rasterised_;
+    bytesUploaded_ += std::uint64_t{4} * static_cast<std::uint64_t>(sendWidth) * static_cast<std::uint64_t>(sendHeight);
+    slot.owner = &glyph;
+    slot.generation = ++glyph.generation;
+    slot.stale = false;
+    glyph.cell = cell;
+    glyph.uv = sprite_font_detail::UvOf(slot.cell.x, slot.cell.y, w, h, page.textureWidth, page.textureHeight);
+    ++resident_;
+    Touch(glyph);
+    return true;
+}
+
+// The glyph's coverage as white texels with alpha, at the top-left of a
+// cellWidth x cellHeight clear rectangle.
+bool FaceSource::Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth,
+                           std::int32_t cellHeight) noexcept {
+    try {
+        rgba.resize(std::size_t{4} * static_cast<std::size_t>(cellWidth) * static_cast<std::size_t>(cellHeight));
+    } catch (...) {
+        return false;
+    }
+    for (std::size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], &clear_, 4);
+    if (glyph.width == 0 || glyph.height == 0) return true;
+    if (kind_ != FaceCoverage) return Field(glyph, rgba, cellWidth);
+    if (FT_Load_Glyph(face_, glyph.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
+        face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE || FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0)
+        return false;
+    const FT_Bitmap& bitmap = face_->glyph->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
+    // The bitmap lies where the outline's box said; any row or column
+    // outside that box is cut off rather than written past it.
+    const std::int32_t dx = face_->glyph->bitmap_left - glyph.left;
+    const std::int32_t dy = glyph.top - face_->glyph->bitmap_top;
+    for (std::int32_t row = 0; row < static_cast<std::int32_t>(bitmap.rows); ++row) {
+        const std::int32_t y = row + dy;
+        if (y < 0 || y >= glyph.height) continue;
+        const unsigned char* from = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+        for (std::int32_t col = 0; col < static_cast<std::int32_t>(bitmap.width); ++col) {
+            const std::int32_t x = col + dx;
+            if (x < 0 || x >= glyph.width) continue;
+            rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(cellWidth) + static_cast<std::size_t>(x)) * 4 + 3] =
+                from[col];
+        }
+    }
+    return true;
+}
+
+// The glyph's distance field (the toolkit's builder, as the maker bakes it)
+// at the top-left of the cell.
+bool FaceSource::Field(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept {
+    if (FT_Load_Glyph(face_, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
+    try {
+        font_maker::FieldOutline outline;
+        Walker walker{&outline};
+        const FT_Outline_Funcs funcs{&Walker::Move, &Walker::Line, &Walker::Conic, &Walker::Cubic, 0, 0};
+        if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &walker) != 0) return false;
+        // Every texel measures against every segment: a damaged face's
+        // absurd outline is refused before the work.
+        if (font_maker::FieldSegments(outline) * glyph.width * glyph.height > kMaxFieldWork) return false;
+        const font_maker::FieldOptions options{kind_ == FaceMsdf ? font_maker::FieldKind::Msdf : font_maker::FieldKind::Sdf,
+                                               kFieldRange};
+        const std::vector<std::uint8_t> field = font_maker::RenderField(
+            outline, options, static_cast<double>(glyph.left), static_cast<double>(glyph.top), glyph.width, glyph.height);
+        if (field.size() != std::size_t{4} * static_cast<std::size_t>(glyph.width) * static_cast<std::size_t>(glyph.height))
+            return false;
+        for (std::int32_t row = 0; row < glyph.height; ++row)
+            std::memcpy(&rgba[static_cast<std::size_t>(row) * static_cast<std::size_t>(cellWidth) * 4],
+                        &field[static_cast<std::size_t>(row) * static_cast<std::size_t>(glyph.width) * 4],
+                        static_cast<std::size_t>(glyph.width) * 4);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+std::int32_t FaceSource::Prewarm(const char* utf8) noexcept {
+    std::int32_t ready = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p != 0) {
+        // UTF-8 decoded leniently: a malformed byte is skipped.
+        char32_t c = *p;
+        int extra = c < 0x80 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : -1;
+        ++p;
+        if (extra < 0) continue;
+        if (extra > 0) c &= 0x3Fu >> extra;
+        bool bad = false;
+        for (int k = 0; k < extra; ++k) {
+            if ((*p & 0xC0) != 0x80) {
+                bad = true;
+                break;
+            }
+            c = c << 6 | (*p++ & 0x3Fu);
+        }
+        if (bad || c > 0x10FFFF) continue;
+        const UnicodeGlyph* record = Find(c);
+        if (record == nullptr) continue;
+        const auto* glyph = reinterpret_cast<const Glyph*>(record);
+        if (glyph->width == 0 || glyph->height == 0) {
+            ++ready;
+            continue;
+        }
+        GlyphUv uv;
+        const PageRef* page = nullptr;
+        if (Place(&record->uv, true, &uv, &page) == Placement::Shown) ++ready;
+    }
+    return ready;
+}
+
+FaceSource* SourceOf(FontId id) noexcept {
+    SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr) return nullptr;
+    return dynamic_cast<FaceSource*>(ExtrasOf(*font).source);
+}
+
+// Faces larger than this are no faces a game loads at run time.
+constexpr std::uintmax_t kMaxFaceFile = std::uintmax_t{1} << 30;
+
+std::string ReadFile(const char* path, std::vector<std::uint8_t>* out) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return std::string("no file at ") + path;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) return std::string("cannot read ") + path;
+    if (size > kMaxFaceFile) return std::string(path) + " is larger than 1 GiB";
+    std::ifstream in(path, std::ios::binary);
+    out->resize(static_cast<std::size_t>(size));
+    if (!in || (size != 0 && !in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(size))))
+        return std::string("cannot read ") + path;
+    return {};
+}
+
+// A record the registry never took: its first page (the only one a load
+// makes), its tables and its source go.
+void Discard(FontRecord* record) noexcept {
+    SpritePlatform* platform = GetSpritePlatform();
+    if (platform != nullptr && record->font.sprite3D != 0) platform->DeleteSprite3D(record->font.sprite3D);
+    if (platform != nullptr && record->font.sprite != 0) platform->DeleteSprite(record->font.sprite);
+    delete record->extras.source;
+    sprite_font_detail::FreeUnicode(record->extras.unicode);
+    delete record;
+}
+
+FontId LoadBytes(FontId id, std::vector<std::uint8_t>&& bytes, const FaceOptions& options) noexcept {
+    try {
+        if (!(options.pixelSize > 0.0f) || !(options.pixelSize <= kMaxFacePixelSize))
+            return Refuse("pixelSize must be more than 0 and at most " + std::to_string(static_cast<int>(kMaxFacePixelSize)));
+        if (options.kind != FaceCoverage && options.kind != FaceSdf && options.kind != FaceMsdf)
+            return Refuse("unknown FaceKind");
+        if (options.pageSize < kMinFacePageSize || options.pageSize > kMaxFacePageSize)
+            return Refuse("pageSize must be " + std::to_string(kMinFacePageSize) + " to " +
+                          std::to_string(kMaxFacePageSize));
+        if (options.budgetBytes == 0) return Refuse("budgetBytes is 0");
+        auto source = std::make_unique<FaceSource>();
+        std::string why = source->Open(std::move(bytes), options);
+        if (!why.empty()) return Refuse(std::move(why));
+        auto* record = new FontRecord{};
+        FaceSource* raw = source.get();
+        record->extras.source = source.release();  // the record owns it from here
+        if (!raw->MakeFont(*record)) {
+            Discard(record);
+            return Refuse("out of memory");
+        }
+        if (SpritePlatform* platform = GetSpritePlatform()) {
+            if (!raw->MakePage(*platform)) {
+                const std::string reason = t_error.empty() ? "the platform made no page" : t_error;
+                Discard(record);
+                return Refuse(reason);
+            }
+        }
+        // Past this the registry owns the record, also when it refuses it.
+        const SpriteHandle sprite = record->font.sprite, sprite3D = record->font.sprite3D;
+        const FontId handle = sprite_font_detail::RegisterFontRecord(id, record);
+        if (handle == 0) {
+            if (SpritePlatform* platform = GetSpritePlatform()) {
+                if (sprite3D != 0) platform->DeleteSprite3D(sprite3D);
+                if (sprite != 0) platform->DeleteSprite(sprite);
+            }
+            return Refuse("the engine is not initialised, or the id is not a font slot");
+        }
+        t_error.clear();
+        return handle;
+    } catch (...) {
+        return Refuse("out of memory");
+    }
+}
+
+}  // namespace
+
+FontId LoadSpriteFontFace(FontId id, const char* path, const FaceOptions& options) noexcept {
+    if (path == nullptr) return Refuse("no path");
+    try {
+        std::vector<std::uint8_t> bytes;
+        std::string why = ReadFile(path, &bytes);
+        if (!why.empty()) return Refuse(std::move(why));
+        return LoadBytes(id, std::move(bytes), options);
+    } catch (...) {
+        return Refuse("out of memory");
+    }
+}
+
+FontId LoadSpriteFontFaceMemory(FontId id, const void* data, std::size_t size, const FaceOptions& options) noexcept {
+    if (data == nullptr || size == 0) return Refuse("no data");
+    try {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        return LoadBytes(id, std::vector<std::uint8_t>(bytes, bytes + size), options);
+    } catch (...) {
+        return Refuse("out of memory");
+    }
+}
+
+FaceStats GetSpriteFontFaceStats(FontId id) noexcept {
+    const FaceSource* source = SourceOf(id);
+    return source != nullptr ? source->Stats() : FaceStats{0, 0, 0, 0, 0};
+}
+
+std::int32_t PrewarmSpriteFont(FontId id, const char* utf8) noexcept {
+    FaceSource* source = SourceOf(id);
+    if (source == nullptr || utf8 == nullptr) return 0;
+    return source->Prewarm(utf8);
+}
+
+const char* GetSpriteFontFaceError() noexcept { return t_error.c_str(); }

@@ -1,0 +1,212 @@
+// A face font drawn at run time against the same face baked by the font
+// maker at the same size, on our GL renderer (offscreen) and on SDL's
+// software renderer: the same pixels, also when the budget is so small that
+// one frame evicts glyphs it drew a moment before.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <spritefont/sprite_font_face.h>
+
+#include "offscreen_screen.h"
+#include "platform.h"
+#include "recording_platform.h"
+#include "sdl_renderer_screen.h"
+#include "truetype.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr std::int32_t kSize = 24;
+const char* const kText = "Hamburgefonstiv 0123 Quartz, judge!";
+const char* const kLine2 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ abcdefghijklmnopqrstuvwxyz";
+
+constexpr std::size_t kWidth = 800;  // the screens' frames
+
+int Channels(std::uint32_t a, std::uint32_t b) {
+    int worst = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        worst = std::max(worst, std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF)));
+    return worst;
+}
+
+// The largest difference of any colour channel between two frames, and how
+// many pixels differ by more than tolerance. With shifted, a pixel that
+// matches one up to that many pixels left, right, above or below passes too:
+// SDL's software renderer maps texture coordinates to texels by truncation,
+// so a glyph on a texture of another size may be sampled one texel over.
+struct Difference {
+    int largest = 0;
+    std::size_t over = 0;
+};
+Difference Compare(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b, int tolerance,
+                   std::size_t shifted = 0) {
+    Difference d;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        int worst = Channels(a[i], b[i]);
+        if (shifted && worst > tolerance) {
+            for (std::size_t k = 1; k <= shifted; ++k)
+            for (std::size_t step : {k, k * kWidth}) {
+                if (i >= step) worst = std::min(worst, Channels(a[i], b[i - step]));
+                if (i + step < b.size()) worst = std::min(worst, Channels(a[i], b[i + step]));
+            }
+        }
+        d.largest = std::max(d.largest, worst);
+        d.over += worst > tolerance;
+        if (worst > tolerance && std::getenv("FACE_DEBUG"))
+            std::printf("at %zu,%zu: %08x vs %08x\n", i % kWidth, i / kWidth, a[i], b[i]);
+    }
+    return d;
+}
+
+std::size_t Lit(const std::vector<std::uint32_t>& frame) {
+    return static_cast<std::size_t>(std::count_if(frame.begin(), frame.end(), [](std::uint32_t p) { return (p & 0xFFFFFF) != 0; }));
+}
+
+class FacePixels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kSans)) GTEST_SKIP() << kSans << " is absent (Debian: fonts-dejavu-core)";
+        std::ifstream in(kSans, std::ios::binary);
+        face_.assign(std::istreambuf_iterator<char>(in), {});
+        font_maker::Style style;
+        style.pixelSize = kSize;
+        std::vector<std::string> notes;
+        const auto status = font_maker::MakeFaceBlock(face_, style, CodePageWindows1252, false, {}, font_maker::Packing::Tight,
+                                                      &baked_, &notes);
+        ASSERT_TRUE(status.ok()) << status.message;
+        InitSpriteFonts();
+    }
+
+    // Draws the two lines with the font and reads the frame.
+    static std::vector<std::uint32_t> Frame(Screen& screen, FontId font, float size) {
+        screen.Clear(0x000000);
+        screen.BeginSprite3D();
+        DrawSpriteFontTextUtf8(font, 12, 20, kText, -1.0f, size);
+        DrawSpriteFontTextUtf8(font, 12, 20 + static_cast<std::int32_t>(40 * size), kLine2, -1.0f, size);
+        screen.EndSprite3D();
+        std::vector<std::uint32_t> pixels = screen.ReadPixels();
+        screen.Flip();
+        return pixels;
+    }
+
+    // The baked font's frames against the face font's, with a roomy budget
+    // and with one page of 64 x 64 texels.
+    void SameAsBaked(Screen& screen, bool shifted) {
+        screen.EnablePngDecoder();
+        screen.SetSprite3DQuality(0);
+        test_support::ScopedPlatform scope(&screen);
+        const FontId baked = LoadSpriteFont(AutoId, baked_.data(), baked_.size());
+        ASSERT_NE(baked, 0u);
+        const FontId roomy = LoadSpriteFontFace(AutoId, kSans.c_str(), FaceOptions{.pixelSize = kSize});
+        ASSERT_NE(roomy, 0u) << GetSpriteFontFaceError();
+        const FontId tight = LoadSpriteFontFace(
+            AutoId, kSans.c_str(), FaceOptions{.pixelSize = kSize, .pageSize = 64, .budgetBytes = 64 * 64 * 4});
+        ASSERT_NE(tight, 0u) << GetSpriteFontFaceError();
+        for (const char* line : {kText, kLine2}) {
+            EXPECT_EQ(SpriteFontTextWidthUtf8(roomy, line, 1.0f), SpriteFontTextWidthUtf8(baked, line, 1.0f));
+            EXPECT_EQ(SpriteFontTextHeightUtf8(roomy, line, 1.0f), SpriteFontTextHeightUtf8(baked, line, 1.0f));
+        }
+        for (float size : {1.0f, 2.0f}) {
+            SCOPED_TRACE(::testing::Message() << "size " << size);
+            const std::vector<std::uint32_t> want = Frame(screen, baked, size);
+            ASSERT_GT(Lit(want), 1000u);
+            for (FontId face : {roomy, tight}) {
+                SCOPED_TRACE(face == roomy ? "roomy budget" : "one small page");
+                // The first frame rasterises, the second draws from the pages.
+                for (int frame = 0; frame < 2; ++frame) {
+                    const FaceStats before = GetSpriteFontFaceStats(face);
+                    const Difference d = Compare(want, Frame(screen, face, size), 2, shifted ? static_cast<std::size_t>(size) : 0);
+                    EXPECT_EQ(d.over, 0u) << "largest difference " << d.largest << " in frame " << frame;
+                    if (frame == 1 && face == roomy) {
+                        EXPECT_EQ(GetSpriteFontFaceStats(face).bytesUploaded, before.bytesUploaded);
+                    }
+                }
+            }
+        }
+        EXPECT_GT(GetSpriteFontFaceStats(tight).evicted, 0u);
+        UnloadSpriteFont(baked);
+        UnloadSpriteFont(roomy);
+        UnloadSpriteFont(tight);
+    }
+
+    std::vector<std::uint8_t> face_;
+    std::vector<std::uint8_t> baked_;
+};
+
+TEST_F(FacePixels, OurGlRendererDrawsTheBakedPixels) {
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Screen> screen;
+    const std::string error = OpenOffscreen(platform, screen);
+    ASSERT_TRUE(screen) << "no offscreen screen: " << error;
+    SameAsBaked(*screen, false);
+}
+
+// Distance fields, sampled bilinearly at several sizes: the field program
+// draws the run-time field as it draws the baked one.
+TEST_F(FacePixels, FieldsDrawTheBakedPixels) {
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Screen> screen;
+    const std::string error = OpenOffscreen(platform, screen);
+    ASSERT_TRUE(screen) << "no offscreen screen: " << error;
+    screen->EnablePngDecoder();
+    screen->SetSprite3DQuality(1);
+    test_support::ScopedPlatform scope(screen.get());
+    for (const auto& [kind, field] : {std::pair{FaceSdf, font_maker::FieldKind::Sdf},
+                                      std::pair{FaceMsdf, font_maker::FieldKind::Msdf}}) {
+        SCOPED_TRACE(kind == FaceSdf ? "SDF" : "MSDF");
+        font_maker::Style style;
+        style.pixelSize = kSize;
+        std::vector<std::uint8_t> block;
+        std::vector<std::string> notes;
+        const auto status = font_maker::MakeFaceBlock(face_, style, CodePageWindows1252, false,
+                                                      font_maker::FieldOptions{field, 4},
+                                                      font_maker::Packing::Tight, &block, &notes);
+        ASSERT_TRUE(status.ok()) << status.message;
+        const FontId baked = LoadSpriteFont(AutoId, block.data(), block.size());
+        const FontId face = LoadSpriteFontFace(AutoId, kSans.c_str(), FaceOptions{.pixelSize = kSize, .kind = kind});
+        ASSERT_NE(baked, 0u);
+        ASSERT_NE(face, 0u) << GetSpriteFontFaceError();
+        for (float size : {0.75f, 1.0f, 3.0f}) {
+            SCOPED_TRACE(::testing::Message() << "size " << size);
+            const std::vector<std::uint32_t> want = Frame(*screen, baked, size);
+            ASSERT_GT(Lit(want), 1000u);
+            const Difference d = Compare(want, Frame(*screen, face, size), 2);
+            EXPECT_EQ(d.over, 0u) << "largest difference " << d.largest;
+        }
+        UnloadSpriteFont(baked);
+        UnloadSpriteFont(face);
+    }
+}
+
+TEST_F(FacePixels, SdlsRendererDrawsTheBakedPixels) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("face", 0, 0, 800, 600, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_TARGETTEXTURE);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    {
+        std::unique_ptr<Screen> screen = OpenScreenOnRenderer(renderer);
+        ASSERT_NE(screen, nullptr);
+        SameAsBaked(*screen, true);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+}
+
+}  // namespace

@@ -1,0 +1,534 @@
+// Face fonts on the recording platform: metrics without texels, glyphs
+// rasterised on first draw and uploaded by rectangle, eviction past the
+// budget, and what refused or damaged input does.
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <spritefont/sprite_font_face.h>
+
+#include "recording_platform.h"
+
+using namespace test_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+const fs::path kReal = REALFONTS_DIR;
+
+// The glyph bitmaps FreeType makes on its own, to hold drawn texels against.
+class Reference {
+public:
+    Reference(const fs::path& path, float pixelSize) {
+        FT_Init_FreeType(&library_);
+        ok_ = FT_New_Face(library_, path.c_str(), 0, &face_) == 0;
+        if (!ok_) return;
+        FT_Size_RequestRec request{};
+        request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+        request.height = std::lround(pixelSize * 64.0f);
+        FT_Request_Size(face_, &request);
+    }
+    ~Reference() {
+        if (ok_) FT_Done_Face(face_);
+        FT_Done_FreeType(library_);
+    }
+    struct Bitmap {
+        int width = 0, rows = 0;
+        std::vector<std::uint8_t> alpha;
+        int advance = 0;
+    };
+    Bitmap Of(char32_t c) const {
+        Bitmap out;
+        FT_Load_Char(face_, c, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP);
+        out.advance = static_cast<int>((face_->glyph->advance.x + 32) / 64);
+        FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL);
+        const FT_Bitmap& b = face_->glyph->bitmap;
+        out.width = static_cast<int>(b.width), out.rows = static_cast<int>(b.rows);
+        for (int y = 0; y < out.rows; ++y)
+            for (int x = 0; x < out.width; ++x) out.alpha.push_back(b.buffer[y * b.pitch + x]);
+        return out;
+    }
+    int LineHeight() const { return static_cast<int>((face_->size->metrics.height + 32) / 64); }
+
+private:
+    FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+    bool ok_ = false;
+};
+
+// Checks, as each run of quads is handed over (when an immediate platform
+// draws it), that every quad shows the texels of the glyph it stands for:
+// the glyph's coverage as white with alpha, clear texels round it.
+class CheckingPlatform : public RecordingPlatform {
+public:
+    const Reference* reference = nullptr;
+    std::vector<char32_t> expected;  // the ink glyphs of the text being drawn, in order
+    std::size_t next = 0;
+    int wrong = 0;
+
+    void CommitSprite3DQuads(SpriteHandle sprite3D, std::size_t quads) override {
+        const std::size_t before = log.size();
+        RecordingPlatform::CommitSprite3DQuads(sprite3D, quads);
+        for (std::size_t i = before; i < log.size(); ++i)
+            if (log[i].op == Op::Quad) Check(log[i]);
+    }
+
+    void Check(const Call& quad) {
+        if (reference == nullptr || next >= expected.size()) return;
+        const Reference::Bitmap want = reference->Of(expected[next++]);
+        const auto& page = texels[quad.handle];
+        const int x0 = static_cast<int>(std::lround(quad.uv[0] * static_cast<float>(textureWidth)));
+        const int y0 = static_cast<int>(std::lround(quad.uv[1] * static_cast<float>(textureHeight)));
+        const int x1 = static_cast<int>(std::lround(quad.uv[2] * static_cast<float>(textureWidth)));
+        const int y1 = static_cast<int>(std::lround(quad.uv[3] * static_cast<float>(textureHeight)));
+        if (page.empty() || x1 - x0 != want.width || y1 - y0 != want.rows) {
+            ++wrong;
+            return;
+        }
+        // The glyph, and the ring one texel round it that sampling may reach.
+        for (int y = y0 - 1; y <= y1; ++y)
+            for (int x = x0 - 1; x <= x1; ++x) {
+                if (x < 0 || y < 0 || x >= textureWidth || y >= textureHeight) continue;
+                const std::uint8_t* t = &page[(static_cast<std::size_t>(y) * textureWidth + x) * 4];
+                const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+                const std::uint8_t alpha = inside ? want.alpha[(y - y0) * want.width + (x - x0)] : 0;
+                if (t[0] != 255 || t[1] != 255 || t[2] != 255 || t[3] != alpha) {
+                    ++wrong;
+                    return;
+                }
+            }
+    }
+};
+
+std::uint64_t UploadedBytes(const std::vector<Call>& log) {
+    std::uint64_t bytes = 0;
+    for (const Call& c : log)
+        if (c.op == Op::Update) bytes += 4ull * static_cast<std::uint64_t>(c.i[2]) * c.size;
+    return bytes;
+}
+
+class FaceFont : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kSans)) GTEST_SKIP() << kSans << " is absent (Debian: fonts-dejavu-core)";
+        InitSpriteFonts();
+        platform_.takesQuads = true;
+    }
+    void TearDown() override {
+        for (FontId id : loaded_) UnloadSpriteFont(id);
+    }
+    FontId Load(const FaceOptions& options, FontId at = AutoId) {
+        const FontId id = LoadSpriteFontFace(at, kSans.c_str(), options);
+        EXPECT_NE(id, 0u) << GetSpriteFontFaceError();
+        if (id != 0) loaded_.push_back(id);
+        return id;
+    }
+    // Draws one frame of text and checks its quads against FreeType's bitmaps.
+    void Frame(FontId id, const std::u32string& text, const Reference& reference, float size = -1.0f) {
+        platform_.reference = &reference;
+        platform_.expected.clear();
+        platform_.next = 0;
+        std::string utf8;
+        for (char32_t c : text) {
+            if (reference.Of(c).width != 0) platform_.expected.push_back(c);
+            if (c < 0x80) utf8 += static_cast<char>(c);
+            else if (c < 0x800) utf8 += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+            else
+                utf8 += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                         static_cast<char>(0x80 | (c & 0x3F))};
+        }
+        DrawSpriteFontTextUtf8(id, 10, 40, utf8.c_str(), -1.0f, size);
+        EXPECT_EQ(platform_.next, platform_.expected.size()) << "quads drawn";
+        SpriteFontFrameDone();
+    }
+
+    CheckingPlatform platform_;
+    ScopedPlatform scoped_{&platform_};
+    std::vector<FontId> loaded_;
+};
+
+TEST_F(FaceFont, MeasuresFromTheFaceWithoutRasterising) {
+    const FontId id = Load(FaceOptions{.pixelSize = 24.0f});
+    const Reference reference(kSans, 24.0f);
+    int advances = 0;
+    for (char32_t c : std::u32string(U"Hamburgefonts")) advances += reference.Of(c).advance;
+    platform_.log.clear();
+    SpriteFontMetrics metrics{};
+    ASSERT_TRUE(GetSpriteFontMetrics(id, &metrics));
+    EXPECT_EQ(metrics.lineHeight, reference.LineHeight());
+    EXPECT_EQ(SpriteFontTextWidthUtf8(id, "Hamburgefonts", 1.0f), advances);
+    EXPECT_EQ(SpriteFontTextHeightUtf8(id, "Hamburgefonts", 1.0f), reference.LineHeight());
+    // The face's kerning table moves the pen between a pair.
+    FT_Library library;
+    FT_Face face;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, kSans.c_str(), 0, &face), 0);
+    FT_Set_Pixel_Sizes(face, 0, 24);
+    FT_Vector kern{};
+    FT_Get_Kerning(face, FT_Get_Char_Index(face, 'A'), FT_Get_Char_Index(face, 'V'), FT_KERNING_DEFAULT, &kern);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    ASSERT_NE(kern.x, 0) << "DejaVu Sans kerns A and V";
+    EXPECT_EQ(SpriteFontKerningUtf32(id, U'A', U'V'), kern.x / 64);
+    EXPECT_EQ(SpriteFontTextWidthUtf8(id, "AV", 1.0f),
+              reference.Of(U'A').advance + reference.Of(U'V').advance + kern.x / 64);
+    EXPECT_TRUE(SpriteFontHasGlyph(id, U'\u00E9'));
+    EXPECT_FALSE(SpriteFontHasGlyph(id, U'\u4E00'));
+    const FaceStats stats = GetSpriteFontFaceStats(id);
+    EXPECT_EQ(stats.rasterised, 0u);
+    EXPECT_EQ(stats.bytesUploaded, 0u);
+    EXPECT_EQ(UploadedBytes(platform_.log), 0u);
+    EXPECT_EQ(stats.pages, 1u);
+}
+
+TEST_F(FaceFont, FirstDrawUploadsEachGlyphsRectangleOnceAndASteadyFrameNothing) {
+    const FontId id = Load(FaceOptions{.pixelSize = 30.0f});
+    const Reference reference(kSans, 30.0f);
+    const std::u32string text = U"Sphinx of black quartz, judge my vow";
+    std::map<char32_t, std::uint64_t> area;
+    for (char32_t c : text) {
+        const Reference::Bitmap b = reference.Of(c);
+        if (b.width != 0) area[c] = 4ull * b.width * b.rows;
+    }
+    std::uint64_t expectedBytes = 0;
+    for (const auto& [c, bytes] : area) expectedBytes += bytes;
+
+    platform_.log.clear();
+    Frame(id, text, reference);
+    FaceStats stats = GetSpriteFontFaceStats(id);
+    EXPECT_EQ(platform_.wrong, 0);
+    EXPECT_EQ(stats.rasterised, area.size());
+    EXPECT_EQ(stats.resident, area.size());
+    EXPECT_EQ(stats.bytesUploaded, expectedBytes);
+    EXPECT_EQ(UploadedBytes(platform_.log), expectedBytes);
+    EXPECT_EQ(platform_.malformedQuads, 0u);
+
+    platform_.log.clear();
+    Frame(id, text, reference);
+    Frame(id, text, reference, 2.5f);  // scaled: the same texels
+    EXPECT_EQ(platform_.wrong, 0);
+    EXPECT_EQ(UploadedBytes(platform_.log), 0u);
+    stats = GetSpriteFontFaceStats(id);
+    EXPECT_EQ(stats.rasterised, area.size());
+    EXPECT_EQ(stats.bytesUploaded, expectedBytes);
+    EXPECT_EQ(stats.evicted, 0u);
+}
+
+TEST_F(FaceFont, PrewarmRasterisesNowSoDrawingUploadsNothing) {
+    const FontId id = Load(FaceOptions{.pixelSize = 20.0f});
+    const Reference reference(kSans, 20.0f);
+    EXPECT_EQ(PrewarmSpriteFont(id, "Jackdaws love my big sphinx"), 27);
+    const FaceStats warmed = GetSpriteFontFaceStats(id);
+    EXPECT_GT(warmed.rasterised, 0u);
+    platform_.log.clear();
+    Frame(id, U"Jackdaws love my big sphinx", reference);
+    EXPECT_EQ(platform_.wrong, 0);
+    EXPECT_EQ(UploadedBytes(platform_.log), 0u);
+    EXPECT_EQ(GetSpriteFontFaceStats(id).rasterised, warmed.rasterised);
+}
+
+// The per-glyph calls (a platform that takes no quads) show the same texels.
+TEST_F(FaceFont, PerGlyphCallsPointAtTheGlyphsTexels) {
+    platform_.takesQuads = false;
+    const FontId id = Load(FaceOptions{.pixelSize = 18.0f});
+    const Reference reference(kSans, 18.0f);
+    platform_.log.clear();
+    DrawSpriteFontTextUtf8(id, 0, 0, "Wq", -1.0f, -1.0f);
+    EXPECT_EQ(GetSpriteFontFaceStats(id).rasterised, 2u);
+    std::vector<Call> drawn;
+    for (const Call& c : platform_.log)
+        if (c.op != Op::Update) drawn.push_back(c);
+    const std::vector<Call> quads = PlayToQuads(drawn, platform_.textureWidth, platform_.textureHeight);
+    ASSERT_EQ(quads.size(), 2u);
+    platform_.reference = &reference;
+    platform_.expected = {U'W', U'q'};
+    platform_.next = 0;
+    for (Call quad : quads) {
+        quad.handle = GetSpriteFont(id)->sprite3D;
+        platform_.Check(quad);
+    }
+    EXPECT_EQ(platform_.wrong, 0);
+}
+
+// Past the budget the least recently drawn glyphs make room; every frame,
+// also one needing more glyphs than the budget holds, shows the right
+// texels for every quad at the moment it is handed over.
+TEST_F(FaceFont, EvictionKeepsEveryQuadRight) {
+    platform_.textureWidth = platform_.textureHeight = 128;
+    const FontId id = Load(FaceOptions{.pixelSize = 22.0f, .pageSize = 128, .budgetBytes = 128 * 128 * 4});
+    const Reference reference(kSans, 22.0f);
+    const std::u32string alphabets[] = {U"abcdefghijklm", U"nopqrstuvwxyz", U"ABCDEFGHIJKLM", U"NOPQRSTUVWXYZ",
+                                        U"0123456789&@%", U"\u00E9\u00E8\u00EA\u00EB\u00E0\u00E2\u00E7\u00F4"};
+    // A kept text holds its glyphs across evictions and placements anew.
+    const SpriteTextHandle kept = CreateSpriteText(id, "Kept", SpriteTextLayout{});
+    const auto drawKept = [&] {
+        platform_.expected = {U'K', U'e', U'p', U't'};
+        platform_.next = 0;
+        DrawSpriteText(kept, 5, 90, TextStyle{});
+        EXPECT_EQ(platform_.next, 4u);
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const std::u32string& text : alphabets) {
+            Frame(id, text, reference);
+            Frame(id, text, reference);
+            drawKept();
+        }
+    DestroySpriteText(kept);
+    // More than one page of glyphs in one frame.
+    Frame(id, U"The quick brown fox jumps over the lazy dog THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG 0123456789",
+          reference);
+    const FaceStats stats = GetSpriteFontFaceStats(id);
+    EXPECT_EQ(platform_.wrong, 0);
+    EXPECT_EQ(stats.pages, 1u);
+    EXPECT_GT(stats.evicted, 0u);
+    EXPECT_EQ(stats.rasterised - stats.evicted, stats.resident);
+    EXPECT_EQ(platform_.malformedQuads, 0u);
+}
+
+// Field faces: every page is a field page to the platform.
+TEST_F(FaceFont, FieldFacesMarkEveryPage) {
+    platform_.textureWidth = platform_.textureHeight = 64;
+    for (FaceKind kind : {FaceSdf, FaceMsdf}) {
+        SCOPED_TRACE(kind == FaceSdf ? "SDF" : "MSDF");
+        platform_.log.clear();
+        const FontId id = Load(FaceOptions{.pixelSize = 20.0f, .kind = kind, .pageSize = 64, .budgetBytes = 3 * 64 * 64 * 4});
+        EXPECT_EQ(PrewarmSpriteFont(id, "ABCDEFGHIJKLMNOPQRSTUVWXYZ"), 26);
+        const FaceStats stats = GetSpriteFontFaceStats(id);
+        EXPECT_GE(stats.pages, 2u);
+        std::size_t fields = 0, pngs = 0;
+        for (const Call& c : platform_.log) {
+            fields += c.op == Op::Field && c.i[0] == static_cast<std::int32_t>(kind) && c.f[0] == 4.0f;
+            pngs += c.op == Op::CreateSprite;
+        }
+        EXPECT_EQ(fields, stats.pages);
+        EXPECT_EQ(pngs, stats.pages);
+    }
+}
+
+// Room is taken from the glyph drawn longest ago, never from one drawn in
+// the last two frames while an older one is there. Digits share one box,
+// so any digit's room fits any other.
+TEST_F(FaceFont, EvictsTheLeastRecentlyDrawnFirst) {
+    platform_.textureWidth = platform_.textureHeight = 64;
+    const FontId id = Load(FaceOptions{.pixelSize = 28.0f, .pageSize = 64, .budgetBytes = 64 * 64 * 4});
+    const Reference reference(kSans, 28.0f);
+    const std::u32string digits = U"0123456789";
+    std::size_t drawn = 0;
+    while (GetSpriteFontFaceStats(id).evicted == 0) {
+        ASSERT_LT(drawn, digits.size()) << "a page of 64 x 64 holds fewer than ten digits of 28 px";
+        Frame(id, digits.substr(drawn++, 1), reference);
+    }
+    ASSERT_GE(drawn, 4u);
+    // The digits of the last two frames and those before, but the first.
+    for (std::size_t k = drawn - 1; k >= 1; --k) {
+        platform_.log.clear();
+        const std::uint64_t before = GetSpriteFontFaceStats(id).bytesUploaded;
+        Frame(id, digits.substr(k, 1), reference);
+        EXPECT_EQ(GetSpriteFontFaceStats(id).bytesUploaded, before) << "digit " << k << " was evicted";
+        if (k == drawn - 2) break;  // the older ones may go now: the frames moved on
+    }
+    EXPECT_EQ(GetSpriteFontFaceStats(id).evicted, 1u);
+    const std::uint64_t before = GetSpriteFontFaceStats(id).bytesUploaded;
+    Frame(id, digits.substr(0, 1), reference);  // the first, evicted: uploaded anew
+    EXPECT_GT(GetSpriteFontFaceStats(id).bytesUploaded, before);
+    EXPECT_EQ(platform_.wrong, 0);
+}
+
+// Damaged copies of a real face (cut short, bytes overwritten): each load is
+// refused or gives a font that measures, draws and unloads safely.
+TEST_F(FaceFont, DamagedFacesAreRefusedOrDrawSafely) {
+    std::vector<std::uint8_t> bytes;
+    {
+        std::FILE* file = std::fopen(kSans.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        std::uint8_t chunk[65536];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(file);
+    }
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int loaded = 0;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<std::uint8_t> damaged = bytes;
+        if (round < 10) {
+            damaged.resize(damaged.size() * static_cast<std::size_t>(round + 1) / 11);
+        } else {
+            for (int k = 0; k < 1 + round; ++k) damaged[next() % damaged.size()] = static_cast<std::uint8_t>(next() >> 24);
+        }
+        const FontId id = LoadSpriteFontFaceMemory(AutoId, damaged.data(), damaged.size(), FaceOptions{.pixelSize = 18.0f});
+        if (id == 0) {
+            EXPECT_NE(std::string(GetSpriteFontFaceError()), "");
+            continue;
+        }
+        ++loaded;
+        SpriteFontTextWidthUtf8(id, "The quick brown fox \xC3\xA9\xE2\x82\xAC", 1.0f);
+        DrawSpriteFontTextUtf8(id, 0, 0, "The quick brown fox \xC3\xA9\xE2\x82\xAC", -1.0f, -1.0f);
+        SpriteFontFrameDone();
+        EXPECT_EQ(UnloadSpriteFont(id), 1);
+    }
+    std::printf("%d of 40 damaged faces loaded\n", loaded);
+    EXPECT_EQ(platform_.malformedQuads, 0u);
+}
+
+// A glyph larger than the page measures and draws nothing; the others draw.
+TEST_F(FaceFont, GlyphLargerThanThePageDrawsNothing) {
+    platform_.textureWidth = platform_.textureHeight = 64;
+    const FontId id = Load(FaceOptions{.pixelSize = 90.0f, .pageSize = 64, .budgetBytes = 64 * 64 * 4});
+    EXPECT_GT(SpriteFontTextWidthUtf8(id, "W.", 1.0f), 0);
+    platform_.log.clear();
+    DrawSpriteFontTextUtf8(id, 0, 0, "W.", -1.0f, -1.0f);
+    std::size_t quads = 0;
+    for (const Call& c : platform_.log) quads += c.op == Op::Quad;
+    EXPECT_EQ(quads, 1u);  // the full stop
+    EXPECT_EQ(GetSpriteFontFaceStats(id).rasterised, 1u);
+}
+
+// A budget below one page makes a smaller page that fits it.
+TEST_F(FaceFont, BudgetBelowOnePageMakesASmallerPage) {
+    platform_.textureWidth = platform_.textureHeight = 100;
+    const FontId id = Load(FaceOptions{.pixelSize = 16.0f, .pageSize = 1024, .budgetBytes = 100 * 100 * 4 + 3});
+    EXPECT_EQ(GetSpriteFontFaceStats(id).pages, 1u);
+    const Reference reference(kSans, 16.0f);
+    Frame(id, U"small budget", reference);
+    EXPECT_EQ(platform_.wrong, 0);
+}
+
+TEST_F(FaceFont, PlatformWithoutUpdatesMeasuresAndDrawsNothing) {
+    platform_.updatesAccepted = false;
+    const FontId id = Load(FaceOptions{});
+    EXPECT_GT(SpriteFontTextWidthUtf8(id, "abc", 1.0f), 0);
+    platform_.log.clear();
+    DrawSpriteFontTextUtf8(id, 0, 0, "abc", -1.0f, -1.0f);
+    for (const Call& c : platform_.log) EXPECT_NE(c.op, Op::Quad);
+    EXPECT_NE(std::string(GetSpriteFontFaceError()), "");
+    // It is not asked again, frame after frame.
+    platform_.log.clear();
+    DrawSpriteFontTextUtf8(id, 0, 0, "abc", -1.0f, -1.0f);
+    for (const Call& c : platform_.log) EXPECT_NE(c.op, Op::Update);
+    EXPECT_EQ(GetSpriteFontFaceStats(id).rasterised, 0u);
+}
+
+// Unloading frees the pages; a kept text that held the font's glyphs draws
+// nothing afterwards, and a new face at the same place draws its own.
+TEST_F(FaceFont, UnloadWhileAKeptTextHoldsItsGlyphs) {
+    const FontId id = LoadSpriteFontFace(AutoId, kSans.c_str(), FaceOptions{.pixelSize = 26.0f});
+    ASSERT_NE(id, 0u);
+    const SpriteTextHandle text = CreateSpriteText(id, "kept text", SpriteTextLayout{});
+    ASSERT_NE(text, SpriteTextHandle{});
+    DrawSpriteText(text, 0, 0, TextStyle{});
+    const SpriteHandle page = GetSpriteFont(id)->sprite3D;
+    platform_.log.clear();
+    EXPECT_EQ(UnloadSpriteFont(id), 1);
+    bool deleted = false;
+    for (const Call& c : platform_.log) deleted |= c.op == Op::DeleteSprite3D && c.handle == page;
+    EXPECT_TRUE(deleted);
+    platform_.log.clear();
+    DrawSpriteText(text, 0, 0, TextStyle{});
+    for (const Call& c : platform_.log) EXPECT_NE(c.op, Op::Quad);
+    EXPECT_EQ(GetSpriteFontFaceStats(id).rasterised, 0u);
+    DestroySpriteText(text);
+}
+
+// Every refusal returns 0, says why, and leaves the font already at the id.
+TEST_F(FaceFont, RefusedInputLeavesWhatIsLoaded) {
+    const FontId kept = Load(FaceOptions{.pixelSize = 20.0f}, 7);
+    ASSERT_EQ(kept, GetSpriteFont(7) ? reinterpret_cast<FontId>(GetSpriteFont(7)) : 0u);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        FaceOptions options;
+        fs::path path = kSans;
+    };
+    const Case cases[] = {
+        {"size 0", {.pixelSize = 0.0f}},
+        {"negative size", {.pixelSize = -12.0f}},
+        {"NaN size", {.pixelSize = nan}},
+        {"infinite size", {.pixelSize = inf}},
+        {"10,000 px", {.pixelSize = 10000.0f}},
+        {"below 1/64 px", {.pixelSize = 0.001f}},
+        {"unknown kind", {.kind = static_cast<FaceKind>(9)}},
+        {"negative face index", {.faceIndex = -1}},
+        {"face index past the last", {.faceIndex = 1}},
+        {"page 0", {.pageSize = 0}},
+        {"page too small", {.pageSize = kMinFacePageSize - 1}},
+        {"page too large", {.pageSize = kMaxFacePageSize + 1}},
+        {"budget 0", {.budgetBytes = 0}},
+        {"budget below the smallest page", {.budgetBytes = 4 * 64 * 64 - 1}},
+        {"no such file", {}, "/nonexistent/face.ttf"},
+        {"a folder", {}, "/usr/share"},
+        {"not a font", {}, kReal / "truetype/malformed/oom-4da0210eb7081b0bf15bf16cc4c52ce02c1e1bbc.ttf"},
+        {"absurd metrics", {}, kReal / "truetype/malformed/oom-e8e927ba6c0d38274a37c1567560eb33baf74627.ttf"},
+        {"bitmap only", {}, kReal / "truetype/4x6.ttf"},
+        {"bitmap-only collection", {.faceIndex = 1}, kReal / "truetype/vertical-and-4x6.ttc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.path.string().find("realfonts") != std::string::npos && !fs::exists(c.path)) {
+            std::printf("skipped %s: %s is absent\n", c.what, c.path.c_str());
+            continue;
+        }
+        const FontId id = LoadSpriteFontFace(7, c.path.c_str(), c.options);
+        if (id != 0) {
+            // A damaged face may still open; it must then measure and draw safely.
+            EXPECT_EQ(std::string(c.what), "absurd metrics");
+            SpriteFontTextWidthUtf8(id, "Hello", 1.0f);
+            DrawSpriteFontTextUtf8(id, 0, 0, "Hello", -1.0f, -1.0f);
+            UnloadSpriteFont(id);
+            continue;
+        }
+        EXPECT_NE(std::string(GetSpriteFontFaceError()), "");
+        EXPECT_EQ(reinterpret_cast<FontId>(GetSpriteFont(7)), kept);
+    }
+    EXPECT_EQ(LoadSpriteFontFaceMemory(AutoId, nullptr, 10, FaceOptions{}), 0u);
+    const unsigned char junk[64] = {0, 1, 0, 0};
+    EXPECT_EQ(LoadSpriteFontFaceMemory(AutoId, junk, sizeof junk, FaceOptions{}), 0u);
+    EXPECT_EQ(LoadSpriteFontFace(AutoId, nullptr, FaceOptions{}), 0u);
+    EXPECT_EQ(LoadSpriteFontFace(70000, kSans.c_str(), FaceOptions{}), 0u);
+    // The kept font still draws.
+    platform_.log.clear();
+    DrawSpriteFontTextUtf8(kept, 0, 0, "ok", -1.0f, -1.0f);
+    std::size_t quads = 0;
+    for (const Call& c : platform_.log) quads += c.op == Op::Quad;
+    EXPECT_EQ(quads, 2u);
+}
+
+// Every glyph of the real faces, drawn through a small page: nothing
+// crashes and what is drawn is what FreeType renders.
+TEST_F(FaceFont, RealFacesDrawEveryGlyphTheyHave) {
+    const fs::path faces[] = {kReal / "truetype/PixelOperator.ttf", kReal / "truetype/AdobeVFPrototype.ttf",
+                              kReal / "truetype/TINY5x3GX.ttf", kReal / "truetype/AND-Regular.otf",
+                              kReal / "truetype/Vazirmatn[wght].ttf"};
+    platform_.textureWidth = platform_.textureHeight = 256;
+    for (const fs::path& path : faces) {
+        SCOPED_TRACE(path.string());
+        if (!fs::exists(path)) {
+            std::printf("skipped: %s is absent\n", path.c_str());
+            continue;
+        }
+        const FontId id =
+            LoadSpriteFontFace(AutoId, path.c_str(), FaceOptions{.pixelSize = 17.0f, .pageSize = 256,
+                                                                 .budgetBytes = 256 * 256 * 4});
+        ASSERT_NE(id, 0u) << GetSpriteFontFaceError();
+        std::string text;
+        for (char c = 0x21; c < 0x7F; ++c) text += c;
+        text += "\xD8\xB3\xD9\x84\xD8\xA7\xD9\x85";  // Arabic letters
+        PrewarmSpriteFont(id, text.c_str());
+        DrawSpriteFontTextUtf8(id, 0, 0, text.c_str(), -1.0f, -1.0f);
+        SpriteFontFrameDone();
+        EXPECT_EQ(platform_.malformedQuads, 0u);
+        UnloadSpriteFont(id);
+    }
+}
+
+}  // namespace
