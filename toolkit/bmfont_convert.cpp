@@ -377,8 +377,7 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
             blit(*page, 0, 0, page->width, page->height, &canvas, W, 0, 0);
             page.reset();
             if (*field == Field::None) BleedColour(&canvas, W, H);
-            std::vector<std::uint8_t> png = options.thorough ? sftools::EncodePng(canvas, W, H, 4, true)
-                                                             : sftools::EncodePngQuick(canvas, W, H, 4);
+            std::vector<std::uint8_t> png = sftools::EncodePng(canvas, W, H, 4, options.compression);
             if (png.empty()) return Fail(MakeError::EncodeFailed, "libpng could not encode page " + file);
             for (std::int64_t id : ids)
                 if (id != 0) out->chunks.pages.push_back({static_cast<std::uint32_t>(id), png});
@@ -389,7 +388,7 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
         return Fail(MakeError::NoInk, "every glyph is empty (no texel has any alpha): the font would draw nothing");
     if (progress) progress("pages", files.size(), files.size() + 1);
     if (*field == Field::None) BleedColour(&zeroCanvas, W, H);
-    out->atlas = options.thorough ? sftools::EncodePng(zeroCanvas, W, H, 4, true) : sftools::EncodePngQuick(zeroCanvas, W, H, 4);
+    out->atlas = sftools::EncodePng(zeroCanvas, W, H, 4, options.compression);
     zeroCanvas = {};
     if (out->atlas.empty()) return Fail(MakeError::EncodeFailed, "libpng could not encode the atlas");
     std::sort(out->chunks.pages.begin(), out->chunks.pages.end(),
@@ -508,11 +507,11 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
 }
 
 MakeStatus MakeBmFontBlock(std::span<const std::uint8_t> descriptor, const PageReader& readPage,
-                           const BmOptions& bmOptions, Packing /*packing*/, bool thorough,
+                           const BmOptions& bmOptions, Packing /*packing*/, const sftools::Compression& compression,
                            std::vector<std::uint8_t>* block, std::vector<std::string>* notes,
                            const Progress& progress) {
     BmOptions options = bmOptions;
-    options.thorough = thorough;
+    options.compression = compression;
     BmFont font;
     MakeStatus status = ParseBmFont(descriptor, &font);
     if (!status.ok()) return status;

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "distance_field.h"
+#include "face_open.h"
 #include <spritefont/sprite_font.h>
 #include "truetype.h"
 
@@ -72,11 +73,11 @@ struct Walker {
 
 MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t pixelSize, std::int32_t codePage,
                           const FieldOptions& options, std::vector<GlyphImage>* glyphs,
-                          sprite_font_format::Metrics* metrics, const Progress& progress) {
+                          sprite_font_format::Metrics* metrics, const Progress& progress, std::int32_t faceIndex) {
     FreeTypeGuard ft;
     if (FT_Init_FreeType(&ft.library) != 0) return Fail(MakeError::FaceUnusable, "FreeType does not start");
-    if (FT_New_Memory_Face(ft.library, faceFile.data(), static_cast<FT_Long>(faceFile.size()), 0, &ft.face) != 0 ||
-        FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) != 0 || !FT_IS_SCALABLE(ft.face) ||
+    if (MakeStatus opened = OpenFace(ft.library, faceFile, faceIndex, &ft.face); !opened.ok()) return opened;
+    if (FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) != 0 || !FT_IS_SCALABLE(ft.face) ||
         FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
         return Fail(MakeError::FaceUnusable, "the face has no outlines for a distance field");
     const FT_Size_Metrics& size = ft.face->size->metrics;
@@ -90,9 +91,10 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
         if (g.width == 0 || g.height == 0) continue;  // a blank stays a blank
         const std::int32_t character =
             g.codePoint != 0 ? static_cast<std::int32_t>(g.codePoint) : CodePageToUnicode(codePage, g.code);
-        const FT_UInt index = FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(std::max(0, character)));
+        // The missing-character glyph is the face's .notdef, glyph 0.
+        const FT_UInt index = g.missing ? 0 : FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(std::max(0, character)));
         // Unhinted: the field is drawn at every size, not only at this one.
-        if (index == 0 || FT_Load_Glyph(ft.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        if ((index == 0 && !g.missing) || FT_Load_Glyph(ft.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
             ft.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
             return Fail(MakeError::FaceUnusable, "the outline of code " + std::to_string(g.code) + " cannot be read");
         FT_Outline& ol = ft.face->glyph->outline;
@@ -135,18 +137,20 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
 MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                          bool kerning, const FieldOptions& field, Packing packing, std::vector<std::uint8_t>* block,
                          std::vector<std::string>* notes, std::span<const std::uint32_t> characters,
-                         std::int32_t pageSize, const Progress& progress) {
+                         std::int32_t pageSize, const Progress& progress, const sftools::Compression& compression) {
     std::vector<GlyphImage> glyphs;
     sftools::FontChunks chunks;
     MakeStatus status = RenderFace(faceFile, style, codePage, &glyphs, notes, &chunks, kerning, characters, progress);
     if (status.ok() && field.kind != FieldKind::None) {
         sprite_font_format::Metrics fieldMetrics{};
-        status = MakeFaceFields(faceFile, style.pixelSize, codePage, field, &glyphs, &fieldMetrics, progress);
+        status = MakeFaceFields(faceFile, style.pixelSize, codePage, field, &glyphs, &fieldMetrics, progress,
+                                style.faceIndex);
         JoinFieldMetrics(&chunks, fieldMetrics);
     }
     if (!status.ok()) return status;
-    if (characters.empty() && pageSize == 0) return BuildPackedFont(std::move(glyphs), packing, block, true, chunks);
-    return BuildPagedFont(std::move(glyphs), pageSize == 0 ? kDefaultPageSize : pageSize, block, true, chunks, progress);
+    if (characters.empty() && pageSize == 0) return BuildPackedFont(std::move(glyphs), packing, block, compression, chunks);
+    return BuildPagedFont(std::move(glyphs), pageSize == 0 ? kDefaultPageSize : pageSize, block, compression, chunks,
+                          progress);
 }
 
 }  // namespace font_maker

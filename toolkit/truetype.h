@@ -29,7 +29,10 @@ namespace font_maker {
 // then has its codePoint; those the code page lacks have code 0), and the
 // kerning then comes by code point too (unicodeKerning; between the code
 // page's characters only when there are more than kMaxKernedCharacters).
-// progress hears of the glyphs rasterised.
+// progress hears of the glyphs rasterised. style.faceIndex picks the face of
+// a collection (an index past its last fails, naming how many it has); with
+// style.missingGlyph the face's .notdef comes last, marked missing, when it
+// can be drawn.
 MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                       std::vector<GlyphImage>* glyphs, std::vector<std::string>* notes,
                       sftools::FontChunks* chunks = nullptr, bool kerning = true,
@@ -39,8 +42,8 @@ inline constexpr std::size_t kMaxKernedCharacters = 600;
 
 // A whole packed font from a face, as spritefont_make makes it: RenderFace
 // (with its kerning pairs unless kerning is false), then, when field.kind is
-// not None, each glyph's distance field in place of its coverage, packed
-// thoroughly. notes gets RenderFace's notes, also when the font then fails.
+// not None, each glyph's distance field in place of its coverage, its pages
+// encoded with compression. notes gets RenderFace's notes, also when the font then fails.
 // With characters (besides the code page's) or a pageSize, the font is by
 // code point: BuildPagedFont onto pages of at most pageSize (0: the
 // default) a side. progress hears of glyphs rasterised, fields computed and
@@ -48,6 +51,7 @@ inline constexpr std::size_t kMaxKernedCharacters = 600;
 MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                          bool kerning, const FieldOptions& field, Packing packing, std::vector<std::uint8_t>* block,
                          std::vector<std::string>* notes, std::span<const std::uint32_t> characters = {},
-                         std::int32_t pageSize = 0, const Progress& progress = {});
+                         std::int32_t pageSize = 0, const Progress& progress = {},
+                         const sftools::Compression& compression = sftools::Compression::Default());
 
 }  // namespace font_maker

@@ -27,7 +27,7 @@ GlyphImage Cell(std::uint8_t code, int side, std::uint8_t alpha) {
 TEST(AtlasPacker, CellsPutEveryGlyphInTheCellOfItsCode) {
     std::vector<std::uint8_t> block;
     ASSERT_TRUE(font_maker::BuildPackedFont({Cell(255, 4, 255), Cell(65, 4, 255), Cell(32, 4, 0)},
-                                            font_maker::Packing::Cells, &block, false)
+                                            font_maker::Packing::Cells, &block, sftools::Compression::Quick())
                     .ok());
     const auto font = sftools::UnpackFont(block);
     ASSERT_TRUE(font.has_value());
@@ -54,7 +54,7 @@ TEST(AtlasPacker, CellsRefuseImagesOfDifferentOrNoSize) {
     for (const auto& glyphs : {std::vector<GlyphImage>{Cell(65, 4, 255), Cell(66, 5, 255)},
                                std::vector<GlyphImage>{Cell(65, 0, 0), Cell(66, 4, 255)}}) {
         std::vector<std::uint8_t> block;
-        const auto status = font_maker::BuildPackedFont(glyphs, font_maker::Packing::Cells, &block, false);
+        const auto status = font_maker::BuildPackedFont(glyphs, font_maker::Packing::Cells, &block, sftools::Compression::Quick());
         EXPECT_FALSE(status.ok());
         EXPECT_TRUE(block.empty());
     }

@@ -56,7 +56,7 @@ Made Make(const std::vector<std::uint8_t>& file, const Pages& pages, font_maker:
         if (reads != nullptr) ++*reads;
         return true;
     };
-    made.status = font_maker::MakeBmFontBlock(file, reader, options, font_maker::Packing::Tight, false, &made.block,
+    made.status = font_maker::MakeBmFontBlock(file, reader, options, font_maker::Packing::Tight, sftools::Compression::Quick(), &made.block,
                                               &made.notes);
     return made;
 }

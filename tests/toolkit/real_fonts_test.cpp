@@ -75,7 +75,7 @@ std::vector<std::uint8_t> MakeBm(const fs::path& path, const font_maker::BmOptio
     EXPECT_TRUE(sftools::ReadFile(path.string(), &descriptor, &error)) << error;
     std::vector<std::string> ignored;
     const auto status = font_maker::MakeBmFontBlock(descriptor, font_maker::PagesBeside(path.string()), options,
-                                                    font_maker::Packing::Tight, false, &block,
+                                                    font_maker::Packing::Tight, sftools::Compression::Quick(), &block,
                                                     notes != nullptr ? notes : &ignored);
     EXPECT_TRUE(status.ok()) << path << ": " << status.message;
     return block;
@@ -105,7 +105,7 @@ TEST(RealFonts, CyrillicAndGreekFromDejaVuSans) {
         sftools::FontChunks chunks;
         chunks.metrics = sprite_font_format::Metrics{24, 19, static_cast<std::uint32_t>(alphabet.codePage), 0, 0};
         std::vector<std::uint8_t> block;
-        ASSERT_TRUE(font_maker::BuildPackedFont(std::move(glyphs), font_maker::Packing::Tight, &block, false, chunks).ok());
+        ASSERT_TRUE(font_maker::BuildPackedFont(std::move(glyphs), font_maker::Packing::Tight, &block, sftools::Compression::Quick(), chunks).ok());
         ExpectAlphabet(block, alphabet, "DejaVuSans.ttf");
     }
 #else
@@ -362,7 +362,7 @@ TEST(RealFonts, MadeFontsPassTheCheckedLoad) {
         std::vector<std::string> notes;
         // Whether each converts is the conversion tests' business.
         if (!font_maker::MakeBmFontBlock(descriptor, font_maker::PagesBeside(entry.path().string()), {},
-                                         font_maker::Packing::Tight, false, &block, &notes)
+                                         font_maker::Packing::Tight, sftools::Compression::Quick(), &block, &notes)
                  .ok())
             continue;
         ++made;
@@ -464,7 +464,7 @@ TEST(RealFonts, FacesWithoutInkAreRefused) {
         std::vector<std::string> notes;
         auto status = font_maker::RenderFace(face, {}, CodePageWindows1252, &glyphs, &notes);
         std::vector<std::uint8_t> block;
-        if (status.ok()) status = font_maker::BuildPackedFont(std::move(glyphs), font_maker::Packing::Tight, &block, false);
+        if (status.ok()) status = font_maker::BuildPackedFont(std::move(glyphs), font_maker::Packing::Tight, &block, sftools::Compression::Quick());
         EXPECT_EQ(status.kind, font_maker::MakeError::NoInk) << path << ": " << status.message;
         EXPECT_TRUE(block.empty());
     }

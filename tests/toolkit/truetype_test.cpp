@@ -48,7 +48,7 @@ Made MakeFont(const std::string& path, const Style& style, std::int32_t codePage
     auto status = font_maker::RenderFace(bytes, style, codePage, &glyphs, &made.notes, &chunks, kerning);
     EXPECT_TRUE(status.ok()) << status.message;
     // One PNG pass: these tests look at pixels and records, not at file size.
-    if (status.ok()) status = font_maker::BuildPackedFont(std::move(glyphs), packing, &made.block, false, chunks);
+    if (status.ok()) status = font_maker::BuildPackedFont(std::move(glyphs), packing, &made.block, sftools::Compression::Quick(), chunks);
     EXPECT_TRUE(status.ok()) << status.message;
     return made;
 }
