@@ -207,7 +207,6 @@ TEST(RealFonts, LoadBmFontDrawsARealFile) {
         std::int32_t codePage;
     } bad[] = {
         {(kReal / "nothing-here.fnt").string(), CodePageWindows1252},
-        {(kReal / "bmfont/monobit/6x13-32bit-packed.fnt").string(), CodePageWindows1252},
         {(kReal / "truetype/PixelOperator.ttf").string(), CodePageWindows1252},
         {kDejaVuBm.string(), 437},
     };
@@ -338,6 +337,59 @@ TEST(RealFonts, EveryGlyphPageAndPairIsKept) {
         }
         EXPECT_EQ(UnloadSpriteFont(id), 1);
     }
+}
+
+// One font exported twice by its producer: its glyphs packed into the red,
+// green and blue channels of one page (packed=1), and on three grey pages.
+// Unpacked, every glyph has the coverage the grey export gives it, and
+// LoadBMFont loads the packed file.
+TEST(RealFonts, AChannelPackedFontUnpacksToTheCoverageOfItsGreyExport) {
+    if (!fs::exists(kReal)) GTEST_SKIP() << kReal << " is absent";
+    const fs::path packedPath = kReal / "bmfont/monobit/6x13-32bit-packed.fnt";
+    const fs::path greyPath = kReal / "bmfont/monobit/6x13-8bit.fnt";
+    std::vector<std::string> notes;
+    const auto packed = MakeBm(packedPath, {}, &notes);
+    const auto grey = MakeBm(greyPath, {});
+    ASSERT_FALSE(notes.empty());
+    EXPECT_NE(notes.front().find("3 coverage pages"), std::string::npos) << notes.front();
+    const auto packedFont = sftools::UnpackFont(packed), greyFont = sftools::UnpackFont(grey);
+    ASSERT_TRUE(packedFont && greyFont);
+    const auto pagesOf = [](const sftools::UnpackedFont& font) {
+        std::vector<sftools::Image> pages;
+        pages.push_back(*sftools::DecodePng(font.png));
+        for (const auto& page : font.chunks.pages) pages.push_back(*sftools::DecodePng(page.png));
+        return pages;
+    };
+    const auto packedPages = pagesOf(*packedFont), greyPages = pagesOf(*greyFont);
+    const auto ink = [](const std::vector<sftools::Image>& pages, const sprite_font_format::UnicodeRecord& r) {
+        std::vector<std::uint8_t> out;
+        const sftools::Image& page = pages.at(r.page);
+        for (int y = r.srcY; y < r.srcY + r.srcHeight; ++y)
+            for (int x = r.srcX; x < r.srcX + r.srcWidth; ++x) {
+                const std::uint8_t* p = &page.rgba[static_cast<std::size_t>((y * page.width + x) * 4)];
+                out.insert(out.end(), p, p + 4);
+            }
+        return out;
+    };
+    ASSERT_EQ(packedFont->chunks.glyphs.size(), greyFont->chunks.glyphs.size());
+    std::size_t inked = 0;
+    for (std::size_t i = 0; i < packedFont->chunks.glyphs.size(); ++i) {
+        const auto& a = packedFont->chunks.glyphs[i];
+        const auto& b = greyFont->chunks.glyphs[i];
+        ASSERT_EQ(a.codePoint, b.codePoint);
+        EXPECT_EQ(std::make_tuple(a.offsetX, a.offsetY, a.advance, a.srcWidth, a.srcHeight),
+                  std::make_tuple(b.offsetX, b.offsetY, b.advance, b.srcWidth, b.srcHeight))
+            << a.codePoint;
+        EXPECT_EQ(ink(packedPages, a), ink(greyPages, b)) << a.codePoint;
+        inked += a.srcWidth > 0 && a.srcHeight > 0;
+    }
+    EXPECT_GT(inked, 150u);
+    InitSpriteFonts();
+    std::string error;
+    const FontId id = LoadBMFont(AutoId, packedPath.string().c_str(), {}, &error);
+    ASSERT_NE(id, 0u) << error;
+    EXPECT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "Hello", 1.0f, nullptr, 0), 5u);
+    EXPECT_EQ(UnloadSpriteFont(id), 1);
 }
 
 // Real fonts made by the maker, pages and all, pass the checked load on the
