@@ -123,8 +123,13 @@ MakeStatus UnpackChannels(const BmFont& font, const PageReader& readPage, BmFont
         return chnl == kBlue ? 1 : chnl == kGreen ? 2 : chnl == kRed ? 3 : chnl == kAlpha ? 4 : 0;
     };
     std::map<std::pair<std::int64_t, int>, std::int64_t> wanted;  // (page, order) -> chnl
+    // A char without pixels needs no page; one on a page no font can have
+    // is left as it is, for the conversion to leave out with a note.
+    const auto unpacked = [](const BmChar& c) {
+        return c.width > 0 && c.height > 0 && c.page >= 0 && c.page < static_cast<std::int64_t>(format::kMaxPages);
+    };
     for (const BmChar& c : font.chars) {
-        if (c.width <= 0 || c.height <= 0) continue;  // no pixels, no page
+        if (!unpacked(c)) continue;
         if (!OneChannel(c.chnl) && c.chnl != kAllChannels && c.chnl != 0)
             return Fail(MakeError::ChannelPacked, "char " + std::to_string(c.id) + " names the channels " +
                                                       std::to_string(c.chnl) +
@@ -159,8 +164,9 @@ MakeStatus UnpackChannels(const BmFont& font, const PageReader& readPage, BmFont
         out->pageFiles[id] = name;
     }
     for (BmChar& c : out->chars) {
-        if (c.width <= 0 || c.height <= 0) {
-            c.page = 0, c.chnl = kAllChannels;
+        if (!unpacked(c)) {
+            if (c.width <= 0 || c.height <= 0) c.page = 0;
+            c.chnl = kAllChannels;
             continue;
         }
         c.page = newId.at({c.page, OneChannel(c.chnl) ? c.chnl : kAllChannels});

@@ -136,7 +136,7 @@ TEST_F(Commands, ABmFontTakesFillCodePageAndAWindowsPagePath) {
 
 TEST_F(Commands, AFailureLeavesTheOutputAsItWas) {
     auto f = tools_test::Fixture::Standard();
-    f.packed = true;
+    f.chars[1].chnl = 3;  // two channels: no glyph can be cut from that
     WriteFixture(f, "packed.fnt", f.Text());
     // An earlier output must survive a failed run untouched.
     Spill(dir_ / "out.sf3d", "old contents");
