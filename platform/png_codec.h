@@ -75,9 +75,9 @@ bool EncodePngBytes(const std::uint8_t* pixels, std::int32_t width, std::int32_t
 enum class PngRowFilter : std::int32_t { None, Sub, Up, Average, Paeth, Adaptive };
 
 // The encoding spelt out: zlib level 0..9 with one row filter, or with
-// smallest the dozen encodings above at that level (filter unused), tried on
-// up to threads threads. The candidates and the pick do not depend on the
-// threads, so the bytes are the same however many run.
+// smallest the dozen encodings above at that level (filter unused), half of
+// them on a second thread when threads is above 1. The candidates and the
+// pick do not depend on the threads, so the bytes are the same either way.
 struct PngEncodeSettings {
     std::int32_t level = 9;
     PngRowFilter filter = PngRowFilter::Adaptive;

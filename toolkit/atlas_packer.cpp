@@ -353,8 +353,12 @@ MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize,
     PackedParts parts;
     // Pages are drawn and encoded on up to two threads, each taking the next
     // page not yet taken; every page's bytes land in its own slot, so the
-    // font is the same whichever thread did which. Progress is told from
-    // this thread only.
+    // font is the same whichever thread did which. A search for the
+    // smallest encoding goes page by page instead, each page's candidates
+    // shared by both threads: one page is often far larger than the rest,
+    // and would keep one thread busy long after the other ran out. Progress
+    // is told from this thread only.
+    const bool pagesShared = pageCount > 1 && !compression.smallest && EncodeThreads() > 1;
     std::vector<std::vector<std::uint8_t>> pngs(static_cast<std::size_t>(pageCount));
     std::vector<char> encoded(static_cast<std::size_t>(pageCount), 0);
     std::atomic<std::int32_t> next{0};
@@ -375,9 +379,8 @@ MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize,
                                     static_cast<std::size_t>(g.width) * 4);
                 }
                 BleedColour(&canvas, w, h);
-                // One page alone may search on both threads; several share them.
                 pngs[static_cast<std::size_t>(page)] =
-                    sftools::EncodePng(canvas, w, h, 4, compression, pageCount == 1 ? EncodeThreads() : 1);
+                    sftools::EncodePng(canvas, w, h, 4, compression, pagesShared ? 1 : EncodeThreads());
                 encoded[static_cast<std::size_t>(page)] = !pngs[static_cast<std::size_t>(page)].empty();
             } catch (...) {
                 // Out of memory: the page stays unencoded and is reported below.
@@ -392,7 +395,7 @@ MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize,
     };
     if (progress) progress("pages encoded", 0, static_cast<std::size_t>(pageCount));
     std::thread helper;
-    if (pageCount > 1 && EncodeThreads() > 1) {
+    if (pagesShared) {
         try {
             helper = std::thread(work, false);
         } catch (const std::system_error&) {

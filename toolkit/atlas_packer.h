@@ -71,7 +71,8 @@ inline constexpr std::int32_t kDefaultPageSize = 2048;
 // (kerning pairs naming an absent glyph, or of 0, left out). A glyph
 // marked missing (code point 0) goes on a page like the others and becomes
 // the missing-character glyph. Pages are encoded with compression, two at
-// a time where there are two cores; the bytes do not depend on it.
+// a time where there are two cores (a search for the smallest, page by page
+// with each page's candidates on both); the bytes do not depend on it.
 // progress hears of each page encoded.
 MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize, std::vector<std::uint8_t>* block,
                           const sftools::Compression& compression, const sftools::FontChunks& chunks,

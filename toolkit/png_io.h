@@ -28,10 +28,10 @@ struct Image {
     std::vector<std::uint32_t> words;  // what rgba views
 };
 
-// How hard a written atlas is compressed: one encoding at a zlib level
-// (0..9), or with smallest the smallest of a dozen (every row filter under
-// two zlib strategies, at level 9), about a dozen times slower. The same
-// pixels and compression always give the same bytes.
+// How hard a written atlas is compressed: one encoding, of the unfiltered
+// rows, at a zlib level (0..9), or with smallest the smallest of a dozen at
+// that level (every row filter under two zlib strategies). The same pixels
+// and compression always give the same bytes.
 struct Compression {
     std::int32_t level = 7;
     bool smallest = false;
@@ -47,9 +47,9 @@ struct Compression {
     friend bool operator==(const Compression&, const Compression&) = default;
 };
 
-// 8-bit RGBA (channels 4) or RGB (channels 3). A smallest search runs its
-// candidates on up to threads threads (the bytes do not depend on them).
-// Empty on failure.
+// 8-bit RGBA (channels 4) or RGB (channels 3). A smallest search runs half
+// its candidates on a second thread when threads is above 1 (the bytes do
+// not depend on it). Empty on failure.
 std::vector<std::uint8_t> EncodePng(std::span<const std::uint8_t> pixels, int width, int height, int channels,
                                     const Compression& compression, int threads = 1);
 // The smallest of the dozen encodings (thorough), or one quick one.

@@ -273,11 +273,15 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
     }
     // Last, so that nothing above counts it: the face's own .notdef (glyph
     // 0) for the characters the font lacks. A face without a drawable one
-    // simply has none.
+    // simply has none, and one whose metrics the format cannot hold must
+    // not cost the font its other glyphs.
     if (style.missingGlyph) {
         GlyphImage g;
         g.missing = true;
-        if (draw(0, &g) == Drawn::Done) glyphs->push_back(std::move(g));
+        const auto fits = [](std::int32_t v) { return v >= -32768 && v <= 32767; };
+        if (draw(0, &g) == Drawn::Done && fits(g.advance) && fits(g.offsetX) && fits(g.offsetY) && fits(g.width) &&
+            fits(g.height))
+            glyphs->push_back(std::move(g));
     }
     return {};
 }

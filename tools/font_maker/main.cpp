@@ -59,7 +59,7 @@ const char kUsage[] =
     "  --compress HOW       how hard the PNG pages are compressed: fast (zlib\n"
     "                       level 1), default (level 7, one encoding), max (every\n"
     "                       row filter under two zlib strategies at level 9, the\n"
-    "                       smallest kept: some 15 % smaller, fifty times\n"
+    "                       smallest kept: some 13 % smaller, dozens of times\n"
     "                       slower), or a zlib level 0..9. The same input and\n"
     "                       options always give the same bytes\n"
     "TrueType/OpenType only:\n"
