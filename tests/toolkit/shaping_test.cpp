@@ -114,7 +114,8 @@ TEST_F(ShapingFonts, BakedFontsShapeLikeTheirFaces) {
             std::vector<std::string> notes;
             std::pair<std::size_t, std::size_t> sizes{};
             const auto status = font_maker::MakeFaceBlock(face, style, CodePageWindows1252, false, field, Packing::Tight,
-                                                          &block, &notes, *characters, 0, {}, true, &sizes);
+                                                          &block, &notes, *characters, 0, {},
+                                                          sftools::Compression::Default(), true, &sizes);
             ASSERT_TRUE(status.ok()) << status.message;
             EXPECT_GT(sizes.first, sizes.second);
             const auto font = sftools::UnpackFont(block);
@@ -182,7 +183,7 @@ TEST_F(ShapingFonts, NothingForShapingUnlessAsked) {
     ASSERT_TRUE(font_maker::MakeFaceBlock(face, style, CodePageWindows1252, true, {}, Packing::Tight, &plain, &notes,
                                           characters).ok());
     ASSERT_TRUE(font_maker::MakeFaceBlock(face, style, CodePageWindows1252, true, {}, Packing::Tight, &shaped, &notes,
-                                          characters, 0, {}, true).ok());
+                                          characters, 0, {}, sftools::Compression::Default(), true).ok());
     const auto a = sftools::UnpackFont(plain), b = sftools::UnpackFont(shaped);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->chunks.faceGlyphs, 0u);
