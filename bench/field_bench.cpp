@@ -54,7 +54,7 @@ std::vector<std::uint8_t> MakeBlock(FieldKind kind) {
     sprite_font_format::Metrics metrics{};
     if (status.ok() && kind != FieldKind::None)
         status = MakeFaceFields(face, kPixelSize, CodePageWindows1252, {kind, kRange}, &glyphs, &metrics);
-    if (status.ok()) status = BuildPackedFont(std::move(glyphs), Packing::Tight, &block, false);
+    if (status.ok()) status = BuildPackedFont(std::move(glyphs), Packing::Tight, &block, sftools::Compression::Quick());
     if (status.ok() && kind != FieldKind::None) status = MarkFieldFont(&block, metrics);
     if (!status.ok()) {
         std::fprintf(stderr, "spritefont_bench_fields: %s\n", status.message.c_str());

@@ -276,6 +276,10 @@ def main(argv):
             "unicode/bare_pages", 1.1, field="ns", unit="ms", scale=1e-6)
     s.bound("code-point tables, bytes per glyph (7,095 glyphs)", "unicode/load_cjk", "table_bytes_per_glyph", 128, "B")
 
+    s.heading("spritefont_make, default compression (wall time of the whole bake)")
+    s.bound("7,696 CJK ideographs (U+4E00..U+6C0F) of Noto Sans CJK at 24 px", "make/cjk_7696", "ns", 10.0, "s",
+            scale=1e-9)
+
     s.heading("Markup read as the walk goes: a tagged line against the plain line (per glyph)")
     for n in GLYPHS:
         s.ratio(f"markup on / plain UTF-8 line, {n} glyphs", f"game/markup/{n}", f"game/plain/{n}", 1.15)

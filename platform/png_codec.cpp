@@ -5,7 +5,10 @@
 
 #include <cstring>
 #include <limits>
+#include <iterator>
 #include <new>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -267,36 +270,72 @@ bool EncodePngBytes(const std::uint8_t* pixels, std::int32_t width, std::int32_t
 
 bool EncodePngBytes(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::int32_t channels,
                     PngEncoding encoding, std::vector<std::uint8_t>& out) noexcept {
+    PngEncodeSettings settings;
+    settings.smallest = encoding == PngEncoding::Smallest;
+    if (encoding == PngEncoding::Quick) settings.level = 1, settings.filter = PngRowFilter::Sub;
+    return EncodePngBytes(pixels, width, height, channels, settings, out);
+}
+
+bool EncodePngBytes(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::int32_t channels,
+                    const PngEncodeSettings& settings, std::vector<std::uint8_t>& out) noexcept {
     out.clear();
     if (!pixels || width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
-        (channels != 3 && channels != 4))
+        (channels != 3 && channels != 4) || settings.level < 0 || settings.level > 9)
         return false;
+    constexpr int kFilterBits[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
+                                   PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
     try {
         // libpng wants mutable row pointers but only reads them when writing.
         const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
         std::vector<png_bytep> rows(static_cast<std::size_t>(height));
         for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = const_cast<png_bytep>(pixels + y * stride);
         const auto w = static_cast<png_uint_32>(width), h = static_cast<png_uint_32>(height);
-        if (encoding != PngEncoding::Smallest) {
-            const bool quick = encoding == PngEncoding::Quick;
-            if (EncodeBytesOnce(rows.data(), w, h, channels, quick ? PNG_FILTER_SUB : PNG_ALL_FILTERS,
-                                Z_DEFAULT_STRATEGY, out, quick ? 1 : 9))
+        if (!settings.smallest) {
+            const auto filter = static_cast<std::size_t>(settings.filter);
+            if (filter < std::size(kFilterBits) &&
+                EncodeBytesOnce(rows.data(), w, h, channels, kFilterBits[filter], Z_DEFAULT_STRATEGY, out,
+                                settings.level))
                 return true;
             out.clear();
             return false;
         }
-        constexpr int kFilters[] = {PNG_FILTER_NONE, PNG_FILTER_SUB,   PNG_FILTER_UP,
-                                    PNG_FILTER_AVG,  PNG_FILTER_PAETH, PNG_ALL_FILTERS};
+        // Every filter under each strategy, in this order; a candidate that
+        // fails stays empty and is passed over.
         constexpr int kStrategies[] = {Z_DEFAULT_STRATEGY, Z_FILTERED};
-        std::vector<std::uint8_t> candidate;
-        bool any = false;
-        for (int strategy : kStrategies)
-            for (int filters : kFilters) {
-                if (!EncodeBytesOnce(rows.data(), w, h, channels, filters, strategy, candidate)) continue;
-                // Strictly smaller: a tie keeps the earlier, which keeps runs repeatable.
-                if (!any || candidate.size() < out.size()) out.swap(candidate);
-                any = true;
+        constexpr std::size_t kCount = std::size(kStrategies) * std::size(kFilterBits);
+        std::vector<std::vector<std::uint8_t>> candidates(kCount);
+        std::vector<char> made(kCount, 0);
+        // Nothing may escape a thread: a candidate that runs out of memory is
+        // simply not made.
+        const auto encode = [&](std::size_t first, std::size_t step) noexcept {
+            for (std::size_t i = first; i < kCount; i += step) try {
+                    made[i] = EncodeBytesOnce(rows.data(), w, h, channels, kFilterBits[i % std::size(kFilterBits)],
+                                              kStrategies[i / std::size(kFilterBits)], candidates[i], settings.level);
+                } catch (...) {
+                    made[i] = 0;
+                }
+        };
+        // A second thread takes every other candidate; each libpng writer is
+        // its own, so they share nothing but the rows they read.
+        std::thread helper;
+        std::size_t step = 1;
+        if (settings.threads > 1) {
+            try {
+                helper = std::thread(encode, std::size_t{1}, std::size_t{2});
+                step = 2;
+            } catch (const std::system_error&) {
+                step = 1;  // no thread to be had: all of them here
             }
+        }
+        encode(0, step);
+        if (helper.joinable()) helper.join();
+        bool any = false;
+        for (std::size_t i = 0; i < kCount; ++i) {
+            if (!made[i]) continue;
+            // Strictly smaller: a tie keeps the earlier, which keeps runs repeatable.
+            if (!any || candidates[i].size() < out.size()) out.swap(candidates[i]);
+            any = true;
+        }
         if (!any) out.clear();
         return any;
     } catch (const std::bad_alloc&) {

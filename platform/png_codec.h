@@ -70,3 +70,19 @@ bool EncodePngBytes(const std::uint8_t* pixels, std::int32_t width, std::int32_t
 enum class PngEncoding { Smallest, Once, Quick };
 bool EncodePngBytes(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::int32_t channels,
                     PngEncoding encoding, std::vector<std::uint8_t>& out) noexcept;
+
+// Row filters of one encoding; Adaptive lets libpng pick one per row.
+enum class PngRowFilter : std::int32_t { None, Sub, Up, Average, Paeth, Adaptive };
+
+// The encoding spelt out: zlib level 0..9 with one row filter, or with
+// smallest the dozen encodings above at that level (filter unused), half of
+// them on a second thread when threads is above 1. The candidates and the
+// pick do not depend on the threads, so the bytes are the same either way.
+struct PngEncodeSettings {
+    std::int32_t level = 9;
+    PngRowFilter filter = PngRowFilter::Adaptive;
+    bool smallest = false;
+    std::int32_t threads = 1;
+};
+bool EncodePngBytes(const std::uint8_t* pixels, std::int32_t width, std::int32_t height, std::int32_t channels,
+                    const PngEncodeSettings& settings, std::vector<std::uint8_t>& out) noexcept;

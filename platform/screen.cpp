@@ -196,7 +196,13 @@ bool BatchScreen::Open(PlatformStatus* status) noexcept {
 bool BatchScreen::Resize(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) noexcept {
     PlatformStatus ignored;
     if (status == nullptr) status = &ignored;
-    if (width == Width() && height == Height() && scale == Scale()) return true;  // the frame stays as it is
+    if (width == Width() && height == Height() && scale == Scale()) {
+        // The frame stays as it is; a size the target took by itself (an
+        // application's renderer follows its window) still needs the room
+        // for its lines.
+        (void)ReserveLinePoints();
+        return true;
+    }
     Submit();  // what was drawn so far belongs to the old size
     if (!backend_->Resize(width, height, scale, status)) return false;
     if (!ReserveLinePoints()) {

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +58,14 @@ public:
     bool UpdateTexture(GpuTexture& texture, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                        const std::uint8_t* rgba, std::int32_t rowTexels) noexcept override;
 
+    // On the application's renderer, the size of whatever it draws into
+    // now (its window or its target texture): the screen follows it, and a
+    // Resize only confirms it. Our own window draws into its 800 x 600 back
+    // buffer.
+    std::int32_t Width() const noexcept override { return OutputSize().first; }
+    std::int32_t Height() const noexcept override { return OutputSize().second; }
+    bool Resize(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) noexcept override;
+
     void Draw(const QuadBatch& batch) noexcept override;
     bool ReadPixels(std::span<std::uint32_t> out) noexcept override;
     void Present() noexcept override;
@@ -71,6 +81,7 @@ private:
                                static_cast<Uint8>((colour >> 8) & 0xFF),
                                static_cast<Uint8>((colour >> 16) & 0xFF), 255);
     }
+    std::pair<std::int32_t, std::int32_t> OutputSize() const noexcept;
     void ApplyScaleMode(SdlTexture& texture, SDL_ScaleMode mode) noexcept;
     TexturePtr MakeTexture(const std::uint32_t* pixels, std::int32_t width, std::int32_t height) noexcept;
     bool ReadTexture(SdlTexture& texture, std::vector<std::uint32_t>& out) noexcept;
@@ -84,7 +95,31 @@ private:
     GlPixelStorei glPixelStorei_ = nullptr;
     std::int32_t maxTextureSide_ = kMaxImageSide;
     bool retrace_ = false;
+    // The last output size SDL told, kept for a moment it cannot tell.
+    mutable std::pair<std::int32_t, std::int32_t> lastOutput_{kScreenWidth, kScreenHeight};
 };
+
+std::pair<std::int32_t, std::int32_t> SdlRendererBackend::OutputSize() const noexcept {
+    if (!external_) return {kScreenWidth, kScreenHeight};
+    int width = 0, height = 0;
+    if (SDL_GetRendererOutputSize(renderer_.get(), &width, &height) == 0 && width > 0 && height > 0)
+        lastOutput_ = {width, height};
+    return lastOutput_;
+}
+
+bool SdlRendererBackend::Resize(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) noexcept {
+    const auto [outputWidth, outputHeight] = OutputSize();
+    if (width == outputWidth && height == outputHeight && scale == 1.0f) return true;
+    status->error = PlatformError::BadSize;
+    try {
+        status->detail = external_ ? "the renderer draws at its output size, now " + std::to_string(outputWidth) +
+                                         " x " + std::to_string(outputHeight) +
+                                         " at scale 1: size its window or target and the screen follows"
+                                   : std::string("this renderer draws at 800 x 600 only");
+    } catch (...) {
+    }
+    return false;
+}
 
 bool SdlRendererBackend::Prepare(SDL_Renderer* renderer, bool external, PlatformStatus* status) {
     auto fail = [&](PlatformError error) {
@@ -296,9 +331,28 @@ bool SdlRendererBackend::ReadPixels(std::span<std::uint32_t> out) noexcept {
         glReadPixels_(0, 0, kScreenWidth, kScreenHeight, kGlBgra, kGlUint8888Rev, out.data());
         return true;
     }
-    const SDL_Rect screen{0, 0, kScreenWidth, kScreenHeight};
-    return SDL_RenderReadPixels(renderer_.get(), &screen, SDL_PIXELFORMAT_ARGB8888, out.data(),
-                                kScreenWidth * 4) == 0;
+    SDL_Renderer* r = renderer_.get();
+    const auto [width, height] = OutputSize();
+    if (out.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return false;
+    // SDL reads within the viewport, in pixels of the output: the whole
+    // target needs the full viewport at scale 1, so the application's own
+    // are set aside for the read and put back.
+    SDL_Rect viewport;
+    float scaleX = 1.0f, scaleY = 1.0f;
+    SDL_RenderGetViewport(r, &viewport);
+    SDL_RenderGetScale(r, &scaleX, &scaleY);
+    const bool whole = scaleX == 1.0f && scaleY == 1.0f && viewport.x == 0 && viewport.y == 0 &&
+                       viewport.w == width && viewport.h == height;
+    if (!whole) {
+        SDL_RenderSetScale(r, 1.0f, 1.0f);
+        SDL_RenderSetViewport(r, nullptr);
+    }
+    const bool read = SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_ARGB8888, out.data(), width * 4) == 0;
+    if (!whole) {
+        SDL_RenderSetScale(r, scaleX, scaleY);
+        SDL_RenderSetViewport(r, &viewport);
+    }
+    return read;
 }
 
 void SdlRendererBackend::Present() noexcept {

@@ -7,8 +7,10 @@
 // the target; EndSprite3D hands the collected quads to SDL, so call it before
 // your own SDL_RenderPresent (or call Flip, which presents). Clear and
 // DrawLine draw on the current target too; they leave the renderer's draw
-// blend mode at SDL_BLENDMODE_NONE. ReadPixels reads the target's top-left
-// 800 x 600 pixels.
+// blend mode at SDL_BLENDMODE_NONE. The screen's Width and Height are the
+// renderer's output size (SDL_GetRendererOutputSize: the current target's,
+// or the window's drawable), followed as it changes; Resize to that size
+// confirms it, any other is refused. ReadPixels reads that whole target.
 //
 // Distance-field fonts draw as white coverage made from their fields once,
 // at load (SDL runs no shader of ours), tinted and transparent as any font,

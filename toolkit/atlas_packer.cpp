@@ -4,10 +4,14 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <atomic>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -26,6 +30,11 @@ constexpr std::int32_t kGap = 1;
 struct Place {
     std::int32_t x = 0, y = 0;
 };
+
+// Threads that encode pages: two where the machine has them. More would
+// only add memory (each holds a page and its encodings); the bytes written
+// never depend on the count.
+int EncodeThreads() { return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 2u)); }
 
 // Every metric and every rectangle corner is a signed 16-bit field.
 bool FitsInt16(std::int64_t v) {
@@ -137,14 +146,18 @@ void BleedColour(std::vector<std::uint8_t>* atlas, std::int32_t width, std::int3
 }
 
 MakeStatus BuildPackedFont(std::vector<GlyphImage> glyphs, Packing packing,
-                           std::vector<std::uint8_t>* block, bool thorough, const sftools::FontChunks& chunks) {
+                           std::vector<std::uint8_t>* block, const sftools::Compression& compression,
+                           const sftools::FontChunks& chunks) {
     if (glyphs.empty()) return Fail(MakeError::NoGlyphs, "the font has no glyph to write");
-    // Ascending codes: the records are written in this order.
+    // Ascending codes: the records are written in this order (the missing
+    // glyph, of code 0, first).
     std::sort(glyphs.begin(), glyphs.end(),
               [](const GlyphImage& a, const GlyphImage& b) { return a.code < b.code; });
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const GlyphImage& g = glyphs[i];
-        if (g.code == 0 || (i > 0 && glyphs[i - 1].code == g.code))
+        if (g.missing && (g.code != 0 || i != 0 || (glyphs.size() > 1 && glyphs[1].missing)))
+            return Fail(MakeError::DuplicateCharacter, "a font has one missing-character glyph, of code 0");
+        if ((g.code == 0 && !g.missing) || (i > 0 && glyphs[i - 1].code == g.code))
             return Fail(MakeError::DuplicateCharacter, "code " + std::to_string(g.code) + " has two glyphs");
         if (g.width < 0 || g.height < 0 ||
             g.rgba.size() != static_cast<std::size_t>(g.width) * static_cast<std::size_t>(g.height) * 4)
@@ -181,6 +194,7 @@ MakeStatus BuildPackedFont(std::vector<GlyphImage> glyphs, Packing packing,
     std::vector<std::uint8_t> atlas(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
     std::vector<sftools::GlyphMetrics> records;
     records.reserve(glyphs.size());
+    std::optional<sprite_font_format::UnicodeRecord> missing;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const GlyphImage& g = glyphs[i];
         const bool empty = g.width == 0 || g.height == 0;
@@ -201,16 +215,20 @@ MakeStatus BuildPackedFont(std::vector<GlyphImage> glyphs, Packing packing,
         m.srcY = static_cast<std::int16_t>(p.y);
         m.srcWidth = static_cast<std::int16_t>(empty ? 0 : g.width);
         m.srcHeight = static_cast<std::int16_t>(empty ? 0 : g.height);
-        records.push_back(m);
+        if (g.missing) missing = sprite_font_format::UnicodeRecord{0, 0, m.offsetX, m.offsetY, m.advance, m.lineHeight,
+                                                                   m.srcX, m.srcY, m.srcWidth, m.srcHeight};
+        else records.push_back(m);
     }
     BleedColour(&atlas, w, h);
-    const auto png = sftools::EncodePng(atlas, w, h, 4, thorough);
+    // One page: a search may use both cores for its candidates.
+    const auto png = sftools::EncodePng(atlas, w, h, 4, compression, EncodeThreads());
     if (png.empty()) return Fail(MakeError::EncodeFailed, "libpng could not encode the atlas");
     // A pair naming a code without a glyph could never apply, and one of 0 changes nothing.
     sftools::FontChunks kept = chunks;
     kept.kerning.clear();
+    if (missing) kept.missing = missing;
     std::array<bool, 256> present{};
-    for (const GlyphImage& g : glyphs) present[g.code] = true;
+    for (const GlyphImage& g : glyphs) present[g.code] = !g.missing;
     for (const sprite_font_format::KerningPair& pair : chunks.kerning)
         if (present[pair.first] && present[pair.second] && pair.amount != 0) kept.kerning.push_back(pair);
     *block = sftools::PackFont(png, records, kept);
@@ -241,28 +259,36 @@ std::int64_t ShelfPack(const std::vector<std::pair<std::int32_t, std::int32_t>>&
 }
 
 MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize, std::vector<std::uint8_t>* block,
-                          bool thorough, const sftools::FontChunks& chunks, const Progress& progress) {
+                          const sftools::Compression& compression, const sftools::FontChunks& chunks,
+                          const Progress& progress) {
     namespace format = sprite_font_format;
     if (glyphs.empty()) return Fail(MakeError::NoGlyphs, "the font has no glyph to write");
     if (pageSize < 16 || pageSize > kMaxAtlasSide)
         return Fail(MakeError::AtlasTooLarge, "a page of " + std::to_string(pageSize) + " pixels a side is not "
                                               "between 16 and " + std::to_string(kMaxAtlasSide));
-    // Characters first, then the glyphs by index alone in index order.
+    // Characters first, then the missing glyph, then the glyphs by index
+    // alone in index order: each kind's duplicates end up side by side.
     std::sort(glyphs.begin(), glyphs.end(), [](const GlyphImage& a, const GlyphImage& b) {
-        return std::make_tuple(a.codePoint == 0, a.codePoint, a.glyphIndex) <
-               std::make_tuple(b.codePoint == 0, b.codePoint, b.glyphIndex);
+        return std::make_tuple(a.codePoint == 0, a.codePoint, !a.missing, a.glyphIndex) <
+               std::make_tuple(b.codePoint == 0, b.codePoint, !b.missing, b.glyphIndex);
     });
     const bool byIndex = chunks.faceGlyphs != 0;
     std::array<bool, 256> byte{};
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
         const GlyphImage& g = glyphs[i];
-        const bool indexOnly = byIndex && g.codePoint == 0;
-        const std::string name = indexOnly ? "glyph " + std::to_string(g.glyphIndex)
-                                           : sftools::CharacterName(static_cast<std::int32_t>(g.codePoint));
+        // Glyph 0 is the face's .notdef: only ever the missing glyph, never by index.
+        const bool indexOnly = byIndex && g.codePoint == 0 && !g.missing;
+        const std::string name = g.missing   ? "the missing-character glyph"
+                                 : indexOnly ? "glyph " + std::to_string(g.glyphIndex)
+                                             : sftools::CharacterName(static_cast<std::int32_t>(g.codePoint));
+        if (g.missing && (g.codePoint != 0 || g.code != 0 || (i + 1 < glyphs.size() && glyphs[i + 1].missing)))
+            return Fail(MakeError::DuplicateCharacter, "a font has one missing-character glyph, of code point 0");
         if (indexOnly && (g.glyphIndex == 0 || g.glyphIndex >= chunks.faceGlyphs || g.code != 0 ||
-                          (i > 0 && glyphs[i - 1].codePoint == 0 && glyphs[i - 1].glyphIndex == g.glyphIndex)))
+                          (i > 0 && glyphs[i - 1].codePoint == 0 && !glyphs[i - 1].missing &&
+                           glyphs[i - 1].glyphIndex == g.glyphIndex)))
             return Fail(MakeError::DuplicateCharacter, name + " is past the face's glyphs or has two images");
-        if (!indexOnly && (!format::IsGlyphCodePoint(g.codePoint) || (i > 0 && glyphs[i - 1].codePoint == g.codePoint)))
+        if (!indexOnly && !g.missing &&
+            (!format::IsGlyphCodePoint(g.codePoint) || (i > 0 && glyphs[i - 1].codePoint == g.codePoint)))
             return Fail(MakeError::DuplicateCharacter, name + " is no character or has two glyphs");
         if (g.code != 0 && std::exchange(byte[g.code], true))
             return Fail(MakeError::DuplicateCharacter, "code " + std::to_string(g.code) + " has two glyphs");
@@ -339,25 +365,66 @@ MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize,
     const auto h = static_cast<std::int32_t>(std::max<std::int64_t>(height, 1));
 
     PackedParts parts;
-    for (std::int32_t page = 0; page < pageCount; ++page) {
-        // Before as well as after: one thorough encoding of a large page takes seconds.
-        if (progress) progress("pages encoded", static_cast<std::size_t>(page), static_cast<std::size_t>(pageCount));
-        std::vector<std::uint8_t> canvas(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
-        for (std::size_t i = 0; i < glyphs.size(); ++i) {
-            const GlyphImage& g = glyphs[i];
-            if (pageOf[i] != page || sizes[i].first == 0) continue;
-            for (std::int32_t row = 0; row < g.height; ++row)
-                std::memcpy(&canvas[(static_cast<std::size_t>(places[i].second + row) * static_cast<std::size_t>(w) +
-                                     static_cast<std::size_t>(places[i].first)) * 4],
-                            &g.rgba[static_cast<std::size_t>(row) * static_cast<std::size_t>(g.width) * 4],
-                            static_cast<std::size_t>(g.width) * 4);
+    // Pages are drawn and encoded on up to two threads, each taking the next
+    // page not yet taken; every page's bytes land in its own slot, so the
+    // font is the same whichever thread did which. A search for the
+    // smallest encoding goes page by page instead, each page's candidates
+    // shared by both threads: one page is often far larger than the rest,
+    // and would keep one thread busy long after the other ran out. Progress
+    // is told from this thread only.
+    const bool pagesShared = pageCount > 1 && !compression.smallest && EncodeThreads() > 1;
+    std::vector<std::vector<std::uint8_t>> pngs(static_cast<std::size_t>(pageCount));
+    std::vector<char> encoded(static_cast<std::size_t>(pageCount), 0);
+    std::atomic<std::int32_t> next{0};
+    std::atomic<std::size_t> finished{0};
+    // report: this is the calling thread, which may tell progress.
+    const auto work = [&](bool report) noexcept {
+        for (std::int32_t page; (page = next.fetch_add(1)) < pageCount;) {
+            try {
+                std::vector<std::uint8_t> canvas(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4, 0);
+                for (std::size_t i = 0; i < glyphs.size(); ++i) {
+                    const GlyphImage& g = glyphs[i];
+                    if (pageOf[i] != page || sizes[i].first == 0) continue;
+                    for (std::int32_t row = 0; row < g.height; ++row)
+                        std::memcpy(&canvas[(static_cast<std::size_t>(places[i].second + row) *
+                                                 static_cast<std::size_t>(w) +
+                                             static_cast<std::size_t>(places[i].first)) * 4],
+                                    &g.rgba[static_cast<std::size_t>(row) * static_cast<std::size_t>(g.width) * 4],
+                                    static_cast<std::size_t>(g.width) * 4);
+                }
+                BleedColour(&canvas, w, h);
+                pngs[static_cast<std::size_t>(page)] =
+                    sftools::EncodePng(canvas, w, h, 4, compression, pagesShared ? 1 : EncodeThreads());
+                encoded[static_cast<std::size_t>(page)] = !pngs[static_cast<std::size_t>(page)].empty();
+            } catch (...) {
+                // Out of memory: the page stays unencoded and is reported below.
+            }
+            const std::size_t done = ++finished;
+            // One thorough encoding of a large page takes seconds.
+            if (report && progress) try {
+                    progress("pages encoded", done, static_cast<std::size_t>(pageCount));
+                } catch (...) {
+                }
         }
-        BleedColour(&canvas, w, h);
-        std::vector<std::uint8_t> png = sftools::EncodePng(canvas, w, h, 4, thorough);
-        if (png.empty()) return Fail(MakeError::EncodeFailed, "libpng could not encode page " + std::to_string(page));
+    };
+    if (progress) progress("pages encoded", 0, static_cast<std::size_t>(pageCount));
+    std::thread helper;
+    if (pagesShared) {
+        try {
+            helper = std::thread(work, false);
+        } catch (const std::system_error&) {
+            // No second thread: this one does every page.
+        }
+    }
+    work(true);
+    if (helper.joinable()) helper.join();
+    if (progress) progress("pages encoded", finished.load(), static_cast<std::size_t>(pageCount));
+    for (std::int32_t page = 0; page < pageCount; ++page) {
+        std::vector<std::uint8_t>& png = pngs[static_cast<std::size_t>(page)];
+        if (!encoded[static_cast<std::size_t>(page)])
+            return Fail(MakeError::EncodeFailed, "libpng could not encode page " + std::to_string(page));
         if (page == 0) parts.atlas = std::move(png);
         else parts.chunks.pages.push_back({static_cast<std::uint32_t>(page), std::move(png)});
-        if (progress) progress("pages encoded", static_cast<std::size_t>(page + 1), static_cast<std::size_t>(pageCount));
     }
     std::set<std::uint32_t> present;
     for (std::size_t i = 0; i < glyphs.size(); ++i) {
@@ -373,6 +440,10 @@ MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize,
         if (!blank) {
             r.srcX = static_cast<std::int16_t>(places[i].first), r.srcY = static_cast<std::int16_t>(places[i].second);
             r.srcWidth = static_cast<std::int16_t>(g.width), r.srcHeight = static_cast<std::int16_t>(g.height);
+        }
+        if (g.missing) {
+            parts.chunks.missing = r;
+            continue;
         }
         if (byIndex && g.codePoint == 0) {
             parts.chunks.indexGlyphs.push_back({g.glyphIndex, r});
@@ -393,7 +464,7 @@ MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize,
     for (const format::UnicodeKerningPair& pair : chunks.unicodeKerning)
         if (present.count(pair.first) != 0 && present.count(pair.second) != 0 && pair.amount != 0)
             parts.chunks.unicodeKerning.push_back(pair);
-    parts.chunks.missing = chunks.missing;
+    if (!parts.chunks.missing) parts.chunks.missing = chunks.missing;
     if (byIndex) {
         parts.chunks.faceGlyphs = chunks.faceGlyphs;
         parts.chunks.layoutTables = chunks.layoutTables;

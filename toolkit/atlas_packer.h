@@ -6,6 +6,7 @@
 
 #include "font_block.h"
 #include "make_status.h"
+#include "png_io.h"
 
 namespace font_maker {
 
@@ -18,6 +19,10 @@ struct GlyphImage {
     std::int32_t width = 0, height = 0;
     std::vector<std::uint8_t> rgba;  // width * height * 4, rows top first
     std::int32_t offsetX = 0, offsetY = 0, advance = 0, lineHeight = 0;
+    // The glyph for characters the font lacks (code and codePoint 0): at
+    // most one, packed with the others and written as the font's
+    // missing-character glyph rather than as a record.
+    bool missing = false;
 };
 
 enum class Packing {
@@ -35,14 +40,16 @@ inline constexpr std::int32_t kMaxAtlasSide = 8192;
 
 // Places the glyphs (any order; codes must differ), encodes the atlas as an
 // 8-bit RGBA PNG and writes the block with its records in ascending code
-// order. Glyphs of no pixels get the empty rectangle at (0, 0). thorough
-// picks the smallest PNG of a dozen encodings; otherwise one, much faster.
+// order. Glyphs of no pixels get the empty rectangle at (0, 0). The atlas
+// is encoded with compression (a search on both cores where there are two).
 // A font whose glyphs have no texel with any alpha draws nothing and is
 // refused (NoInk). chunks go after the terminator (none: the block is the
 // old format exactly); kerning pairs of 0 or naming a code without a glyph
-// are left out.
+// are left out. A glyph marked missing (code 0) is packed like the others
+// (in the grid, in cell 0) and becomes the missing-character glyph.
 MakeStatus BuildPackedFont(std::vector<GlyphImage> glyphs, Packing packing,
-                           std::vector<std::uint8_t>* block, bool thorough = true,
+                           std::vector<std::uint8_t>* block,
+                           const sftools::Compression& compression = sftools::Compression::Max(),
                            const sftools::FontChunks& chunks = {});
 
 // A font ready to be written: the atlas (page 0) as PNG bytes, the byte
@@ -62,12 +69,18 @@ inline constexpr std::int32_t kDefaultPageSize = 2048;
 // fits, else pages of pageSize x pageSize. The glyphs with a byte go on
 // page 0 first, since byte records have no page. Writes byte records,
 // records by code point with their pages, the pages and the chunks given
-// (kerning pairs naming an absent glyph, or of 0, left out). progress hears
-// of each page encoded. With chunks.faceGlyphs set, glyphs with no code point
-// are stored by their glyph index alone (distinct, not 0), and every
-// character's glyph index goes with it, for shaping.
+// (kerning pairs naming an absent glyph, or of 0, left out). A glyph
+// marked missing (code point 0) goes on a page like the others and becomes
+// the missing-character glyph. With chunks.faceGlyphs set, other glyphs
+// with no code point are stored by their glyph index alone (distinct, not
+// 0: glyph 0 is the face's .notdef, which only the missing glyph can be),
+// and every character's glyph index goes with it, for shaping. Pages are
+// encoded with compression, two at a time where there are two cores (a
+// search for the smallest, page by page with each page's candidates on
+// both); the bytes do not depend on it. progress hears of each page encoded.
 MakeStatus BuildPagedFont(std::vector<GlyphImage> glyphs, std::int32_t pageSize, std::vector<std::uint8_t>* block,
-                          bool thorough, const sftools::FontChunks& chunks, const Progress& progress = {});
+                          const sftools::Compression& compression, const sftools::FontChunks& chunks,
+                          const Progress& progress = {});
 
 // Shelves of width x height boxes within a given width, tallest first, one
 // transparent texel around each: the top-left corner of each box (in the

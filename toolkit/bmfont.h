@@ -73,9 +73,9 @@ struct BmOptions {
     // Recolours every texel (alpha kept), e.g. white so that a tint applies.
     std::optional<std::uint32_t> fill;  // 0xBBGGRR, as the engine takes colours
     bool kerning = true;
-    // The smallest PNG of a dozen encodings for each page; else one quick
-    // encoding (a font loaded at once, as LoadBMFont's).
-    bool thorough = true;
+    // How the pages are encoded: Quick for a font loaded at once (as
+    // LoadBMFont's), Max for the smallest files.
+    sftools::Compression compression = sftools::Compression::Default();
 };
 
 // Every char of the font is kept by its character (code point), with its
@@ -97,7 +97,7 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
 // and LoadBMFont both come here, so they cannot differ. The pages keep the
 // descriptor's layout, so packing is not used here (it shapes faces' atlases).
 MakeStatus MakeBmFontBlock(std::span<const std::uint8_t> descriptor, const PageReader& readPage,
-                           const BmOptions& options, Packing packing, bool thorough,
+                           const BmOptions& options, Packing packing, const sftools::Compression& compression,
                            std::vector<std::uint8_t>* block, std::vector<std::string>* notes,
                            const Progress& progress = {});
 

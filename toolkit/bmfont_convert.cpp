@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <memory>
 #include <optional>
 
 #include "bmfont.h"
@@ -95,6 +96,115 @@ bool IsAbsoluteName(const std::string& name) {
            ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
 }
 
+// BMFont's chnl: which channels of its page hold a glyph.
+constexpr std::int64_t kBlue = 1, kGreen = 2, kRed = 4, kAlpha = 8, kAllChannels = 15;
+
+bool OneChannel(std::int64_t chnl) { return chnl == kBlue || chnl == kGreen || chnl == kRed || chnl == kAlpha; }
+
+const char* ChannelName(std::int64_t chnl) {
+    return chnl == kBlue ? "blue" : chnl == kGreen ? "green" : chnl == kRed ? "red" : "alpha";
+}
+
+// A font whose glyphs each lie in one channel of their page (packed=1, or
+// any chnl of 1, 2, 4 or 8) as a font of coverage pages: every page and
+// channel that holds glyphs becomes a page of its own, grey, that channel's
+// values in all three colours, so the conversion reads it as any grey page
+// (coverage, white ink). Glyphs keep their rectangles; glyphs in all
+// channels stay on their page as it is. Page ids are given anew in order
+// of page and then channel (whole page, blue, green, red, alpha). readPage
+// then serves the new pages' files too. False with the reason when the
+// font cannot be unpacked.
+MakeStatus UnpackChannels(const BmFont& font, const PageReader& readPage, BmFont* out, PageReader* outReader,
+                          std::string* note) {
+    *out = font;
+    // (page id, chnl) -> the new page id, in the order the ids are given.
+    std::map<std::pair<std::int64_t, std::int64_t>, std::int64_t> newId;
+    const auto order = [](std::int64_t chnl) {  // the whole page first, then blue, green, red, alpha
+        return chnl == kBlue ? 1 : chnl == kGreen ? 2 : chnl == kRed ? 3 : chnl == kAlpha ? 4 : 0;
+    };
+    std::map<std::pair<std::int64_t, int>, std::int64_t> wanted;  // (page, order) -> chnl
+    // A char without pixels needs no page; one on a page no font can have
+    // is left as it is, for the conversion to leave out with a note.
+    const auto unpacked = [](const BmChar& c) {
+        return c.width > 0 && c.height > 0 && c.page >= 0 && c.page < static_cast<std::int64_t>(format::kMaxPages);
+    };
+    for (const BmChar& c : font.chars) {
+        if (!unpacked(c)) continue;
+        if (!OneChannel(c.chnl) && c.chnl != kAllChannels && c.chnl != 0)
+            return Fail(MakeError::ChannelPacked, "char " + std::to_string(c.id) + " names the channels " +
+                                                      std::to_string(c.chnl) +
+                                                      " (chnl): a glyph lies in one channel (1 blue, 2 green, "
+                                                      "4 red, 8 alpha) or in all (15)");
+        wanted[{c.page, order(c.chnl)}] = OneChannel(c.chnl) ? c.chnl : kAllChannels;
+    }
+    if (wanted.size() > format::kMaxPages)
+        return Fail(MakeError::AtlasTooLarge, "the font's channels would make " + std::to_string(wanted.size()) +
+                                                  " pages; a packed font holds " + std::to_string(format::kMaxPages));
+    out->pageFiles.clear();
+    // The new pages' files: a name no page of the font has, and what it stands for.
+    auto channelFiles = std::make_shared<std::map<std::string, std::pair<std::string, std::int64_t>>>();
+    std::int64_t next = 0;
+    for (const auto& [key, chnl] : wanted) {
+        const auto file = font.pageFiles.find(key.first);
+        const std::int64_t id = next++;
+        newId[{key.first, chnl}] = id;
+        if (file == font.pageFiles.end()) continue;  // the conversion says the page has no file
+        if (chnl == kAllChannels) {
+            out->pageFiles[id] = file->second;
+            continue;
+        }
+        std::string name = file->second + " (" + ChannelName(chnl) + " channel)";
+        const auto taken = [&](const std::string& n) {
+            for (const auto& [pageId, f] : font.pageFiles)
+                if (f == n) return true;
+            return false;
+        };
+        while (taken(name)) name += "'";
+        (*channelFiles)[name] = {file->second, chnl};
+        out->pageFiles[id] = name;
+    }
+    for (BmChar& c : out->chars) {
+        if (!unpacked(c)) {
+            if (c.width <= 0 || c.height <= 0) c.page = 0;
+            c.chnl = kAllChannels;
+            continue;
+        }
+        c.page = newId.at({c.page, OneChannel(c.chnl) ? c.chnl : kAllChannels});
+        c.chnl = kAllChannels;
+    }
+    out->packed = false;
+    *outReader = [readPage, channelFiles](const std::string& file, std::vector<std::uint8_t>* bytes,
+                                          std::string* error) {
+        const auto found = channelFiles->find(file);
+        if (found == channelFiles->end()) return readPage(file, bytes, error);
+        const auto& [source, chnl] = found->second;
+        if (!readPage(source, bytes, error)) return false;
+        std::string why;
+        const auto page = sftools::DecodePng(*bytes, &why);
+        if (!page) {
+            // Handed on as it is: the conversion names why it does not decode.
+            return true;
+        }
+        // R, G, B, A in memory.
+        const std::size_t at = chnl == kRed ? 0 : chnl == kGreen ? 1 : chnl == kBlue ? 2 : 3;
+        std::vector<std::uint8_t> grey(static_cast<std::size_t>(page->width) * static_cast<std::size_t>(page->height) * 3);
+        for (std::size_t i = 0, o = 0; i < page->rgba.size(); i += 4, o += 3)
+            grey[o] = grey[o + 1] = grey[o + 2] = page->rgba[i + at];
+        // Decoded again at once: speed matters, size does not.
+        *bytes = sftools::EncodePng(grey, page->width, page->height, 3, sftools::Compression::Quick());
+        if (bytes->empty()) {
+            *error = "page " + source + ": its " + ChannelName(chnl) + " channel could not be encoded";
+            return false;
+        }
+        return true;
+    };
+    const std::size_t channelPages = channelFiles->size();
+    *note = "note: the font packs its glyphs into single channels of its pages (chnl); they are unpacked into " +
+            std::to_string(channelPages) + " coverage page" + (channelPages == 1 ? "" : "s") + ", one for each channel "
+            "of a page that holds glyphs";
+    return {};
+}
+
 }  // namespace
 
 PageReader PagesBeside(const std::string& descriptorPath) {
@@ -121,10 +231,22 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
                          PackedParts* out, std::vector<std::string>* notes, const Progress& progress) {
     *out = {};
     const std::int32_t codePage = options.codePage;
-    if (font.packed)
-        return Fail(MakeError::ChannelPacked,
-                    "the font packs glyphs into single colour channels (packed=1); the packed font format keeps "
-                    "one glyph per rectangle of an RGBA atlas: export it again without channel packing");
+    // Glyphs in single channels are unpacked first, into pages of their own.
+    // (packed=1 with every glyph in all channels has nothing to unpack.)
+    if (std::any_of(font.chars.begin(), font.chars.end(), [](const BmChar& c) {
+            return c.chnl != kAllChannels && c.chnl != 0 && c.width > 0 && c.height > 0;
+        })) {
+        if (const std::optional<Field> kind = FieldOf(font.fieldType); kind && *kind != Field::None && *kind != Field::Single)
+            return Fail(MakeError::ChannelPacked, "a multi-channel distance field cannot lie in single channels (chnl)");
+        BmFont unpacked;
+        PageReader reader;
+        std::string note;
+        const MakeStatus status = UnpackChannels(font, readPage, &unpacked, &reader, &note);
+        if (!status.ok()) return status;
+        const MakeStatus made = ConvertBmFont(unpacked, reader, options, out, notes, progress);
+        notes->insert(notes->begin(), note);
+        return made;
+    }
     if (!FitsInt16(font.lineHeight))
         return Fail(MakeError::MetricTooLarge, "lineHeight " + std::to_string(font.lineHeight) + " does not fit 16 bits");
     // Lines would not advance; and the engine measures with it.
@@ -165,10 +287,6 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
     std::map<std::int64_t, std::uint8_t> codeOfId;
     std::vector<std::string> outside, dropped;  // as the notes name them
     for (const BmChar& c : font.chars) {
-        if (c.chnl != 15 && c.chnl != 0)
-            return Fail(MakeError::ChannelPacked, CharLabel(c, unicode) + " lies in colour channels " +
-                                                      std::to_string(c.chnl) +
-                                                      " only (chnl); export the font with all channels per glyph");
         // BMFont's id -1 is the glyph its maker drew for characters the font lacks.
         const bool isMissing = c.id == -1;
         const std::int64_t character = CharacterOf(c.id, unicode);
@@ -377,8 +495,7 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
             blit(*page, 0, 0, page->width, page->height, &canvas, W, 0, 0);
             page.reset();
             if (*field == Field::None) BleedColour(&canvas, W, H);
-            std::vector<std::uint8_t> png = options.thorough ? sftools::EncodePng(canvas, W, H, 4, true)
-                                                             : sftools::EncodePngQuick(canvas, W, H, 4);
+            std::vector<std::uint8_t> png = sftools::EncodePng(canvas, W, H, 4, options.compression);
             if (png.empty()) return Fail(MakeError::EncodeFailed, "libpng could not encode page " + file);
             for (std::int64_t id : ids)
                 if (id != 0) out->chunks.pages.push_back({static_cast<std::uint32_t>(id), png});
@@ -389,7 +506,7 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
         return Fail(MakeError::NoInk, "every glyph is empty (no texel has any alpha): the font would draw nothing");
     if (progress) progress("pages", files.size(), files.size() + 1);
     if (*field == Field::None) BleedColour(&zeroCanvas, W, H);
-    out->atlas = options.thorough ? sftools::EncodePng(zeroCanvas, W, H, 4, true) : sftools::EncodePngQuick(zeroCanvas, W, H, 4);
+    out->atlas = sftools::EncodePng(zeroCanvas, W, H, 4, options.compression);
     zeroCanvas = {};
     if (out->atlas.empty()) return Fail(MakeError::EncodeFailed, "libpng could not encode the atlas");
     std::sort(out->chunks.pages.begin(), out->chunks.pages.end(),
@@ -508,11 +625,11 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
 }
 
 MakeStatus MakeBmFontBlock(std::span<const std::uint8_t> descriptor, const PageReader& readPage,
-                           const BmOptions& bmOptions, Packing /*packing*/, bool thorough,
+                           const BmOptions& bmOptions, Packing /*packing*/, const sftools::Compression& compression,
                            std::vector<std::uint8_t>* block, std::vector<std::string>* notes,
                            const Progress& progress) {
     BmOptions options = bmOptions;
-    options.thorough = thorough;
+    options.compression = compression;
     BmFont font;
     MakeStatus status = ParseBmFont(descriptor, &font);
     if (!status.ok()) return status;

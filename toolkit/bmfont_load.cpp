@@ -29,7 +29,7 @@ FontId LoadBMFont(FontId id, const char* path, const BMFontOptions& options, std
         std::vector<std::uint8_t> block;
         std::vector<std::string> notes;
         const font_maker::MakeStatus status = font_maker::MakeBmFontBlock(
-            descriptor, font_maker::PagesBeside(path), bm, font_maker::Packing::Tight, false, &block, &notes);
+            descriptor, font_maker::PagesBeside(path), bm, font_maker::Packing::Tight, sftools::Compression::Quick(), &block, &notes);
         // The notes say what the font lost or how to draw it well, also when it then fails.
         // The maker's notes name its command-line option; a program sets the options' fields.
         if (options.notes != nullptr)

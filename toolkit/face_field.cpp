@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "distance_field.h"
+#include "face_open.h"
 #include "face_shaping.h"
 #include <spritefont/sprite_font.h>
 #include "truetype.h"
@@ -71,6 +72,7 @@ struct Walker {
 
 // Messages name a glyph as they always did, by its code, unless it has none.
 std::string GlyphName(const GlyphImage& g) {
+    if (g.missing) return "the missing-character glyph";
     if (g.code == 0 && g.codePoint == 0) return "glyph " + std::to_string(g.glyphIndex);
     return "code " + std::to_string(g.code);
 }
@@ -79,11 +81,11 @@ std::string GlyphName(const GlyphImage& g) {
 
 MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t pixelSize, std::int32_t codePage,
                           const FieldOptions& options, std::vector<GlyphImage>* glyphs,
-                          sprite_font_format::Metrics* metrics, const Progress& progress) {
+                          sprite_font_format::Metrics* metrics, const Progress& progress, std::int32_t faceIndex) {
     FreeTypeGuard ft;
     if (FT_Init_FreeType(&ft.library) != 0) return Fail(MakeError::FaceUnusable, "FreeType does not start");
-    if (FT_New_Memory_Face(ft.library, faceFile.data(), static_cast<FT_Long>(faceFile.size()), 0, &ft.face) != 0 ||
-        FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) != 0 || !FT_IS_SCALABLE(ft.face) ||
+    if (MakeStatus opened = OpenFace(ft.library, faceFile, faceIndex, &ft.face); !opened.ok()) return opened;
+    if (FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) != 0 || !FT_IS_SCALABLE(ft.face) ||
         FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
         return Fail(MakeError::FaceUnusable, "the face has no outlines for a distance field");
     const FT_Size_Metrics& size = ft.face->size->metrics;
@@ -97,10 +99,12 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
         if (g.width == 0 || g.height == 0) continue;  // a blank stays a blank
         const std::int32_t character =
             g.codePoint != 0 ? static_cast<std::int32_t>(g.codePoint) : CodePageToUnicode(codePage, g.code);
-        const FT_UInt index = g.glyphIndex != 0 ? static_cast<FT_UInt>(g.glyphIndex)
-                                                : FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(std::max(0, character)));
+        // The missing-character glyph is the face's .notdef, glyph 0.
+        const FT_UInt index = g.missing            ? 0
+                              : g.glyphIndex != 0 ? static_cast<FT_UInt>(g.glyphIndex)
+                                                  : FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(std::max(0, character)));
         // Unhinted: the field is drawn at every size, not only at this one.
-        if (index == 0 || FT_Load_Glyph(ft.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
+        if ((index == 0 && !g.missing) || FT_Load_Glyph(ft.face, index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
             ft.face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
             return Fail(MakeError::FaceUnusable, "the outline of " + GlyphName(g) + " cannot be read");
         FT_Outline& ol = ft.face->glyph->outline;
@@ -143,8 +147,8 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
 MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                          bool kerning, const FieldOptions& field, Packing packing, std::vector<std::uint8_t>* block,
                          std::vector<std::string>* notes, std::span<const std::uint32_t> characters,
-                         std::int32_t pageSize, const Progress& progress, bool shaping,
-                         std::pair<std::size_t, std::size_t>* shapingSizes) {
+                         std::int32_t pageSize, const Progress& progress, const sftools::Compression& compression,
+                         bool shaping, std::pair<std::size_t, std::size_t>* shapingSizes) {
     std::vector<GlyphImage> glyphs;
     sftools::FontChunks chunks;
     FaceShaping closure;
@@ -156,21 +160,24 @@ MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& st
             const std::int32_t c = CodePageToUnicode(codePage, static_cast<unsigned char>(byte));
             if (c > 0) asked.push_back(static_cast<std::uint32_t>(c));
         }
-        const MakeStatus closed = ShapeClosure(faceFile, asked, &closure);
+        // The characters' own glyphs are baked by code point; the rest by
+        // index. The face is opened here first so that a face index past the
+        // collection's last is refused by name rather than by the subsetter.
+        std::vector<std::uint32_t> mapped;
+        {
+            FreeTypeGuard ft;
+            if (FT_Init_FreeType(&ft.library) != 0) return Fail(MakeError::FaceUnusable, "FreeType does not start");
+            if (MakeStatus opened = OpenFace(ft.library, faceFile, style.faceIndex, &ft.face); !opened.ok())
+                return opened;
+            if (FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) == 0)
+                for (std::uint32_t c : asked) mapped.push_back(FT_Get_Char_Index(ft.face, c));
+        }
+        const MakeStatus closed = ShapeClosure(faceFile, asked, &closure, style.faceIndex);
         if (!closed.ok()) return closed;
         if (shapingSizes != nullptr) *shapingSizes = {closure.tableBytesBefore, closure.tableBytesAfter};
         if (!closure.cutDown)
             notes->push_back("note: HarfBuzz cannot write this face's layout tables cut down to the characters; "
                              "they are kept whole");
-        // The characters' own glyphs are baked by code point; the rest by index.
-        std::vector<std::uint32_t> mapped;
-        {
-            FreeTypeGuard ft;
-            if (FT_Init_FreeType(&ft.library) == 0 &&
-                FT_New_Memory_Face(ft.library, faceFile.data(), static_cast<FT_Long>(faceFile.size()), 0, &ft.face) == 0 &&
-                FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) == 0)
-                for (std::uint32_t c : asked) mapped.push_back(FT_Get_Char_Index(ft.face, c));
-        }
         std::sort(mapped.begin(), mapped.end());
         for (std::uint32_t g : closure.glyphs)
             if (!std::binary_search(mapped.begin(), mapped.end(), g)) indexOnly.push_back(g);
@@ -183,12 +190,15 @@ MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& st
     }
     if (status.ok() && field.kind != FieldKind::None) {
         sprite_font_format::Metrics fieldMetrics{};
-        status = MakeFaceFields(faceFile, style.pixelSize, codePage, field, &glyphs, &fieldMetrics, progress);
+        status = MakeFaceFields(faceFile, style.pixelSize, codePage, field, &glyphs, &fieldMetrics, progress,
+                                style.faceIndex);
         JoinFieldMetrics(&chunks, fieldMetrics);
     }
     if (!status.ok()) return status;
-    if (characters.empty() && pageSize == 0 && !shaping) return BuildPackedFont(std::move(glyphs), packing, block, true, chunks);
-    return BuildPagedFont(std::move(glyphs), pageSize == 0 ? kDefaultPageSize : pageSize, block, true, chunks, progress);
+    if (characters.empty() && pageSize == 0 && !shaping)
+        return BuildPackedFont(std::move(glyphs), packing, block, compression, chunks);
+    return BuildPagedFont(std::move(glyphs), pageSize == 0 ? kDefaultPageSize : pageSize, block, compression, chunks,
+                          progress);
 }
 
 }  // namespace font_maker

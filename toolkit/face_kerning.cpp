@@ -56,13 +56,14 @@ struct KeyedPair {
 // The pairs between every two of the characters, each named by its key (a
 // code or the character itself); keys ascending give the pairs in order.
 std::vector<KeyedPair> Pairs(std::span<const std::uint8_t> faceFile, std::int32_t pixelSize, std::int32_t codePage,
-                             std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed) {
+                             std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed, std::int32_t faceIndex) {
     std::vector<KeyedPair> pairs;
-    if (faceFile.empty() || faceFile.size() > std::numeric_limits<unsigned>::max() || pixelSize <= 0) return pairs;
+    if (faceFile.empty() || faceFile.size() > std::numeric_limits<unsigned>::max() || pixelSize <= 0 || faceIndex < 0)
+        return pairs;
     // Read only, never copied: the bytes outlive the blob.
     const Blob blob(hb_blob_create(reinterpret_cast<const char*>(faceFile.data()),
                                    static_cast<unsigned>(faceFile.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr));
-    const Face face(hb_face_create(blob.get(), 0));
+    const Face face(hb_face_create(blob.get(), static_cast<unsigned>(faceIndex)));
     const unsigned upem = hb_face_get_upem(face.get());
     const Font font(hb_font_create(face.get()));
     const Buffer buffer(hb_buffer_create());
@@ -123,14 +124,14 @@ std::vector<KeyedPair> Pairs(std::span<const std::uint8_t> faceFile, std::int32_
 
 std::vector<sprite_font_format::KerningPair> FaceKerning(std::span<const std::uint8_t> faceFile,
                                                          std::int32_t pixelSize, std::int32_t codePage,
-                                                         std::span<const std::uint8_t> codes) {
+                                                         std::span<const std::uint8_t> codes, std::int32_t faceIndex) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed;
     for (std::uint8_t code : codes) {
         const std::int32_t character = CodePageToUnicode(codePage, code);
         if (character > 0) keyed.emplace_back(code, static_cast<std::uint32_t>(character));
     }
     std::vector<sprite_font_format::KerningPair> out;
-    for (const KeyedPair& p : Pairs(faceFile, pixelSize, codePage, std::move(keyed)))
+    for (const KeyedPair& p : Pairs(faceFile, pixelSize, codePage, std::move(keyed), faceIndex))
         out.push_back({static_cast<std::uint8_t>(p.first), static_cast<std::uint8_t>(p.second), p.amount});
     return out;
 }
@@ -138,11 +139,12 @@ std::vector<sprite_font_format::KerningPair> FaceKerning(std::span<const std::ui
 std::vector<sprite_font_format::UnicodeKerningPair> FaceKerningOfCharacters(std::span<const std::uint8_t> faceFile,
                                                                             std::int32_t pixelSize,
                                                                             std::int32_t codePage,
-                                                                            std::span<const std::uint32_t> characters) {
+                                                                            std::span<const std::uint32_t> characters,
+                                                                            std::int32_t faceIndex) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed;
     for (std::uint32_t c : characters) keyed.emplace_back(c, c);
     std::vector<sprite_font_format::UnicodeKerningPair> out;
-    for (const KeyedPair& p : Pairs(faceFile, pixelSize, codePage, std::move(keyed)))
+    for (const KeyedPair& p : Pairs(faceFile, pixelSize, codePage, std::move(keyed), faceIndex))
         out.push_back({p.first, p.second, p.amount});
     return out;
 }
@@ -156,13 +158,13 @@ namespace font_maker {
 bool FaceKerningAvailable() { return false; }
 
 std::vector<sprite_font_format::KerningPair> FaceKerning(std::span<const std::uint8_t>, std::int32_t, std::int32_t,
-                                                         std::span<const std::uint8_t>) {
+                                                         std::span<const std::uint8_t>, std::int32_t) {
     return {};
 }
 
 std::vector<sprite_font_format::UnicodeKerningPair> FaceKerningOfCharacters(std::span<const std::uint8_t>,
                                                                             std::int32_t, std::int32_t,
-                                                                            std::span<const std::uint32_t>) {
+                                                                            std::span<const std::uint32_t>, std::int32_t) {
     return {};
 }
 

@@ -18,16 +18,19 @@ bool FaceKerningAvailable();
 // Amounts are the face's design units scaled to pixelSize pixels per em and
 // rounded half to even; pairs that round to 0 are left out. Pairs come in
 // ascending (first, second) order. Empty when the face has no kerning, when
-// HarfBuzz cannot read it, or when the build has no HarfBuzz.
+// HarfBuzz cannot read it, or when the build has no HarfBuzz. faceIndex
+// picks the face of a collection (.ttc, .otc).
 std::vector<sprite_font_format::KerningPair> FaceKerning(std::span<const std::uint8_t> faceFile,
                                                          std::int32_t pixelSize, std::int32_t codePage,
-                                                         std::span<const std::uint8_t> codes);
+                                                         std::span<const std::uint8_t> codes,
+                                                         std::int32_t faceIndex = 0);
 
 // The same between characters (code points, each with a glyph in the
 // font), for fonts by code point; pairs in ascending (first, second) order.
 std::vector<sprite_font_format::UnicodeKerningPair> FaceKerningOfCharacters(std::span<const std::uint8_t> faceFile,
                                                                             std::int32_t pixelSize,
                                                                             std::int32_t codePage,
-                                                                            std::span<const std::uint32_t> characters);
+                                                                            std::span<const std::uint32_t> characters,
+                                                                            std::int32_t faceIndex = 0);
 
 }  // namespace font_maker

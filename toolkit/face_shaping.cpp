@@ -1,6 +1,7 @@
 #include "face_shaping.h"
 
 #include <algorithm>
+#include <limits>
 
 #if SPRITEFONT_MAKE_HARFBUZZ_SUBSET
 #include <hb-subset.h>
@@ -69,12 +70,14 @@ void AddWithParts(hb_set_t* unicodes, std::uint32_t c, int depth = 0) {
 bool ShapingAvailable() { return true; }
 
 MakeStatus ShapeClosure(std::span<const std::uint8_t> faceFile, std::span<const std::uint32_t> characters,
-                        FaceShaping* shaping) {
+                        FaceShaping* shaping, std::int32_t faceIndex) {
     *shaping = {};
+    if (faceFile.size() > std::numeric_limits<unsigned>::max() || faceIndex < 0)
+        return Fail(MakeError::FaceUnusable, "HarfBuzz cannot open the face");
     HbGuard hb;
     hb.blob = hb_blob_create(reinterpret_cast<const char*>(faceFile.data()), static_cast<unsigned>(faceFile.size()),
                              HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-    hb.face = hb_face_create(hb.blob, 0);
+    hb.face = hb_face_create(hb.blob, static_cast<unsigned>(faceIndex));
     const unsigned glyphCount = hb_face_get_glyph_count(hb.face);
     if (glyphCount == 0) return Fail(MakeError::FaceUnusable, "HarfBuzz finds no glyph in the face");
     hb.input = hb_subset_input_create_or_fail();
@@ -138,7 +141,8 @@ MakeStatus ShapeClosure(std::span<const std::uint8_t> faceFile, std::span<const 
 
 bool ShapingAvailable() { return false; }
 
-MakeStatus ShapeClosure(std::span<const std::uint8_t>, std::span<const std::uint32_t>, FaceShaping* shaping) {
+MakeStatus ShapeClosure(std::span<const std::uint8_t>, std::span<const std::uint32_t>, FaceShaping* shaping,
+                        std::int32_t) {
     *shaping = {};
     return Fail(MakeError::FaceUnusable, "this build has no HarfBuzz subsetter, so nothing is baked for shaping");
 }

@@ -30,9 +30,10 @@ inline constexpr char kLayoutTableTags[][5] = {"GDEF", "GPOS", "GSUB", "OS/2", "
 // characters (positional forms, ligatures, conjuncts, marks). A face whose
 // cut-down tables HarfBuzz cannot write back keeps its own tables whole
 // (cutDown false), with the same glyphs. Fails without HarfBuzz's subsetter
-// or for a face it cannot plan a subset of.
+// or for a face it cannot plan a subset of. faceIndex picks the face of a
+// collection (.ttc, .otc).
 MakeStatus ShapeClosure(std::span<const std::uint8_t> faceFile, std::span<const std::uint32_t> characters,
-                        FaceShaping* shaping);
+                        FaceShaping* shaping, std::int32_t faceIndex = 0);
 
 bool ShapingAvailable();
 

@@ -14,6 +14,8 @@ struct Rgb {
 
 struct Style {
     std::int32_t pixelSize = 32;
+    // Which face of a collection (.ttc, .otc); a single face is index 0.
+    std::int32_t faceIndex = 0;
     Rgb fill;
     // A vertical gradient from the top of the line (the ascender) to its
     // bottom (the descender), the same for every glyph; replaces fill.
@@ -24,6 +26,8 @@ struct Style {
     std::int32_t shadowDx = 2, shadowDy = 2;
     Rgb shadowColour{0, 0, 0};
     double shadowOpacity = 0.5;
+    // The face's .notdef drawn as the font's missing-character glyph.
+    bool missingGlyph = true;
 };
 
 inline constexpr std::int32_t kMaxPixelSize = 1024;

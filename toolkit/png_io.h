@@ -28,8 +28,31 @@ struct Image {
     std::vector<std::uint32_t> words;  // what rgba views
 };
 
-// EncodePngBytes: 8-bit RGBA (channels 4) or RGB (channels 3); thorough keeps
-// the smallest of a dozen encodings. Empty on failure.
+// How hard a written atlas is compressed: one encoding, of the unfiltered
+// rows, at a zlib level (0..9), or with smallest the smallest of a dozen at
+// that level (every row filter under two zlib strategies). The same pixels
+// and compression always give the same bytes.
+struct Compression {
+    std::int32_t level = 7;
+    bool smallest = false;
+
+    // spritefont_make's default: 7,696 ideographs at 24 px take under 2 s of
+    // processor time (max: over 2 minutes) for files about 15 % larger.
+    static constexpr Compression Default() { return {7, false}; }
+    static constexpr Compression Fast() { return {1, false}; }
+    // The smallest files, and the bytes fonts made before --compress had.
+    static constexpr Compression Max() { return {9, true}; }
+    // For images decoded again at once (a font made in memory and loaded).
+    static constexpr Compression Quick() { return {1, false}; }
+    friend bool operator==(const Compression&, const Compression&) = default;
+};
+
+// 8-bit RGBA (channels 4) or RGB (channels 3). A smallest search runs half
+// its candidates on a second thread when threads is above 1 (the bytes do
+// not depend on it). Empty on failure.
+std::vector<std::uint8_t> EncodePng(std::span<const std::uint8_t> pixels, int width, int height, int channels,
+                                    const Compression& compression, int threads = 1);
+// The smallest of the dozen encodings (thorough), or one quick one.
 std::vector<std::uint8_t> EncodePng(std::span<const std::uint8_t> pixels, int width, int height,
                                     int channels, bool thorough = true);
 // One quick encoding (zlib level 1), for images that are decoded again at once.

@@ -11,6 +11,7 @@
 
 #include "code_page_names.h"
 #include "face_kerning.h"
+#include "face_open.h"
 #include <spritefont/sprite_font.h>
 
 namespace font_maker {
@@ -99,8 +100,7 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
     glyphs->clear();
     FreeTypeGuard ft;
     if (FT_Init_FreeType(&ft.library) != 0) return Fail(MakeError::FaceUnusable, "FreeType does not start");
-    if (FT_New_Memory_Face(ft.library, faceFile.data(), static_cast<FT_Long>(faceFile.size()), 0, &ft.face) != 0)
-        return Fail(MakeError::FaceUnusable, "neither a BMFont file nor a face FreeType can open");
+    if (MakeStatus opened = OpenFace(ft.library, faceFile, style.faceIndex, &ft.face); !opened.ok()) return opened;
     // Code page bytes are looked up through Unicode.
     if (FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) != 0)
         return Fail(MakeError::FaceUnusable, "the face has no Unicode character map");
@@ -133,6 +133,80 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
         wanted.emplace_back(static_cast<std::int32_t>(c), std::uint8_t{0});
         fromCodePage.push_back(false);
     }
+    // One glyph of the face drawn with the style; Absent when it cannot be
+    // drawn, TooLarge for one a damaged face scales past all reason.
+    enum class Drawn { Done, Absent, TooLarge };
+    const auto draw = [&](FT_UInt index, GlyphImage* g) {
+        Coverage ink, outline;
+        // The outline is stroked from the outline before rendering consumes it.
+        const bool loaded = FT_Load_Glyph(ft.face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
+                            ft.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
+        // A damaged face can scale a glyph to tens of thousands of pixels,
+        // which FreeType would render (seconds and gigabytes) only for the
+        // packer to refuse; such a glyph is left out before it is drawn.
+        if (loaded) {
+            FT_BBox box;
+            FT_Outline_Get_CBox(&ft.face->glyph->outline, &box);
+            const std::int64_t limit = std::min<std::int64_t>(16 * std::int64_t{style.pixelSize} + 64, kMaxAtlasSide);
+            if ((std::int64_t{box.xMax} - box.xMin) / 64 > limit || (std::int64_t{box.yMax} - box.yMin) / 64 > limit)
+                return Drawn::TooLarge;
+        }
+        if (!loaded || (ft.stroker != nullptr && !StrokedCoverage(ft.face->glyph, ft.stroker, &outline)) ||
+            FT_Render_Glyph(ft.face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
+            ft.face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY)
+            return Drawn::Absent;
+        const FT_GlyphSlot slot = ft.face->glyph;
+        ink.Take(slot->bitmap, slot->bitmap_left, slot->bitmap_top);
+        g->advance = Pixels(slot->advance.x);
+        g->lineHeight = lineHeight;
+        if (ink.empty() && outline.empty()) return Drawn::Done;  // a blank: it only moves the pen
+        // The shape is ink and outline together; the shadow widens it on one side.
+        const Coverage& p = ink.empty() ? outline : ink;
+        const Coverage& q = outline.empty() ? p : outline;
+        const int shapeLeft = std::min(p.left, q.left), shapeRight = std::max(p.left + p.width, q.left + q.width);
+        const int shapeTop = std::max(p.top, q.top), shapeBottom = std::min(p.top - p.rows, q.top - q.rows);
+        const int left = shapeLeft + std::min(0, dx), top = shapeTop + std::max(0, -dy);
+        const int w = shapeRight - shapeLeft + std::abs(dx), h = shapeTop - shapeBottom + std::abs(dy);
+        g->width = w;
+        g->height = h;
+        g->offsetX = left;
+        g->offsetY = ascender - top;
+        // Coverage of the image's texel (x, y), row 0 at the top.
+        const auto inkAt = [&](int x, int y) { return ink.At(left + x, top - 1 - y); };
+        const auto shapeAt = [&](int x, int y) {
+            return outline.empty() ? inkAt(x, y) : std::max(inkAt(x, y), outline.At(left + x, top - 1 - y));
+        };
+        g->rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+        // The gradient spans the whole line, so every glyph of a text shares it.
+        const double lineSpan = std::max(1, ascender - descender);
+        for (int y = 0; y < h; ++y) {
+            Rgb fill = style.fill;
+            if (style.gradient) {
+                // Row centre measured from the top of the line.
+                const double t = std::clamp((g->offsetY + y + 0.5) / lineSpan, 0.0, 1.0);
+                const Rgb& a = style.gradient->first;
+                const Rgb& b = style.gradient->second;
+                const auto mix = [t](std::uint8_t from, std::uint8_t to) {
+                    return static_cast<std::uint8_t>(std::lround(from + (to - from) * t));
+                };
+                fill = {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
+            }
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * w + x);
+                Layer out{0, 0, 0, 0};
+                // Bottom to top: shadow, outline, fill.
+                if (style.shadow) out = Colour(style.shadowColour, shapeAt(x - dx, y - dy) * style.shadowOpacity);
+                if (!outline.empty()) out = Over(Colour(style.outlineColour, shapeAt(x, y)), out);
+                out = Over(Colour(fill, inkAt(x, y)), out);
+                std::uint8_t* px = &g->rgba[i * 4];
+                px[3] = ToByte(out.a);
+                if (px[3] == 0) continue;
+                px[0] = ToByte(out.r), px[1] = ToByte(out.g), px[2] = ToByte(out.b);
+            }
+        }
+        return Drawn::Done;
+    };
+
     // Then the glyphs shaping reaches that no character maps to, by index.
     const std::size_t characterCount = wanted.size();
     for (std::size_t i = 0; i < glyphIndices.size(); ++i) {
@@ -149,88 +223,17 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
         if (!byIndex && (character < 0x20 || (character >= 0x7F && character <= 0x9F))) continue;
         const FT_UInt index = byIndex ? static_cast<FT_UInt>(glyphIndices[n - characterCount])
                                       : FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(character));
-        Coverage ink, outline;
-        // The outline is stroked from the outline before rendering consumes it.
-        const bool loaded = index != 0 && FT_Load_Glyph(ft.face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
-                            ft.face->glyph->format == FT_GLYPH_FORMAT_OUTLINE;
-        // A damaged face can scale a glyph to tens of thousands of pixels,
-        // which FreeType would render (seconds and gigabytes) only for the
-        // packer to refuse; such a glyph is left out before it is drawn.
-        if (loaded) {
-            FT_BBox box;
-            FT_Outline_Get_CBox(&ft.face->glyph->outline, &box);
-            const std::int64_t limit = std::min<std::int64_t>(16 * std::int64_t{style.pixelSize} + 64, kMaxAtlasSide);
-            if ((std::int64_t{box.xMax} - box.xMin) / 64 > limit || (std::int64_t{box.yMax} - box.yMin) / 64 > limit) {
-                if (byIndex) ++indicesLeftOut;
-                else oversized.push_back(character);
-                continue;
-            }
-        }
-        if (!loaded || (ft.stroker != nullptr && !StrokedCoverage(ft.face->glyph, ft.stroker, &outline)) ||
-            FT_Render_Glyph(ft.face->glyph, FT_RENDER_MODE_NORMAL) != 0 ||
-            ft.face->glyph->bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) {
-            if (byIndex) ++indicesLeftOut;
-            else (fromCodePage[n] ? missing : missingAsked).push_back(character);
-            continue;
-        }
-        const FT_GlyphSlot slot = ft.face->glyph;
-        ink.Take(slot->bitmap, slot->bitmap_left, slot->bitmap_top);
         GlyphImage g;
         g.code = byte;
         g.codePoint = static_cast<std::uint32_t>(character);
         g.glyphIndex = index;
-        g.advance = Pixels(slot->advance.x);
-        g.lineHeight = lineHeight;
-        if (ink.empty() && outline.empty()) {
-            // A blank: it only moves the pen.
-            glyphs->push_back(std::move(g));
-            continue;
-        }
-        // The shape is ink and outline together; the shadow widens it on one side.
-        const Coverage& p = ink.empty() ? outline : ink;
-        const Coverage& q = outline.empty() ? p : outline;
-        const int shapeLeft = std::min(p.left, q.left), shapeRight = std::max(p.left + p.width, q.left + q.width);
-        const int shapeTop = std::max(p.top, q.top), shapeBottom = std::min(p.top - p.rows, q.top - q.rows);
-        const int left = shapeLeft + std::min(0, dx), top = shapeTop + std::max(0, -dy);
-        const int w = shapeRight - shapeLeft + std::abs(dx), h = shapeTop - shapeBottom + std::abs(dy);
-        g.width = w;
-        g.height = h;
-        g.offsetX = left;
-        g.offsetY = ascender - top;
-        // Coverage of the image's texel (x, y), row 0 at the top.
-        const auto inkAt = [&](int x, int y) { return ink.At(left + x, top - 1 - y); };
-        const auto shapeAt = [&](int x, int y) {
-            return outline.empty() ? inkAt(x, y) : std::max(inkAt(x, y), outline.At(left + x, top - 1 - y));
-        };
-        g.rgba.resize(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
-        // The gradient spans the whole line, so every glyph of a text shares it.
-        const double lineSpan = std::max(1, ascender - descender);
-        for (int y = 0; y < h; ++y) {
-            Rgb fill = style.fill;
-            if (style.gradient) {
-                // Row centre measured from the top of the line.
-                const double t = std::clamp((g.offsetY + y + 0.5) / lineSpan, 0.0, 1.0);
-                const Rgb& a = style.gradient->first;
-                const Rgb& b = style.gradient->second;
-                const auto mix = [t](std::uint8_t from, std::uint8_t to) {
-                    return static_cast<std::uint8_t>(std::lround(from + (to - from) * t));
-                };
-                fill = {mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b)};
-            }
-            for (int x = 0; x < w; ++x) {
-                const std::size_t i = static_cast<std::size_t>(y * w + x);
-                Layer out{0, 0, 0, 0};
-                // Bottom to top: shadow, outline, fill.
-                if (style.shadow) out = Colour(style.shadowColour, shapeAt(x - dx, y - dy) * style.shadowOpacity);
-                if (!outline.empty()) out = Over(Colour(style.outlineColour, shapeAt(x, y)), out);
-                out = Over(Colour(fill, inkAt(x, y)), out);
-                std::uint8_t* px = &g.rgba[i * 4];
-                px[3] = ToByte(out.a);
-                if (px[3] == 0) continue;
-                px[0] = ToByte(out.r), px[1] = ToByte(out.g), px[2] = ToByte(out.b);
-            }
-        }
-        glyphs->push_back(std::move(g));
+        // Index 0 is the .notdef: by character it means the face lacks it, and
+        // by index it is only ever the missing glyph below.
+        const Drawn drawn = index == 0 ? Drawn::Absent : draw(index, &g);
+        if (drawn == Drawn::Done) glyphs->push_back(std::move(g));
+        else if (byIndex) ++indicesLeftOut;
+        else if (drawn == Drawn::TooLarge) oversized.push_back(character);
+        else (fromCodePage[n] ? missing : missingAsked).push_back(character);
     }
     if (!missing.empty()) {
         std::string line = "note: the face has no glyph for " + std::to_string(missing.size()) + " character" +
@@ -266,7 +269,7 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
             std::vector<std::uint8_t> codes;
             for (const GlyphImage& g : *glyphs)
                 if (g.code != 0) codes.push_back(g.code);
-            chunks->kerning = FaceKerning(faceFile, style.pixelSize, codePage, codes);
+            chunks->kerning = FaceKerning(faceFile, style.pixelSize, codePage, codes, style.faceIndex);
             // Fonts by code point kern by code point too; every pair of a few
             // thousand characters would take minutes of shaping.
             if (!characters.empty()) {
@@ -281,11 +284,23 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
                                      " characters of " + sftools::CodePageName(codePage) + " only: pairs of all " +
                                      std::to_string(characterGlyphs) + " characters (more than " +
                                      std::to_string(kMaxKernedCharacters) + ") would take too long to find");
-                chunks->unicodeKerning = FaceKerningOfCharacters(faceFile, style.pixelSize, codePage, all);
+                chunks->unicodeKerning = FaceKerningOfCharacters(faceFile, style.pixelSize, codePage, all, style.faceIndex);
             }
             if (!FaceKerningAvailable())
                 notes->push_back("note: this build has no HarfBuzz, so the face's kerning is left out");
         }
+    }
+    // Last, so that nothing above counts it: the face's own .notdef (glyph
+    // 0) for the characters the font lacks. A face without a drawable one
+    // simply has none, and one whose metrics the format cannot hold must
+    // not cost the font its other glyphs.
+    if (style.missingGlyph) {
+        GlyphImage g;
+        g.missing = true;
+        const auto fits = [](std::int32_t v) { return v >= -32768 && v <= 32767; };
+        if (draw(0, &g) == Drawn::Done && fits(g.advance) && fits(g.offsetX) && fits(g.offsetY) && fits(g.width) &&
+            fits(g.height))
+            glyphs->push_back(std::move(g));
     }
     return {};
 }

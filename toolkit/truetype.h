@@ -32,6 +32,9 @@ namespace font_maker {
 // page's characters only when there are more than kMaxKernedCharacters).
 // progress hears of the glyphs rasterised. glyphIndices are rendered too, by
 // glyph index alone (codePoint 0); every glyph has its glyphIndex.
+// style.faceIndex picks the face of a collection (an index past its last
+// fails, naming how many it has); with style.missingGlyph the face's
+// .notdef (glyph index 0) comes last, marked missing, when it can be drawn.
 MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                       std::vector<GlyphImage>* glyphs, std::vector<std::string>* notes,
                       sftools::FontChunks* chunks = nullptr, bool kerning = true,
@@ -42,8 +45,8 @@ inline constexpr std::size_t kMaxKernedCharacters = 600;
 
 // A whole packed font from a face, as spritefont_make makes it: RenderFace
 // (with its kerning pairs unless kerning is false), then, when field.kind is
-// not None, each glyph's distance field in place of its coverage, packed
-// thoroughly. notes gets RenderFace's notes, also when the font then fails.
+// not None, each glyph's distance field in place of its coverage, its pages
+// encoded with compression. notes gets RenderFace's notes, also when the font then fails.
 // With characters (besides the code page's) or a pageSize, the font is by
 // code point: BuildPagedFont onto pages of at most pageSize (0: the
 // default) a side. progress hears of glyphs rasterised, fields computed and
@@ -55,7 +58,8 @@ inline constexpr std::size_t kMaxKernedCharacters = 600;
 MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& style, std::int32_t codePage,
                          bool kerning, const FieldOptions& field, Packing packing, std::vector<std::uint8_t>* block,
                          std::vector<std::string>* notes, std::span<const std::uint32_t> characters = {},
-                         std::int32_t pageSize = 0, const Progress& progress = {}, bool shaping = false,
-                         std::pair<std::size_t, std::size_t>* shapingSizes = nullptr);
+                         std::int32_t pageSize = 0, const Progress& progress = {},
+                         const sftools::Compression& compression = sftools::Compression::Default(),
+                         bool shaping = false, std::pair<std::size_t, std::size_t>* shapingSizes = nullptr);
 
 }  // namespace font_maker

@@ -71,7 +71,7 @@ std::vector<std::uint8_t> MakeFont(FieldKind kind, std::int32_t range, std::int3
     sprite_font_format::Metrics metrics{};
     if (kind != FieldKind::None) status = MakeFaceFields(face, px, CodePageWindows1252, {kind, range}, &glyphs, &metrics);
     EXPECT_TRUE(status.ok()) << status.message;
-    status = BuildPackedFont(std::move(glyphs), Packing::Tight, &block, false);
+    status = BuildPackedFont(std::move(glyphs), Packing::Tight, &block, sftools::Compression::Quick());
     EXPECT_TRUE(status.ok()) << status.message;
     if (kind != FieldKind::None) status = MarkFieldFont(&block, metrics);
     EXPECT_TRUE(status.ok()) << status.message;

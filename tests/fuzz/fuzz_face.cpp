@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::uint8_t> block;
     font_maker::MakeStatus built =
-        font_maker::BuildPackedFont(std::move(glyphs), font_maker::Packing::Tight, &block, false);
+        font_maker::BuildPackedFont(std::move(glyphs), font_maker::Packing::Tight, &block, sftools::Compression::Quick());
     if (built.ok() && field) built = font_maker::MarkFieldFont(&block, metrics);
     if (!built.ok()) {
         Check(!built.message.empty());

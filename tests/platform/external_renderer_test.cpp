@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "png_codec.h"
 #include "sdl_renderer_screen.h"
 
@@ -144,4 +148,76 @@ TEST(ExternalRenderer, FieldAtlasBecomesWhiteCoverageAndLeavesTheRendererAlone) 
             }
     }
     SDL_DestroyTexture(texture);
+}
+
+// The screen is as large as what the renderer draws into: a 1024 x 768
+// window, the same window made smaller, and a target texture of the
+// application's. Each reports its size, takes a Resize to it and no other,
+// and reads back the whole of it, the far corner included.
+TEST(ExternalRenderer, TheScreenFollowsTheRenderersOutputSize) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    SDL_Window* window = SDL_CreateWindow("t", 0, 0, 1024, 768, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+    ASSERT_NE(renderer, nullptr) << SDL_GetError();
+    auto screen = OpenScreenOnRenderer(renderer);
+    ASSERT_NE(screen, nullptr);
+    screen->EnablePngDecoder();
+    const std::vector<std::uint32_t> red(4, 0xFFFF0000);
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(EncodePng(red.data(), 2, 2, true, png));
+    const SpriteHandle quad = screen->CreateSprite3D(AutoHandle, screen->CreateSprite(AutoHandle, png.data(), png.size(), 12));
+    ASSERT_NE(quad, 0);
+
+    const auto check = [&](std::int32_t width, std::int32_t height) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        EXPECT_EQ(screen->Width(), width);
+        EXPECT_EQ(screen->Height(), height);
+        EXPECT_TRUE(screen->Resize(width, height));
+        PlatformStatus status;
+        EXPECT_FALSE(screen->Resize(800, 600, 1.0f, &status));
+        EXPECT_EQ(status.error, PlatformError::BadSize);
+        EXPECT_NE(status.detail.find(std::to_string(width) + " x " + std::to_string(height)), std::string::npos)
+            << status.detail;
+        EXPECT_EQ(screen->Width(), width);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 255, 255);
+        SDL_RenderClear(renderer);
+        // A 2 x 2 quad in the bottom-right corner, past 800 x 600 where there is room.
+        screen->BeginSprite3D();
+        screen->DisplaySprite3D(quad, width - 2, height - 2, 255);
+        screen->EndSprite3D();
+        const std::vector<std::uint32_t> pixels = screen->ReadPixels();
+        ASSERT_EQ(pixels.size(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        const auto at = [&](std::int32_t x, std::int32_t y) {
+            return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+        };
+        EXPECT_EQ(at(width - 1, height - 1), 0xFFFF0000u);
+        EXPECT_EQ(at(width - 2, height - 2), 0xFFFF0000u);
+        EXPECT_EQ(at(width - 3, height - 1), 0xFF0000FFu);
+        EXPECT_EQ(at(0, 0), 0xFF0000FFu);
+        std::vector<std::uint32_t> direct(pixels.size());
+        ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, direct.data(), width * 4), 0);
+        EXPECT_TRUE(direct == pixels);
+    };
+    check(1024, 768);
+    SDL_SetWindowSize(window, 640, 480);
+    check(640, 480);
+    // The application's viewport and scale are its own: the read still
+    // takes the whole target and leaves them as they were.
+    const SDL_Rect part{10, 20, 100, 50};
+    SDL_RenderSetViewport(renderer, &part);
+    EXPECT_EQ(screen->ReadPixels().size(), 640u * 480u);
+    SDL_Rect viewport;
+    SDL_RenderGetViewport(renderer, &viewport);
+    EXPECT_EQ(std::make_tuple(viewport.x, viewport.y, viewport.w, viewport.h), std::make_tuple(10, 20, 100, 50));
+    SDL_RenderSetViewport(renderer, nullptr);
+
+    SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, 300, 200);
+    ASSERT_EQ(SDL_SetRenderTarget(renderer, target), 0);
+    check(300, 200);
+    SDL_SetRenderTarget(renderer, nullptr);
+    check(640, 480);
+    screen.reset();
+    SDL_DestroyTexture(target);
 }

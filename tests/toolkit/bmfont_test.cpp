@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 #include "bmfont.h"
 #include "bmfont_fixture.h"
@@ -21,6 +22,7 @@ namespace {
 
 using font_maker::MakeError;
 using tools_test::Fixture;
+using tools_test::FixtureChar;
 
 struct Made {
     font_maker::MakeStatus status;
@@ -56,7 +58,7 @@ Made Make(const std::vector<std::uint8_t>& file, const Pages& pages, font_maker:
         if (reads != nullptr) ++*reads;
         return true;
     };
-    made.status = font_maker::MakeBmFontBlock(file, reader, options, font_maker::Packing::Tight, false, &made.block,
+    made.status = font_maker::MakeBmFontBlock(file, reader, options, font_maker::Packing::Tight, sftools::Compression::Quick(), &made.block,
                                               &made.notes);
     return made;
 }
@@ -206,6 +208,70 @@ TEST(BmFont, AnAnsiFontIsReadAsWindows1252) {
     }
 }
 
+// packed=1: glyphs in single channels of one page, overlapping where they
+// lie in different channels (the page's alpha is zero, as such writers
+// leave it), and one glyph in the alpha of the other page. Each glyph's
+// channel comes out as its coverage, white, on a page of its own, in fonts
+// by code point and by byte alike.
+TEST(BmFont, GlyphsPackedInChannelsAreUnpackedIntoCoveragePages) {
+    Fixture f = Fixture::Standard();
+    f.packed = true;
+    // 'A' and U+0100 overlap on page 0; 'B' and the euro sign on page 1.
+    f.chars[1].chnl = 4;  // red
+    f.chars[4].chnl = 2;  // green
+    f.chars[4].x = 3, f.chars[4].y = 4;
+    f.chars[2].chnl = 1;  // blue
+    f.chars[3].chnl = 8;  // alpha
+    for (std::size_t i = 3; i < f.pages[0].rgba.size(); i += 4) f.pages[0].rgba[i] = 0;
+    for (auto format : kFormats) {
+        SCOPED_TRACE(static_cast<int>(format));
+        const Made made = Make(f, format);
+        ASSERT_TRUE(made.status.ok()) << made.status.message;
+        ASSERT_FALSE(made.notes.empty());
+        EXPECT_NE(made.notes.front().find("4 coverage pages"), std::string::npos) << made.notes.front();
+        const auto font = sftools::UnpackFont(made.block);
+        ASSERT_TRUE(font.has_value());
+        std::vector<sftools::Image> pages;
+        pages.push_back(*sftools::DecodePng(font->png));
+        for (const auto& page : font->chunks.pages) pages.push_back(*sftools::DecodePng(page.png));
+        const auto check = [&](const FixtureChar& c, std::int32_t page, std::int32_t srcX, std::int32_t srcY) {
+            SCOPED_TRACE(c.id);
+            ASSERT_LT(static_cast<std::size_t>(page), pages.size());
+            const sftools::Image& image = pages[static_cast<std::size_t>(page)];
+            const std::size_t channel = c.chnl == 4 ? 0 : c.chnl == 2 ? 1 : c.chnl == 1 ? 2 : 3;
+            for (std::int64_t y = 0; y < c.height; ++y)
+                for (std::int64_t x = 0; x < c.width; ++x) {
+                    const std::uint8_t* got =
+                        &image.rgba[static_cast<std::size_t>(((srcY + y) * image.width + srcX + x) * 4)];
+                    ASSERT_EQ(got[3], f.Texel(c.page, c.x + x, c.y + y)[channel]) << x << "," << y;
+                    if (got[3] != 0) {
+                        ASSERT_EQ(got[0] & got[1] & got[2], 255);
+                    }
+                }
+        };
+        std::set<int> pagesUsed;
+        for (const auto& r : font->chunks.glyphs) {
+            const auto c = std::find_if(f.chars.begin(), f.chars.end(), [&](const FixtureChar& fc) {
+                return fc.id == static_cast<std::int64_t>(r.codePoint);
+            });
+            ASSERT_NE(c, f.chars.end());
+            if (c->width == 0) continue;
+            EXPECT_EQ(std::make_pair(std::int64_t{r.srcX}, std::int64_t{r.srcY}), std::make_pair(c->x, c->y));
+            check(*c, r.page, r.srcX, r.srcY);
+            pagesUsed.insert(r.page);
+        }
+        EXPECT_EQ(pagesUsed.size(), 4u);  // one page for each channel that holds a glyph
+        // Byte records draw from page 0, where glyphs of other pages are copied.
+        for (const sftools::GlyphMetrics& m : font->glyphs) {
+            const auto c = std::find_if(f.chars.begin(), f.chars.end(), [&](const FixtureChar& fc) {
+                return fc.id == CodePageToUnicode(CodePageWindows1252, m.code);
+            });
+            ASSERT_NE(c, f.chars.end());
+            if (c->width != 0) check(*c, 0, m.srcX, m.srcY);
+        }
+    }
+}
+
 // The fixture is changed first, then its page files are made and changed.
 struct Refusal {
     const char* name;
@@ -219,8 +285,9 @@ TEST(BmFont, WhatThePackedFormatCannotHoldIsRefused) {
     const auto same = [](Fixture*) {};
     const auto keep = [](Pages*) {};
     const Refusal cases[] = {
-        {"packed channels", [](Fixture* f) { f->packed = true; }, keep, MakeError::ChannelPacked},
-        {"a char in one channel", [](Fixture* f) { f->chars[1].chnl = 4; }, keep, MakeError::ChannelPacked},
+        {"a char in two channels", [](Fixture* f) { f->chars[1].chnl = 3; }, keep, MakeError::ChannelPacked},
+        {"a multi-channel field in one channel", [](Fixture* f) { f->fieldType = "msdf", f->chars[1].chnl = 4; }, keep,
+         MakeError::ChannelPacked, false},
         {"a page file missing", same, [](Pages* p) { p->erase("fixture_1.png"); }, MakeError::PageMissing},
         {"a page id with no file", [](Fixture* f) { f->chars[1].page = 5; }, keep, MakeError::PageMissing},
         {"a page that is no PNG", same, [](Pages* p) { (*p)["fixture_0.png"] = {'G', 'I', 'F', '8'}; },

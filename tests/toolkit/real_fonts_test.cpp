@@ -75,7 +75,7 @@ std::vector<std::uint8_t> MakeBm(const fs::path& path, const font_maker::BmOptio
     EXPECT_TRUE(sftools::ReadFile(path.string(), &descriptor, &error)) << error;
     std::vector<std::string> ignored;
     const auto status = font_maker::MakeBmFontBlock(descriptor, font_maker::PagesBeside(path.string()), options,
-                                                    font_maker::Packing::Tight, false, &block,
+                                                    font_maker::Packing::Tight, sftools::Compression::Quick(), &block,
                                                     notes != nullptr ? notes : &ignored);
     EXPECT_TRUE(status.ok()) << path << ": " << status.message;
     return block;
@@ -105,7 +105,7 @@ TEST(RealFonts, CyrillicAndGreekFromDejaVuSans) {
         sftools::FontChunks chunks;
         chunks.metrics = sprite_font_format::Metrics{24, 19, static_cast<std::uint32_t>(alphabet.codePage), 0, 0};
         std::vector<std::uint8_t> block;
-        ASSERT_TRUE(font_maker::BuildPackedFont(std::move(glyphs), font_maker::Packing::Tight, &block, false, chunks).ok());
+        ASSERT_TRUE(font_maker::BuildPackedFont(std::move(glyphs), font_maker::Packing::Tight, &block, sftools::Compression::Quick(), chunks).ok());
         ExpectAlphabet(block, alphabet, "DejaVuSans.ttf");
     }
 #else
@@ -207,7 +207,6 @@ TEST(RealFonts, LoadBmFontDrawsARealFile) {
         std::int32_t codePage;
     } bad[] = {
         {(kReal / "nothing-here.fnt").string(), CodePageWindows1252},
-        {(kReal / "bmfont/monobit/6x13-32bit-packed.fnt").string(), CodePageWindows1252},
         {(kReal / "truetype/PixelOperator.ttf").string(), CodePageWindows1252},
         {kDejaVuBm.string(), 437},
     };
@@ -340,6 +339,59 @@ TEST(RealFonts, EveryGlyphPageAndPairIsKept) {
     }
 }
 
+// One font exported twice by its producer: its glyphs packed into the red,
+// green and blue channels of one page (packed=1), and on three grey pages.
+// Unpacked, every glyph has the coverage the grey export gives it, and
+// LoadBMFont loads the packed file.
+TEST(RealFonts, AChannelPackedFontUnpacksToTheCoverageOfItsGreyExport) {
+    if (!fs::exists(kReal)) GTEST_SKIP() << kReal << " is absent";
+    const fs::path packedPath = kReal / "bmfont/monobit/6x13-32bit-packed.fnt";
+    const fs::path greyPath = kReal / "bmfont/monobit/6x13-8bit.fnt";
+    std::vector<std::string> notes;
+    const auto packed = MakeBm(packedPath, {}, &notes);
+    const auto grey = MakeBm(greyPath, {});
+    ASSERT_FALSE(notes.empty());
+    EXPECT_NE(notes.front().find("3 coverage pages"), std::string::npos) << notes.front();
+    const auto packedFont = sftools::UnpackFont(packed), greyFont = sftools::UnpackFont(grey);
+    ASSERT_TRUE(packedFont && greyFont);
+    const auto pagesOf = [](const sftools::UnpackedFont& font) {
+        std::vector<sftools::Image> pages;
+        pages.push_back(*sftools::DecodePng(font.png));
+        for (const auto& page : font.chunks.pages) pages.push_back(*sftools::DecodePng(page.png));
+        return pages;
+    };
+    const auto packedPages = pagesOf(*packedFont), greyPages = pagesOf(*greyFont);
+    const auto ink = [](const std::vector<sftools::Image>& pages, const sprite_font_format::UnicodeRecord& r) {
+        std::vector<std::uint8_t> out;
+        const sftools::Image& page = pages.at(r.page);
+        for (int y = r.srcY; y < r.srcY + r.srcHeight; ++y)
+            for (int x = r.srcX; x < r.srcX + r.srcWidth; ++x) {
+                const std::uint8_t* p = &page.rgba[static_cast<std::size_t>((y * page.width + x) * 4)];
+                out.insert(out.end(), p, p + 4);
+            }
+        return out;
+    };
+    ASSERT_EQ(packedFont->chunks.glyphs.size(), greyFont->chunks.glyphs.size());
+    std::size_t inked = 0;
+    for (std::size_t i = 0; i < packedFont->chunks.glyphs.size(); ++i) {
+        const auto& a = packedFont->chunks.glyphs[i];
+        const auto& b = greyFont->chunks.glyphs[i];
+        ASSERT_EQ(a.codePoint, b.codePoint);
+        EXPECT_EQ(std::make_tuple(a.offsetX, a.offsetY, a.advance, a.srcWidth, a.srcHeight),
+                  std::make_tuple(b.offsetX, b.offsetY, b.advance, b.srcWidth, b.srcHeight))
+            << a.codePoint;
+        EXPECT_EQ(ink(packedPages, a), ink(greyPages, b)) << a.codePoint;
+        inked += a.srcWidth > 0 && a.srcHeight > 0;
+    }
+    EXPECT_GT(inked, 150u);
+    InitSpriteFonts();
+    std::string error;
+    const FontId id = LoadBMFont(AutoId, packedPath.string().c_str(), {}, &error);
+    ASSERT_NE(id, 0u) << error;
+    EXPECT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "Hello", 1.0f, nullptr, 0), 5u);
+    EXPECT_EQ(UnloadSpriteFont(id), 1);
+}
+
 // Real fonts made by the maker, pages and all, pass the checked load on the
 // offscreen screen's decoder and load as LoadSpriteFont loads them; the
 // same blocks cut in half are refused and leave the slot as it was.
@@ -362,7 +414,7 @@ TEST(RealFonts, MadeFontsPassTheCheckedLoad) {
         std::vector<std::string> notes;
         // Whether each converts is the conversion tests' business.
         if (!font_maker::MakeBmFontBlock(descriptor, font_maker::PagesBeside(entry.path().string()), {},
-                                         font_maker::Packing::Tight, false, &block, &notes)
+                                         font_maker::Packing::Tight, sftools::Compression::Quick(), &block, &notes)
                  .ok())
             continue;
         ++made;
@@ -464,7 +516,7 @@ TEST(RealFonts, FacesWithoutInkAreRefused) {
         std::vector<std::string> notes;
         auto status = font_maker::RenderFace(face, {}, CodePageWindows1252, &glyphs, &notes);
         std::vector<std::uint8_t> block;
-        if (status.ok()) status = font_maker::BuildPackedFont(std::move(glyphs), font_maker::Packing::Tight, &block, false);
+        if (status.ok()) status = font_maker::BuildPackedFont(std::move(glyphs), font_maker::Packing::Tight, &block, sftools::Compression::Quick());
         EXPECT_EQ(status.kind, font_maker::MakeError::NoInk) << path << ": " << status.message;
         EXPECT_TRUE(block.empty());
     }

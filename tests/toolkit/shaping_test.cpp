@@ -114,7 +114,8 @@ TEST_F(ShapingFonts, BakedFontsShapeLikeTheirFaces) {
             std::vector<std::string> notes;
             std::pair<std::size_t, std::size_t> sizes{};
             const auto status = font_maker::MakeFaceBlock(face, style, CodePageWindows1252, false, field, Packing::Tight,
-                                                          &block, &notes, *characters, 0, {}, true, &sizes);
+                                                          &block, &notes, *characters, 0, {},
+                                                          sftools::Compression::Default(), true, &sizes);
             ASSERT_TRUE(status.ok()) << status.message;
             EXPECT_GT(sizes.first, sizes.second);
             const auto font = sftools::UnpackFont(block);
@@ -182,7 +183,7 @@ TEST_F(ShapingFonts, NothingForShapingUnlessAsked) {
     ASSERT_TRUE(font_maker::MakeFaceBlock(face, style, CodePageWindows1252, true, {}, Packing::Tight, &plain, &notes,
                                           characters).ok());
     ASSERT_TRUE(font_maker::MakeFaceBlock(face, style, CodePageWindows1252, true, {}, Packing::Tight, &shaped, &notes,
-                                          characters, 0, {}, true).ok());
+                                          characters, 0, {}, sftools::Compression::Default(), true).ok());
     const auto a = sftools::UnpackFont(plain), b = sftools::UnpackFont(shaped);
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->chunks.faceGlyphs, 0u);
@@ -193,6 +194,109 @@ TEST_F(ShapingFonts, NothingForShapingUnlessAsked) {
     ASSERT_EQ(a->chunks.glyphs.size(), b->chunks.glyphs.size());
     for (std::size_t i = 0; i < a->chunks.glyphs.size(); ++i)
         EXPECT_EQ(a->chunks.glyphs[i].codePoint, b->chunks.glyphs[i].codePoint);
+}
+
+
+// The face's .notdef is glyph index 0: it is the font's missing glyph (or
+// nothing, when left out), never one of the glyphs by index, with fields too.
+TEST_F(ShapingFonts, NotdefIsOnlyEverTheMissingGlyph) {
+    const std::string path = std::string(kNoto) + "NotoSansArabic-Regular.ttf";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is not installed (fonts-noto-core)";
+    std::vector<std::uint8_t> face;
+    std::string why;
+    ASSERT_TRUE(sftools::ReadFile(path, &face, &why)) << why;
+    // Beh's joining forms and the lam alef ligature are glyphs by index alone.
+    const std::vector<std::uint32_t> characters = {0x0628, 0x0644, 0x0627};
+    for (FieldKind kind : {FieldKind::None, FieldKind::Sdf}) {
+        for (bool keep : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "field " << static_cast<int>(kind) << ", missing glyph " << keep);
+            font_maker::Style style;
+            style.pixelSize = 14;
+            style.missingGlyph = keep;
+            font_maker::FieldOptions field;
+            field.kind = kind;
+            std::vector<std::uint8_t> block;
+            std::vector<std::string> notes;
+            const auto status = font_maker::MakeFaceBlock(face, style, CodePageWindows1252, false, field, Packing::Tight,
+                                                          &block, &notes, characters, 0, {},
+                                                          sftools::Compression::Fast(), true);
+            ASSERT_TRUE(status.ok()) << status.message;
+            const auto font = sftools::UnpackFont(block);
+            ASSERT_TRUE(font);
+            EXPECT_EQ(font->chunkFault, sprite_font_format::Fault::None);
+            ASSERT_NE(font->chunks.faceGlyphs, 0u);
+            EXPECT_FALSE(font->chunks.indexGlyphs.empty());
+            EXPECT_EQ(font->chunks.missing.has_value(), keep);
+            if (keep && font->chunks.missing) {
+                EXPECT_GT(font->chunks.missing->srcWidth, 0);
+            }
+            for (const auto& g : font->chunks.indexGlyphs) EXPECT_NE(g.glyphIndex, 0u);
+            for (const auto& l : font->chunks.glyphLinks) EXPECT_NE(l.glyphIndex, 0u) << "U+" << std::hex << l.codePoint;
+            for (const auto& g : font->chunks.glyphs) EXPECT_NE(g.codePoint, 0u);
+            SpriteFontLoadReport report;
+            InitSpriteFonts();
+            const FontId id = LoadSpriteFontChecked(AutoId, block.data(), block.size(), &report);
+            EXPECT_NE(id, 0u) << report.message;
+            UnloadSpriteFont(id);
+        }
+    }
+}
+
+// A face of a collection is baked from its own character map and layout
+// tables: the faces of a CJK collection map some ideographs to different
+// glyphs. An index past the last is refused by name before any subsetting.
+TEST_F(ShapingFonts, CollectionFacesShapeFromTheirOwnTables) {
+    const std::string path = NOTO_CJK_TTC_FILE;
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << "NotoSansCJK-Regular.ttc is not installed (fonts-noto-cjk)";
+    std::vector<std::uint8_t> file;
+    std::string why;
+    ASSERT_TRUE(sftools::ReadFile(path, &file, &why)) << why;
+    const std::vector<std::uint32_t> characters = {0x76F4};
+    hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(file.data()), static_cast<unsigned>(file.size()),
+                                     HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+    const auto make = [&](std::int32_t index, std::vector<std::uint8_t>* block) {
+        font_maker::Style style;
+        style.pixelSize = 16;
+        style.faceIndex = index;
+        std::vector<std::string> notes;
+        return font_maker::MakeFaceBlock(file, style, CodePageWindows1252, false, {}, Packing::Tight, block, &notes,
+                                         characters, 0, {}, sftools::Compression::Fast(), true);
+    };
+    std::set<std::uint32_t> linked;
+    for (std::int32_t index : {0, 2}) {
+        SCOPED_TRACE(index);
+        std::vector<std::uint8_t> block;
+        const auto status = make(index, &block);
+        ASSERT_TRUE(status.ok()) << status.message;
+        const auto font = sftools::UnpackFont(block);
+        ASSERT_TRUE(font);
+        hb_face_t* own = hb_face_create(blob, static_cast<unsigned>(index));
+        hb_font_t* hbFont = hb_font_create(own);
+        hb_codepoint_t expected = 0;
+        EXPECT_TRUE(hb_font_get_nominal_glyph(hbFont, 0x76F4, &expected));
+        hb_font_destroy(hbFont);
+        hb_face_destroy(own);
+        const auto link = std::find_if(font->chunks.glyphLinks.begin(), font->chunks.glyphLinks.end(),
+                                       [](const auto& l) { return l.codePoint == 0x76F4; });
+        ASSERT_NE(link, font->chunks.glyphLinks.end());
+        EXPECT_EQ(link->glyphIndex, expected);
+        linked.insert(link->glyphIndex);
+        // The stored cmap is this face's too.
+        hb_face_t* baked = hb_face_create_for_tables(
+            TableOf, const_cast<std::vector<sftools::FontChunks::LayoutTableBytes>*>(&font->chunks.layoutTables), nullptr);
+        hb_font_t* bakedFont = hb_font_create(baked);
+        hb_codepoint_t got = 0;
+        EXPECT_TRUE(hb_font_get_nominal_glyph(bakedFont, 0x76F4, &got));
+        EXPECT_EQ(got, expected);
+        hb_font_destroy(bakedFont);
+        hb_face_destroy(baked);
+    }
+    EXPECT_EQ(linked.size(), 2u) << "the two faces map the ideograph alike";
+    hb_blob_destroy(blob);
+    std::vector<std::uint8_t> block;
+    const auto past = make(10, &block);
+    EXPECT_EQ(past.kind, font_maker::MakeError::FaceUnusable);
+    EXPECT_NE(past.message.find("10 faces"), std::string::npos) << past.message;
 }
 
 }  // namespace

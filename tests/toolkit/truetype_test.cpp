@@ -48,7 +48,7 @@ Made MakeFont(const std::string& path, const Style& style, std::int32_t codePage
     auto status = font_maker::RenderFace(bytes, style, codePage, &glyphs, &made.notes, &chunks, kerning);
     EXPECT_TRUE(status.ok()) << status.message;
     // One PNG pass: these tests look at pixels and records, not at file size.
-    if (status.ok()) status = font_maker::BuildPackedFont(std::move(glyphs), packing, &made.block, false, chunks);
+    if (status.ok()) status = font_maker::BuildPackedFont(std::move(glyphs), packing, &made.block, sftools::Compression::Quick(), chunks);
     EXPECT_TRUE(status.ok()) << status.message;
     return made;
 }
@@ -420,6 +420,85 @@ TEST_F(TrueType, BottomsThatMeetAtSizeOneMeetAtEverySize) {
                     }
         }
     }
+}
+
+// Text with a character the font lacks (U+4E00 in DejaVu Sans) between two
+// it has: the face's .notdef stands in for it, by default, in fonts of bytes
+// and fonts of pages alike; asked to leave it out, nothing shows there.
+TEST_F(TrueType, TheFacesNotdefIsDrawnForACharacterTheFontLacks) {
+    std::vector<std::uint8_t> face;
+    ASSERT_TRUE(sftools::ReadFile(kDejaVu, &face, nullptr));
+    const std::vector<std::uint32_t> beyond{0x3B1};  // α: a font by code point, on pages
+    for (const bool paged : {false, true})
+        for (const bool keep : {true, false}) {
+            SCOPED_TRACE(std::string(paged ? "paged" : "bytes") + (keep ? ", kept" : ", left out"));
+            Style style;
+            style.pixelSize = 20;
+            style.missingGlyph = keep;
+            std::vector<std::uint8_t> block;
+            std::vector<std::string> notes;
+            const auto status =
+                font_maker::MakeFaceBlock(face, style, CodePageWindows1252, false, {}, Packing::Tight, &block, &notes,
+                                          paged ? std::span<const std::uint32_t>(beyond) : std::span<const std::uint32_t>(),
+                                          0, {}, sftools::Compression::Fast());
+            ASSERT_TRUE(status.ok()) << status.message;
+            const auto unpacked = sftools::UnpackFont(block);
+            ASSERT_TRUE(unpacked.has_value());
+            EXPECT_EQ(unpacked->chunks.missing.has_value(), keep);
+            const FontId id = LoadSpriteFont(AutoId, block.data(), block.size());
+            ASSERT_NE(id, 0);
+            GlyphQuad quads[4];
+            const std::size_t count = SpriteFontTextQuadsUtf8(id, 0, 0, "A\xE4\xB8\x80" "B", 1.0f, quads, 4);
+            ASSERT_EQ(count, keep ? 3u : 2u);
+            if (keep) {
+                // The box between A and B, from the rectangle the chunk names.
+                const auto& r = *unpacked->chunks.missing;
+                EXPECT_EQ(quads[1].codePoint, U'\u4E00');
+                EXPECT_EQ(std::make_tuple(quads[1].srcX, quads[1].srcY, quads[1].srcWidth, quads[1].srcHeight, quads[1].page),
+                          std::make_tuple(std::int32_t{r.srcX}, std::int32_t{r.srcY}, std::int32_t{r.srcWidth},
+                                          std::int32_t{r.srcHeight}, std::int32_t{r.page}));
+                EXPECT_GT(r.srcWidth, 0);
+                EXPECT_GT(quads[1].x[0], quads[0].x[0]);
+                EXPECT_GT(quads[2].x[0], quads[1].x[0]);
+            }
+            EXPECT_TRUE(inspect::CheckFont(block).problems.empty());
+            UnloadSpriteFont(id);
+        }
+}
+
+// A collection's faces by index: the Japanese and the simplified Chinese
+// faces of Noto Sans CJK draw 直 differently; an index past the last is
+// refused, saying how many faces there are.
+TEST(FaceCollections, EachIndexDrawsItsOwnFaceAndOnePastTheLastIsRefused) {
+    const std::string path = FaceFile(NOTO_CJK_TTC_FILE);
+    if (path.empty()) GTEST_SKIP() << "NotoSansCJK-Regular.ttc is not installed (fonts-noto-cjk)";
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(sftools::ReadFile(path, &file, nullptr));
+    const std::vector<std::uint32_t> wanted{0x76F4};
+    const auto draw = [&](std::int32_t index, std::vector<std::string>* notes) {
+        Style style;
+        style.pixelSize = 48;
+        style.faceIndex = index;
+        style.missingGlyph = false;
+        std::vector<font_maker::GlyphImage> glyphs;
+        const auto status = font_maker::RenderFace(file, style, CodePageWindows1252, &glyphs, notes, nullptr, false, wanted);
+        std::vector<std::uint8_t> rgba;
+        for (const auto& g : glyphs)
+            if (g.codePoint == 0x76F4) rgba = g.rgba;
+        return std::make_pair(status, rgba);
+    };
+    std::vector<std::string> notes;
+    const auto [japanese, jpInk] = draw(0, &notes);
+    const auto [chinese, scInk] = draw(2, &notes);
+    ASSERT_TRUE(japanese.ok()) << japanese.message;
+    ASSERT_TRUE(chinese.ok()) << chinese.message;
+    ASSERT_FALSE(jpInk.empty());
+    ASSERT_FALSE(scInk.empty());
+    EXPECT_NE(jpInk, scInk);
+    const auto [past, none] = draw(10, &notes);
+    EXPECT_EQ(past.kind, font_maker::MakeError::FaceUnusable);
+    EXPECT_NE(past.message.find("10 faces"), std::string::npos) << past.message;
+    EXPECT_TRUE(none.empty());
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The two commands end to end: exit statuses, messages on standard error,
 // and no output file unless the whole font was made.
 #include <gtest/gtest.h>
+
+#include <map>
 #include <sys/wait.h>
 
 #include <filesystem>
@@ -134,7 +136,7 @@ TEST_F(Commands, ABmFontTakesFillCodePageAndAWindowsPagePath) {
 
 TEST_F(Commands, AFailureLeavesTheOutputAsItWas) {
     auto f = tools_test::Fixture::Standard();
-    f.packed = true;
+    f.chars[1].chnl = 3;  // two channels: no glyph can be cut from that
     WriteFixture(f, "packed.fnt", f.Text());
     // An earlier output must survive a failed run untouched.
     Spill(dir_ / "out.sf3d", "old contents");
@@ -187,6 +189,12 @@ TEST_F(Commands, WrongCommandLinesExitWithTwo) {
         {MAKE_EXE, "--chars-file " + At("latin1.txt") + " " + At("font.fnt") + " " + At("out.sf3d")},
         {MAKE_EXE, "--page-size 10 " + At("font.fnt") + " " + At("out.sf3d")},
         {MAKE_EXE, "--chars U+0041 " + At("font.fnt") + " " + At("out.sf3d")},  // faces only
+        {MAKE_EXE, "--compress 10 " + At("font.fnt") + " " + At("out.sf3d")},
+        {MAKE_EXE, "--compress smallest " + At("font.fnt") + " " + At("out.sf3d")},
+        {MAKE_EXE, "--face-index 1 " + At("font.fnt") + " " + At("out.sf3d")},  // faces only
+        {MAKE_EXE, "--face-index -1 " + At("font.fnt") + " " + At("out.sf3d")},
+        {MAKE_EXE, "--no-missing-glyph " + At("font.fnt") + " " + At("out.sf3d")},  // faces only
+        {MAKE_EXE, "--demo-font --compress fast " + At("font.fnt") + " " + At("out.sf3d")},
         {INSPECT_EXE, At("a.sf3d") + " --json --table"},
         {INSPECT_EXE, At("a.sf3d") + " --extract-page x " + At("p.png")},
     };
@@ -256,6 +264,48 @@ TEST_F(Commands, AFaceIsMade) {
 #else
     EXPECT_EQ(run.status, 1) << "a face cannot be read without FreeType";
     EXPECT_FALSE(fs::exists(dir_ / "dv.sf3d"));
+#endif
+}
+
+// Every way of compressing gives a font of the same glyphs (max the
+// smallest file, and the same bytes twice); a face index the file does not
+// have is refused with how many it has.
+TEST_F(Commands, CompressionWaysAndFaceIndicesOfAFace) {
+#if SPRITEFONT_MAKE_FREETYPE
+    if (!fs::exists(DEJAVU_SANS_FILE)) GTEST_SKIP() << "DejaVu Sans is not installed";
+    const std::string face = std::string("'") + DEJAVU_SANS_FILE + "' ";
+    std::map<std::string, std::string> made;
+    // The glyph records and the atlas's pixels: all that is not PNG bytes.
+    const auto content = [](const std::string& bytes) {
+        const std::vector<std::uint8_t> block(bytes.begin(), bytes.end());
+        const auto font = sftools::UnpackFont(block);
+        std::vector<std::uint8_t> out;
+        if (!font) return out;
+        for (const sftools::GlyphMetrics& g : font->glyphs)
+            for (std::int16_t v : {g.offsetX, g.offsetY, g.advance, g.srcX, g.srcY, g.srcWidth, g.srcHeight})
+                out.push_back(static_cast<std::uint8_t>(v));
+        const auto atlas = sftools::DecodePng(font->png);
+        if (atlas) out.insert(out.end(), atlas->rgba.begin(), atlas->rgba.end());
+        return out;
+    };
+    for (const char* way : {"fast", "default", "max", "0", "9"}) {
+        const Outcome run = Make(std::string("--size 18 --compress ") + way + " " + face + At(way));
+        ASSERT_EQ(run.status, 0) << way << ": " << run.err;
+        made[way] = Slurp(dir_ / way);
+        EXPECT_EQ(Inspect(At(way)).status, 0) << way;
+        EXPECT_EQ(content(made[way]), content(made["fast"])) << way;
+    }
+    EXPECT_GT(content(made["fast"]).size(), 1000u);
+    for (const auto& [way, bytes] : made) EXPECT_LE(made["max"].size(), bytes.size()) << way;
+    ASSERT_EQ(Make("--size 18 --compress max " + face + At("again")).status, 0);
+    EXPECT_EQ(Slurp(dir_ / "again"), made["max"]);
+
+    const Outcome past = Make("--face-index 1 " + face + At("out.sf3d"));
+    EXPECT_EQ(past.status, 1);
+    EXPECT_NE(past.err.find("the file has 1 face"), std::string::npos) << past.err;
+    EXPECT_FALSE(fs::exists(dir_ / "out.sf3d"));
+#else
+    GTEST_SKIP() << "built without FreeType";
 #endif
 }
 

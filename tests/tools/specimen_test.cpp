@@ -198,7 +198,7 @@ TEST(Specimen, LightInkGetsADarkGround) {
             *bytes = pages.at(name);
             return true;
         },
-        white, font_maker::Packing::Tight, false, &block, &notes);
+        white, font_maker::Packing::Tight, sftools::Compression::Quick(), &block, &notes);
     ASSERT_TRUE(status.ok()) << status.message;
     const Picture p = Render(block, "ABAB", {});
     ASSERT_TRUE(p.ok) << p.error;

@@ -17,6 +17,7 @@
 #include "command_line.h"
 #include "face_style.h"
 #include "file_io.h"
+#include "png_io.h"
 #include <spritefont/sprite_font.h>
 #if SPRITEFONT_MAKE_FREETYPE
 #include "demo_font.h"
@@ -55,8 +56,18 @@ const char kUsage[] =
     "  --no-kerning         leave the kerning pairs out\n"
     "  --packing grid|tight grid: equal cells in code order; tight (default):\n"
     "                       shelves, the smallest atlas\n"
+    "  --compress HOW       how hard the PNG pages are compressed: fast (zlib\n"
+    "                       level 1), default (level 7, one encoding), max (every\n"
+    "                       row filter under two zlib strategies at level 9, the\n"
+    "                       smallest kept: some 13 % smaller, dozens of times\n"
+    "                       slower), or a zlib level 0..9. The same input and\n"
+    "                       options always give the same bytes\n"
     "TrueType/OpenType only:\n"
     "  --size PX            pixel size (1..1024, default 32)\n"
+    "  --face-index N       the face of a collection (.ttc, .otc), from 0\n"
+    "                       (default 0)\n"
+    "  --no-missing-glyph   leave out the face's .notdef, otherwise kept as the\n"
+    "                       glyph drawn for characters the font lacks\n"
     "  --chars RANGES       characters besides the code page's, e.g.\n"
     "                       U+0020-U+007E,U+3040-U+30FF,U+20AC\n"
     "  --chars-file FILE    every character of a UTF-8 text besides them (the\n"
@@ -65,7 +76,8 @@ const char kUsage[] =
     "                       as many as the glyphs need, all of one size\n"
     "  --demo-font          the demonstration's font: FACE (TeX Gyre Chorus)\n"
     "                       drawn to its fixed metric table, in 64 x 64 cells\n"
-    "                       in code order; takes no other option. Without OUT,\n"
+    "                       in code order, compressed as max; takes no other\n"
+    "                       option. Without OUT,\n"
     "                       prints how the face fits the table\n"
     "  --gradient TOP,BOTTOM  vertical gradient over the line, e.g. 2050C0,A01466\n"
     "  --outline PX         outline this many pixels wide (0..32)\n"
@@ -171,6 +183,7 @@ int Run(int argc, char** argv) {
     bool shaping = false;
     std::vector<std::uint32_t> characters;  // besides the code page's
     std::int32_t pageSize = 0;              // 0: one atlas as before, unless characters are asked for
+    sftools::Compression compression = sftools::Compression::Default();
     int options = 0;  // other than --demo-font, which takes none
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -193,6 +206,12 @@ int Run(int argc, char** argv) {
             ++options;
             continue;
         }
+        if (arg == "--no-missing-glyph") {
+            faceOnly.push_back(arg);
+            style.missingGlyph = false;
+            ++options;
+            continue;
+        }
         // Anything not an option is a file name; "-" alone is one too.
         if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
             positional.push_back(arg);
@@ -201,7 +220,7 @@ int Run(int argc, char** argv) {
         static const char* const kValueOptions[] = {
             "--codepage", "--code-page", "--packing", "--fill", "--size", "--gradient", "--outline",
             "--outline-colour", "--shadow", "--shadow-colour", "--shadow-opacity", "--distance-field", "--range",
-            "--chars", "--chars-file", "--page-size"};
+            "--chars", "--chars-file", "--page-size", "--compress", "--face-index"};
         if (std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) == std::end(kValueOptions))
             return Usage("unknown option " + arg);
         if (i + 1 >= argc) return Usage("missing value after " + arg);
@@ -236,6 +255,18 @@ int Run(int argc, char** argv) {
             std::vector<std::uint32_t> merged;
             std::set_union(characters.begin(), characters.end(), more->begin(), more->end(), std::back_inserter(merged));
             characters = std::move(merged);
+        } else if (arg == "--compress") {
+            if (value == "fast") compression = sftools::Compression::Fast();
+            else if (value == "default") compression = sftools::Compression::Default();
+            else if (value == "max") compression = sftools::Compression::Max();
+            else {
+                std::int32_t level = 0;
+                ok = ParseInt(value, 0, 9, &level);
+                compression = {level, false};
+            }
+        } else if (arg == "--face-index") {
+            faceOnly.push_back(arg);
+            ok = ParseInt(value, 0, 0x7FFF, &style.faceIndex);
         } else if (arg == "--page-size") {
             faceOnly.push_back(arg);
             ok = ParseInt(value, 64, kMaxAtlasSide, &pageSize);
@@ -302,20 +333,23 @@ int Run(int argc, char** argv) {
         if (!faceOnly.empty()) return Usage(faceOnly.front() + " applies to TrueType/OpenType faces, not to BMFont fonts");
         bmOptions.codePage = codePage;
         // Page files are named relative to the font file's folder.
-        status = MakeBmFontBlock(bytes, PagesBeside(input), bmOptions, packing, true, &block, &notes,
+        status = MakeBmFontBlock(bytes, PagesBeside(input), bmOptions, packing, compression, &block, &notes,
                                  progress.Callback());
     } else {
 #if SPRITEFONT_MAKE_FREETYPE
         if (field.kind != 0 && StyledFace(style)) return Usage("--distance-field stores shapes only: no --fill, --gradient, --outline or --shadow with it");
         if (demoFont) {
-            // Cells in code order, as the demonstration's font has always been laid out.
+            // Cells in code order, as the demonstration's font has always been
+            // laid out, and compressed as it always was: the committed file is
+            // these bytes.
             std::vector<GlyphImage> glyphs;
             status = RenderDemoFont(bytes, &glyphs);
-            if (status.ok()) status = BuildPackedFont(std::move(glyphs), Packing::Cells, &block, true);
+            if (status.ok())
+                status = BuildPackedFont(std::move(glyphs), Packing::Cells, &block, sftools::Compression::Max());
         } else {
             std::pair<std::size_t, std::size_t> tableBytes{};
             status = MakeFaceBlock(bytes, style, codePage, kerning, FieldOf(field), packing, &block, &notes, characters,
-                                   pageSize, progress.Callback(), shaping, &tableBytes);
+                                   pageSize, progress.Callback(), compression, shaping, &tableBytes);
             if (status.ok() && shaping)
                 notes.push_back("note: the layout tables take " + std::to_string(tableBytes.second) + " bytes (" +
                                 std::to_string(tableBytes.first) + " in the face)");
