@@ -104,7 +104,7 @@ Prepared& PreparedFor(const Language& language) {
     std::vector<std::string> notes;
     if (!characters || !font_maker::MakeFaceBlock(p.face, style, CodePageWindows1252, true, {},
                                                   font_maker::Packing::Tight, &p.block, &notes, *characters, 0, {},
-                                                  true).ok()) {
+                                                  sftools::Compression::Default(), true).ok()) {
         p.error = "the font could not be baked for shaping";
         return p;
     }

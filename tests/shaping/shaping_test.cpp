@@ -109,7 +109,7 @@ std::unique_ptr<Baked> Bake(const std::string& path, const std::string& texts, s
     auto baked = std::make_unique<Baked>();
     std::vector<std::string> notes;
     const auto status = font_maker::MakeFaceBlock(face, style, CodePageWindows1252, true, {}, font_maker::Packing::Tight,
-                                                  &baked->block, &notes, *characters, 0, {}, true);
+                                                  &baked->block, &notes, *characters, 0, {}, sftools::Compression::Default(), true);
     if (!status.ok()) {
         ADD_FAILURE() << path << ": " << status.message;
         return nullptr;
