@@ -18,6 +18,7 @@
 // on the platform after the unload, and the kept text draws nothing then.
 #include <algorithm>
 #include <cstddef>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -32,9 +33,12 @@ namespace {
 
 using test_support::Op;
 
-void Check(bool ok) {
-    if (!ok) __builtin_trap();  // a broken promise is a finding like a crash
+// A broken promise is a finding like a crash; the line tells which.
+void Fail(int line) {
+    std::fprintf(stderr, "fuzz_face_cache: check on line %d failed\n", line);
+    __builtin_trap();
 }
+#define Check(ok) ((ok) ? void() : Fail(__LINE__))
 
 // Knows every page by the PNG it was made from (its side is in the image
 // header), checks each upload against it and counts what it took.
