@@ -8,7 +8,8 @@
 // the fourth byte), split into pieces at '\n'.
 //   byte 0: pixel size (bits 0-5) and kind (bits 6-7: coverage, SDF, MSDF)
 //   byte 1: page side (bits 0-1: 64 << n), pages of budget (bits 2-3),
-//           a budget below one page (bit 4), the short way (bit 5)
+//           a budget below one page (bit 4), the short way (bit 5), drawing
+//           through a baked font that falls back on the face (bit 6)
 //   byte 2: frames (bits 0-2) and the order of the verbs (bits 3-7)
 //   byte 3: bytes of text at the end of the input
 // Checked: every upload lands inside a page that exists; the bytes uploaded
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "packed_font_builder.h"
 #include "recording_platform.h"
 #include <spritefont/sprite_font.h>
 #include <spritefont/sprite_font_face.h>
@@ -44,16 +46,18 @@ void Fail(int line) {
 // header), checks each upload against it and counts what it took.
 class FacePlatform : public test_support::RecordingPlatform {
 public:
-    std::map<SpriteHandle, std::int32_t> sideOfSprite;  // 2D sprites made from PNGs
-    std::map<SpriteHandle, std::int32_t> pages;         // live 3D sprites and their sides
+    std::map<SpriteHandle, std::pair<std::int32_t, std::int32_t>> sizeOfSprite;  // 2D sprites made from PNGs
+    std::map<SpriteHandle, std::pair<std::int32_t, std::int32_t>> pages;         // live 3D sprites and their sizes
+    SpriteHandle baked = 0;  // the baked font's atlas, no page of the face
     std::uint64_t bytesTaken = 0;
     std::size_t updates = 0;
 
     void Reset() {
         log.clear();
         log.shrink_to_fit();
-        sideOfSprite.clear();
+        sizeOfSprite.clear();
         pages.clear();
+        baked = 0;
         bytesTaken = 0;
         updates = 0;
     }
@@ -66,22 +70,21 @@ public:
                 return static_cast<std::int32_t>(std::uint32_t{png[at]} << 24 | std::uint32_t{png[at + 1]} << 16 |
                                                  std::uint32_t{png[at + 2]} << 8 | png[at + 3]);
             };
-            const std::int32_t width = be32(16), height = be32(20);
-            Check(width == height && width > 0);  // pages are square
-            sideOfSprite[made] = width;
+            sizeOfSprite[made] = {be32(16), be32(20)};
         }
         return made;
     }
     SpriteHandle CreateSprite3D(std::int32_t request, SpriteHandle sprite) override {
         const SpriteHandle made = RecordingPlatform::CreateSprite3D(request, sprite);
-        const auto side = sideOfSprite.find(sprite);
-        if (made != 0 && side != sideOfSprite.end()) pages[made] = side->second;
+        const auto size = sizeOfSprite.find(sprite);
+        if (made != 0 && size != sizeOfSprite.end()) pages[made] = size->second;
         return made;
     }
     bool Sprite3DTextureSize(SpriteHandle sprite3D, std::int32_t* width, std::int32_t* height) override {
         const auto page = pages.find(sprite3D);
         if (page == pages.end()) return false;
-        *width = *height = page->second;
+        *width = page->second.first;
+        *height = page->second.second;
         return true;
     }
     void DeleteSprite3D(SpriteHandle sprite3D) override {
@@ -90,14 +93,15 @@ public:
     }
     void DeleteSprite(SpriteHandle sprite) override {
         RecordingPlatform::DeleteSprite(sprite);
-        sideOfSprite.erase(sprite);
+        sizeOfSprite.erase(sprite);
     }
     // Texels are not kept (the pages can be large): the rectangle is checked.
     bool UpdateSprite3DTexture(SpriteHandle sprite3D, std::int32_t x, std::int32_t y, std::int32_t width,
                                std::int32_t height, const void* rgba, std::int32_t rowTexels) override {
         const auto page = pages.find(sprite3D);
-        Check(page != pages.end());  // never a texture that was not made, or is gone
-        const std::int32_t side = page->second;
+        Check(page != pages.end() && sprite3D != baked);  // never a texture that was not made, or is gone
+        const auto [side, sideHeight] = page->second;
+        Check(side == sideHeight);  // pages are square
         Check(rgba != nullptr && width > 0 && height > 0 && rowTexels >= width);
         Check(x >= 0 && y >= 0 && x <= side - width && y <= side - height);
         // Every texel sent is read, so a short buffer shows under the sanitizer.
@@ -115,10 +119,12 @@ void CheckStats(FontId id, const FacePlatform& platform, std::size_t budget) {
     const FaceStats stats = GetSpriteFontFaceStats(id);
     Check(stats.bytesUploaded == platform.bytesTaken);
     Check(stats.rasterised >= stats.evicted && stats.resident == stats.rasterised - stats.evicted);
-    Check(stats.pages == platform.pages.size());
+    Check(stats.pages == platform.pages.size() - platform.pages.count(platform.baked));
     std::uint64_t held = 0;
     std::uint64_t cells = 0;
-    for (const auto& [sprite, side] : platform.pages) {
+    for (const auto& [sprite, size] : platform.pages) {
+        if (sprite == platform.baked) continue;
+        const std::int32_t side = size.first;
         held += std::uint64_t{4} * static_cast<std::uint64_t>(side) * static_cast<std::uint64_t>(side);
         // A glyph's cell is at least 2 x 2 texels with its gap.
         cells += static_cast<std::uint64_t>(side / 2) * static_cast<std::uint64_t>(side / 2);
@@ -130,14 +136,14 @@ void CheckStats(FontId id, const FacePlatform& platform, std::size_t budget) {
 // The quads of the same call, kept and immediate: where glyphs are and what
 // they show. Texture rectangles are held against each other only when no
 // glyph moved between the two asks.
-void CheckKeptQuads(SpriteTextHandle kept, FontId id, const std::string& text, const SpriteTextLayout& layout,
+void CheckKeptQuads(SpriteTextHandle kept, FontId drawn, FontId id, const std::string& text, const SpriteTextLayout& layout,
                     const TextStyle& style) {
     constexpr std::size_t kMax = 512;
     static GlyphQuad keptQuads[kMax], callQuads[kMax];
     const std::uint64_t evictedBefore = GetSpriteFontFaceStats(id).evicted;
     const std::size_t n = SpriteTextQuads(kept, 3, 40, style, keptQuads, kMax);
     TextCall call;
-    call.font = id;
+    call.font = drawn;
     call.text = text.c_str();
     call.layout = layout;
     call.style = &style;
@@ -198,13 +204,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     CheckStats(id, platform, options.budgetBytes);
+    // Face glyphs as a baked font's fallback: the walk takes them from another font.
+    FontId drawn = id, baked = 0;
+    if (data[1] & 0x40) {
+        using test_support::CellGlyphAt;
+        const std::vector<unsigned char> block =
+            test_support::PackedFontBuilder().Glyphs({CellGlyphAt('B'), CellGlyphAt('o')}).Metrics(40, 30, 0).Build();
+        baked = LoadSpriteFont(AutoId, block.data(), block.size());
+        Check(baked != 0);
+        Check(SetSpriteFontFallbacks(baked, &id, 1) == 1);
+        platform.baked = GetSpriteFont(baked)->sprite3D;
+        drawn = baked;
+    }
 
     SpriteTextLayout layout;
     if (data[2] & 0x08) {
         layout.kind = TextLayoutBlock;
         layout.block.wrapWidth = 60;
     }
-    const SpriteTextHandle kept = CreateSpriteText(id, pieces[0].c_str(), layout);
+    const SpriteTextHandle kept = CreateSpriteText(drawn, pieces[0].c_str(), layout);
     Check(kept != 0);
     TextStyle style;
     style.size = (data[2] & 0x10) ? 1.5f : 1.0f;
@@ -215,7 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             const char* text = pieces[k].c_str();
             switch ((static_cast<std::size_t>(data[2] >> 6) + static_cast<std::size_t>(f) + k) % 5) {
-                case 0: DrawSpriteFontTextUtf8(id, 5, 5 + 20 * static_cast<std::int32_t>(k), text, 255.0f, style.size); break;
+                case 0: DrawSpriteFontTextUtf8(drawn, 5, 5 + 20 * static_cast<std::int32_t>(k), text, 255.0f, style.size); break;
                 case 1: {
                     const std::int32_t ready = PrewarmSpriteFont(id, text);
                     Check(ready >= 0 && static_cast<std::size_t>(ready) <= pieces[k].size());
@@ -223,7 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 }
                 case 2: {
                     TextCall call;
-                    call.font = id;
+                    call.font = drawn;
                     call.text = text;
                     call.layout = layout;
                     call.style = &style;
@@ -231,7 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     (void)MeasureTextCall(call);
                     break;
                 }
-                case 3: (void)SpriteFontTextWidthUtf8(id, text, style.size); break;
+                case 3: (void)SpriteFontTextWidthUtf8(drawn, text, style.size); break;
                 default: {
                     // Byte forms find no glyphs in a face font and must stay harmless.
                     GlyphQuad quads[8];
@@ -243,7 +261,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             CheckStats(id, platform, options.budgetBytes);
         }
         DrawSpriteText(kept, 7, 9, style);
-        CheckKeptQuads(kept, id, pieces[0], layout, style);
+        CheckKeptQuads(kept, drawn, id, pieces[0], layout, style);
         CheckStats(id, platform, options.budgetBytes);
         SpriteFontFrameDone();
         // The log is only the recording platform's; the checks above keep their own counts.
@@ -251,13 +269,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     Check(UnloadSpriteFont(id) == 1);
-    Check(platform.pages.empty());  // every page went with the font
+    Check(platform.pages.size() == platform.pages.count(platform.baked));  // every page went with the font
     const std::size_t updates = platform.updates;
     platform.log.clear();
     DrawSpriteText(kept, 0, 0, style);
     Check(platform.updates == updates);
-    for (const test_support::Call& call : platform.log) Check(call.op != Op::Display && call.op != Op::Quad);
+    if (baked == 0)
+        for (const test_support::Call& call : platform.log) Check(call.op != Op::Display && call.op != Op::Quad);
     Check(GetSpriteFontFaceStats(id).rasterised == 0);
     DestroySpriteText(kept);
+    if (baked != 0) Check(UnloadSpriteFont(baked) == 1);
     return 0;
 }

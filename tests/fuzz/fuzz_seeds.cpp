@@ -292,6 +292,7 @@ int main(int argc, char** argv) {
             ok &= cacheSeed(std::string("coverage_") + name, real, {13, 0x00, 0x07});
             ok &= cacheSeed(std::string("tight_") + name, real, {30, 0x30, 0x46});
             ok &= cacheSeed(std::string("msdf_") + name, real, {0x80 | 12, 0x01, 0x9A});
+            ok &= cacheSeed(std::string("fallback_") + name, real, {16, 0x40, 0x0C});
         }
     }
     if (!ok) {
