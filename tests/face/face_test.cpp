@@ -295,10 +295,13 @@ TEST_F(FaceFont, QuadsNameTheGlyphsRectangleOnItsPage) {
     for (int k = 0; k < 2; ++k)
         EXPECT_TRUE(keptQuads[k].srcX == quads[k].srcX && keptQuads[k].srcY == quads[k].srcY) << k;
     DestroySpriteText(kept);
-    // Drawing shows them from there: nothing is uploaded.
+    // Drawing shows them from there: nothing is uploaded, not even an empty
+    // rectangle for the space.
     const std::uint64_t before = GetSpriteFontFaceStats(id).bytesUploaded;
+    platform_.log.clear();
     Frame(id, U"0 1", reference);
     EXPECT_EQ(GetSpriteFontFaceStats(id).bytesUploaded, before);
+    for (const Call& c : platform_.log) EXPECT_NE(c.op, Op::Update);
     EXPECT_EQ(platform_.wrong, 0);
 
     // Other digits until '0' is evicted; its quad then names its new room.
@@ -311,6 +314,25 @@ TEST_F(FaceFont, QuadsNameTheGlyphsRectangleOnItsPage) {
     EXPECT_TRUE(updateOf(quads[0]));
     Frame(id, U"0", reference);
     EXPECT_EQ(platform_.wrong, 0);
+}
+
+// A space has no texels: drawn one glyph at a time it takes no room and
+// sends no empty rectangle (which a platform may refuse, and a refusal
+// stops every later face glyph).
+TEST_F(FaceFont, GlyphsWithoutInkSendNothing) {
+    platform_.takesQuads = false;
+    const FontId id = Load(FaceOptions{.pixelSize = 20.0f});
+    platform_.log.clear();
+    DrawSpriteFontTextUtf8(id, 0, 0, "a b", -1.0f, -1.0f);
+    DrawSpriteFontTextUtf8(id, 0, 0, " c", -1.0f, -1.0f);
+    int updates = 0;
+    for (const Call& c : platform_.log)
+        if (c.op == Op::Update) {
+            ++updates;
+            EXPECT_TRUE(c.i[2] > 0 && c.size > 0);
+        }
+    EXPECT_EQ(updates, 3);
+    EXPECT_EQ(GetSpriteFontFaceStats(id).rasterised, 3u);
 }
 
 // Face fonts are fonts of code points: the byte forms find no glyph in
