@@ -60,7 +60,9 @@ struct QuadCollector {
             q.font = reinterpret_cast<FontId>(ref.font);
             q.page = ref.pageIndex;
             q.glyph = GlyphIndexOf(ref);
-            if (GlyphSource* source = ExtrasOf(*ref.font).source) SourceRect(*source, ref, q);
+            // A tab has no page, and no record of the source's behind its uv.
+            if (ref.font != nullptr && ref.page != nullptr)
+                if (GlyphSource* source = ExtrasOf(*ref.font).source) SourceRect(*source, ref, q);
         }
         ++count;
     }
