@@ -26,6 +26,21 @@ std::uint32_t GlyphIndexOf(const GlyphRef& ref) noexcept {
     return ref.font != nullptr && ref.uv != nullptr ? GlyphIndexOfUv(*ref.font, ref.uv) : 0;
 }
 
+// A run-time glyph's record holds a placeholder rectangle: the one it has
+// on a page is asked of its source, which places it now if it has none yet
+// (as drawing would), so the quads name the texels the next draw shows. A
+// glyph that never draws (no platform, no room) keeps the placeholder.
+void SourceRect(GlyphSource& source, const GlyphRef& ref, GlyphQuad& q) noexcept {
+    GlyphUv uv;
+    const PageRef* page = nullptr;
+    if (source.Place(ref.uv, true, &uv, &page) != GlyphSource::Placement::Shown || page == nullptr) return;
+    q.srcX = uv.srcX;
+    q.srcY = uv.srcY;
+    const UnicodeData* table = ExtrasOf(*ref.font).unicode;
+    if (table != nullptr && page >= table->pages && page < table->pages + table->pageCount)
+        q.page = static_cast<std::int32_t>(page - table->pages);
+}
+
 // Fills up to capacity GlyphQuads and counts them all.
 struct QuadCollector {
     GlyphQuad* out;
@@ -45,6 +60,9 @@ struct QuadCollector {
             q.font = reinterpret_cast<FontId>(ref.font);
             q.page = ref.pageIndex;
             q.glyph = GlyphIndexOf(ref);
+            // A tab has no page, and no record of the source's behind its uv.
+            if (ref.font != nullptr && ref.page != nullptr)
+                if (GlyphSource* source = ExtrasOf(*ref.font).source) SourceRect(*source, ref, q);
         }
         ++count;
     }

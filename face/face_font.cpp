@@ -420,6 +420,8 @@ GlyphSource::Placement FaceSource::Place(const GlyphUv* key, bool mayChange, Gly
     auto* glyph = reinterpret_cast<Glyph*>(const_cast<UnicodeGlyph*>(record));
     static_assert(std::is_standard_layout_v<Glyph> && offsetof(Glyph, record) == 0);
     if (glyph->tag != kGlyphTag || glyph->never) return Placement::Never;
+    // A glyph without ink (a space) has no texels: it takes no room and sends nothing.
+    if (glyph->width == 0 || glyph->height == 0) return Placement::Never;
     if (glyph->cell < 0) {
         if (!mayChange) return Placement::Needed;
         if (!PlaceNow(*glyph)) return Placement::Never;

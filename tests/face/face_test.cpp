@@ -1,6 +1,7 @@
 // Face fonts on the recording platform: metrics without texels, glyphs
 // rasterised on first draw and uploaded by rectangle, eviction past the
 // budget, and what refused or damaged input does.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -258,6 +259,100 @@ TEST_F(FaceFont, PerGlyphCallsPointAtTheGlyphsTexels) {
         platform_.Check(quad);
     }
     EXPECT_EQ(platform_.wrong, 0);
+}
+
+// Quads name the rectangle a glyph has on its page: asking for them places
+// glyphs not yet there (as drawing would), drawing then finds them where the
+// quads said, and a glyph placed again after eviction reports its new room.
+TEST_F(FaceFont, QuadsNameTheGlyphsRectangleOnItsPage) {
+    platform_.textureWidth = platform_.textureHeight = 64;
+    const FontId id = Load(FaceOptions{.pixelSize = 28.0f, .pageSize = 64, .budgetBytes = 64 * 64 * 4});
+    const Reference reference(kSans, 28.0f);
+    // Whether an upload put a glyph where the quad says it is.
+    const auto updateOf = [&](const GlyphQuad& q) {
+        for (const Call& c : platform_.log)
+            if (c.op == Op::Update && c.i[0] == q.srcX && c.i[1] == q.srcY && c.i[2] >= q.srcWidth &&
+                static_cast<std::int32_t>(c.size) >= q.srcHeight)
+                return true;
+        return false;
+    };
+    platform_.log.clear();
+    GlyphQuad quads[4];
+    ASSERT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "0 1", -1.0f, quads, 4), 2u);  // the space has no quad
+    EXPECT_EQ(GetSpriteFontFaceStats(id).rasterised, 2u);
+    EXPECT_EQ(std::count_if(platform_.log.begin(), platform_.log.end(), [](const Call& c) { return c.op == Op::Update; }),
+              2);  // nor any upload
+    for (int k = 0; k < 2; ++k) {
+        const GlyphQuad& q = quads[k];
+        EXPECT_TRUE(updateOf(q)) << "quad of U+" << std::hex << static_cast<std::uint32_t>(q.codePoint);
+        EXPECT_EQ(q.page, 0);
+    }
+    EXPECT_NE(quads[0].srcX, quads[1].srcX);
+    // A kept text reports the same rectangles.
+    const SpriteTextHandle kept = CreateSpriteText(id, "0 1", SpriteTextLayout{});
+    GlyphQuad keptQuads[4];
+    ASSERT_EQ(SpriteTextQuads(kept, 0, 0, TextStyle{.size = -1.0f}, keptQuads, 4), 2u);
+    for (int k = 0; k < 2; ++k)
+        EXPECT_TRUE(keptQuads[k].srcX == quads[k].srcX && keptQuads[k].srcY == quads[k].srcY) << k;
+    DestroySpriteText(kept);
+    // Drawing shows them from there: nothing is uploaded, not even an empty
+    // rectangle for the space.
+    const std::uint64_t before = GetSpriteFontFaceStats(id).bytesUploaded;
+    platform_.log.clear();
+    Frame(id, U"0 1", reference);
+    EXPECT_EQ(GetSpriteFontFaceStats(id).bytesUploaded, before);
+    for (const Call& c : platform_.log) EXPECT_NE(c.op, Op::Update);
+    EXPECT_EQ(platform_.wrong, 0);
+
+    // Other digits until '0' is evicted; its quad then names its new room.
+    const std::u32string digits = U"23456789";
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t k = 0; k < digits.size(); ++k) Frame(id, digits.substr(k, 1), reference);
+    ASSERT_GT(GetSpriteFontFaceStats(id).evicted, 0u);
+    platform_.log.clear();
+    ASSERT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "0", -1.0f, quads, 4), 1u);
+    EXPECT_TRUE(updateOf(quads[0]));
+    Frame(id, U"0", reference);
+    EXPECT_EQ(platform_.wrong, 0);
+}
+
+// A space has no texels: drawn one glyph at a time it takes no room and
+// sends no empty rectangle (which a platform may refuse, and a refusal
+// stops every later face glyph).
+TEST_F(FaceFont, GlyphsWithoutInkSendNothing) {
+    platform_.takesQuads = false;
+    const FontId id = Load(FaceOptions{.pixelSize = 20.0f});
+    platform_.log.clear();
+    DrawSpriteFontTextUtf8(id, 0, 0, "a b", -1.0f, -1.0f);
+    DrawSpriteFontTextUtf8(id, 0, 0, " c", -1.0f, -1.0f);
+    int updates = 0;
+    for (const Call& c : platform_.log)
+        if (c.op == Op::Update) {
+            ++updates;
+            EXPECT_TRUE(c.i[2] > 0 && c.size > 0);
+        }
+    EXPECT_EQ(updates, 3);
+    EXPECT_EQ(GetSpriteFontFaceStats(id).rasterised, 3u);
+}
+
+// Face fonts are fonts of code points: the byte forms find no glyph in
+// them, so they measure nothing and draw nothing, and do no harm.
+TEST_F(FaceFont, ByteFormsFindNoGlyphsAndDoNoHarm) {
+    const FontId id = Load(FaceOptions{.pixelSize = 20.0f});
+    const char text[] = "Caf\xE9 \x80\xFF";
+    platform_.log.clear();
+    EXPECT_EQ(DrawSpriteFontText(id, 0, 0, text, 255.0f, 1.0f), 0);
+    EXPECT_EQ(DrawSpriteFontBlock(id, 0, 0, text, 255.0f, 1.0f, TextBlock{.wrapWidth = 30}), 0);
+    TextCall call;
+    call.font = id;
+    call.text = text;
+    call.encoding = TextEncodingBytes;
+    DrawTextCall(call);
+    EXPECT_EQ(MeasureTextCall(call).length, 0.0f);
+    EXPECT_EQ(SpriteFontTextQuads(id, 0, 0, text, 1.0f, nullptr, 0), 0u);
+    EXPECT_EQ(SpriteFontTextWidth(id, text, 1.0f), 0);
+    for (const Call& c : platform_.log) EXPECT_TRUE(c.op != Op::Display && c.op != Op::Quad && c.op != Op::Update);
+    EXPECT_EQ(GetSpriteFontFaceStats(id).rasterised, 0u);
 }
 
 // Past the budget the least recently drawn glyphs make room; every frame,

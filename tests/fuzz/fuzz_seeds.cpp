@@ -1,11 +1,14 @@
 // Writes the seed corpora of the fuzz targets into their folders:
-//   fuzz_seeds <font> <png> [<bmfont_text> <bmfont_xml> <bmfont_binary> <face>]
+//   fuzz_seeds <font> <png> [<bmfont_text> <bmfont_xml> <bmfont_binary> <face> <face_cache>]
 // Seeds come from the test fixtures (the tiny atlas, the broken one, built
 // packed fonts, the BMFont fixture in its three forms and variants of it),
 // forged PNGs of every colour type, the demonstration font, and a tiny
-// TrueType face made here.
+// TrueType face made here; for the face cache, that face and the small
+// test faces of the shared font folder (when it is there), each behind
+// harness bytes and before texts.
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 #include <utility>
@@ -112,8 +115,9 @@ Bytes ReadFile(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 7) {
-        std::fprintf(stderr, "usage: fuzz_seeds <font> <png> [<bmfont_text> <bmfont_xml> <bmfont_binary> <face>]\n");
+    if (argc != 3 && argc != 8) {
+        std::fprintf(stderr,
+                     "usage: fuzz_seeds <font> <png> [<bmfont_text> <bmfont_xml> <bmfont_binary> <face> <face_cache>]\n");
         return 2;
     }
     const std::string fonts = argv[1];
@@ -240,7 +244,7 @@ int main(int argc, char** argv) {
     ok &= Write(pngs, "palette_trns.png",
                 Png({Ihdr(3, 3, 8, kPalette), Chunk("PLTE", {0, 0, 0, 255, 0, 0, 0, 255, 0}), Chunk("tRNS", {0, 128}),
                      Idat(Scanlines(3, 3, 8, false)), Iend()}));
-    if (argc == 7) {
+    if (argc == 8) {
         // The fixture and variants that reach the conversion's other paths.
         using tools_test::Fixture;
         std::vector<std::pair<std::string, Fixture>> fixtures = {{"standard", Fixture::Standard()}};
@@ -268,6 +272,27 @@ int main(int argc, char** argv) {
             Bytes seed = {static_cast<unsigned char>(size)};
             seed.insert(seed.end(), face.begin(), face.end());
             ok &= Write(argv[6], "tiny_face_" + std::to_string(size) + ".ttf", seed);
+        }
+        // The cache's harness bytes (see fuzz_face_cache.cpp): size and kind,
+        // page and budget, frames and verbs, then the length of the texts.
+        const std::string texts = "The quick brown fox\nAAB BA\njumps over 0123456789\nHello \xC3\xA9t\xC3\xA9";
+        const auto cacheSeed = [&](const std::string& name, const Bytes& faceBytes,
+                                   std::initializer_list<unsigned char> harness) {
+            Bytes seed(harness);
+            seed.push_back(static_cast<unsigned char>(texts.size()));
+            seed.insert(seed.end(), faceBytes.begin(), faceBytes.end());
+            seed.insert(seed.end(), texts.begin(), texts.end());
+            return Write(argv[7], name, seed);
+        };
+        ok &= cacheSeed("tiny_face", face, {20, 0x00, 0x05});
+        ok &= cacheSeed("tiny_face_sdf", face, {0x40 | 9, 0x10, 0x0B});
+        for (const char* name : {"4x6.ttf", "PixelOperator.ttf", "AND-Regular.otf", "vertical-and-4x6.ttc"}) {
+            const Bytes real = ReadFile((std::string(REALFONTS_DIR) + "/truetype/" + name).c_str());
+            if (real.empty()) continue;  // the shared folder is not everywhere
+            ok &= cacheSeed(std::string("coverage_") + name, real, {13, 0x00, 0x07});
+            ok &= cacheSeed(std::string("tight_") + name, real, {30, 0x30, 0x46});
+            ok &= cacheSeed(std::string("msdf_") + name, real, {0x80 | 12, 0x01, 0x9A});
+            ok &= cacheSeed(std::string("fallback_") + name, real, {16, 0x40, 0x0C});
         }
     }
     if (!ok) {

@@ -36,8 +36,10 @@ struct GlyphQuad {
 // null) asks for the count. Glyphs whose quad shows nothing (an empty box, a
 // glyph cut to nothing, a glyph whose atlas page is missing or did not
 // decode) are left out. Computed from the glyph records alone:
-// no platform or atlas is needed and nothing is drawn. size -1.0 (or NaN)
-// means the font's StyleSize. A null text or an id naming no font gives 0.
+// no platform or atlas is needed and nothing is drawn (but a face font's
+// glyph not yet on a page is placed there first: sprite_font_face.h).
+// size -1.0 (or NaN) means the font's StyleSize. A null text or an id
+// naming no font gives 0.
 std::size_t SpriteFontTextQuads(FontId id, std::int32_t x, std::int32_t y, const char* text, float size,
                                 GlyphQuad* out, std::size_t capacity) noexcept;
 
