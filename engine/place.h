@@ -443,7 +443,7 @@ private:
     }
 
     void PathGlyph(const LaidGlyph& g) noexcept {
-        if (!first_) pen_ += static_cast<double>(g.kern) * static_cast<double>(GlyphSize(g.ref, r_.size)) + gap_;
+        if (!first_) pen_ += static_cast<double>(g.kern) * GlyphSize(g.ref, r_.size) + gap_;
         first_ = false;
         const double advance = g.tabJump != 0.0f ? static_cast<double>(g.tabJump)
                                                  : static_cast<double>(g.ref.slot->advance) * GlyphSize(g.ref, r_.size);

@@ -75,7 +75,8 @@ void OntoBaseline(const SpriteFont& font, const FontExtras& own, GlyphRef* ref, 
     const std::int64_t shift = BaselineShift(extras, own, scale);
     if (shift == 0 && scale == 1.0f) return;
     *scratch = *ref->slot;
-    scratch->offsetY = static_cast<std::int32_t>(std::clamp<std::int64_t>(scratch->offsetY + shift, INT32_MIN, INT32_MAX));
+    const std::int64_t offsetY = scratch->offsetY + shift;
+    scratch->offsetY = static_cast<std::int32_t>(std::clamp<std::int64_t>(offsetY, INT32_MIN, INT32_MAX));
     ref->slot = scratch;
     ref->moved = 1;
     ref->scale = scale;

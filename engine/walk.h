@@ -350,7 +350,8 @@ SPRITE_FONT_HOT bool Walk(const TextWalk& walk, const Spacing& spacing, const un
         } else {
             if (!visit(glyph, at, penX)) return false;
         }
-        penX = IsTab(glyph) ? NextTabStop(penX, spacing.tabStop) : penX + ToFloat(glyph.slot->advance) * GlyphSize(glyph, size);
+        penX = IsTab(glyph) ? NextTabStop(penX, spacing.tabStop)
+                            : penX + ToFloat(glyph.slot->advance) * GlyphSize(glyph, size);
         if (kerning || ideographExtra != 0.0f) {
             previous = glyph;
             started = true;

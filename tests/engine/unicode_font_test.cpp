@@ -313,11 +313,14 @@ void PrintTo(const Geometry& g, std::ostream* os) {
     *os << " extent " << g.extent[0] << " x " << g.extent[1] << " length " << g.extent[3];
 }
 
-// k times the cell glyph of U+4E00 at (64, 0), its font's baseline k x 30.
+// k times the cell glyphs of U+4E00 at (64, 0) and of an ellipsis (advance
+// 12) at (0, 64), their font's baseline k x 30.
 PackedFontBuilder ScaledIchi(double k) {
     const auto times = [k](double v) { return static_cast<std::int16_t>(v * k); };
     return std::move(PackedFontBuilder()
                          .Glyphs({CodePointRecord{0x4E00, 0, times(-2), times(-2), times(20), times(44), 64, 0,
+                                                  times(64), times(64)},
+                                  CodePointRecord{0x2026, 0, times(-2), times(-2), times(12), times(44), 0, 64,
                                                   times(64), times(64)}})
                          .KerningUtf32({{0x4E00, 0x4E00, times(-4)}})
                          .Metrics(times(44), times(30), 0));
@@ -327,7 +330,8 @@ PackedFontBuilder ScaledIchi(double k) {
 
 TEST_F(UnicodeFont, FallbackOfAnotherLineHeightLaysOutAsTheFontsOwnGlyph) {
     const FontId reference = Load(PackedFontBuilder()
-                                      .Glyphs({CellGlyphAt('A'), CellGlyphAt('B'), CellGlyphAt(0x4E00)})
+                                      .Glyphs({CellGlyphAt('A'), CellGlyphAt('B'), CellGlyphAt(0x4E00),
+                                               CellGlyphAt(0x2026, 0, 12)})
                                       .KerningUtf32({{0x4E00, 0x4E00, -4}, {'B', 'A', -3}})
                                       .Metrics(44, 30, 0));
     // A pair of its own: a font without any never kerns, its fallbacks' pairs neither.
@@ -335,35 +339,42 @@ TEST_F(UnicodeFont, FallbackOfAnotherLineHeightLaysOutAsTheFontsOwnGlyph) {
                                  .Glyphs({CellGlyphAt('A'), CellGlyphAt('B')})
                                  .KerningUtf32({{'B', 'A', -3}})
                                  .Metrics(44, 30, 0));
-    const char* text = "A" ICHI ICHI "B";
+    const char* text = "A" ICHI ICHI "B" ICHI;
     const TextPathPoint line[] = {{0.0f, 300.0f}, {400.0f, 200.0f}};
 
     struct Layout {
         const char* name;
         TextLayoutKind kind;
         TextStyle style;
+        TextBlock block;
     };
     std::vector<Layout> layouts;
     const auto add = [&](const char* name, TextLayoutKind kind, auto&& change) {
-        Layout l{name, kind, TextStyle{}};
-        change(l.style);
+        Layout l{name, kind, TextStyle{}, TextBlock{}};
+        l.block.wrapWidth = 45;
+        change(l.style, l.block);
         layouts.push_back(l);
     };
-    add("straight", TextLayoutLine, [](TextStyle&) {});
-    add("straight at 1.5", TextLayoutLine, [](TextStyle& s) { s.size = 1.5f; });
-    add("cut", TextLayoutLine, [](TextStyle& s) { s.maxLength = 45.0f; });
-    add("turned", TextLayoutLine, [](TextStyle& s) { s.rotation = 30.0f; });
-    add("arced", TextLayoutLine, [](TextStyle& s) { s.arc = 25.0f; s.size = 1.25f; });
-    add("block", TextLayoutBlock, [](TextStyle&) {});
-    add("turned block", TextLayoutBlock, [](TextStyle& s) { s.rotation = -20.0f; });
-    add("circle", TextLayoutPath, [](TextStyle&) {});
-    add("polyline", TextLayoutPath, [](TextStyle& s) { s.size = 0.75f; });
+    add("straight", TextLayoutLine, [](TextStyle&, TextBlock&) {});
+    add("straight at 1.5", TextLayoutLine, [](TextStyle& s, TextBlock&) { s.size = 1.5f; });
+    add("cut", TextLayoutLine, [](TextStyle& s, TextBlock&) { s.maxLength = 45.0f; });
+    add("turned", TextLayoutLine, [](TextStyle& s, TextBlock&) { s.rotation = 30.0f; });
+    add("arced", TextLayoutLine, [](TextStyle& s, TextBlock&) { s.arc = 25.0f, s.size = 1.25f; });
+    add("right to left", TextLayoutLine, [](TextStyle& s, TextBlock&) { s.direction = TextDirectionRtl; });
+    add("block", TextLayoutBlock, [](TextStyle&, TextBlock&) {});
+    add("turned block", TextLayoutBlock, [](TextStyle& s, TextBlock&) { s.rotation = -20.0f; });
+    add("centred unwrapped block", TextLayoutBlock,
+        [](TextStyle&, TextBlock& b) { b.wrapWidth = 0, b.align = TextAlignCenter; });
+    add("justified block", TextLayoutBlock,
+        [](TextStyle&, TextBlock& b) { b.wrapWidth = 70, b.align = TextAlignJustify; });
+    add("block with an ellipsis", TextLayoutBlock, [](TextStyle&, TextBlock& b) { b.maxLines = 1; });
+    add("circle", TextLayoutPath, [](TextStyle&, TextBlock&) {});
+    add("polyline", TextLayoutPath, [](TextStyle& s, TextBlock&) { s.size = 0.75f; });
 
     const auto geometryOf = [&](FontId id, const Layout& l, bool kept) {
         SpriteTextLayout layout;
         layout.kind = l.kind;
-        layout.block.wrapWidth = 45;
-        layout.block.kerning = true;
+        layout.block = l.block;
         if (std::string(l.name) == "circle") {
             layout.path.centerX = layout.path.centerY = 200.0f;
             layout.path.radius = 80.0f;
@@ -403,7 +414,8 @@ TEST_F(UnicodeFont, FallbackOfAnotherLineHeightLaysOutAsTheFontsOwnGlyph) {
             for (const Call& c : platform_.log) {
                 if (c.op == Op::Zoom) g.zooms.push_back({c.i[0], c.i[1]});
                 if (c.op == Op::Display) g.displays.push_back({c.i[0], c.i[1]});
-                if (c.op == Op::Quad) g.shortWay.push_back({c.f[0], c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], c.f[6], c.f[7]});
+                if (c.op == Op::Quad)
+                    g.shortWay.push_back({c.f[0], c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], c.f[6], c.f[7]});
             }
         }
         platform_.takesQuads = false;
