@@ -455,6 +455,11 @@ TEST_F(UnicodeFont, DoubleLineHeightFallbackDrawsAtHalfItsBox) {
     // A 20; each U+4E00 20 (40 at its own size), -4 between them (-8 at its own); B 20.
     EXPECT_EQ(SpriteFontTextWidthUtf8(font, text, 1.0f), 76);
     EXPECT_EQ(SpriteFontTextWidthUtf8(font, text, 2.0f), 152);
+    // A line's height is its first glyph's line height: 88 of the fallback's pixels, 44 of the font's.
+    EXPECT_EQ(SpriteFontTextHeightUtf8(font, ICHI "A", 1.0f), 44);
+    const SpriteTextHandle leading = CreateSpriteText(font, ICHI "A", SpriteTextLayout{});
+    EXPECT_EQ(MeasureSpriteText(leading, TextStyle{}).height, 44);
+    DestroySpriteText(leading);
     const SpriteTextHandle kept = CreateSpriteText(font, text, SpriteTextLayout{});
     for (const bool fromKept : {false, true}) {
         SCOPED_TRACE(fromKept ? "kept" : "plain");
