@@ -23,7 +23,7 @@ namespace sprite_font_detail {
 
 // A glyph as the walk found it.
 struct GlyphRef {
-    const GlyphSlot* slot;   // its metrics (a fallback's moved onto the font's baseline)
+    const GlyphSlot* slot;   // its metrics (a fallback's moved onto the font's baseline, in its own pixels)
     const GlyphUv* uv;       // its texture coordinates on its page
     const PageRef* page;     // null: its page does not exist; it measures but draws nothing
     const SpriteFont* font;  // the font that draws it: the walked one or a fallback
@@ -107,7 +107,8 @@ inline Decoded DecodeUtf8(const unsigned char* p, const unsigned char* end) noex
 // The glyph of a code point: in the font alone (Own), or as drawing finds it
 // (fallbacks, then what the font makes of a character none has). Fills ref's
 // slot, uv, page, font, pageIndex and kernKey; false when the character is
-// skipped. scratch holds a fallback's glyph moved onto the font's baseline.
+// skipped. scratch holds a fallback's glyph moved onto the font's baseline
+// (ref's scale then draws it at the font's size).
 bool OwnGlyph(const SpriteFont& font, const FontExtras& extras, char32_t c, std::int32_t codePage,
               GlyphRef* ref) noexcept;
 bool FindGlyph(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept;
