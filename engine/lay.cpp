@@ -225,8 +225,8 @@ namespace {
 // The measurement over glyphs a source hands out: each(begin, visit)
 // calls begin(first line height) once, before any glyph (the first glyph's
 // line height and the size it is drawn at seed the extent across the
-// writing), then visit(slot, glyph size, kern, tabJump) per glyph. Width and height come from one pass, each summed as
-// if alone.
+// writing), then visit(slot, glyph size, kern, tabJump) per glyph. Width
+// and height come from one pass, each summed as if alone.
 template <typename Each>
 LineMeasure MeasureWith(const Resolved& r, Each&& each) noexcept {
     const float size = r.size;

@@ -445,8 +445,9 @@ private:
     void PathGlyph(const LaidGlyph& g) noexcept {
         if (!first_) pen_ += static_cast<double>(g.kern) * GlyphSize(g.ref, r_.size) + gap_;
         first_ = false;
-        const double advance = g.tabJump != 0.0f ? static_cast<double>(g.tabJump)
-                                                 : static_cast<double>(g.ref.slot->advance) * GlyphSize(g.ref, r_.size);
+        const double advance = g.tabJump != 0.0f
+                                   ? static_cast<double>(g.tabJump)
+                                   : static_cast<double>(g.ref.slot->advance) * GlyphSize(g.ref, r_.size);
         const double begin = pen_;
         pen_ += advance;
         if (Stopping()) {
