@@ -248,7 +248,8 @@ private:
             float next = end.penX;
             if (i + 1 < n) {
                 next = glyphs_[i + 1].penX;
-                if (glyphs_[i + 1].kern != 0) next = next - ToFloat(glyphs_[i + 1].kern) * size;
+                if (glyphs_[i + 1].kern != 0)
+                    next = next - ToFloat(glyphs_[i + 1].kern) * GlyphSize(glyphs_[i + 1].ref, size);
             }
             widths_[i] = next - glyphs_[i].penX;
         }
@@ -273,11 +274,17 @@ private:
             if (g.ref.moved != 0) g.ref.slot = &moved_[movedAt_[s.glyph]];
             // Kerning stays between the glyphs it was found for, when they still stand side by side.
             std::int32_t kern = 0;
+            float kernSize = size;
             if (previous >= 0) {
-                if (s.glyph == previous + 1) kern = glyphs_[s.glyph].kern;
-                else if (previous == static_cast<std::int64_t>(s.glyph) + 1) kern = glyphs_[previous].kern;
+                if (s.glyph == previous + 1) {
+                    kern = glyphs_[s.glyph].kern;
+                    kernSize = GlyphSize(glyphs_[s.glyph].ref, size);
+                } else if (previous == static_cast<std::int64_t>(s.glyph) + 1) {
+                    kern = glyphs_[previous].kern;
+                    kernSize = GlyphSize(glyphs_[previous].ref, size);
+                }
             }
-            if (kern != 0) pen = pen + ToFloat(kern) * size;
+            if (kern != 0) pen = pen + ToFloat(kern) * kernSize;
             g.kern = kern;
             g.penX = pen;
             g.level = s.level;

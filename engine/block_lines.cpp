@@ -131,7 +131,7 @@ bool LineBreaker::Measure(Line* line) noexcept {
                  const bool allowed = rules.Next(glyph.codePoint).before == BreakAction::Allowed;
                  if (allowed && ink) last = Break{inkEnd, at, inkWidth, inkSpaces, inkGlyphs, inkGaps};
              }
-             const float after = penX + ToFloat(glyph.slot->advance) * size;
+             const float after = penX + ToFloat(glyph.slot->advance) * GlyphSize(glyph, size);
              if (unicode ? LineBreakSpaceHangs(glyph.codePoint) : *at == ' ') {
                  // Spaces hang past the line's end and never wrap by themselves;
                  // after a word a byte space is a place to break.
@@ -194,7 +194,7 @@ void LineBreaker::MeasureWhole(Line* line) noexcept {
         }
         if (!ink) line->inkBegin = at;
         ink = true;
-        inkWidth = penX + ToFloat(glyph.slot->advance) * size;
+        inkWidth = penX + ToFloat(glyph.slot->advance) * GlyphSize(glyph, size);
         inkSpaces = spaces;
         return true;
     };
@@ -224,7 +224,7 @@ void Shorten(const Setting& s, Line* line) noexcept {
     Walk(s.walk, s.spacing, line->begin, line->end, state,
          [&](const GlyphRef& glyph, const unsigned char* at, float penX) {
              if (*at == ' ') return true;
-             WalkState with{penX + ToFloat(glyph.slot->advance) * size, true, glyph};
+             WalkState with{penX + ToFloat(glyph.slot->advance) * GlyphSize(glyph, size), true, glyph};
              Walk(ellipsis, s.spacing, s.ellipsis, nullptr, with, kPass);
              if (!s.wrapping || !(with.penX > s.wrap)) {
                  cut = at + glyph.bytes;

@@ -224,9 +224,9 @@ namespace {
 
 // The measurement over glyphs a source hands out: each(begin, visit)
 // calls begin(first line height) once, before any glyph (the first glyph's
-// line height seeds the extent across the writing), then visit(slot, kern,
-// tabJump) per glyph. Width and height come from one pass, each summed as
-// if alone.
+// line height and the size it is drawn at seed the extent across the
+// writing), then visit(slot, glyph size, kern, tabJump) per glyph. Width
+// and height come from one pass, each summed as if alone.
 template <typename Each>
 LineMeasure MeasureWith(const Resolved& r, Each&& each) noexcept {
     const float size = r.size;
@@ -238,9 +238,8 @@ LineMeasure MeasureWith(const Resolved& r, Each&& each) noexcept {
     float width = 0.0f, height = 0.0f;
     double length = 0.0;
     std::size_t glyphs = 0;
-    const double wide = size;
-    const auto begin = [&](std::int32_t firstLineHeight) {
-        const float across = ToFloat(firstLineHeight) * size;
+    const auto begin = [&](std::int32_t firstLineHeight, float firstSize) {
+        const float across = ToFloat(firstLineHeight) * firstSize;
         width = across * Sin(radians);
         height = across * Cos(radians);
     };
@@ -250,35 +249,37 @@ LineMeasure MeasureWith(const Resolved& r, Each&& each) noexcept {
         // shows): one factor serves every glyph.
         const float c = Cos(radians);
         const float s = Sin(radians);
-        each(begin, [&](const GlyphSlot& slot, std::int32_t kern, float tabJump) {
+        each(begin, [&](const GlyphSlot& slot, float glyphSize, std::int32_t kern, float tabJump) {
             if (kern != 0) {
-                const float along = ToFloat(kern) * size;
+                const float along = ToFloat(kern) * glyphSize;
                 width = width + along * c;
                 height = height + along * s;
-                length += static_cast<double>(kern) * wide;
+                length += static_cast<double>(kern) * static_cast<double>(glyphSize);
             }
-            const float along = tabJump != 0.0f ? tabJump : ToFloat(slot.advance) * size;
+            const float along = tabJump != 0.0f ? tabJump : ToFloat(slot.advance) * glyphSize;
             width = width + along * c;
             height = height + along * s;
-            length += tabJump != 0.0f ? static_cast<double>(tabJump) : static_cast<double>(slot.advance) * wide;
+            length += tabJump != 0.0f ? static_cast<double>(tabJump)
+                                      : static_cast<double>(slot.advance) * static_cast<double>(glyphSize);
             ++glyphs;
         });
         return LineMeasure{RoundToInt32(width), RoundToInt32(height), length, glyphs};
     }
-    each(begin, [&](const GlyphSlot& slot, std::int32_t kern, float tabJump) {
+    each(begin, [&](const GlyphSlot& slot, float glyphSize, std::int32_t kern, float tabJump) {
         if (kern != 0) {
-            const float along = ToFloat(kern) * size;
+            const float along = ToFloat(kern) * glyphSize;
             width = width + along * Cos(radians);
             height = height + along * Sin(radians);
-            length += static_cast<double>(kern) * wide;
+            length += static_cast<double>(kern) * static_cast<double>(glyphSize);
         }
         const float advance = ToFloat(slot.advance);
-        angle = angle + (arc * advance) * size;
+        angle = angle + (arc * advance) * glyphSize;
         radians = DegToRad(angle);
-        const float along = tabJump != 0.0f ? tabJump : advance * size;
+        const float along = tabJump != 0.0f ? tabJump : advance * glyphSize;
         width = width + along * Cos(radians);
         height = height + along * Sin(radians);
-        length += tabJump != 0.0f ? static_cast<double>(tabJump) : static_cast<double>(slot.advance) * wide;
+        length += tabJump != 0.0f ? static_cast<double>(tabJump)
+                                  : static_cast<double>(slot.advance) * static_cast<double>(glyphSize);
         ++glyphs;
     });
     return LineMeasure{RoundToInt32(width), RoundToInt32(height), length, glyphs};
@@ -310,9 +311,9 @@ LineMeasure MeasureLine(const Resolved& r) noexcept {
             return LineMeasure{RoundToInt32(width), RoundToInt32(across * Cos(0.0f)), length, glyphs};
         }
         return MeasureWith(r, [&](auto&& begin, auto&& visit) {
-            begin(first);
+            begin(first, r.size);
             for (const unsigned char* p = walk.origin; *p != 0; ++p)
-                if (slots[*p].present != 0) visit(slots[*p], 0, 0.0f);
+                if (slots[*p].present != 0) visit(slots[*p], r.size, 0, 0.0f);
         });
     }
     Spacing spacing{r.size, r.lineKerning};
@@ -326,21 +327,25 @@ LineMeasure MeasureLine(const Resolved& r) noexcept {
                      // Byte walks read the first byte's slot; code-point walks the first
                      // glyph's when it is the first character (tags before it take no room).
                      begin(!walk.codePoints ? r.font->glyphs[walk.origin[0]].lineHeight
-                                            : (at == walk.origin || walk.markup ? glyph.slot->lineHeight : 0));
+                                            : (at == walk.origin || walk.markup ? glyph.slot->lineHeight : 0),
+                           GlyphSize(glyph, r.size));
                      begun = true;
                  }
-                 visit(*glyph.slot, kern, IsTab(glyph) ? NextTabStop(penX, r.tabStop) - penX : 0.0f);
+                 visit(*glyph.slot, GlyphSize(glyph, r.size), kern,
+                       IsTab(glyph) ? NextTabStop(penX, r.tabStop) - penX : 0.0f);
                  return true;
              });
-        if (!begun) begin(!walk.codePoints ? r.font->glyphs[walk.origin[0]].lineHeight : 0);
+        if (!begun) begin(!walk.codePoints ? r.font->glyphs[walk.origin[0]].lineHeight : 0, r.size);
     });
 }
 
 LineMeasure MeasureLaid(const Resolved& r, const LaidGlyph* glyphs, std::size_t count) noexcept {
     return MeasureWith(r, [&](auto&& begin, auto&& visit) {
-        begin(count != 0 && (glyphs[0].ref.textIndex == 0 || r.game.markup) ? glyphs[0].ref.slot->lineHeight : 0);
+        begin(count != 0 && (glyphs[0].ref.textIndex == 0 || r.game.markup) ? glyphs[0].ref.slot->lineHeight : 0,
+              count != 0 ? GlyphSize(glyphs[0].ref, r.size) : r.size);
         for (std::size_t i = 0; i < count; ++i)
-            if (!glyphs[i].ellipsis) visit(*glyphs[i].ref.slot, glyphs[i].kern, glyphs[i].tabJump);
+            if (!glyphs[i].ellipsis)
+                visit(*glyphs[i].ref.slot, GlyphSize(glyphs[i].ref, r.size), glyphs[i].kern, glyphs[i].tabJump);
     });
 }
 

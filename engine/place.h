@@ -350,7 +350,7 @@ private:
         const float size = r_.size;
         const GlyphSlot& glyph = *g.ref.slot;
         if (g.kern != 0) {
-            const float along = ToFloat(g.kern) * size;
+            const float along = ToFloat(g.kern) * GlyphSize(g.ref, size);
             penX_ = penX_ + along * c_;
             penY_ = penY_ + along * s_;
         }
@@ -378,7 +378,8 @@ private:
         }
         // The drawn arc turns by arcRad per lineHeight travelled (measurement
         // turns per degree of arc and advance instead); a glyph without a
-        // line height does not turn it.
+        // line height does not turn it. A rescaled fallback's advance and
+        // line height grow alike, so its turn needs no scale; its travel does.
         const float advance = ToFloat(glyph.advance);
         if (glyph.lineHeight != 0) {
             const float turned = angle_ + ((arcRad_ * advance) * size) / ToFloat(glyph.lineHeight);
@@ -388,7 +389,7 @@ private:
                 s_ = Sin(angle_);
             }
         }
-        const float along = g.tabJump != 0.0f ? g.tabJump : advance * size;
+        const float along = g.tabJump != 0.0f ? g.tabJump : advance * GlyphSize(g.ref, size);
         penX_ = penX_ + along * c_;
         penY_ = penY_ + along * s_;
     }
@@ -442,11 +443,11 @@ private:
     }
 
     void PathGlyph(const LaidGlyph& g) noexcept {
-        const double size = r_.size;
-        if (!first_) pen_ += static_cast<double>(g.kern) * size + gap_;
+        if (!first_) pen_ += static_cast<double>(g.kern) * GlyphSize(g.ref, r_.size) + gap_;
         first_ = false;
-        const double advance =
-            g.tabJump != 0.0f ? static_cast<double>(g.tabJump) : static_cast<double>(g.ref.slot->advance) * size;
+        const double advance = g.tabJump != 0.0f
+                                   ? static_cast<double>(g.tabJump)
+                                   : static_cast<double>(g.ref.slot->advance) * GlyphSize(g.ref, r_.size);
         const double begin = pen_;
         pen_ += advance;
         if (Stopping()) {

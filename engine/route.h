@@ -81,9 +81,9 @@ inline UprightFrame UprightFrameOf(const SpriteFont& font, std::int32_t x, std::
 
 SPRITE_FONT_HOT PlacedGlyph PlaceUpright(const UprightFrame& f, const GlyphRef& ref, float penX) noexcept {
     const GlyphSlot& g = *ref.slot;
-    const float size = f.size;
+    const float size = GlyphSize(ref, f.size);
     const float pen = f.x + penX;
-    if (f.unit) {
+    if (f.unit && !Rescaled(ref)) {
         // What the rules below give at size 1, without their roundings.
         PlacedGlyph p{&ref, false, false, 0.0f, RoundToInt32(pen + ToFloat(g.offsetX)), g.offsetY + f.top,
                       g.srcWidth, g.srcHeight, g.srcWidth};
@@ -110,7 +110,7 @@ SPRITE_FONT_HOT PlacedGlyph PlaceUpright(const UprightFrame& f, const GlyphRef& 
 SPRITE_FONT_HOT bool PlaceUprightCut(const UprightFrame& f, const GlyphRef& ref, float penX,
                             float maxLength, PlacedGlyph* out) noexcept {
     const GlyphSlot& g = *ref.slot;
-    const float size = f.size;
+    const float size = GlyphSize(ref, f.size);
     const float offsetX = ToFloat(g.offsetX) * size;
     *out = PlaceUpright(f, ref, penX);
     if (!(maxLength < (penX + ToFloat(g.srcWidth) * size) + offsetX)) return true;
@@ -143,19 +143,27 @@ inline TurnedFrame TurnedFrameOf(const SpriteFont& font, float size) noexcept {
 }
 
 // The glyph's offset turned by the baseline's angle (c, s its cosine and
-// sine) in whole pixels at size 1.0: it is rounded before it is scaled.
+// sine) in whole pixels of the font at size 1.0: it is rounded before it is
+// scaled.
 SPRITE_FONT_HOT PlacedGlyph PlaceTurned(const TurnedFrame& f, const GlyphRef& ref, float pointX,
                                float pointY, float c, float s) noexcept {
     const GlyphSlot& g = *ref.slot;
-    const float size = f.size;
+    const float size = GlyphSize(ref, f.size);
     PlacedGlyph p{&ref, false, false, 0.0f, 0, 0, RoundToInt32(ToFloat(g.srcWidth) * size),
                   RoundToInt32(ToFloat(g.srcHeight) * size), g.srcWidth};
-    const float offsetX = ToFloat(g.offsetX);
-    const float offsetY = ToFloat(g.offsetY);
+    float offsetX = ToFloat(g.offsetX);
+    float offsetY = ToFloat(g.offsetY);
+    float step = size;
+    if (Rescaled(ref)) [[unlikely]] {
+        // Rounded in the font's pixels, as the font's own glyph of that size would be.
+        offsetX = offsetX * ref.scale;
+        offsetY = offsetY * ref.scale;
+        step = f.size;
+    }
     const float turnedX = ToFloat(RoundToInt32(c * offsetX - s * offsetY));
     const float turnedY = ToFloat(RoundToInt32(s * offsetX + c * offsetY));
-    float x = pointX + turnedX * size;
-    float y = pointY + turnedY * size;
+    float x = pointX + turnedX * step;
+    float y = pointY + turnedY * step;
     if (p.width != f.refWidth || p.height != f.refHeight) {
         // Where a box turned about its own centre must move to sit as the
         // reference box would.
@@ -173,11 +181,13 @@ SPRITE_FONT_HOT PlacedGlyph PlaceTurned(const TurnedFrame& f, const GlyphRef& re
 // Glyphs on a path: exact placement in double, none of the line's rounding
 // rules. The glyph's pen point is half an advance back along the path from
 // point and a baseline up; the box hangs from there, turned rigidly to the
-// path's direction (alongX, alongY), a unit vector.
+// path's direction (alongX, alongY), a unit vector. size is the walk's;
+// advance is the glyph's own, at its size.
 inline PlacedGlyph PlaceOnPath(const GlyphRef& ref, float size, double pointX, double pointY,
                                double alongX, double alongY, double advance, double baseline,
                                float degrees) noexcept {
     const GlyphSlot& g = *ref.slot;
+    size = GlyphSize(ref, size);
     PlacedGlyph p{&ref, true, false, degrees, 0, 0, RoundToInt32(ToFloat(g.srcWidth) * size),
                   RoundToInt32(ToFloat(g.srcHeight) * size), g.srcWidth};
     const double halfW = 0.5 * p.width, halfH = 0.5 * p.height;

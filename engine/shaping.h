@@ -49,8 +49,9 @@ bool ShaperSet() noexcept;
 std::uint64_t ShaperEpoch() noexcept;
 
 // A shaped glyph as the walk hands it out: the glyph of its index in its
-// font (moved onto the walked font's baseline for a fallback's), its
-// advance and offsets the shaper's. False when the font lacks that glyph
+// font (moved onto the walked font's baseline for a fallback's, and drawn
+// at the walked font's size where its line height differs), its advance
+// and offsets the shaper's. False when the font lacks that glyph
 // (nor has a missing-character glyph).
 bool ShapedGlyphRef(const TextWalk& walk, const ShapedEntry& entry, GlyphRef* ref, GlyphSlot* scratch) noexcept;
 

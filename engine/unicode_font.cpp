@@ -3,6 +3,7 @@
 // glyph), kerning of code points, and the calls that set and ask about them.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 
 #include "arabic_joining.h"
@@ -49,14 +50,36 @@ void SetFrom(const UnicodeGlyph& glyph, const SpriteFont& font, GlyphRef* ref) n
     ref->pageIndex = glyph.pageIndex;
 }
 
+// How much larger a glyph of fallback is drawn than its own pixels so it
+// stands as tall as font's: the ratio of their line heights (the packed
+// format records no em size). 1 where either has none or they agree.
+float FallbackScale(const FontExtras& font, const FontExtras& fallback) noexcept {
+    const std::int32_t ours = LineHeightOf(font), theirs = LineHeightOf(fallback);
+    if (ours <= 0 || theirs <= 0 || ours == theirs) return 1.0f;
+    return ToFloat(ours) / ToFloat(theirs);
+}
+
+// The shift in the fallback's pixels that puts its baseline on the font's
+// once its glyph is drawn at scale: the font's baseline in the fallback's
+// pixels (to the nearest one), less the fallback's.
+std::int64_t BaselineShift(const FontExtras& font, const FontExtras& fallback, float scale) noexcept {
+    if (scale == 1.0f) return std::int64_t{BaselineOf(font)} - BaselineOf(fallback);
+    const double theirs = static_cast<double>(BaselineOf(font)) * LineHeightOf(fallback) / LineHeightOf(font);
+    return std::llround(theirs) - BaselineOf(fallback);
+}
+
 // Moves a fallback's glyph onto the font's baseline, at the font's size.
 void OntoBaseline(const SpriteFont& font, const FontExtras& own, GlyphRef* ref, GlyphSlot* scratch) noexcept {
-    const std::int32_t shift = BaselineOf(ExtrasOf(font)) - BaselineOf(own);
-    if (shift == 0) return;
+    const FontExtras& extras = ExtrasOf(font);
+    const float scale = FallbackScale(extras, own);
+    const std::int64_t shift = BaselineShift(extras, own, scale);
+    if (shift == 0 && scale == 1.0f) return;
     *scratch = *ref->slot;
-    scratch->offsetY = static_cast<std::int32_t>(std::int64_t{scratch->offsetY} + shift);
+    const std::int64_t offsetY = scratch->offsetY + shift;
+    scratch->offsetY = static_cast<std::int32_t>(std::clamp<std::int64_t>(offsetY, INT32_MIN, INT32_MAX));
     ref->slot = scratch;
     ref->moved = 1;
+    ref->scale = scale;
 }
 
 // The first font of the fallback chain (breadth first: the font's own
@@ -109,7 +132,11 @@ bool ShapedGlyphRef(const TextWalk& walk, const ShapedEntry& entry, GlyphRef* re
     *scratch = glyph->slot;
     scratch->advance = entry.advance;
     std::int64_t offsetY = std::int64_t{scratch->offsetY} + entry.offsetY;
-    if (entry.font != &walk.font) offsetY += BaselineOf(ExtrasOf(walk.font)) - BaselineOf(own);
+    ref->scale = 1.0f;
+    if (entry.font != &walk.font) {
+        ref->scale = FallbackScale(ExtrasOf(walk.font), own);
+        offsetY += BaselineShift(ExtrasOf(walk.font), own, ref->scale);
+    }
     scratch->offsetX = static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{scratch->offsetX} + entry.offsetX,
                                                                            INT32_MIN, INT32_MAX));
     scratch->offsetY = static_cast<std::int32_t>(std::clamp<std::int64_t>(offsetY, INT32_MIN, INT32_MAX));

@@ -23,7 +23,7 @@ namespace sprite_font_detail {
 
 // A glyph as the walk found it.
 struct GlyphRef {
-    const GlyphSlot* slot;   // its metrics (a fallback's moved onto the font's baseline)
+    const GlyphSlot* slot;   // its metrics (a fallback's moved onto the font's baseline, in its own pixels)
     const GlyphUv* uv;       // its texture coordinates on its page
     const PageRef* page;     // null: its page does not exist; it measures but draws nothing
     const SpriteFont* font;  // the font that draws it: the walked one or a fallback
@@ -35,7 +35,19 @@ struct GlyphRef {
     std::uint8_t joined;     // its character continues the grapheme cluster of the one before (walks with clusters)
     std::uint8_t shaped;     // a shaper's glyph (its slot in scratch, moved)
     std::uint32_t kernKey;   // what kerning looks it up by: the byte, or the code point; 0: never kerns
+    // Moved glyphs only (read where moved is set): a fallback of another line
+    // height is drawn at size x scale, so it stands as tall as the walked font.
+    float scale = 1.0f;
 };
+
+// The size a glyph's metrics (advance, offsets, box, line height) are drawn
+// at. Only moved glyphs can differ, so the common path pays one check; a
+// scale of 1 gives size itself, bit for bit.
+inline float GlyphSize(const GlyphRef& ref, float size) noexcept {
+    return ref.moved != 0 ? size * ref.scale : size;
+}
+// Whether a glyph is drawn at another size than the walk's.
+inline bool Rescaled(const GlyphRef& ref) noexcept { return ref.moved != 0 && ref.scale != 1.0f; }
 
 // A tab in UTF-8 text where the font has no glyph for it: a glyph that shows
 // nothing and moves the pen to the next tab stop (Spacing::tabStop).
@@ -95,7 +107,8 @@ inline Decoded DecodeUtf8(const unsigned char* p, const unsigned char* end) noex
 // The glyph of a code point: in the font alone (Own), or as drawing finds it
 // (fallbacks, then what the font makes of a character none has). Fills ref's
 // slot, uv, page, font, pageIndex and kernKey; false when the character is
-// skipped. scratch holds a fallback's glyph moved onto the font's baseline.
+// skipped. scratch holds a fallback's glyph moved onto the font's baseline
+// (ref's scale then draws it at the font's size).
 bool OwnGlyph(const SpriteFont& font, const FontExtras& extras, char32_t c, std::int32_t codePage,
               GlyphRef* ref) noexcept;
 bool FindGlyph(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept;
@@ -329,7 +342,7 @@ SPRITE_FONT_HOT bool Walk(const TextWalk& walk, const Spacing& spacing, const un
         std::int32_t amount = 0;
         if (kerning && started) {
             amount = PairKerning(walk, previous, glyph);
-            if (amount != 0) penX = penX + ToFloat(amount) * size;
+            if (amount != 0) penX = penX + ToFloat(amount) * GlyphSize(glyph, size);
         }
         if (ideographExtra != 0.0f && started && JustifiesBetween(previous.codePoint, glyph.codePoint))
             penX = penX + ideographExtra;
@@ -338,7 +351,8 @@ SPRITE_FONT_HOT bool Walk(const TextWalk& walk, const Spacing& spacing, const un
         } else {
             if (!visit(glyph, at, penX)) return false;
         }
-        penX = IsTab(glyph) ? NextTabStop(penX, spacing.tabStop) : penX + ToFloat(glyph.slot->advance) * size;
+        penX = IsTab(glyph) ? NextTabStop(penX, spacing.tabStop)
+                            : penX + ToFloat(glyph.slot->advance) * GlyphSize(glyph, size);
         if (kerning || ideographExtra != 0.0f) {
             previous = glyph;
             started = true;

@@ -3,6 +3,7 @@
 // points and unloading.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -227,8 +228,9 @@ TEST_F(UnicodeFont, PagesDrawThroughTheirOwnSprites) {
 }
 
 TEST_F(UnicodeFont, FallbacksTakeWhatTheFontLacksOnItsBaseline) {
-    // Fallbacks: a (baseline 20) has U+4E00; b (no metrics, line height 60) has U+4E00 and U+65E5.
-    const FontId a = Load(PackedFontBuilder().Glyphs({CellGlyphAt(0x4E00, 0, 31)}).Metrics(50, 20, 0));
+    // Fallbacks: a (the font's line height, baseline 20) has U+4E00; b (no
+    // metrics, line height 60, so drawn at 44/60 of its pixels) has U+4E00 and U+65E5.
+    const FontId a = Load(PackedFontBuilder().Glyphs({CellGlyphAt(0x4E00, 0, 31)}).Metrics(44, 20, 0));
     const FontId b = Load(PackedFontBuilder().Glyphs({CellGlyphAt(0x4E00, 0, 32), CellGlyphAt(0x65E5, 0, 33, 60)}));
     const SpriteHandle spriteA = GetSpriteFont(a)->sprite3D, spriteB = GetSpriteFont(b)->sprite3D;
     struct Case {
@@ -237,8 +239,10 @@ TEST_F(UnicodeFont, FallbacksTakeWhatTheFontLacksOnItsBaseline) {
         std::vector<Shown> shown;
     };
     const Case cases[] = {
-        {"with metrics", true, {{0, 98, 48}, {spriteA, 118, 48 + 10}, {spriteB, 149, 48 - 30}}},
-        {"without", false, {{0, 98, 48}, {spriteA, 118, 48 + 24}, {spriteB, 149, 48 - 16}}},
+        // b's baseline, 60 of its pixels below the line's top, lands on the
+        // font's: its glyph top, 62 of them above, is 45.47 above (80 or 94).
+        {"with metrics", true, {{0, 98, 48}, {spriteA, 118, 48 + 10}, {spriteB, 150, 35}}},
+        {"without", false, {{0, 98, 48}, {spriteA, 118, 48 + 24}, {spriteB, 150, 49}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,7 +255,7 @@ TEST_F(UnicodeFont, FallbacksTakeWhatTheFontLacksOnItsBaseline) {
         std::vector<Shown> expected = c.shown;
         expected[0].sprite = GetSpriteFont(font)->sprite3D;
         EXPECT_EQ(Draw(font, "A" ICHI NICHI, 100, 50), expected);
-        EXPECT_EQ(SpriteFontTextWidthUtf8(font, "A" ICHI NICHI, 1.0f), 20 + 31 + 33);
+        EXPECT_EQ(SpriteFontTextWidthUtf8(font, "A" ICHI NICHI, 1.0f), 20 + 31 + 24);  // 33 x 44/60
         const std::vector<GlyphQuad> quads = Quads(font, "A" ICHI NICHI);
         ASSERT_EQ(quads.size(), 3u);
         EXPECT_EQ((std::vector<FontId>{quads[0].font, quads[1].font, quads[2].font}),
@@ -286,6 +290,208 @@ TEST_F(UnicodeFont, FallbackGlyphsTakeTheFontsSizeAndTint) {
         if (c.op == Op::Quad) tints.emplace_back(c.handle, c.i[0]);
     EXPECT_EQ(tints, (std::vector<std::pair<SpriteHandle, std::int32_t>>{{own, 0x0000FF}, {other, 0x0000FF}, {own, 0x0000FF}}));
     EXPECT_EQ(platform_.malformedQuads, 0u);
+}
+
+// A fallback of another line height stands in at the font's size: its glyph
+// k times as large in every metric lays out, measures and draws where the
+// font's own glyph would, through every layout, plain and kept, while
+// drawing from its own texture rectangle.
+namespace {
+
+struct Geometry {
+    std::vector<std::array<float, 8>> corners;  // quads' x then y
+    std::array<float, 4> bounds{};
+    std::array<float, 4> extent{};  // width, height, lines, length
+    std::vector<std::array<float, 5>> stops;
+    std::vector<std::array<std::int32_t, 2>> zooms, displays;  // the per-glyph calls
+    std::vector<std::array<float, 8>> shortWay;                 // the quad calls, sorted
+    bool operator==(const Geometry&) const = default;
+};
+
+void PrintTo(const Geometry& g, std::ostream* os) {
+    for (const auto& c : g.corners) *os << "[" << c[0] << " " << c[4] << " " << c[1] << " " << c[6] << "]";
+    *os << " extent " << g.extent[0] << " x " << g.extent[1] << " length " << g.extent[3];
+}
+
+// k times the cell glyphs of U+4E00 at (64, 0) and of an ellipsis (advance
+// 12) at (0, 64), their font's baseline k x 30.
+PackedFontBuilder ScaledIchi(double k) {
+    const auto times = [k](double v) { return static_cast<std::int16_t>(v * k); };
+    return std::move(PackedFontBuilder()
+                         .Glyphs({CodePointRecord{0x4E00, 0, times(-2), times(-2), times(20), times(44), 64, 0,
+                                                  times(64), times(64)},
+                                  CodePointRecord{0x2026, 0, times(-2), times(-2), times(12), times(44), 0, 64,
+                                                  times(64), times(64)}})
+                         .KerningUtf32({{0x4E00, 0x4E00, times(-4)}})
+                         .Metrics(times(44), times(30), 0));
+}
+
+}  // namespace
+
+TEST_F(UnicodeFont, FallbackOfAnotherLineHeightLaysOutAsTheFontsOwnGlyph) {
+    const FontId reference = Load(PackedFontBuilder()
+                                      .Glyphs({CellGlyphAt('A'), CellGlyphAt('B'), CellGlyphAt(0x4E00),
+                                               CellGlyphAt(0x2026, 0, 12)})
+                                      .KerningUtf32({{0x4E00, 0x4E00, -4}, {'B', 'A', -3}})
+                                      .Metrics(44, 30, 0));
+    // A pair of its own: a font without any never kerns, its fallbacks' pairs neither.
+    const FontId font = Load(PackedFontBuilder()
+                                 .Glyphs({CellGlyphAt('A'), CellGlyphAt('B')})
+                                 .KerningUtf32({{'B', 'A', -3}})
+                                 .Metrics(44, 30, 0));
+    const char* text = "A" ICHI ICHI "B" ICHI;
+    const TextPathPoint line[] = {{0.0f, 300.0f}, {400.0f, 200.0f}};
+
+    struct Layout {
+        const char* name;
+        TextLayoutKind kind;
+        TextStyle style;
+        TextBlock block;
+    };
+    std::vector<Layout> layouts;
+    const auto add = [&](const char* name, TextLayoutKind kind, auto&& change) {
+        Layout l{name, kind, TextStyle{}, TextBlock{}};
+        l.block.wrapWidth = 45;
+        change(l.style, l.block);
+        layouts.push_back(l);
+    };
+    add("straight", TextLayoutLine, [](TextStyle&, TextBlock&) {});
+    add("straight at 1.5", TextLayoutLine, [](TextStyle& s, TextBlock&) { s.size = 1.5f; });
+    add("cut", TextLayoutLine, [](TextStyle& s, TextBlock&) { s.maxLength = 45.0f; });
+    add("turned", TextLayoutLine, [](TextStyle& s, TextBlock&) { s.rotation = 30.0f; });
+    add("arced", TextLayoutLine, [](TextStyle& s, TextBlock&) { s.arc = 25.0f, s.size = 1.25f; });
+    add("right to left", TextLayoutLine, [](TextStyle& s, TextBlock&) { s.direction = TextDirectionRtl; });
+    add("block", TextLayoutBlock, [](TextStyle&, TextBlock&) {});
+    add("turned block", TextLayoutBlock, [](TextStyle& s, TextBlock&) { s.rotation = -20.0f; });
+    add("centred unwrapped block", TextLayoutBlock,
+        [](TextStyle&, TextBlock& b) { b.wrapWidth = 0, b.align = TextAlignCenter; });
+    add("justified block", TextLayoutBlock,
+        [](TextStyle&, TextBlock& b) { b.wrapWidth = 70, b.align = TextAlignJustify; });
+    add("block with an ellipsis", TextLayoutBlock, [](TextStyle&, TextBlock& b) { b.maxLines = 1; });
+    add("circle", TextLayoutPath, [](TextStyle&, TextBlock&) {});
+    add("polyline", TextLayoutPath, [](TextStyle& s, TextBlock&) { s.size = 0.75f; });
+
+    const auto geometryOf = [&](FontId id, const Layout& l, bool kept) {
+        SpriteTextLayout layout;
+        layout.kind = l.kind;
+        layout.block = l.block;
+        if (std::string(l.name) == "circle") {
+            layout.path.centerX = layout.path.centerY = 200.0f;
+            layout.path.radius = 80.0f;
+        } else {
+            layout.path.kind = TextPathPolyline;
+            layout.path.points = line;
+            layout.path.count = 2;
+        }
+        layout.pathOffset = 10.0f;
+        TextCall call;
+        call.font = id;
+        call.text = text;
+        call.layout = layout;
+        call.style = &l.style;
+        call.x = 30;
+        call.y = 40;
+        const SpriteTextHandle handle = kept ? CreateSpriteText(id, text, layout) : 0;
+        Geometry g;
+        std::vector<GlyphQuad> quads(8);
+        quads.resize(kept ? SpriteTextQuads(handle, 30, 40, l.style, quads.data(), quads.size())
+                          : TextCallQuads(call, quads.data(), quads.size()));
+        for (const GlyphQuad& q : quads)
+            g.corners.push_back({q.x[0], q.x[1], q.x[2], q.x[3], q.y[0], q.y[1], q.y[2], q.y[3]});
+        const TextBounds b = kept ? SpriteTextBounds(handle, 30, 40, l.style) : TextCallBounds(call);
+        g.bounds = {b.left, b.top, b.right, b.bottom};
+        const TextExtent e = kept ? MeasureSpriteText(handle, l.style) : MeasureTextCall(call);
+        g.extent = {static_cast<float>(e.width), static_cast<float>(e.height), static_cast<float>(e.lines), e.length};
+        std::vector<CaretStop> stops(8);
+        stops.resize(kept ? SpriteTextCaretStops(handle, 30, 40, l.style, stops.data(), stops.size())
+                          : TextCallCaretStops(call, stops.data(), stops.size()));
+        for (const CaretStop& s : stops) g.stops.push_back({static_cast<float>(s.textIndex), s.x0, s.y0, s.x1, s.y1});
+        for (const bool quadWay : {false, true}) {
+            platform_.takesQuads = quadWay;
+            platform_.log.clear();
+            if (kept) DrawSpriteText(handle, 30, 40, l.style);
+            else DrawTextCall(call);
+            for (const Call& c : platform_.log) {
+                if (c.op == Op::Zoom) g.zooms.push_back({c.i[0], c.i[1]});
+                if (c.op == Op::Display) g.displays.push_back({c.i[0], c.i[1]});
+                if (c.op == Op::Quad)
+                    g.shortWay.push_back({c.f[0], c.f[1], c.f[2], c.f[3], c.f[4], c.f[5], c.f[6], c.f[7]});
+            }
+        }
+        platform_.takesQuads = false;
+        std::sort(g.shortWay.begin(), g.shortWay.end());
+        DestroySpriteText(handle);
+        return g;
+    };
+
+    for (const double k : {1.0, 2.0, 0.5}) {
+        const FontId fallback = Load(ScaledIchi(k));
+        ASSERT_EQ(SetSpriteFontFallbacks(font, &fallback, 1), 1);
+        for (const Layout& l : layouts) {
+            for (const bool kept : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "x" << k << " " << l.name << (kept ? " kept" : ""));
+                const Geometry want = geometryOf(reference, l, kept);
+                const Geometry got = geometryOf(font, l, kept);
+                EXPECT_EQ(got, want);
+                EXPECT_FALSE(want.corners.empty());
+                EXPECT_FALSE(want.displays.empty());
+                EXPECT_FALSE(want.shortWay.empty());
+            }
+        }
+        UnloadSpriteFont(fallback);
+    }
+}
+
+// The figures for a fallback of twice the line height: half its box, half
+// its advance and kerning, on the baseline; its texture rectangle its own.
+TEST_F(UnicodeFont, DoubleLineHeightFallbackDrawsAtHalfItsBox) {
+    const FontId fallback = Load(ScaledIchi(2.0));
+    const FontId font = Load(PackedFontBuilder()
+                                 .Glyphs({CellGlyphAt('A'), CellGlyphAt('B')})
+                                 .KerningUtf32({{'B', 'A', -3}})
+                                 .Metrics(44, 30, 0));
+    SetSpriteFontFallbacks(font, &fallback, 1);
+    const char* text = "A" ICHI ICHI "B";
+    // A 20; each U+4E00 20 (40 at its own size), -4 between them (-8 at its own); B 20.
+    EXPECT_EQ(SpriteFontTextWidthUtf8(font, text, 1.0f), 76);
+    EXPECT_EQ(SpriteFontTextWidthUtf8(font, text, 2.0f), 152);
+    // A line's height is its first glyph's line height: 88 of the fallback's pixels, 44 of the font's.
+    EXPECT_EQ(SpriteFontTextHeightUtf8(font, ICHI "A", 1.0f), 44);
+    const SpriteTextHandle leading = CreateSpriteText(font, ICHI "A", SpriteTextLayout{});
+    EXPECT_EQ(MeasureSpriteText(leading, TextStyle{}).height, 44);
+    DestroySpriteText(leading);
+    const SpriteTextHandle kept = CreateSpriteText(font, text, SpriteTextLayout{});
+    for (const bool fromKept : {false, true}) {
+        SCOPED_TRACE(fromKept ? "kept" : "plain");
+        std::vector<GlyphQuad> quads(4);
+        ASSERT_EQ(fromKept ? SpriteTextQuads(kept, 0, 0, TextStyle{}, quads.data(), quads.size())
+                           : SpriteFontTextQuadsUtf8(font, 0, 0, text, 1.0f, quads.data(), quads.size()),
+                  4u);
+        // Left, top, right, bottom of each drawn box and the rectangle it draws from.
+        std::vector<std::array<float, 4>> boxes, rects;
+        for (const GlyphQuad& q : quads) {
+            boxes.push_back({std::min({q.x[0], q.x[1], q.x[2], q.x[3]}), std::min({q.y[0], q.y[1], q.y[2], q.y[3]}),
+                             std::max({q.x[0], q.x[1], q.x[2], q.x[3]}), std::max({q.y[0], q.y[1], q.y[2], q.y[3]})});
+            rects.push_back({static_cast<float>(q.srcX), static_cast<float>(q.srcY), static_cast<float>(q.srcWidth),
+                             static_cast<float>(q.srcHeight)});
+        }
+        EXPECT_EQ(boxes, (std::vector<std::array<float, 4>>{
+                             {-2, -2, 62, 62}, {18, -2, 82, 62}, {34, -2, 98, 62}, {54, -2, 118, 62}}));
+        EXPECT_EQ(rects[1], (std::array<float, 4>{64, 0, 128, 128}));
+        EXPECT_EQ(quads[2].font, fallback);
+        const TextBounds b = fromKept ? SpriteTextBounds(kept, 0, 0, TextStyle{})
+                                      : SpriteFontTextBoundsUtf8(font, 0, 0, text, 1.0f);
+        EXPECT_EQ((std::array<float, 4>{b.left, b.top, b.right, b.bottom}), (std::array<float, 4>{-2, -2, 118, 62}));
+    }
+    DestroySpriteText(kept);
+    // The per-glyph calls zoom the fallback's sprite to the halved box.
+    platform_.log.clear();
+    DrawSpriteFontTextUtf8(font, 0, 0, text, -1.0f, 1.0f);
+    std::vector<std::array<std::int32_t, 3>> zooms;
+    for (const Call& c : platform_.log)
+        if (c.op == Op::Zoom) zooms.push_back({static_cast<std::int32_t>(c.handle), c.i[0], c.i[1]});
+    const auto other = static_cast<std::int32_t>(GetSpriteFont(fallback)->sprite3D);
+    EXPECT_EQ(std::count(zooms.begin(), zooms.end(), std::array<std::int32_t, 3>{other, 64, 64}), 2);
 }
 
 // Quads of a block tell each character's byte offset in the text as given,

@@ -236,13 +236,19 @@ bool SpriteFontHasGlyph(FontId id, char32_t codePoint) noexcept;
 std::int32_t SpriteFontKerningUtf32(FontId id, char32_t first, char32_t second) noexcept;
 
 // The fonts a character the font lacks is taken from, in order: the first
-// that has it draws it, at the same size, its baseline on the font's
-// baseline (the metrics chunk's; without one, the bottom of the line
-// height), in the font's tint. Fallbacks' own fallbacks are searched after
-// them; a chain that leads back to a font it passed ends there. Ids naming
-// no font, the font itself and repeats are left out; at most 16 are kept.
-// A null list or count 0 clears the chain. Returns how many were kept (0
-// for an unknown id).
+// that has it draws it, in the font's tint, at the font's size. A fallback
+// whose line height differs from the font's has its glyphs drawn, measured
+// and laid out scaled by the font's line height over its own (advance,
+// offsets, kerning, the drawn box; the texture rectangle stays the glyph's
+// own): behind a font of line height 24, one of line height 64 draws its
+// glyphs at 24/64 of their pixels. One of the same line height draws them
+// exactly as they are. Their baseline sits on the font's baseline (the
+// metrics chunk's; without one, the bottom of the line height), to the
+// nearest pixel of the fallback. Fallbacks' own fallbacks are searched
+// after them; a chain that leads back to a font it passed ends there. Ids
+// naming no font, the font itself and repeats are left out; at most 16 are
+// kept. A null list or count 0 clears the chain. Returns how many were kept
+// (0 for an unknown id).
 std::int32_t SetSpriteFontFallbacks(FontId id, const FontId* fallbacks, std::size_t count) noexcept;
 
 // What a character that neither the font nor its fallbacks have becomes in

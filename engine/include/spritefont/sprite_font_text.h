@@ -16,8 +16,8 @@
 //
 // Memory of a kept text (64-bit): 88 bytes per kept glyph (a character
 // with a glyph), 36 more per glyph taken from a fallback font that sits on another
-// baseline, 32 bytes per line, its text and its path's points (vectors that
-// grow by doubling, trimmed after each layout). Drawing, quads, bounds,
+// baseline or has another line height, 32 bytes per line, its text and its
+// path's points (vectors that grow by doubling, trimmed after each layout). Drawing, quads, bounds,
 // stops and hit tests allocate nothing. A text whose font was unloaded
 // draws nothing.
 #pragma once
