@@ -198,6 +198,12 @@ inline std::int32_t LineHeightOf(const FontExtras& extras) noexcept {
     return extras.largestLineHeight;
 }
 
+// Pixels per em at size 1.0, in 1/64 pixel: the metrics chunk's; 0 when
+// the font does not say.
+inline std::uint32_t EmSizeOf(const FontExtras& extras) noexcept {
+    return extras.hasMetrics ? extras.metrics.emSize : 0;
+}
+
 // The code page the font's codes are in: its metrics chunk's when the engine
 // knows that code page, else Windows-1252 (the demonstration's).
 inline std::int32_t CodePageOf(const FontExtras& extras) noexcept {

@@ -154,6 +154,7 @@ Fault ReadMetrics(const Chunk& chunk, Metrics* metrics) noexcept {
         metrics->fieldKind = p[8];
         metrics->fieldRange = static_cast<std::uint16_t>(p[10] | p[11] << 8);
     }
+    if (chunk.length >= kMetricsEmSize) metrics->emSize = GetU32(p + 12);
     return Fault::None;
 }
 

@@ -31,6 +31,7 @@ inline constexpr char kKerningTag[4] = {'K', 'E', 'R', 'N'};
 inline constexpr char kMetricsTag[4] = {'M', 'E', 'T', 'R'};
 inline constexpr std::size_t kMetricsMinSize = 8;   // lineHeight, baseline, codePage
 inline constexpr std::size_t kMetricsFieldSize = 12;  // ... plus the distance-field kind and range
+inline constexpr std::size_t kMetricsEmSize = 16;     // ... plus the em size
 
 // Fonts of code points: glyph records keyed by Unicode character, further
 // atlas pages, kerning pairs of characters and the missing-character glyph.
@@ -160,6 +161,7 @@ struct Metrics {
     std::uint32_t codePage;   // the code page the font's codes are in
     std::uint8_t fieldKind;   // FieldKind; 0 in chunks of 8 bytes
     std::uint16_t fieldRange; // distance range in atlas pixels; 0 in chunks of 8 bytes
+    std::uint32_t emSize;     // pixels per em at size 1.0 in 1/64 pixel; 0 not stated (chunks under 16 bytes)
 };
 
 Fault ReadMetrics(const Chunk& chunk, Metrics* metrics) noexcept;

@@ -436,6 +436,7 @@ bool GetSpriteFontMetrics(FontId id, SpriteFontMetrics* out) noexcept {
     out->kerningPairs = static_cast<std::int32_t>(extras.kerningPairs);
     out->color = extras.color;
     out->hasMetrics = extras.hasMetrics;
+    out->emSize = static_cast<float>(EmSizeOf(extras)) / 64.0f;
     return true;
 }
 

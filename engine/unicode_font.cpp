@@ -51,9 +51,12 @@ void SetFrom(const UnicodeGlyph& glyph, const SpriteFont& font, GlyphRef* ref) n
 }
 
 // How much larger a glyph of fallback is drawn than its own pixels so it
-// stands as tall as font's: the ratio of their line heights (the packed
-// format records no em size). 1 where either has none or they agree.
+// stands at font's size: the ratio of their em sizes when both say them,
+// else of their line heights. 1 where either has none or they agree.
 float FallbackScale(const FontExtras& font, const FontExtras& fallback) noexcept {
+    const std::uint32_t ourEm = EmSizeOf(font), theirEm = EmSizeOf(fallback);
+    if (ourEm != 0 && theirEm != 0)
+        return ourEm == theirEm ? 1.0f : static_cast<float>(static_cast<double>(ourEm) / theirEm);
     const std::int32_t ours = LineHeightOf(font), theirs = LineHeightOf(fallback);
     if (ours <= 0 || theirs <= 0 || ours == theirs) return 1.0f;
     return ToFloat(ours) / ToFloat(theirs);
@@ -64,7 +67,7 @@ float FallbackScale(const FontExtras& font, const FontExtras& fallback) noexcept
 // pixels (to the nearest one), less the fallback's.
 std::int64_t BaselineShift(const FontExtras& font, const FontExtras& fallback, float scale) noexcept {
     if (scale == 1.0f) return std::int64_t{BaselineOf(font)} - BaselineOf(fallback);
-    const double theirs = static_cast<double>(BaselineOf(font)) * LineHeightOf(fallback) / LineHeightOf(font);
+    const double theirs = static_cast<double>(BaselineOf(font)) / static_cast<double>(scale);
     return std::llround(theirs) - BaselineOf(fallback);
 }
 

@@ -35,6 +35,9 @@ struct BmFont {
     BmFormat format = BmFormat::Text;
     bool unicode = false;
     std::string charset;  // the text and XML name; the binary form writes its number
+    // The info size: pixels per em (negative when the writer matched the
+    // characters' height to it); 0 when not given.
+    std::int64_t size = 0;
     std::int64_t lineHeight = 0, base = 0, pages = 0;
     std::int64_t scaleW = 0, scaleH = 0;  // the page size the rectangles were made for; 0 unknown
     bool packed = false;

@@ -579,6 +579,11 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
     metrics.lineHeight = static_cast<std::int16_t>(font.lineHeight);
     metrics.baseline = static_cast<std::int16_t>(font.base);
     metrics.codePage = static_cast<std::uint32_t>(codePage);
+    // Fallbacks are scaled by em. A negative size is the em the writer
+    // matched; a positive one is the em or, in some writers, the cell
+    // height: near enough, and alike between fonts of one writer.
+    if (font.size != 0 && font.size >= -32767 && font.size <= 32767)
+        metrics.emSize = static_cast<std::uint32_t>(font.size < 0 ? -font.size : font.size) * 64u;
     if (*field != Field::None) {
         metrics.fieldKind = static_cast<std::uint8_t>(*field == Field::Single ? format::FieldSdf : format::FieldMsdf);
         metrics.fieldRange = static_cast<std::uint16_t>(font.distanceRange);

@@ -79,6 +79,8 @@ MakeStatus ApplyTag(std::string_view tag, const Attributes& attributes, const st
     if (tag == "info") {
         if (const std::string* charset = r.Find("charset")) font->charset = *charset;
         if (!r.Number("unicode", &flag, false, &status)) return status;
+        // Only fallbacks' scale reads the size, so one that is no whole number is passed over, not refused.
+        if (const std::string* size = r.Find("size"); size == nullptr || !ParseWhole(*size, &font->size)) font->size = 0;
         font->unicode = flag != 0;
     } else if (tag == "common") {
         *sawCommon = true;
@@ -317,6 +319,7 @@ MakeStatus ParseBinary(std::span<const std::uint8_t> b, BmFont* font) {
         if (type == 1) {
             if (size < 14) return Fail(MakeError::Malformed, "the info block is too short");
             // Bits are numbered from the top: bit 1, unicode, is 0x40.
+            font->size = s16(p);
             font->unicode = (p[2] & 0x40) != 0;
             font->charset = p[3] == 0 ? "ANSI" : "charset " + std::to_string(p[3]);
         } else if (type == 2) {

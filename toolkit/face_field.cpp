@@ -141,6 +141,7 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
     metrics->codePage = static_cast<std::uint32_t>(codePage);
     metrics->fieldKind = static_cast<std::uint8_t>(options.kind);
     metrics->fieldRange = static_cast<std::uint16_t>(options.range);
+    metrics->emSize = static_cast<std::uint32_t>(pixelSize) * 64u;
     return {};
 }
 

@@ -46,8 +46,10 @@ std::vector<std::uint8_t> PackFont(std::span<const std::uint8_t> png,
     namespace format = sprite_font_format;
     if (chunks.metrics) {
         const format::Metrics& m = *chunks.metrics;
-        const bool field = m.fieldKind != 0 || m.fieldRange != 0;
-        PutChunkHeader(&out, format::kMetricsTag, field ? format::kMetricsFieldSize : format::kMetricsMinSize);
+        // As short as what it holds says, so fonts without the later fields keep their old bytes.
+        const bool em = m.emSize != 0, field = em || m.fieldKind != 0 || m.fieldRange != 0;
+        PutChunkHeader(&out, format::kMetricsTag,
+                       em ? format::kMetricsEmSize : field ? format::kMetricsFieldSize : format::kMetricsMinSize);
         PutLe16(&out, m.lineHeight);
         PutLe16(&out, m.baseline);
         PutLe32(&out, m.codePage);
@@ -56,6 +58,7 @@ std::vector<std::uint8_t> PackFont(std::span<const std::uint8_t> png,
             out.push_back(0);
             PutLe16(&out, static_cast<std::int16_t>(m.fieldRange));
         }
+        if (em) PutLe32(&out, m.emSize);
     }
     if (!chunks.kerning.empty()) {
         PutChunkHeader(&out, format::kKerningTag, 4 + chunks.kerning.size() * format::kKerningPairSize);

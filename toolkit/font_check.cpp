@@ -441,6 +441,20 @@ std::string ChunkList(const FontReport& report) {
     return out;
 }
 
+// 1/64 pixel as a decimal that says it exactly: "24", "10.5", "12.015625".
+static std::string EmPixels(std::uint32_t em64) {
+    std::string out = std::to_string(em64 / 64);
+    if (std::uint32_t rest = em64 % 64; rest != 0) {
+        out += '.';
+        for (int digits = 0; rest != 0 && digits < 6; ++digits) {
+            rest *= 10;
+            out += static_cast<char>('0' + rest / 64);
+            rest %= 64;
+        }
+    }
+    return out;
+}
+
 std::string MetricsLine(const FontReport& report) {
     if (!report.metrics) return "no metrics chunk: line height from the glyph records, code page not stated";
     const sprite_font_format::Metrics& m = *report.metrics;
@@ -454,6 +468,7 @@ std::string MetricsLine(const FontReport& report) {
     if (m.fieldKind <= sprite_font_format::FieldMsdf) line += kFields[m.fieldKind];
     else line += ", distance-field kind " + std::to_string(m.fieldKind);
     if (m.fieldKind != 0 || m.fieldRange != 0) line += ", range " + std::to_string(m.fieldRange);
+    if (m.emSize != 0) line += ", em " + EmPixels(m.emSize) + " px";
     return line;
 }
 
@@ -519,7 +534,8 @@ std::string FontJson(const FontReport& report, std::int32_t codePage) {
         const format::Metrics& m = *report.metrics;
         out += "  \"metrics\": {\"lineHeight\": " + std::to_string(m.lineHeight) + ", \"baseline\": " +
                std::to_string(m.baseline) + ", \"codePage\": " + std::to_string(m.codePage) + ", \"fieldKind\": " +
-               std::to_string(m.fieldKind) + ", \"fieldRange\": " + std::to_string(m.fieldRange) + "},\n";
+               std::to_string(m.fieldKind) + ", \"fieldRange\": " + std::to_string(m.fieldRange) +
+               ", \"emSize\": " + EmPixels(m.emSize) + "},\n";
     } else {
         out += "  \"metrics\": null,\n";
     }

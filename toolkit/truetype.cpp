@@ -264,7 +264,8 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
         // Clamped for the cast only: the packer refuses records whose line height does not fit.
         chunks->metrics = sprite_font_format::Metrics{static_cast<std::int16_t>(std::clamp(lineHeight, -32768, 32767)),
                                                       static_cast<std::int16_t>(std::clamp(ascender, -32768, 32767)),
-                                                      static_cast<std::uint32_t>(codePage), 0, 0};
+                                                      static_cast<std::uint32_t>(codePage), 0, 0,
+                                                      static_cast<std::uint32_t>(style.pixelSize) * 64u};
         if (kerning) {
             std::vector<std::uint8_t> codes;
             for (const GlyphImage& g : *glyphs)

@@ -25,7 +25,8 @@ protected:
 };
 
 TEST_F(Chunks, KerningAndMetricsReachTheFont) {
-    const FontId id = Load(Base().Metrics(50, 38, 1251, 2, 4).Kerning({{'A', 'V', -7}, {'V', 'A', 3}}).Build());
+    const FontId id =
+        Load(Base().Metrics(50, 38, 1251, 2, 4, 24 * 64 + 32).Kerning({{'A', 'V', -7}, {'V', 'A', 3}}).Build());
     EXPECT_EQ(SpriteFontKerning(id, 'A', 'V'), -7);
     EXPECT_EQ(SpriteFontKerning(id, 'V', 'A'), 3);
     EXPECT_EQ(SpriteFontKerning(id, 'A', 'A'), 0);
@@ -33,6 +34,7 @@ TEST_F(Chunks, KerningAndMetricsReachTheFont) {
     EXPECT_TRUE(m.hasMetrics);
     EXPECT_EQ((std::array{m.lineHeight, m.baseline, m.codePage, m.fieldKind, m.fieldRange, m.kerningPairs}),
               (std::array{50, 38, 1251, 2, 4, 2}));
+    EXPECT_EQ(m.emSize, 24.5f);
     EXPECT_EQ(m.color, 0xFFFFFFu);
 }
 
@@ -53,6 +55,7 @@ TEST_F(Chunks, UnknownTagsAreSkippedAndAnEightByteMetricsChunkIsEnough) {
                                .Build());
     const SpriteFontMetrics m = MetricsOf(id);
     EXPECT_EQ((std::array{m.lineHeight, m.baseline, m.codePage, m.fieldKind}), (std::array{40, 30, 1252, 0}));
+    EXPECT_EQ(m.emSize, 0.0f);  // not stated
     EXPECT_EQ(SpriteFontKerning(id, 'A', 'V'), -2);
 }
 

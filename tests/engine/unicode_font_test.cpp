@@ -292,6 +292,44 @@ TEST_F(UnicodeFont, FallbackGlyphsTakeTheFontsSizeAndTint) {
     EXPECT_EQ(platform_.malformedQuads, 0u);
 }
 
+// The scale is the ratio of em sizes when both fonts say theirs (fonts of
+// one pixel size but different line heights, as a Latin and a CJK face, keep
+// their glyphs as they are), else of line heights.
+TEST_F(UnicodeFont, FallbackScaleIsTheEmRatioWhenBothFontsSayTheirEm) {
+    struct Case {
+        const char* name;
+        std::uint32_t fontEm, fallbackEm;  // 1/64 pixel; 0 unsaid
+        std::int32_t width;                // of the fallback's 60-pixel advance
+        std::int32_t zoom;                 // its drawn size, 64ths
+    };
+    const Case cases[] = {
+        {"both ems, the fallback twice as large", 24 * 64, 48 * 64, 30, 32},
+        {"the same em, taller lines", 24 * 64, 24 * 64, 60, 64},
+        {"the fallback says no em: line heights", 24 * 64, 0, 44, 46},
+        {"the font says no em: line heights", 0, 48 * 64, 44, 46},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FontId fallback =
+            Load(PackedFontBuilder().Glyphs({CellGlyphAt(0x4E00, 0, 60, 60)}).Metrics(60, 48, 0, 0, 0, c.fallbackEm));
+        const FontId font = Load(PackedFontBuilder().Glyphs({CellGlyphAt('A')}).Metrics(44, 30, 0, 0, 0, c.fontEm));
+        ASSERT_EQ(SetSpriteFontFallbacks(font, &fallback, 1), 1);
+        SpriteFontMetrics metrics{};
+        ASSERT_TRUE(GetSpriteFontMetrics(fallback, &metrics));
+        EXPECT_EQ(metrics.emSize, static_cast<float>(c.fallbackEm) / 64.0f);
+        EXPECT_EQ(SpriteFontTextWidthUtf8(font, ICHI, 1.0f), c.width);
+        platform_.log.clear();
+        DrawSpriteFontTextUtf8(font, 0, 0, ICHI, -1.0f, 1.0f);
+        const SpriteHandle other = GetSpriteFont(fallback)->sprite3D;
+        std::int32_t zoom = -1;
+        for (const Call& call : platform_.log)
+            if (call.op == Op::Zoom && call.handle == other) zoom = call.i[0];
+        EXPECT_EQ(zoom, c.zoom);
+        UnloadSpriteFont(font);
+        UnloadSpriteFont(fallback);
+    }
+}
+
 // A fallback of another line height stands in at the font's size: its glyph
 // k times as large in every metric lays out, measures and draws where the
 // font's own glyph would, through every layout, plain and kept, while

@@ -17,6 +17,7 @@
 
 #include <spritefont/sprite_font_face.h>
 
+#include "packed_font_builder.h"
 #include "recording_platform.h"
 
 using namespace test_support;
@@ -319,6 +320,31 @@ TEST_F(FaceFont, QuadsNameTheGlyphsRectangleOnItsPage) {
 // A space has no texels: drawn one glyph at a time it takes no room and
 // sends no empty rectangle (which a platform may refuse, and a refusal
 // stops every later face glyph).
+// A 64 px face behind a 24 px baked font stands in at 24 px: its star
+// advances and stands as the face's own 24 px star, inside the line, not
+// over the line above.
+TEST_F(FaceFont, FallbackOfAnotherSizeStandsInAtTheFontsSize) {
+    const FontId big = Load(FaceOptions{.pixelSize = 64.0f});
+    const std::vector<unsigned char> block =
+        PackedFontBuilder().Glyphs({CellGlyphAt('A', 0, 16, 28)}).Metrics(28, 22, 0, 0, 0, 24 * 64).Build();
+    const FontId font = LoadSpriteFont(AutoId, block.data(), block.size());
+    ASSERT_NE(font, 0u);
+    loaded_.push_back(font);
+    ASSERT_EQ(SetSpriteFontFallbacks(font, &big, 1), 1);
+    const Reference small(kSans, 24.0f);
+    const Reference::Bitmap star = small.Of(U'\u2605');
+    ASSERT_GT(star.rows, 0);
+    EXPECT_NEAR(SpriteFontTextWidthUtf8(font, "\u2605", 1.0f), star.advance, 1);  // hinted at each size
+    GlyphQuad quads[2];
+    ASSERT_EQ(SpriteFontTextQuadsUtf8(font, 0, 100, "A\u2605", 1.0f, quads, 2), 2u);
+    const GlyphQuad& q = quads[1];
+    EXPECT_EQ(q.font, big);
+    const float top = std::min({q.y[0], q.y[1], q.y[2], q.y[3]}), bottom = std::max({q.y[0], q.y[1], q.y[2], q.y[3]});
+    EXPECT_GE(top, 100.0f) << "over the line above";
+    EXPECT_LE(bottom, 100.0f + 28.0f);
+    EXPECT_NEAR(bottom - top, static_cast<float>(star.rows), 1.5f);
+}
+
 TEST_F(FaceFont, GlyphsWithoutInkSendNothing) {
     platform_.takesQuads = false;
     const FontId id = Load(FaceOptions{.pixelSize = 20.0f});

@@ -122,7 +122,8 @@ PackedFontBuilder& PackedFontBuilder::Kerning(std::initializer_list<KernPair> pa
 }
 
 PackedFontBuilder& PackedFontBuilder::Metrics(std::int16_t lineHeight, std::int16_t baseline, std::uint32_t codePage,
-                                              std::uint8_t fieldKind, std::uint16_t fieldRange) {
+                                              std::uint8_t fieldKind, std::uint16_t fieldRange,
+                                              std::uint32_t emSize64) {
     std::vector<unsigned char> payload;
     Put(payload, static_cast<std::uint16_t>(lineHeight), 2);
     Put(payload, static_cast<std::uint16_t>(baseline), 2);
@@ -130,6 +131,7 @@ PackedFontBuilder& PackedFontBuilder::Metrics(std::int16_t lineHeight, std::int1
     payload.push_back(fieldKind);
     payload.push_back(0);
     Put(payload, fieldRange, 2);
+    if (emSize64 != 0) Put(payload, emSize64, 4);
     return Chunk("METR", payload);
 }
 

@@ -61,7 +61,8 @@ public:
                                        const std::vector<unsigned char>& payload);
     PackedFontBuilder& Kerning(std::initializer_list<KernPair> pairs);
     PackedFontBuilder& Metrics(std::int16_t lineHeight, std::int16_t baseline, std::uint32_t codePage,
-                               std::uint8_t fieldKind = 0, std::uint16_t fieldRange = 0);
+                               std::uint8_t fieldKind = 0, std::uint16_t fieldRange = 0,
+                               std::uint32_t emSize64 = 0);  // non-zero: a 16-byte chunk with the em size
     // Chunks of fonts of code points: one GLYF chunk per call, a further page,
     // kerning pairs of code points, the missing-character glyph (its code point unused).
     PackedFontBuilder& Glyphs(const std::vector<CodePointRecord>& records);

@@ -437,7 +437,7 @@ TEST(BmFont, CharactersAreKeptByCodePointWithTheirPages) {
 // Pairs between kept glyphs reach the chunk with their amounts; a pair
 // naming a dropped character, an amount of 0 and a pair given twice (the
 // last wins) do not; the metrics chunk has the line height, base and code
-// page; the engine reads both back.
+// page and the info size as the em; the engine reads both back.
 TEST(BmFont, KerningPairsAndMetricsAreKept) {
     Fixture f = Fixture::Standard();
     f.kerning = {{65, 66, -1}, {66, 65, 2}, {65, 0x0100, -3}, {0x20AC, 65, 0}, {65, 0x20AC, 4}, {65, 0x20AC, -5}};
@@ -471,6 +471,7 @@ TEST(BmFont, KerningPairsAndMetricsAreKept) {
         ASSERT_TRUE(GetSpriteFontMetrics(id, &metrics));
         EXPECT_EQ(metrics.codePage, CodePageLatin9);
         EXPECT_EQ(metrics.baseline, 10);
+        EXPECT_EQ(metrics.emSize, 16.0f) << "the info size";
     }
     font_maker::BmOptions none = InCodePage(CodePageWindows1252);
     none.kerning = false;

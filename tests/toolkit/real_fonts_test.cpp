@@ -104,7 +104,7 @@ TEST(RealFonts, CyrillicAndGreekFromDejaVuSans) {
         std::vector<std::string> notes;
         ASSERT_TRUE(font_maker::RenderFace(face, style, alphabet.codePage, &glyphs, &notes).ok());
         sftools::FontChunks chunks;
-        chunks.metrics = sprite_font_format::Metrics{24, 19, static_cast<std::uint32_t>(alphabet.codePage), 0, 0};
+        chunks.metrics = sprite_font_format::Metrics{24, 19, static_cast<std::uint32_t>(alphabet.codePage), 0, 0, 0};
         std::vector<std::uint8_t> block;
         ASSERT_TRUE(font_maker::BuildPackedFont(std::move(glyphs), font_maker::Packing::Tight, &block, sftools::Compression::Quick(), chunks).ok());
         ExpectAlphabet(block, alphabet, "DejaVuSans.ttf");
@@ -446,7 +446,7 @@ TEST(RealFonts, MadeFontsPassTheCheckedLoad) {
 
 // Mixed scripts through one call: a Latin font with a CJK font as its
 // fallback draws, pixel for pixel, what the two fonts draw apart, the CJK
-// glyphs at the Latin font's line height, on its baseline, in its tint.
+// glyphs at the Latin font's size, on its baseline, in its tint.
 TEST(RealFonts, MixedScriptsWithAFallbackDrawAsTheFontsApart) {
     const fs::path latinPath = kReal / "bmfont/raylib/dejavu.fnt";
     const fs::path cjkPath = kReal / "bmfont/raylib/noto_cjk.fnt";
@@ -486,14 +486,13 @@ TEST(RealFonts, MixedScriptsWithAFallbackDrawAsTheFontsApart) {
     SetSpriteFontKerning(latin, false);  // no pair spans the two fonts; keep the Latin part's own pen
     const auto together = frame([&] { DrawSpriteFontTextUtf8(latin, 20, 40, mixed.c_str(), 255.0f, 1.0f); });
     const std::int32_t width = SpriteFontTextWidthUtf8(latin, latinPart, 1.0f);
-    // The CJK font's line is taller: it stands in at the Latin font's line
-    // height, its baseline moved by whole pixels of its own onto the Latin one.
-    const float scale = static_cast<float>(a.lineHeight) / static_cast<float>(b.lineHeight);
-    const long shift = std::lround(static_cast<double>(a.baseline) * b.lineHeight / a.lineHeight) - b.baseline;
-    ASSERT_EQ(shift, 0) << "the baselines meet at a whole pixel of the CJK font only then";
+    // Both files say size -16: one em, so the CJK glyphs keep their own
+    // pixels (though its line is taller), their baseline on the Latin one.
+    EXPECT_EQ(a.emSize, 16.0f);
+    EXPECT_EQ(b.emSize, 16.0f);
     const auto apart = frame([&] {
         DrawSpriteFontTextUtf8(latin, 20, 40, latinPart, 255.0f, 1.0f);
-        DrawSpriteFontTextUtf8(cjk, 20 + width, 40, cjkPart, 255.0f, scale);
+        DrawSpriteFontTextUtf8(cjk, 20 + width, 40 + a.baseline - b.baseline, cjkPart, 255.0f, 1.0f);
     });
     int ink = 0;
     for (std::uint32_t p : together) ink += (p & 0xFFFFFF) != 0x202020;

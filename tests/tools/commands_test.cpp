@@ -321,6 +321,7 @@ TEST_F(Commands, KerningIsMadeListedAndLeftOutOnRequest) {
     EXPECT_EQ(kerned.status, 0) << kerned.err;
     EXPECT_NE(kerned.out.find(" kerning pairs, no problems\n"), std::string::npos) << kerned.out;
     EXPECT_NE(kerned.out.find("metrics: line height "), std::string::npos) << kerned.out;
+    EXPECT_NE(kerned.out.find(", em 20 px"), std::string::npos) << "the face's pixel size, for fallbacks' scale";
     // DejaVu kerns A before V closer; the row gives the codes, the characters and the amount.
     const std::size_t row = kerned.out.find("\n   65     86  AV ");
     ASSERT_NE(row, std::string::npos) << kerned.out;

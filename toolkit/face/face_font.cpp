@@ -267,7 +267,8 @@ bool FaceSource::MakeFont(FontRecord& record) {
     extras.metrics = sprite_font_format::Metrics{static_cast<std::int16_t>(lineHeight_),
                                                  static_cast<std::int16_t>(ascender_), CodePageWindows1252,
                                                  static_cast<std::uint8_t>(field ? static_cast<int>(kind_) : 0),
-                                                 static_cast<std::uint16_t>(field ? kFieldRange : 0)};
+                                                 static_cast<std::uint16_t>(field ? kFieldRange : 0),
+                                                 static_cast<std::uint32_t>(std::lround(pixelSize_ * 64.0f))};
     extras.largestLineHeight = lineHeight_;
     // Turned text sits glyphs in the box of the face's em.
     extras.referenceWidth = static_cast<std::int32_t>(std::ceil(pixelSize_));

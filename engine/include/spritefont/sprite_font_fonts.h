@@ -207,6 +207,7 @@ struct SpriteFontMetrics {
     std::int32_t kerningPairs;  // pairs with a non-zero amount
     std::uint32_t color;        // the tint, 0xFFFFFF unless SetSpriteFontColor changed it
     bool hasMetrics;            // the font had a metrics chunk
+    float emSize;               // pixels per em at size 1.0 (the face's pixel size); 0 when the font does not say
 };
 
 // Fills *out and returns true; false (out untouched) for an unknown id or a null out.
@@ -237,18 +238,20 @@ std::int32_t SpriteFontKerningUtf32(FontId id, char32_t first, char32_t second) 
 
 // The fonts a character the font lacks is taken from, in order: the first
 // that has it draws it, in the font's tint, at the font's size. A fallback
-// whose line height differs from the font's has its glyphs drawn, measured
-// and laid out scaled by the font's line height over its own (advance,
-// offsets, kerning, the drawn box; the texture rectangle stays the glyph's
-// own): behind a font of line height 24, one of line height 64 draws its
-// glyphs at 24/64 of their pixels. One of the same line height draws them
-// exactly as they are. Their baseline sits on the font's baseline (the
-// metrics chunk's; without one, the bottom of the line height), to the
-// nearest pixel of the fallback. Fallbacks' own fallbacks are searched
-// after them; a chain that leads back to a font it passed ends there. Ids
-// naming no font, the font itself and repeats are left out; at most 16 are
-// kept. A null list or count 0 clears the chain. Returns how many were kept
-// (0 for an unknown id).
+// of another size has its glyphs drawn, measured and laid out scaled by the
+// ratio of the two fonts' em sizes (SpriteFontMetrics::emSize: the maker
+// and the face library record the face's pixel size, BMFont its info size)
+// or, when either font does not say its em, of their line heights: the
+// advance, offsets, kerning and drawn box scale; the texture rectangle stays
+// the glyph's own. Behind a 24 px font, a 64 px one draws its glyphs at
+// 24/64 of their pixels; fonts of the same em (or, without em, of the same
+// line height) draw them exactly as they are. Their baseline sits on the
+// font's baseline (the metrics chunk's; without one, the bottom of the line
+// height), to the nearest pixel of the fallback. Fallbacks' own fallbacks
+// are searched after them; a chain that leads back to a font it passed ends
+// there. Ids naming no font, the font itself and repeats are left out; at
+// most 16 are kept. A null list or count 0 clears the chain. Returns how
+// many were kept (0 for an unknown id).
 std::int32_t SetSpriteFontFallbacks(FontId id, const FontId* fallbacks, std::size_t count) noexcept;
 
 // What a character that neither the font nor its fallbacks have becomes in
