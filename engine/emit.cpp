@@ -64,8 +64,11 @@ bool QuadWriter::Resolve(const PlacedGlyph& g, GlyphUv* uv, const PageRef** page
         }
     }
     // A cut glyph shows part of its rectangle.
-    if (g.cut) *uv = UvOf(uv->srcX, uv->srcY, g.srcWidth, ref.slot->srcHeight, (*page)->textureWidth,
-                          (*page)->textureHeight);
+    if (g.cut) {
+        const bool colour = uv->colour;
+        *uv = UvOf(uv->srcX, uv->srcY, g.srcWidth, ref.slot->srcHeight, (*page)->textureWidth, (*page)->textureHeight);
+        uv->colour = colour;
+    }
     if (room_.vertices == nullptr) {
         sprite_ = (*page)->sprite3D;
         if (!Reopen()) return false;

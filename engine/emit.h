@@ -78,6 +78,7 @@ public:
         if (g.cut || std::memcmp(&uv->srcX, &slot.srcX, 16) != 0) {
             own = UvOf(slot.srcX, slot.srcY, g.srcWidth, slot.srcHeight, ref.page->textureWidth,
                        ref.page->textureHeight);
+            own.colour = uv->colour;
             uv = &own;
         }
         const PageRef* page = ref.page;
@@ -100,11 +101,17 @@ private:
         float x[4];
         float y[4];
         sprite3d_geometry::Corners(g.x, g.y, g.width, g.height, *turn_, x, y);
+        // A colour glyph keeps the alpha byte only: its red, green and blue are white.
+        std::uint32_t colour = colour_;
+        if (uv.colour) {
+            const std::uint8_t white[3] = {255, 255, 255};
+            std::memcpy(&colour, white, sizeof white);
+        }
         // Two triangles: top-left, top-right, bottom-left; top-right, bottom-right, bottom-left.
         const auto put = [&](Sprite3DVertex& vertex, int corner, float u, float t) {
             vertex.x = x[corner];
             vertex.y = y[corner];
-            std::memcpy(&vertex.r, &colour_, sizeof colour_);
+            std::memcpy(&vertex.r, &colour, sizeof colour);
             vertex.u = u;
             vertex.v = t;
         };
@@ -170,6 +177,7 @@ public:
         const GlyphSlot& slot = *ref.slot;
         SpriteHandle sprite = ref.page->sprite3D;
         std::int32_t srcX = slot.srcX, srcY = slot.srcY;
+        bool colour = ref.uv->colour;
         if (GlyphSource* source = ExtrasOf(*ref.font).source) {
             // A run-time glyph: its place on a page is asked for now.
             GlyphUv uv;
@@ -177,17 +185,19 @@ public:
             if (source->Place(ref.uv, true, &uv, &page) != GlyphSource::Placement::Shown) return;
             sprite = page->sprite3D;
             srcX = uv.srcX, srcY = uv.srcY;
+            colour = uv.colour;
         }
         SetSprite3DSourceRect(sprite, srcX, srcY, g.srcWidth, slot.srcHeight);
         platform_.ZoomSprite3D(sprite, g.width, g.height);
         if (g.turned) platform_.RotateSprite3D(sprite, g.degrees, 0);
-        if (sprite == sprite_ && !coloured_) {
+        if (sprite == sprite_ && !coloured_ && !colour) {
             platform_.DisplaySprite3D(sprite, g.x, g.y, alpha_);
             return;
         }
         if (sprite != sprite_ && !g.turned) platform_.RotateSprite3D(sprite, base_, 0);
         const std::uint32_t own = ExtrasOf(*ref.font).color;
-        const std::uint32_t wanted = coloured_ ? colour_ : ExtrasOf(font_).color;
+        // A colour glyph (an emoji) is shown in its own colours, never tinted.
+        const std::uint32_t wanted = colour ? 0xFFFFFFu : coloured_ ? colour_ : ExtrasOf(font_).color;
         if (own != wanted) platform_.ColorSprite3D(sprite, wanted);
         platform_.DisplaySprite3D(sprite, g.x, g.y, alpha_);
         if (own != wanted) platform_.ColorSprite3D(sprite, own);

@@ -19,8 +19,13 @@ namespace sprite_font_detail {
 struct GlyphUv {
     float left, top, right, bottom;
     bool inside;  // all four within 0..1: a rectangle reaching outside the texture shows nothing
+    // Its texels are the glyph's own colours (an emoji): drawn white, so the
+    // tint cannot dye it; the transparency still applies.
+    bool colour;
     std::int32_t srcX, srcY, srcWidth, srcHeight;
 };
+// The coordinates of a glyph that shows nothing (a tab).
+inline constexpr GlyphUv kNoUv{0.0f, 0.0f, 0.0f, 0.0f, false, false, 0, 0, 0, 0};
 
 // One atlas page of a font: its 3D sprite and texture size (0 when the
 // platform could not tell it).
@@ -95,6 +100,10 @@ public:
     // inside) until Resolve places it. The record stays where it is until
     // the font is unloaded.
     virtual const UnicodeGlyph* Find(char32_t c) noexcept = 0;
+    // The glyph of a glyph index (a shaper's), as Find; null when none.
+    virtual const UnicodeGlyph* FindIndex(std::uint32_t) noexcept { return nullptr; }
+    // The face's glyph index of a record Find or FindIndex gave (by its uv).
+    virtual std::uint32_t GlyphIndexOf(const GlyphUv*) noexcept { return 0; }
     // Drawing is about to show the glyph whose uv is at key (a record Find
     // gave): where its texels are, in uv and page. Shown: they are on a
     // page. Needed: they are not, and mayChange was false; the caller closes
@@ -170,6 +179,13 @@ inline FontExtras& ExtrasOf(SpriteFont& font) noexcept { return reinterpret_cast
 inline std::uint32_t GlyphIndexOfUv(const SpriteFont& font, const GlyphUv* uv) noexcept {
     const FontExtras& extras = ExtrasOf(font);
     if (uv == &extras.missingGlyph.uv) return extras.missingGlyph.glyphIndex;
+    if (extras.source != nullptr) {
+        // Byte slots and tabs are no records of the source.
+        const auto at = reinterpret_cast<std::uintptr_t>(uv);
+        const auto slots = reinterpret_cast<std::uintptr_t>(extras.uv);
+        if ((at >= slots && at < slots + sizeof extras.uv) || uv == &kNoUv) return 0;
+        return extras.source->GlyphIndexOf(uv);
+    }
     if (extras.unicode == nullptr || extras.unicode->glyphs == nullptr) return 0;
     // Addresses compared as numbers: the glyph records are one array.
     const auto at = reinterpret_cast<std::uintptr_t>(uv);

@@ -153,7 +153,9 @@ Fault CheckKerning(const Chunk& chunk, std::uint32_t* count) noexcept;
 KerningPair ReadKerningPair(const Chunk& chunk, std::uint32_t index) noexcept;
 
 // Distance-field kinds of a font's atlas.
-enum FieldKind : std::int32_t { FieldNone = 0, FieldSdf = 1, FieldMsdf = 2 };
+enum FieldKind : std::int32_t { FieldNone = 0, FieldSdf = 1, FieldMsdf = 2, FieldColour = 3 };
+// FieldColour is no field: the glyphs are RGBA in their own colours (emoji),
+// drawn untinted. Readers that predate it draw them as plain coverage.
 
 struct Metrics {
     std::int16_t lineHeight;  // baseline to baseline, atlas pixels at size 1.0

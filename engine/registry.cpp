@@ -15,6 +15,7 @@
 
 namespace {
 
+using sprite_font_detail::GlyphUv;
 using sprite_font_detail::FontExtras;
 using sprite_font_detail::FontRecord;
 using sprite_font_detail::RoundToInt32;
@@ -110,6 +111,14 @@ void NoteTextureCoordinates(FontRecord& record) noexcept {
         const GlyphSlot& slot = record.font.glyphs[code];
         extras.uv[code] = sprite_font_detail::UvOf(slot.srcX, slot.srcY, slot.srcWidth, slot.srcHeight, width, height);
     }
+}
+
+// A font of colour glyphs: every glyph is drawn in its own colours.
+void MarkColour(FontExtras& extras) noexcept {
+    for (GlyphUv& uv : extras.uv) uv.colour = true;
+    extras.missingGlyph.uv.colour = true;
+    if (extras.unicode == nullptr || extras.unicode->glyphs == nullptr) return;
+    for (std::uint32_t i = 1; i < extras.unicode->glyphCount; ++i) extras.unicode->glyphs[i].uv.colour = true;
 }
 
 // The chunks after the terminator; the first damage ends the list and keeps
@@ -282,6 +291,7 @@ FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept
         check->atlasWidth = record->extras.textureWidth;
         check->atlasHeight = record->extras.textureHeight;
     }
+    if (record->extras.hasMetrics && record->extras.metrics.fieldKind == format::FieldColour) MarkColour(record->extras);
     // A field atlas is drawn differently; the platform learns it once, here.
     const std::int32_t fieldKind = sprite_font_detail::FieldKindOf(record->extras);
     const auto range = static_cast<float>(record->extras.metrics.fieldRange);
@@ -437,6 +447,7 @@ bool GetSpriteFontMetrics(FontId id, SpriteFontMetrics* out) noexcept {
     out->color = extras.color;
     out->hasMetrics = extras.hasMetrics;
     out->emSize = static_cast<float>(EmSizeOf(extras)) / 64.0f;
+    out->colour = extras.hasMetrics && extras.metrics.fieldKind == format::FieldColour;
     return true;
 }
 

@@ -48,7 +48,7 @@ inline GlyphUv UvOf(std::int32_t x, std::int32_t y, std::int32_t width, std::int
     SourceRectUv(x, y, width, height, textureWidth, textureHeight, uv);
     bool inside = true;
     for (float c : uv) inside &= (c >= 0.0f) & (c <= 1.0f);  // NaN fails
-    return GlyphUv{uv[0], uv[1], uv[2], uv[5], inside, x, y, width, height};
+    return GlyphUv{uv[0], uv[1], uv[2], uv[5], inside, false, x, y, width, height};
 }
 
 inline std::int32_t Span(std::int32_t from, std::int32_t to) noexcept {

@@ -55,7 +55,14 @@ std::uint32_t Read16(const std::uint8_t* p) noexcept { return std::uint32_t{p[0]
 // Pixels per face unit of a font baked for shaping: its baked advances
 // against the face's (hmtx), over every glyph it has by index.
 double PixelsPerUnit(const SpriteFont& font) noexcept {
-    const UnicodeData* u = ExtrasOf(font).unicode;
+    const FontExtras& extras = ExtrasOf(font);
+    const UnicodeData* u = extras.unicode;
+    if (u != nullptr && u->indexCount == 0 && extras.source != nullptr) {
+        // A face made at run time: its em in pixels over the face's units per em.
+        const auto* head = u->FindLayoutTable(Tag('h', 'e', 'a', 'd'));
+        const std::uint32_t upem = head != nullptr && head->length >= 20 ? Read16(head->data + 18) : 0;
+        return upem != 0 ? static_cast<double>(EmSizeOf(extras)) / 64.0 / upem : 0.0;
+    }
     if (u == nullptr || u->indexCount == 0) return 0.0;
     const auto* hhea = u->FindLayoutTable(Tag('h', 'h', 'e', 'a'));
     const auto* hmtx = u->FindLayoutTable(Tag('h', 'm', 't', 'x'));
@@ -91,10 +98,13 @@ bool Invisible(char32_t c) noexcept {
 }
 
 bool HasAll(const SpriteFont& font, const char32_t* chars, std::size_t count) noexcept {
-    const UnicodeData* u = ExtrasOf(font).unicode;
+    const FontExtras& extras = ExtrasOf(font);
+    const UnicodeData* u = extras.unicode;
     if (u == nullptr || u->glyphCount == 0) return false;
     for (std::size_t i = 0; i < count; ++i)
-        if (!Invisible(chars[i]) && u->Find(chars[i]) == nullptr) return false;
+        if (!Invisible(chars[i]) && u->Find(chars[i]) == nullptr &&
+            (extras.source == nullptr || extras.source->Find(chars[i]) == nullptr))
+            return false;
     return true;
 }
 

@@ -127,6 +127,7 @@ bool FromFallbacks(const SpriteFont& font, char32_t c, GlyphRef* ref, GlyphSlot*
 bool ShapedGlyphRef(const TextWalk& walk, const ShapedEntry& entry, GlyphRef* ref, GlyphSlot* scratch) noexcept {
     const FontExtras& own = ExtrasOf(*entry.font);
     const UnicodeGlyph* glyph = own.unicode != nullptr ? own.unicode->FindIndex(entry.glyph) : nullptr;
+    if (glyph == nullptr && own.source != nullptr) glyph = own.source->FindIndex(entry.glyph);
     if (glyph == nullptr) {
         if (!own.hasMissingGlyph) return false;
         glyph = &own.missingGlyph;

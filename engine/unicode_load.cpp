@@ -55,7 +55,7 @@ UnicodeGlyph MakeGlyph(const format::UnicodeRecord& r, const UnicodeData& data, 
     const std::int32_t w = g.page != nullptr ? g.page->textureWidth : 0;
     const std::int32_t h = g.page != nullptr ? g.page->textureHeight : 0;
     g.uv = w > 0 && h > 0 ? UvOf(r.srcX, r.srcY, r.srcWidth, r.srcHeight, w, h)
-                          : GlyphUv{0, 0, 0, 0, false, r.srcX, r.srcY, r.srcWidth, r.srcHeight};
+                          : GlyphUv{0, 0, 0, 0, false, false, r.srcX, r.srcY, r.srcWidth, r.srcHeight};
     return g;
 }
 

@@ -52,7 +52,6 @@ inline bool Rescaled(const GlyphRef& ref) noexcept { return ref.moved != 0 && re
 // A tab in UTF-8 text where the font has no glyph for it: a glyph that shows
 // nothing and moves the pen to the next tab stop (Spacing::tabStop).
 inline constexpr GlyphSlot kTabSlot{1, 0, 0, 0, 0, 0, 0, 0, 0};
-inline constexpr GlyphUv kNoUv{0.0f, 0.0f, 0.0f, 0.0f, false, 0, 0, 0, 0};
 inline bool IsTab(const GlyphRef& ref) noexcept { return ref.slot == &kTabSlot; }
 
 // How a call walks its text.

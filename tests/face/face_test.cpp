@@ -345,6 +345,81 @@ TEST_F(FaceFont, FallbackOfAnotherSizeStandsInAtTheFontsSize) {
     EXPECT_NEAR(bottom - top, static_cast<float>(star.rows), 1.5f);
 }
 
+// Colour faces: a 109 px emoji strike stands at the text's size in its own
+// colours, untinted beside tinted text in the same run of quads; COLR
+// layers come out in colour too; a monochrome strike is coverage.
+TEST_F(FaceFont, ColourGlyphsKeepTheirColoursAtTheTextsSize) {
+    const fs::path emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    if (!fs::exists(emoji)) GTEST_SKIP() << emoji << " is absent (Debian: fonts-noto-color-emoji)";
+    // DejaVu Sans has emoticons of its own: the text font is a baked one of 'A' alone.
+    const std::vector<unsigned char> block =
+        PackedFontBuilder().Glyphs({CellGlyphAt('A', 0, 16, 28)}).Metrics(28, 22, 0, 0, 0, 24 * 64).Build();
+    const FontId sans = LoadSpriteFont(AutoId, block.data(), block.size());
+    ASSERT_NE(sans, 0u);
+    loaded_.push_back(sans);
+    const FontId colour = LoadSpriteFontFace(AutoId, emoji.c_str(), FaceOptions{.pixelSize = 24.0f});
+    ASSERT_NE(colour, 0u) << GetSpriteFontFaceError();
+    loaded_.push_back(colour);
+    ASSERT_EQ(SetSpriteFontFallbacks(sans, &colour, 1), 1);
+    SetSpriteFontColor(sans, 0x0000FF);
+    platform_.log.clear();
+    DrawSpriteFontTextUtf8(sans, 0, 0, "A\U0001F600A", 128.0f, 1.0f);
+    std::vector<Call> quads;
+    for (const Call& c : platform_.log)
+        if (c.op == Op::Quad) quads.push_back(c);
+    ASSERT_EQ(quads.size(), 3u);
+    EXPECT_EQ(quads[0].i, (std::array<std::int32_t, 3>{0x0000FF, 128, 0}));
+    EXPECT_EQ(quads[1].i, (std::array<std::int32_t, 3>{0xFFFFFF, 128, 0})) << "the emoji is not tinted";
+    EXPECT_EQ(quads[2].i, quads[0].i);
+    // At the text's size: about an em wide and tall, not the strike's 136 x 128.
+    const float width = quads[1].f[1] - quads[1].f[0], height = quads[1].f[6] - quads[1].f[4];
+    EXPECT_NEAR(width, 24.0f, 6.0f);
+    EXPECT_NEAR(height, 24.0f, 6.0f);
+    // Its texels hold colour: a yellow face (red and green high, blue low).
+    const auto& page = platform_.texels[quads[1].handle];
+    ASSERT_FALSE(page.empty());
+    const int cx = static_cast<int>((quads[1].uv[0] + quads[1].uv[2]) / 2 * static_cast<float>(platform_.textureWidth));
+    const int cy = static_cast<int>((quads[1].uv[1] + quads[1].uv[3]) / 2 * static_cast<float>(platform_.textureHeight));
+    const std::uint8_t* t = &page[(static_cast<std::size_t>(cy - 6) * platform_.textureWidth + cx) * 4];
+    EXPECT_EQ(t[3], 255);
+    EXPECT_GT(t[0], 200);
+    EXPECT_GT(t[1], 120);
+    EXPECT_LT(t[2], 100);
+    SpriteFontMetrics metrics{};
+    ASSERT_TRUE(GetSpriteFontMetrics(colour, &metrics));
+    EXPECT_EQ(metrics.emSize, 24.0f);
+    EXPECT_NEAR(SpriteFontTextWidthUtf8(colour, "\U0001F600", 1.0f), 30, 2) << "the strike's advance, scaled";
+
+    // COLR layers, and a monochrome strike.
+    const struct {
+        const char* file;
+        const char* text;
+        bool colour;
+    } faces[] = {{"BungeeColor-Regular_colr_Windows.ttf", "A", true}, {"EBDTTestFont.ttf", nullptr, false}};
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.file);
+        const fs::path path = kReal / "truetype" / f.file;
+        if (!fs::exists(path)) continue;
+        const FontId id = LoadSpriteFontFace(AutoId, path.c_str(), FaceOptions{.pixelSize = 32.0f});
+        ASSERT_NE(id, 0u) << GetSpriteFontFaceError();
+        loaded_.push_back(id);
+        SetSpriteFontColor(id, 0x00FF00);
+        std::string text = f.text != nullptr ? f.text : "";
+        if (text.empty())  // the strike's first character, whatever it is
+            for (char32_t c = 0x21; c < 0x7F && text.empty(); ++c)
+                if (SpriteFontHasGlyph(id, c)) text = std::string(1, static_cast<char>(c));
+        ASSERT_FALSE(text.empty());
+        platform_.log.clear();
+        DrawSpriteFontTextUtf8(id, 0, 0, text.c_str(), -1.0f, 1.0f);
+        std::vector<Call> drawn;
+        for (const Call& c : platform_.log)
+            if (c.op == Op::Quad) drawn.push_back(c);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].i[0], f.colour ? 0xFFFFFF : 0x00FF00);
+        EXPECT_GT(GetSpriteFontFaceStats(id).bytesUploaded, 0u);
+    }
+}
+
 TEST_F(FaceFont, GlyphsWithoutInkSendNothing) {
     platform_.takesQuads = false;
     const FontId id = Load(FaceOptions{.pixelSize = 20.0f});

@@ -21,6 +21,7 @@
 #include "recording_platform.h"
 #include "truetype.h"
 #include <spritefont/sprite_font.h>
+#include <spritefont/sprite_font_face.h>
 #include <spritefont/sprite_font_shaping.h>
 
 namespace {
@@ -147,8 +148,9 @@ protected:
     ScopedPlatform scope_{&platform_};
 };
 
-// Every golden line: the font baked from the face with the texts' characters
-// shapes each run to hb-shape's glyphs, clusters, advances and offsets.
+// Every golden line: the font baked from the face with the texts' characters,
+// and the face loaded at run time, shape each run to hb-shape's glyphs,
+// clusters, advances and offsets.
 TEST_F(Shaping, BakedFontsShapeAsHbShapeDoesFromTheFace) {
     const std::vector<Golden> goldens = ReadGoldens();
     ASSERT_GE(goldens.size(), 10u) << "cannot read " << GOLDENS_FILE;
@@ -164,6 +166,10 @@ TEST_F(Shaping, BakedFontsShapeAsHbShapeDoesFromTheFace) {
         const auto baked = Bake(FacePath(face), texts, 16);
         ASSERT_TRUE(baked);
         EXPECT_TRUE(HarfBuzzSpriteFontShaper().Shapes(baked->id));
+        const FontId runTime = LoadSpriteFontFace(AutoId, FacePath(face).c_str(), FaceOptions{.pixelSize = 16.0f});
+        ASSERT_NE(runTime, 0u) << GetSpriteFontFaceError();
+        EXPECT_TRUE(HarfBuzzSpriteFontShaper().Shapes(runTime));
+        for (const FontId font : {baked->id, runTime})
         for (const Golden& g : goldens) {
             if (g.face != face) continue;
             SCOPED_TRACE(g.before + "[" + g.text + "]" + g.after);
@@ -173,13 +179,69 @@ TEST_F(Shaping, BakedFontsShapeAsHbShapeDoesFromTheFace) {
             std::vector<Glyph> expected = g.glyphs;
             if (rtl) std::reverse(expected.begin(), expected.end());  // text order
             for (Glyph& e : expected) e.cluster += static_cast<std::uint32_t>(g.before.size());
-            const auto got = ShapeRun(baked->id, whole, g.before.size(), g.before.size() + g.text.size(), g.script, rtl);
-            EXPECT_EQ(got, expected) << "got      " << Show(got) << "\nexpected " << Show(expected);
+            const auto got = ShapeRun(font, whole, g.before.size(), g.before.size() + g.text.size(), g.script, rtl);
+            EXPECT_EQ(got, expected) << (font == runTime ? "run-time face\n" : "baked\n")
+                                     << "got      " << Show(got) << "\nexpected " << Show(expected);
             ++checked;
         }
         UnloadSpriteFont(baked->id);
+        UnloadSpriteFont(runTime);
     }
     if (checked == 0) GTEST_SKIP() << "none of the faces is installed";
+}
+
+// Every fully-qualified sequence of Unicode's emoji test file (families,
+// skin tones, flags, keycaps, tags) is one glyph of Noto Color Emoji loaded
+// at run time, never its parts.
+TEST_F(Shaping, EmojiSequencesAreOneGlyphOfTheColourFace) {
+    const std::string face = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    const std::string tests = "/usr/share/unicode/emoji/emoji-test.txt";
+    if (!std::filesystem::exists(face) || !std::filesystem::exists(tests))
+        GTEST_SKIP() << face << " or " << tests << " is absent (fonts-noto-color-emoji, unicode-data)";
+    EnableSpriteFontShaping();
+    const FontId font = LoadSpriteFontFace(AutoId, face.c_str(), FaceOptions{.pixelSize = 24.0f});
+    ASSERT_NE(font, 0u) << GetSpriteFontFaceError();
+    std::ifstream in(tests);
+    std::string line;
+    std::size_t sequences = 0, joined = 0;
+    std::vector<std::string> wrong;
+    while (std::getline(in, line)) {
+        const std::size_t semicolon = line.find(';');
+        if (line.empty() || line[0] == '#' || semicolon == std::string::npos ||
+            line.find("fully-qualified", semicolon) == std::string::npos)
+            continue;
+        std::istringstream points(line.substr(0, semicolon));
+        std::string utf8, hex;
+        std::size_t count = 0;
+        while (points >> hex) {
+            const auto c = static_cast<char32_t>(std::stoul(hex, nullptr, 16));
+            if (c < 0x80) utf8 += static_cast<char>(c);
+            else if (c < 0x800) utf8 += {static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+            else if (c < 0x10000)
+                utf8 += {static_cast<char>(0xE0 | c >> 12), static_cast<char>(0x80 | (c >> 6 & 0x3F)),
+                         static_cast<char>(0x80 | (c & 0x3F))};
+            else
+                utf8 += {static_cast<char>(0xF0 | c >> 18), static_cast<char>(0x80 | (c >> 12 & 0x3F)),
+                         static_cast<char>(0x80 | (c >> 6 & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
+            ++count;
+        }
+        ++sequences;
+        GlyphQuad quads[8];
+        const std::size_t drawn = SpriteFontTextQuadsUtf8(font, 0, 0, utf8.c_str(), 1.0f, quads, 8);
+        if (drawn == 1 && quads[0].glyph != 0) ++joined;
+        else if (wrong.size() < 10) wrong.push_back(line.substr(0, semicolon) + "-> " + std::to_string(drawn) + " quads");
+        (void)count;
+    }
+    EXPECT_GT(sequences, 3600u);
+    EXPECT_EQ(joined, sequences) << [&] {
+        std::string s;
+        for (const std::string& w : wrong) s += w + "\n";
+        return s;
+    }();
+    const FaceStats stats = GetSpriteFontFaceStats(font);
+    std::printf("%zu sequences, %llu glyphs rasterised, %llu evicted\n", sequences,
+                static_cast<unsigned long long>(stats.rasterised), static_cast<unsigned long long>(stats.evicted));
+    UnloadSpriteFont(font);
 }
 
 // What the shaper cannot shape gives 0 glyphs, never a crash or a read past

@@ -16,6 +16,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
+#include FT_COLOR_H
+#include FT_TRUETYPE_TABLES_H
 
 #include "distance_field.h"
 #include "face_png.h"
@@ -117,6 +119,7 @@ struct Glyph {
     Glyph* newer = nullptr;  // recency list of resident glyphs
     Glyph* older = nullptr;
     bool never = false;      // larger than a page, or would not render
+    bool colour = false;     // its texels are its own colours (a colour strike or colour layers)
 };
 
 struct CellSlot {
@@ -151,6 +154,11 @@ public:
     bool MakeFont(FontRecord& record);
 
     const UnicodeGlyph* Find(char32_t c) noexcept override;
+    const UnicodeGlyph* FindIndex(std::uint32_t index) noexcept override;
+    std::uint32_t GlyphIndexOf(const GlyphUv* key) noexcept override {
+        const auto* glyph = reinterpret_cast<const Glyph*>(reinterpret_cast<const char*>(key) - offsetof(UnicodeGlyph, uv));
+        return glyph->tag == kGlyphTag ? glyph->index : 0;
+    }
     Placement Place(const GlyphUv* key, bool mayChange, GlyphUv* uv, const PageRef** page) noexcept override;
     std::int32_t Kerning(char32_t first, char32_t second) noexcept override;
     void Frame() noexcept override { ++frame_; }
@@ -167,6 +175,14 @@ private:
     Glyph* Load(char32_t c) noexcept;
     bool Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth, std::int32_t cellHeight) noexcept;
     bool Field(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept;
+    Glyph* LoadFromStrike(FT_UInt index) noexcept;
+    Glyph* LoadFromOutline(FT_UInt index) noexcept;
+    void Finish(Glyph& glyph, FT_Pos advance) noexcept;
+    bool ColourLayersBox(Glyph& glyph) noexcept;
+    bool CopyLayoutTables(UnicodeData& data);
+    bool CopyColour(const Glyph& glyph, const FT_Bitmap& bitmap, std::vector<std::uint8_t>& rgba,
+                    std::int32_t cellWidth) noexcept;
+    bool Resample(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept;
     bool PlaceNow(Glyph& glyph) noexcept;
     std::int32_t FreshCell(std::int32_t width, std::int32_t height, bool anyShelf = false) noexcept;
     std::int32_t EvictFor(std::int32_t width, std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
@@ -186,8 +202,14 @@ private:
     bool kerning_ = false;
     float pixelSize_ = 0.0f;
     FaceKind kind_ = FaceCoverage;
+    // A face of bitmap strikes only (colour emoji, EBDT): glyphs are the
+    // chosen strike's bitmaps scaled by strikeScale_ to the pixel size.
+    bool strikes_ = false;
+    double strikeScale_ = 1.0;
+    bool layers_ = false;  // colour layers over outlines (COLR): drawn in colour where a glyph has them
     std::uint32_t clear_ = 0x00FFFFFFu;  // a clear texel, 0xAABBGGRR
     std::unordered_map<char32_t, std::unique_ptr<Glyph>> glyphs_;  // owns them; null: the face has none
+    std::unordered_map<std::uint32_t, std::unique_ptr<Glyph>> indexed_;  // a shaper's, by glyph index
     // The basic plane's lookups without hashing: 256 blocks of 256, made on
     // first use; an entry is a glyph, kNone, or null (not looked up yet).
     std::unique_ptr<std::unique_ptr<Glyph*[]>[]> fast_;
@@ -221,16 +243,36 @@ std::string FaceSource::Open(std::vector<std::uint8_t>&& bytes, const FaceOption
                std::to_string(faces) + ")";
     if (FT_New_Memory_Face(library_, bytes_.data(), static_cast<FT_Long>(bytes_.size()), options.faceIndex, &face_) != 0)
         return "FreeType does not open the face";
-    if (!FT_IS_SCALABLE(face_)) return "the face has no outlines (a bitmap-only face)";
     if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0) return "the face has no Unicode character map";
-    FT_Size_RequestRec request{};
-    request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
-    request.height = static_cast<FT_Long>(std::lround(options.pixelSize * 64.0f));
-    if (request.height < 1) return "pixelSize is less than 1/64 pixel";
-    if (FT_Request_Size(face_, &request) != 0) return "the face cannot be scaled to that size";
+    const FT_Long wanted = static_cast<FT_Long>(std::lround(options.pixelSize * 64.0f));
+    if (wanted < 1) return "pixelSize is less than 1/64 pixel";
+    if (!FT_IS_SCALABLE(face_)) {
+        // Bitmap strikes only: the smallest strike at least as large as
+        // the size (scaled down, it stays sharp), else the largest.
+        if (face_->num_fixed_sizes <= 0 || face_->available_sizes == nullptr)
+            return "the face has neither outlines nor bitmap strikes";
+        if (options.kind != FaceCoverage) return "a face of bitmap strikes makes no distance field (use FaceCoverage)";
+        FT_Int chosen = -1;
+        for (FT_Int i = 0; i < face_->num_fixed_sizes; ++i) {
+            const FT_Pos ppem = face_->available_sizes[i].y_ppem;
+            if (ppem <= 0) continue;
+            const FT_Pos best = chosen < 0 ? 0 : face_->available_sizes[chosen].y_ppem;
+            if (chosen < 0 || (ppem >= wanted && (best < wanted || ppem < best)) || (best < wanted && ppem > best))
+                chosen = i;
+        }
+        if (chosen < 0 || FT_Select_Size(face_, chosen) != 0) return "the face's bitmap strikes cannot be used";
+        strikes_ = true;
+        strikeScale_ = static_cast<double>(wanted) / static_cast<double>(face_->available_sizes[chosen].y_ppem);
+    } else {
+        FT_Size_RequestRec request{};
+        request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
+        request.height = wanted;
+        if (FT_Request_Size(face_, &request) != 0) return "the face cannot be scaled to that size";
+        layers_ = FT_HAS_COLOR(face_) && options.kind == FaceCoverage;
+    }
     const FT_Size_Metrics& size = face_->size->metrics;
-    ascender_ = Pixels(size.ascender);
-    lineHeight_ = Pixels(size.height);
+    ascender_ = Pixels(static_cast<FT_Pos>(std::lround(static_cast<double>(size.ascender) * strikeScale_)));
+    lineHeight_ = Pixels(static_cast<FT_Pos>(std::lround(static_cast<double>(size.height) * strikeScale_)));
     if (lineHeight_ <= 0 || lineHeight_ > 16 * static_cast<std::int32_t>(kMaxFacePixelSize))
         return "the face's line height at that size is " + std::to_string(lineHeight_) + " pixels (a damaged face?)";
     kerning_ = FT_HAS_KERNING(face_);
@@ -282,7 +324,60 @@ bool FaceSource::MakeFont(FontRecord& record) {
     data->blockCount = 1;
     data->glyphCount = 1;  // finds by code point; every glyph comes from here
     data->kerningPairs = kerning_ ? 1 : 0;
+    return CopyLayoutTables(*data);
+}
+
+// The tables a shaper makes a face of, copied from the face as they are.
+// A face without them (or a bitmap face without cmap) is simply not shaped.
+bool FaceSource::CopyLayoutTables(UnicodeData& data) {
+    static constexpr char kTags[][5] = {"GDEF", "GPOS", "GSUB", "OS/2", "cmap", "head", "hhea", "hmtx", "maxp"};
+    const auto tagOf = [](const char* t) {
+        return std::uint32_t{static_cast<unsigned char>(t[0])} << 24 | std::uint32_t{static_cast<unsigned char>(t[1])} << 16 |
+               std::uint32_t{static_cast<unsigned char>(t[2])} << 8 | std::uint32_t{static_cast<unsigned char>(t[3])};
+    };
+    if (!FT_IS_SFNT(face_)) return true;
+    std::size_t total = 0;
+    std::uint32_t count = 0;
+    FT_ULong lengths[std::size(kTags)] = {};
+    for (std::size_t i = 0; i < std::size(kTags); ++i) {
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(face_, tagOf(kTags[i]), 0, nullptr, &length) != 0 || length == 0 ||
+            length > (std::uint32_t{1} << 30))
+            continue;
+        lengths[i] = length;
+        total += length;
+        ++count;
+    }
+    // Without these a shaper can make nothing of the rest.
+    if (lengths[4] == 0 || lengths[5] == 0 || lengths[8] == 0) return true;
+    data.layoutBytes = new (std::nothrow) std::uint8_t[total];
+    data.layoutTables = new (std::nothrow) sprite_font_format::LayoutTable[count];
+    if (data.layoutBytes == nullptr || data.layoutTables == nullptr) return false;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < std::size(kTags); ++i) {
+        if (lengths[i] == 0) continue;
+        FT_ULong length = lengths[i];
+        if (FT_Load_Sfnt_Table(face_, tagOf(kTags[i]), 0, data.layoutBytes + at, &length) != 0 || length != lengths[i])
+            continue;
+        data.layoutTables[data.layoutTableCount++] =
+            sprite_font_format::LayoutTable{tagOf(kTags[i]), data.layoutBytes + at, static_cast<std::uint32_t>(length)};
+        at += length;
+    }
     return true;
+}
+
+const UnicodeGlyph* FaceSource::FindIndex(std::uint32_t index) noexcept {
+    if (index == 0 || index >= static_cast<std::uint32_t>(face_->num_glyphs)) return nullptr;
+    const auto found = indexed_.find(index);
+    if (found != indexed_.end()) return found->second ? &found->second->record : nullptr;
+    Glyph* glyph = strikes_ ? LoadFromStrike(index) : LoadFromOutline(index);
+    try {
+        indexed_.emplace(index, std::unique_ptr<Glyph>(glyph));
+    } catch (...) {
+        delete glyph;
+        return nullptr;
+    }
+    return glyph != nullptr ? &glyph->record : nullptr;
 }
 
 const UnicodeGlyph* FaceSource::Find(char32_t c) noexcept {
@@ -314,6 +409,41 @@ const UnicodeGlyph* FaceSource::Find(char32_t c) noexcept {
 Glyph* FaceSource::Load(char32_t c) noexcept {
     const FT_UInt index = FT_Get_Char_Index(face_, static_cast<FT_ULong>(c));
     if (index == 0) return nullptr;
+    Glyph* glyph = strikes_ ? LoadFromStrike(index) : LoadFromOutline(index);
+    if (glyph != nullptr) glyph->record.codePoint = c;
+    return glyph;
+}
+
+// The strike's bitmap box and advance, scaled to the pixel size; the box
+// widened to whole pixels.
+Glyph* FaceSource::LoadFromStrike(FT_UInt index) noexcept {
+    if (FT_Load_Glyph(face_, index, FT_LOAD_COLOR) != 0 || face_->glyph->format != FT_GLYPH_FORMAT_BITMAP) return nullptr;
+    const FT_GlyphSlot slot = face_->glyph;
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode != FT_PIXEL_MODE_BGRA && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY &&
+        bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
+        return nullptr;
+    const double s = strikeScale_;
+    const double left = slot->bitmap_left * s, top = slot->bitmap_top * s;
+    const double right = (slot->bitmap_left + static_cast<double>(bitmap.width)) * s;
+    const double bottom = (slot->bitmap_top - static_cast<double>(bitmap.rows)) * s;
+    const std::int64_t limit = 16 * static_cast<std::int64_t>(pixelSize_) + 64;
+    if (right - left > static_cast<double>(limit) || top - bottom > static_cast<double>(limit)) return nullptr;
+    auto* glyph = new (std::nothrow) Glyph;
+    if (glyph == nullptr) return nullptr;
+    glyph->index = index;
+    glyph->colour = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
+    if (bitmap.width != 0 && bitmap.rows != 0) {
+        glyph->left = static_cast<std::int32_t>(std::floor(left));
+        glyph->top = static_cast<std::int32_t>(std::ceil(top));
+        glyph->width = std::max(1, static_cast<std::int32_t>(std::ceil(right)) - glyph->left);
+        glyph->height = std::max(1, glyph->top - static_cast<std::int32_t>(std::floor(bottom)));
+    }
+    Finish(*glyph, static_cast<FT_Pos>(std::lround(static_cast<double>(slot->advance.x) * s)));
+    return glyph;
+}
+
+Glyph* FaceSource::LoadFromOutline(FT_UInt index) noexcept {
     if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
         face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return nullptr;
@@ -354,21 +484,67 @@ Glyph* FaceSource::Load(char32_t c) noexcept {
         glyph->left = static_cast<std::int32_t>(left);
         glyph->top = static_cast<std::int32_t>(top);
     }
-    GlyphSlot& s = glyph->record.slot;
+    if (layers_ && !ColourLayersBox(*glyph)) {
+        delete glyph;
+        return nullptr;
+    }
+    Finish(*glyph, advance);
+    return glyph;
+}
+
+// A glyph with colour layers is drawn in colour over the box of all its
+// layers (each may reach past the base glyph's outline); false when a
+// layer's outline is absurd (a damaged face).
+bool FaceSource::ColourLayersBox(Glyph& glyph) noexcept {
+    FT_UInt layer = 0, colourIndex = 0;
+    FT_LayerIterator it{};
+    if (FT_Get_Color_Glyph_Layer(face_, glyph.index, &layer, &colourIndex, &it) == 0) return true;
+    glyph.colour = true;
+    std::int64_t left = glyph.left, top = glyph.top;
+    std::int64_t right = left + glyph.width, bottom = top - glyph.height;
+    bool any = glyph.width != 0;
+    const std::int64_t limit = 16 * static_cast<std::int64_t>(pixelSize_) + 64;
+    do {
+        if (FT_Load_Glyph(face_, layer, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
+            face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            continue;
+        FT_BBox box;
+        FT_Outline_Get_CBox(&face_->glyph->outline, &box);
+        if (box.xMax <= box.xMin || box.yMax <= box.yMin) continue;
+        if ((std::int64_t{box.xMax} - box.xMin) / 64 > limit || (std::int64_t{box.yMax} - box.yMin) / 64 > limit)
+            return false;
+        const std::int64_t l = static_cast<std::int64_t>(std::floor(static_cast<double>(box.xMin) / 64.0));
+        const std::int64_t r = static_cast<std::int64_t>(std::ceil(static_cast<double>(box.xMax) / 64.0));
+        const std::int64_t b = static_cast<std::int64_t>(std::floor(static_cast<double>(box.yMin) / 64.0));
+        const std::int64_t t = static_cast<std::int64_t>(std::ceil(static_cast<double>(box.yMax) / 64.0));
+        if (!any) left = l, right = r, bottom = b, top = t;
+        left = std::min(left, l), right = std::max(right, r), bottom = std::min(bottom, b), top = std::max(top, t);
+        any = true;
+    } while (FT_Get_Color_Glyph_Layer(face_, glyph.index, &layer, &colourIndex, &it) != 0);
+    if (!any || right - left > limit || top - bottom > limit) return any || glyph.width == 0;
+    glyph.left = static_cast<std::int32_t>(left);
+    glyph.top = static_cast<std::int32_t>(top);
+    glyph.width = static_cast<std::int32_t>(right - left);
+    glyph.height = static_cast<std::int32_t>(top - bottom);
+    return true;
+}
+
+// The record the engine walks with, from the glyph's box and advance (26.6).
+void FaceSource::Finish(Glyph& glyph, FT_Pos advance) noexcept {
+    GlyphSlot& s = glyph.record.slot;
     s.present = 1;
-    s.offsetX = glyph->left;
-    s.offsetY = ascender_ - glyph->top;
+    s.offsetX = glyph.left;
+    s.offsetY = ascender_ - glyph.top;
     s.advance = Pixels(advance);
     s.lineHeight = lineHeight_;
-    s.srcX = 0, s.srcY = 0, s.srcWidth = glyph->width, s.srcHeight = glyph->height;
+    s.srcX = 0, s.srcY = 0, s.srcWidth = glyph.width, s.srcHeight = glyph.height;
     // Never inside: drawing asks Place for the real coordinates.
-    glyph->record.uv = GlyphUv{0.0f, 0.0f, 0.0f, 0.0f, false, 0, 0, glyph->width, glyph->height};
-    glyph->record.page = &placeholder_;
-    glyph->record.codePoint = c;
-    glyph->record.pageIndex = 0;
-    glyph->record.kernsFirst = kerning_;
-    glyph->never = glyph->width + 2 > pageSide_ || glyph->height + 2 > pageSide_;
-    return glyph;
+    glyph.record.uv = GlyphUv{0.0f, 0.0f, 0.0f, 0.0f, false, glyph.colour, 0, 0, glyph.width, glyph.height};
+    glyph.record.page = &placeholder_;
+    glyph.record.glyphIndex = glyph.index;
+    glyph.record.pageIndex = 0;
+    glyph.record.kernsFirst = kerning_;
+    glyph.never = glyph.width + 2 > pageSide_ || glyph.height + 2 > pageSide_;
 }
 
 std::int32_t FaceSource::Kerning(char32_t first, char32_t second) noexcept {
@@ -639,6 +815,7 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
     slot.stale = false;
     glyph.cell = cell;
     glyph.uv = sprite_font_detail::UvOf(slot.cell.x, slot.cell.y, w, h, page.textureWidth, page.textureHeight);
+    glyph.uv.colour = glyph.colour;
     ++resident_;
     Touch(glyph);
     return true;
@@ -656,10 +833,13 @@ bool FaceSource::Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::i
     for (std::size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], &clear_, 4);
     if (glyph.width == 0 || glyph.height == 0) return true;
     if (kind_ != FaceCoverage) return Field(glyph, rgba, cellWidth);
-    if (FT_Load_Glyph(face_, glyph.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
-        face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE || FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0)
+    if (strikes_) return Resample(glyph, rgba, cellWidth);
+    const FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (glyph.colour ? FT_LOAD_COLOR : 0);
+    if (FT_Load_Glyph(face_, glyph.index, flags) != 0 || face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE ||
+        FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0)
         return false;
     const FT_Bitmap& bitmap = face_->glyph->bitmap;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) return CopyColour(glyph, bitmap, rgba, cellWidth);
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
     // The bitmap lies where the outline's box said; any row or column
     // outside that box is cut off rather than written past it.
@@ -674,6 +854,88 @@ bool FaceSource::Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::i
             if (x < 0 || x >= glyph.width) continue;
             rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(cellWidth) + static_cast<std::size_t>(x)) * 4 + 3] =
                 from[col];
+        }
+    }
+    return true;
+}
+
+// FreeType's colour bitmaps are premultiplied BGRA; pages hold straight
+// RGBA, as every glyph's texels are blended.
+void PutStraight(std::uint8_t* to, double b, double g, double r, double a) noexcept {
+    const auto byte = [](double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
+    if (a <= 0.0) return;  // stays the clear texel
+    to[0] = byte(r * 255.0 / a);
+    to[1] = byte(g * 255.0 / a);
+    to[2] = byte(b * 255.0 / a);
+    to[3] = byte(a);
+}
+
+// A rendered colour glyph (colour layers) at the top-left of the cell,
+// where its box says.
+bool FaceSource::CopyColour(const Glyph& glyph, const FT_Bitmap& bitmap, std::vector<std::uint8_t>& rgba,
+                            std::int32_t cellWidth) noexcept {
+    const std::int32_t dx = face_->glyph->bitmap_left - glyph.left;
+    const std::int32_t dy = glyph.top - face_->glyph->bitmap_top;
+    for (std::int32_t row = 0; row < static_cast<std::int32_t>(bitmap.rows); ++row) {
+        const std::int32_t y = row + dy;
+        if (y < 0 || y >= glyph.height) continue;
+        const unsigned char* from = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
+        for (std::int32_t col = 0; col < static_cast<std::int32_t>(bitmap.width); ++col) {
+            const std::int32_t x = col + dx;
+            if (x < 0 || x >= glyph.width) continue;
+            const unsigned char* p = from + 4 * col;
+            PutStraight(&rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(cellWidth) + static_cast<std::size_t>(x)) * 4],
+                        p[0], p[1], p[2], p[3]);
+        }
+    }
+    return true;
+}
+
+// A strike's bitmap scaled to the glyph's box: each texel the average of
+// the strike's pixels it covers (by area, premultiplied, so transparent
+// pixels lend no colour), then straight.
+bool FaceSource::Resample(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept {
+    if (FT_Load_Glyph(face_, glyph.index, FT_LOAD_COLOR) != 0 || face_->glyph->format != FT_GLYPH_FORMAT_BITMAP)
+        return false;
+    const FT_Bitmap& bitmap = face_->glyph->bitmap;
+    const std::int32_t bw = static_cast<std::int32_t>(bitmap.width), bh = static_cast<std::int32_t>(bitmap.rows);
+    if (bw == 0 || bh == 0) return true;
+    const std::int32_t mode = bitmap.pixel_mode;
+    if (mode != FT_PIXEL_MODE_BGRA && mode != FT_PIXEL_MODE_GRAY && mode != FT_PIXEL_MODE_MONO) return false;
+    const double s = strikeScale_;
+    const double bl = face_->glyph->bitmap_left, bt = face_->glyph->bitmap_top;
+    // The strike pixel's premultiplied B, G, R, A.
+    const auto pixel = [&](std::int32_t x, std::int32_t y, double out[4]) {
+        const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
+        if (mode == FT_PIXEL_MODE_BGRA) {
+            for (int k = 0; k < 4; ++k) out[k] = row[4 * x + k];
+            return;
+        }
+        const double a = mode == FT_PIXEL_MODE_GRAY ? row[x] : ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255.0;
+        out[0] = out[1] = out[2] = out[3] = a;  // white
+    };
+    for (std::int32_t y = 0; y < glyph.height; ++y) {
+        // The texel's rows in the strike's pixels, from its top down.
+        const double y0 = bt - (glyph.top - y) / s, y1 = bt - (glyph.top - y - 1) / s;
+        for (std::int32_t x = 0; x < glyph.width; ++x) {
+            const double x0 = (glyph.left + x) / s - bl, x1 = (glyph.left + x + 1) / s - bl;
+            double sum[4] = {0, 0, 0, 0};
+            for (std::int32_t sy = std::max(0, static_cast<std::int32_t>(std::floor(y0)));
+                 sy < std::min(bh, static_cast<std::int32_t>(std::ceil(y1))); ++sy) {
+                const double wy = std::min(y1, sy + 1.0) - std::max(y0, static_cast<double>(sy));
+                if (wy <= 0.0) continue;
+                for (std::int32_t sx = std::max(0, static_cast<std::int32_t>(std::floor(x0)));
+                     sx < std::min(bw, static_cast<std::int32_t>(std::ceil(x1))); ++sx) {
+                    const double wx = std::min(x1, sx + 1.0) - std::max(x0, static_cast<double>(sx));
+                    if (wx <= 0.0) continue;
+                    double p[4];
+                    pixel(sx, sy, p);
+                    for (int k = 0; k < 4; ++k) sum[k] += p[k] * wx * wy;
+                }
+            }
+            const double area = (x1 - x0) * (y1 - y0);
+            std::uint8_t* to = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(cellWidth) + static_cast<std::size_t>(x)) * 4];
+            PutStraight(to, sum[0] / area, sum[1] / area, sum[2] / area, sum[3] / area);
         }
     }
     return true;

@@ -8,7 +8,9 @@
 //   - the NeedsShaper flag: UnicodeData.txt's general categories,
 //     ArabicShaping.txt (scripts with joining letters),
 //     IndicSyllabicCategory.txt and IndicPositionalCategory.txt (scripts
-//     that stack or reorder), by the rule script.h gives.
+//     that stack or reorder), by the rule script.h gives; and the joiners
+//     of emoji sequences (ZWJ, VS16, the keycap, skin tones, regional
+//     indicators, tags), which only a shaper makes one glyph of.
 // The file reading is the bidirectional table's.
 #pragma once
 
@@ -18,6 +20,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../bidi_table/generate.h"
@@ -163,6 +166,9 @@ inline bool Generate(const std::string& dir, Table& table, std::string& error) {
         entries[cp] = script[cp] | extension[cp] << sprite_font_detail::kScriptExtensionsShift |
                       (shaper ? sprite_font_detail::kScriptNeedsShaper : 0u);
     }
+    for (const auto& [first, last] : {std::pair<std::uint32_t, std::uint32_t>{0x200D, 0x200D}, {0x20E3, 0x20E3},
+                                      {0xFE0F, 0xFE0F}, {0x1F1E6, 0x1F1FF}, {0x1F3FB, 0x1F3FF}, {0xE0020, 0xE007F}})
+        for (std::uint32_t cp = first; cp <= last; ++cp) entries[cp] |= sprite_font_detail::kScriptNeedsShaper;
 
     table.version = bidi_table::VersionOf(dir + "/Scripts.txt");
     // Scripts come in long runs of code points, and the engine asks for

@@ -208,6 +208,7 @@ struct SpriteFontMetrics {
     std::uint32_t color;        // the tint, 0xFFFFFF unless SetSpriteFontColor changed it
     bool hasMetrics;            // the font had a metrics chunk
     float emSize;               // pixels per em at size 1.0 (the face's pixel size); 0 when the font does not say
+    bool colour;                // its glyphs are drawn in their own colours (emoji), untinted; transparency applies
 };
 
 // Fills *out and returns true; false (out untouched) for an unknown id or a null out.
