@@ -12,21 +12,26 @@
 //   face_cjk/bare_freetype_200 - FT_Get_Char_Index, FT_Load_Glyph
 //                               (FT_LOAD_DEFAULT) and FT_Render_Glyph of the
 //                               same 200, one face reused, nothing else;
-//   face_cjk/screen/{sdl_ttf,ours}/{first,steady}
+//   face_cjk/screen/{sdl_ttf,ours_software,ours_gl}/{first,steady}
 //                             - a screen of 2,000 distinct ideographs (50 lines
-//                               of 40) on SDL's software renderer, made with
-//                               SDL_CreateSoftwareRenderer on a 1000 x 1760
-//                               surface: SDL_ttf as an SDL game draws text
-//                               (TTF_RenderUTF8_Blended, a texture made from
+//                               of 40, 1000 x 1760 pixels). sdl_ttf: as an SDL
+//                               game draws text (TTF_OpenFontIndex,
+//                               TTF_RenderUTF8_Blended, a texture made from
 //                               the surface, SDL_RenderCopy, the texture
-//                               destroyed, each line every frame), ours a face
-//                               font drawn on a screen of ours over the same
-//                               renderer (OpenScreenOnRenderer). first: the
-//                               frame after the font opened (untimed);
-//                               steady: any later frame. CPU time from the
-//                               first line to the present; the clear before it
-//                               is untimed. steady_uploaded_bytes is what our
-//                               steady frames sent;
+//                               destroyed; each line every frame) on SDL's
+//                               software renderer, made with
+//                               SDL_CreateSoftwareRenderer on a surface.
+//                               ours_software: a face font drawn by a screen
+//                               of ours over such a renderer
+//                               (OpenScreenOnRenderer); ours_gl: the same on a
+//                               GL offscreen screen of ours, that size.
+//                               first: the frame after the font opened (its
+//                               load untimed); steady: any later frame. CPU
+//                               time of the process from the first line to the
+//                               present (the driver's fill threads included),
+//                               the clear before it untimed; thread_ms is the
+//                               calling thread's alone. steady_uploaded_bytes
+//                               is what our steady frames sent;
 //   face_cjk/mixed_chain      - lines mixing a baked Latin font (the same
 //                               face baked by the maker) and the face font
 //                               that is its fallback, on our GL offscreen
@@ -252,6 +257,7 @@ void BM_ScreenSdlTtf(benchmark::State& state, Frame kind) {
         target.Clear();
         frame(font);  // untimed: what a first frame makes is made
     }
+    double thread = 0.0;
     for (auto _ : state) {
         if (kind == Frame::First) font = TTF_OpenFontIndex(NOTO_CJK_TTC_FILE, kPixelSize, 0);
         if (font == nullptr) {
@@ -259,29 +265,52 @@ void BM_ScreenSdlTtf(benchmark::State& state, Frame kind) {
             return;
         }
         target.Clear();
-        const double start = ProcessCpuSeconds();
+        const double start = ProcessCpuSeconds(), threadStart = ThreadCpuSeconds();
         frame(font);
         state.SetIterationTime(ProcessCpuSeconds() - start);
+        thread += ThreadCpuSeconds() - threadStart;
         if (kind == Frame::First) TTF_CloseFont(font), font = nullptr;
     }
     if (font != nullptr) TTF_CloseFont(font);
+    if (state.iterations() > 0)
+        state.counters["thread_ms"] = benchmark::Counter(thread / static_cast<double>(state.iterations()) * 1e3);
     state.counters["per_glyph"] = benchmark::Counter(static_cast<double>(kScreenLines * kScreenPerLine),
                                                      benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
 }
 
-void BM_ScreenOurs(benchmark::State& state, Frame kind) {
+// Ours on the software renderer both sides share, or on a GL offscreen
+// screen of ours the target's size.
+enum class Renderer { Software, Gl };
+
+void BM_ScreenOurs(benchmark::State& state, Frame kind, Renderer renderer) {
     Screen& main = BenchScreen();
     const SoftwareTarget target;
     PlatformStatus status;
-    std::unique_ptr<Screen> screen = target.renderer ? OpenScreenOnRenderer(target.renderer.get(), &status) : nullptr;
+    std::unique_ptr<Screen> screen;
+    if (renderer == Renderer::Gl) {
+        screen = OpenBenchGlScreen(kTargetWidth, kTargetHeight);
+    } else if (target.renderer) {
+        screen = OpenScreenOnRenderer(target.renderer.get(), &status);
+        if (screen) {
+            screen->SetSprite3DQuality(1);
+            screen->EnablePngDecoder();
+        }
+    }
     if (!screen) {
-        state.SkipWithError(("no screen on the software renderer: " + status.detail).c_str());
+        state.SkipWithError(("no screen to draw on: " + status.detail).c_str());
         return;
     }
-    screen->SetSprite3DQuality(1);
-    screen->EnablePngDecoder();
     SetSpritePlatform(screen.get());
+    // Untimed: every pixel written once, and on GL the frame before finished.
+    const auto clear = [&] {
+        if (renderer == Renderer::Software) {
+            target.Clear();
+            return;
+        }
+        screen->Clear(0);
+        screen->Flip();
+    };
     const std::vector<std::string>& lines = ScreenLines();
     const auto frame = [&](FontId font) {
         screen->BeginSprite3D();
@@ -293,21 +322,23 @@ void BM_ScreenOurs(benchmark::State& state, Frame kind) {
     };
     FontId font = kind == Frame::Steady ? LoadFace() : 0;
     if (font != 0) {
-        target.Clear();
+        clear();
         frame(font);  // untimed: the glyphs reach the pages
     }
     const FaceStats steadyFrom = GetSpriteFontFaceStats(font);
     std::uint64_t rasterised = 0;
+    double thread = 0.0;
     for (auto _ : state) {
         if (kind == Frame::First) font = LoadFace();
         if (font == 0) {
             state.SkipWithError(GetSpriteFontFaceError());
             break;
         }
-        target.Clear();
-        const double start = ProcessCpuSeconds();
+        clear();
+        const double start = ProcessCpuSeconds(), threadStart = ThreadCpuSeconds();
         frame(font);
         state.SetIterationTime(ProcessCpuSeconds() - start);
+        thread += ThreadCpuSeconds() - threadStart;
         if (kind == Frame::First) {
             rasterised += GetSpriteFontFaceStats(font).rasterised;
             UnloadSpriteFont(font);
@@ -316,9 +347,11 @@ void BM_ScreenOurs(benchmark::State& state, Frame kind) {
     }
     if (kind == Frame::Steady && font != 0)
         state.counters["steady_uploaded_bytes"] = benchmark::Counter(static_cast<double>(UploadedSince(font, steadyFrom)));
-    if (kind == Frame::First && state.iterations() > 0)
-        state.counters["rasterised_per_frame"] =
-            benchmark::Counter(static_cast<double>(rasterised) / static_cast<double>(state.iterations()));
+    if (state.iterations() > 0) {
+        const auto n = static_cast<double>(state.iterations());
+        state.counters["thread_ms"] = benchmark::Counter(thread / n * 1e3);
+        if (kind == Frame::First) state.counters["rasterised_per_frame"] = benchmark::Counter(static_cast<double>(rasterised) / n);
+    }
     if (font != 0) UnloadSpriteFont(font);
     SetSpritePlatform(&main);
     screen.reset();
@@ -437,8 +470,11 @@ void BM_Storm(benchmark::State& state) {
     for (const auto& [name, kind] : {std::pair{"first", Frame::First}, std::pair{"steady", Frame::Steady}}) {
         benchmark::RegisterBenchmark((std::string("face_cjk/screen/sdl_ttf/") + name).c_str(), BM_ScreenSdlTtf, kind)
             ->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("face_cjk/screen/ours/") + name).c_str(), BM_ScreenOurs, kind)
-            ->UseManualTime()->Iterations(kind == Frame::First ? 4 : 16)->Unit(benchmark::kMillisecond);
+        for (const auto& [suffix, renderer] :
+             {std::pair{"ours_software/", Renderer::Software}, std::pair{"ours_gl/", Renderer::Gl}})
+            benchmark::RegisterBenchmark((std::string("face_cjk/screen/") + suffix + name).c_str(), BM_ScreenOurs,
+                                         kind, renderer)
+                ->UseManualTime()->Iterations(kind == Frame::First ? 4 : 16)->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("face_cjk/mixed_chain", BM_MixedChain)
         ->UseManualTime()->Unit(benchmark::kMicrosecond);
