@@ -7,8 +7,9 @@
 //                               with them resident; per_glyph of that
 //                               difference. uploaded_over_rects is what the
 //                               first frame uploaded over 4 bytes a texel of
-//                               the glyphs' rectangles (from the quads), and
-//                               resident_uploaded_bytes what the second sent;
+//                               the glyphs' rectangles (from the quads),
+//                               resident_uploaded_bytes what the second sent
+//                               and first_frame_calls the first's draw calls;
 //   face_cjk/bare_freetype_200 - FT_Get_Char_Index, FT_Load_Glyph
 //                               (FT_LOAD_DEFAULT) and FT_Render_Glyph of the
 //                               same 200, one face reused, nothing else;
@@ -70,7 +71,9 @@ namespace {
 constexpr std::int32_t kPixelSize = 24;
 constexpr std::int32_t kLinePitch = 34;
 constexpr char32_t kFirstIdeograph = 0x4E00;
+constexpr char32_t kNewGlyphsFrom = 0x5000;  // the 200 of the first frame and of bare FreeType
 
+// Up to U+FFFF: the ideographs here are all in the basic plane.
 void AppendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -104,7 +107,7 @@ std::uint64_t UploadedSince(FontId font, const FaceStats& before) {
 
 // 200 ideographs, 10 lines of 20 (480 px wide, on the screen).
 const std::vector<std::string>& Lines200() {
-    static const std::vector<std::string> lines = IdeographLines(0x5000, 10, 20);
+    static const std::vector<std::string> lines = IdeographLines(kNewGlyphsFrom, 10, 20);
     return lines;
 }
 
@@ -136,7 +139,7 @@ void BM_First200(benchmark::State& state) {
     SetSpritePlatform(&screen);
     const std::vector<std::string>& lines = Lines200();
     double first = 0.0, resident = 0.0, overRects = 0.0;
-    std::uint64_t residentUploaded = 0, rasterised = 0;
+    std::uint64_t residentUploaded = 0, rasterised = 0, firstCalls = 0;
     for (auto _ : state) {
         const FontId font = LoadFace();
         if (font == 0) {
@@ -144,9 +147,11 @@ void BM_First200(benchmark::State& state) {
             return;
         }
         const FaceStats loaded = GetSpriteFontFaceStats(font);
+        const std::uint64_t calls = screen.Stats().geometryCalls;
         double start = ProcessCpuSeconds();
         DrawLines(screen, font, lines);
         const double firstFrame = ProcessCpuSeconds() - start;
+        firstCalls = std::max(firstCalls, screen.Stats().geometryCalls - calls);
         const FaceStats drawn = GetSpriteFontFaceStats(font);
         start = ProcessCpuSeconds();
         DrawLines(screen, font, lines);
@@ -166,6 +171,7 @@ void BM_First200(benchmark::State& state) {
     const auto n = static_cast<double>(state.iterations());
     state.counters["first_ms"] = benchmark::Counter(first / n * 1e3);
     state.counters["resident_ms"] = benchmark::Counter(resident / n * 1e3);
+    state.counters["first_frame_calls"] = benchmark::Counter(static_cast<double>(firstCalls));
     state.counters["rasterised_per_frame"] = benchmark::Counter(static_cast<double>(rasterised) / n);
     state.counters["resident_uploaded_bytes"] = benchmark::Counter(static_cast<double>(residentUploaded));
     state.counters["uploaded_over_rects"] = benchmark::Counter(overRects);
@@ -183,7 +189,7 @@ void BM_BareFreeType200(benchmark::State& state) {
         return;
     }
     std::vector<char32_t> characters;
-    for (char32_t c = 0x5000; c < 0x5000 + 200; ++c) characters.push_back(c);
+    for (char32_t c = kNewGlyphsFrom; c < kNewGlyphsFrom + 200; ++c) characters.push_back(c);
     std::uint64_t ink = 0;
     for (auto _ : state) {
         const double start = ProcessCpuSeconds();
