@@ -61,6 +61,19 @@ Screen& BenchSdlScreen() {
     return *baseline;
 }
 
+std::unique_ptr<Screen> OpenBenchGlScreen(std::int32_t width, std::int32_t height) {
+    BenchScreen();
+    PlatformStatus status;
+    std::unique_ptr<Screen> screen = session->platform->OpenOffscreenScreen(&status, ScreenBackend::Gl, width, height);
+    if (!screen) {
+        std::fprintf(stderr, "spritefont_bench: no %d x %d GL screen: %s\n", width, height, status.detail.c_str());
+        return nullptr;
+    }
+    screen->SetSprite3DQuality(1);
+    screen->EnablePngDecoder();
+    return screen;
+}
+
 void UseGlContext() { SDL_GL_MakeCurrent(glContextWindow, glContext); }
 
 Screen& BenchGlContextScreen() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <memory>
 
 #include "platform.h"
 
@@ -22,6 +24,11 @@ Screen& BenchSdlScreen();
 inline constexpr FontId kGlContextFont = 3;
 Screen& BenchGlContextScreen();
 void UseGlContext();
+
+// Another offscreen screen on our GL renderer, width x height, sharing the
+// process's platform (nothing loaded on it, not installed); null when the
+// driver cannot draw that size.
+std::unique_ptr<Screen> OpenBenchGlScreen(std::int32_t width, std::int32_t height);
 
 // Puts the styles of font 1 (or another) back to their load-time values.
 void ResetFontStyles(FontId font = 1);

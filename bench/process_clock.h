@@ -9,3 +9,11 @@ inline double ProcessCpuSeconds() noexcept {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
+
+// CPU time of the calling thread alone: what a frame costs where a GPU,
+// not the driver's threads, fills the pixels.
+inline double ThreadCpuSeconds() noexcept {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}

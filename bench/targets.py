@@ -280,6 +280,27 @@ def main(argv):
     s.bound("7,696 CJK ideographs (U+4E00..U+6C0F) of Noto Sans CJK at 24 px", "make/cjk_7696", "ns", 10.0, "s",
             scale=1e-9)
 
+    s.heading("Glyphs made at run time: Noto Sans CJK at 24 px through a face font (SpriteFont::face)")
+    s.ratio("200 new glyphs: first frame minus the resident frame / bare FreeType load + render",
+            "face_cjk/first_200", "face_cjk/bare_freetype_200", 1.5, unit="us/glyph", scale=1e-3)
+    s.bound("bytes uploaded by the resident frame of those 200 (our GL)", "face_cjk/first_200",
+            "resident_uploaded_bytes", 0, "B", exact=True)
+    s.bound("bytes uploaded by steady frames of the 2,000-glyph screen (our GL)", "face_cjk/screen/ours_gl/steady",
+            "steady_uploaded_bytes", 0, "B", exact=True)
+    s.bound("bytes uploaded for 200 new glyphs / 4 x their rectangles' texels", "face_cjk/first_200",
+            "uploaded_over_rects", 1.0, "x")
+    for frame, bound in (("first", 0.3), ("steady", 0.05)):
+        for ours, where in (("ours_software", "on the same software renderer"), ("ours_gl", "on our GL screen")):
+            s.ratio(f"2,000-glyph screen, {frame} frame, {where} / SDL_ttf", f"face_cjk/screen/{ours}/{frame}",
+                    f"face_cjk/screen/sdl_ttf/{frame}", bound, field="ns", unit="ms", scale=1e-6)
+        s.ratio(f"2,000-glyph screen, {frame} frame, calling thread only, our GL / SDL_ttf",
+                f"face_cjk/screen/ours_gl/{frame}", f"face_cjk/screen/sdl_ttf/{frame}", bound, field="thread_ms",
+                unit="ms")
+    s.bound("draw calls a frame, baked Latin font falling back on the face font (our GL)", "face_cjk/mixed_chain",
+            "calls_per_frame", 1, "call", exact=True)
+    s.bound("page memory / budget, 1 MiB budget, 5,000 new glyphs a frame", "face_cjk/storm",
+            "page_bytes_over_budget", 1.0, "x")
+
     s.heading("Markup read as the walk goes: a tagged line against the plain line (per glyph)")
     for n in GLYPHS:
         s.ratio(f"markup on / plain UTF-8 line, {n} glyphs", f"game/markup/{n}", f"game/plain/{n}", 1.15)
