@@ -83,6 +83,9 @@ const Message kScript[] = {
     {"สมชาย", "สวัสดีครับ ผมพร้อมแล้ว รอที่ประตูนะ"},
     {"Alice", "Great, everyone is here 🎉 Photo from last week: 👨‍👩‍👧"},
     {"Bruno", "Ça marche, j'arrive — et n'oubliez pas les clés [du donjon] !"},
+    {"Marta", "¡Vamos! Llevo las pociones de maná 🧪"},
+    {"美咲", "じゃあ20時に集合ね😄"},
+    {"지훈", "다들 화이팅! 🎉"},
 };
 
 // Names take one of these, by a hash of the name: the same person keeps
@@ -172,10 +175,10 @@ int main(int argc, char** argv) {
         else if (given < kMaxFaces + 1) paths[given++] = argv[i];
         else given = kMaxFaces + 2;
     }
-    if (given < 1 || given > kMaxFaces + 1 || every < 1) {
+    if (given < 1 || given > kMaxFaces + 1 || every < 1 || frames == 0 || frames < -1) {
         std::fprintf(stderr, "usage: chat LATIN.sf3d [FACE...] [--emoji FACE] [--input FILE] [--every N] [--frames N]\n"
                              "            [--check] [--save FILE.png]\n"
-                             "at most %d faces besides the emoji face; --every at least 1\n", kMaxFaces);
+                             "at most %d faces besides the emoji face; --every and --frames at least 1\n", kMaxFaces);
         return 2;
     }
 
@@ -187,7 +190,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         const std::size_t skipped = ReadMessages(ReadFile(inputPath), messages);
-        if (skipped != 0) std::fprintf(stderr, "chat: %zu lines of %s have no \"name<TAB>\"; left out\n", skipped, inputPath);
+        if (skipped != 0)
+            std::fprintf(stderr, "chat: %s: left out %zu line(s) without \"name<TAB>\"\n", inputPath, skipped);
     }
     const std::vector<char> latinData = ReadFile(paths[0]);
     if (latinData.empty()) {
