@@ -1,12 +1,14 @@
 // chat: a chat log whose lines arrive while it runs, in any script, with
-// emoji. A small baked font holds Latin, Greek and Cyrillic; everything else
-// comes from faces loaded at run time behind it (SpriteFont::face): Noto
-// Sans CJK first, then faces for the scripts CJK lacks, the colour emoji
-// face last. A glyph is rasterised the first time it is drawn; the CJK
-// face's page memory is kept small, so a long log of distinct characters
-// evicts glyphs not drawn lately and draws them again when they come back.
+// emoji. A small baked font holds Latin, Greek, Cyrillic and Arabic (whose
+// letters join through the presentation forms of the font a text is drawn
+// with); everything else comes from faces loaded at run time behind it
+// (SpriteFont::face): Noto Sans CJK first, then faces for the scripts CJK
+// lacks, the colour emoji face last. A glyph is rasterised the first time
+// it is drawn; the CJK face's page memory is kept small, so a long log of
+// distinct characters evicts glyphs not drawn lately and draws them again
+// when they come back.
 //
-//   spritefont_make --size 20 --chars U+0020-U+024F,U+0370-U+03FF,U+0400-U+04FF,U+2010-U+2027,U+2030-U+205E,U+20A0-U+20BF DejaVuSans.ttf latin.sf3d
+//   spritefont_make --size 20 --chars U+0020-U+024F,U+0370-U+03FF,U+0400-U+04FF,U+0600-U+06FF,U+200C-U+200F,U+2010-U+2027,U+2030-U+205E,U+20A0-U+20BF,U+FB50-U+FDFF,U+FE70-U+FEFF DejaVuSans.ttf latin.sf3d
 //   chat latin.sf3d NotoSansCJK-Regular.ttc NotoSansArabic-Regular.ttf NotoSansDevanagari-Regular.ttf
 //        NotoSansThai-Regular.ttf --emoji NotoColorEmoji.ttf
 //        [--input FILE] [--every N] [--frames N] [--check] [--save FILE.png]
