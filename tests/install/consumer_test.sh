@@ -114,4 +114,45 @@ if [ -f "$inc/spritefont/sprite_font_face.h" ]; then
   else
     echo "consumer_test: $sans is absent; load_face built but not run"
   fi
+
+fi
+
+# A chat log: a baked Latin font with faces loaded at run time behind it
+# (it needs SpriteFont::face and SpriteFont::shaping). The scripted input
+# adds Hebrew (not in the built-in list), tags typed as text, a line without
+# a sender, bytes that are no UTF-8 and a CRLF end; a second run brings 2,400
+# distinct ideographs, more than the CJK face's pages hold, so glyphs are
+# evicted and must still draw right.
+if [ -f "$inc/spritefont/sprite_font_face.h" ] && [ -f "$inc/spritefont/sprite_font_shaping.h" ]; then
+  cmake -S "$source/examples/chat" -B "$work/chat" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+  cmake --build "$work/chat"
+  cjk=/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc
+  faces=("$cjk" "$noto/NotoSansHebrew-Regular.ttf" "$noto/NotoSansDevanagari-Regular.ttf"
+         "$noto/NotoSansThai-Regular.ttf")
+  absent=""
+  for f in "$face" "${faces[@]}"; do [ -f "$f" ] || absent="$absent $f"; done
+  if [ ! -x "$work/prefix/bin/spritefont_make" ] || [ -n "$absent" ]; then
+    echo "consumer_test: no maker, or absent:$absent: chat built but not run"
+  else
+    [ -f "$noto/NotoSansArabic-Regular.ttf" ] && faces+=("$noto/NotoSansArabic-Regular.ttf")
+    emoji=()
+    [ -f "$noto/NotoColorEmoji.ttf" ] && emoji=(--emoji "$noto/NotoColorEmoji.ttf")
+    bash "$source/scripts/chat-font" "$work/prefix/bin/spritefont_make" "$work/chat/latin.sf3d"
+    cp "$source/tests/install/chat_input.txt" "$work/chat/input.txt"
+    printf 'no sender on this line\nBytes\t\377\376 half \340\244 gone\r\n\n' >> "$work/chat/input.txt"
+    SDL_VIDEODRIVER=offscreen "$work/chat/chat" "$work/chat/latin.sf3d" "${faces[@]}" "${emoji[@]}" \
+      --input "$work/chat/input.txt" --every 3 --frames 60 --check
+    : > "$work/chat/flood.txt"
+    code=$((0x4E00))
+    for line in $(seq 60); do
+      text=""
+      for k in $(seq 40); do text+=$(printf "\\U$(printf '%08X' $code)"); code=$((code + 1)); done
+      printf 'bot%d\t%s\n' $((line % 3)) "$text" >> "$work/chat/flood.txt"
+    done
+    stats=$(SDL_VIDEODRIVER=offscreen "$work/chat/chat" "$work/chat/latin.sf3d" "${faces[@]}" \
+      --input "$work/chat/flood.txt" --every 2 --frames 150 --check)
+    echo "$stats"
+    echo "$stats" | grep -q "NotoSansCJK-Regular.ttc rasterised [0-9]* evicted [1-9]" ||
+      { echo "consumer_test: the flood of ideographs evicted nothing"; exit 1; }
+  fi
 fi
