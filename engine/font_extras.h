@@ -195,6 +195,13 @@ inline std::uint32_t GlyphIndexOfUv(const SpriteFont& font, const GlyphUv* uv) n
     return extras.unicode->glyphs[(at - first) / sizeof(UnicodeGlyph)].glyphIndex;
 }
 
+// Whether the font's glyphs are in their own colours (emoji): the metrics
+// chunk's kind says so, with no range (with one, the chunk is damage).
+inline bool ColourGlyphsOf(const FontExtras& extras) noexcept {
+    return extras.hasMetrics && extras.metrics.fieldKind == sprite_font_format::FieldColour &&
+           extras.metrics.fieldRange == 0;
+}
+
 // The field kind the font is drawn with: the chunk's, unless the chunk
 // names an unknown kind or a range of 0, which would draw nothing sensible.
 inline std::int32_t FieldKindOf(const FontExtras& extras) noexcept {

@@ -154,8 +154,9 @@ KerningPair ReadKerningPair(const Chunk& chunk, std::uint32_t index) noexcept;
 
 // Distance-field kinds of a font's atlas.
 enum FieldKind : std::int32_t { FieldNone = 0, FieldSdf = 1, FieldMsdf = 2, FieldColour = 3 };
-// FieldColour is no field: the glyphs are RGBA in their own colours (emoji),
-// drawn untinted. Readers that predate it draw them as plain coverage.
+// FieldColour (with a range of 0) is no field: the glyphs are RGBA in their
+// own colours (emoji), drawn untinted. Readers that predate it draw them as
+// plain coverage.
 
 struct Metrics {
     std::int16_t lineHeight;  // baseline to baseline, atlas pixels at size 1.0

@@ -291,7 +291,7 @@ FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept
         check->atlasWidth = record->extras.textureWidth;
         check->atlasHeight = record->extras.textureHeight;
     }
-    if (record->extras.hasMetrics && record->extras.metrics.fieldKind == format::FieldColour) MarkColour(record->extras);
+    if (sprite_font_detail::ColourGlyphsOf(record->extras)) MarkColour(record->extras);
     // A field atlas is drawn differently; the platform learns it once, here.
     const std::int32_t fieldKind = sprite_font_detail::FieldKindOf(record->extras);
     const auto range = static_cast<float>(record->extras.metrics.fieldRange);
@@ -447,7 +447,7 @@ bool GetSpriteFontMetrics(FontId id, SpriteFontMetrics* out) noexcept {
     out->color = extras.color;
     out->hasMetrics = extras.hasMetrics;
     out->emSize = static_cast<float>(EmSizeOf(extras)) / 64.0f;
-    out->colour = extras.hasMetrics && extras.metrics.fieldKind == format::FieldColour;
+    out->colour = sprite_font_detail::ColourGlyphsOf(extras);
     return true;
 }
 

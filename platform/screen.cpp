@@ -74,6 +74,15 @@ public:
         Submit();
         return backend_->UpdateTexture(texture, x, y, width, height, static_cast<const std::uint8_t*>(rgba), rowTexels);
     }
+    bool UpdateUnreadSprite3DTexture(SpriteHandle sprite3D, std::int32_t x, std::int32_t y, std::int32_t width,
+                                     std::int32_t height, const void* rgba, std::int32_t rowTexels) override {
+        Sprite3DSlot* slot = table_.Find3D(sprite3D);
+        if (!slot || rgba == nullptr || width <= 0 || height <= 0 || x < 0 || y < 0 || rowTexels < width) return false;
+        GpuTexture& texture = *slot->texture;
+        if (x > texture.Width() - width || y > texture.Height() - height) return false;
+        // No quad collected reads these texels: they may change under them.
+        return backend_->UpdateTexture(texture, x, y, width, height, static_cast<const std::uint8_t*>(rgba), rowTexels);
+    }
     void DeleteSprite3D(SpriteHandle sprite3D) override { table_.Remove3D(sprite3D); }
     void DeleteSprite(SpriteHandle sprite) override {
         std::unique_ptr<GpuTexture> texture = table_.RemoveSprite(sprite);

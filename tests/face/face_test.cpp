@@ -347,7 +347,8 @@ TEST_F(FaceFont, FallbackOfAnotherSizeStandsInAtTheFontsSize) {
 
 // Colour faces: a 109 px emoji strike stands at the text's size in its own
 // colours, untinted beside tinted text in the same run of quads; COLR
-// layers come out in colour too; a monochrome strike is coverage.
+// layers come out in colour too; monochrome strikes (bitmap-only faces)
+// are coverage, tinted.
 TEST_F(FaceFont, ColourGlyphsKeepTheirColoursAtTheTextsSize) {
     const fs::path emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
     if (!fs::exists(emoji)) GTEST_SKIP() << emoji << " is absent (Debian: fonts-noto-color-emoji)";
@@ -395,7 +396,9 @@ TEST_F(FaceFont, ColourGlyphsKeepTheirColoursAtTheTextsSize) {
         const char* file;
         const char* text;
         bool colour;
-    } faces[] = {{"BungeeColor-Regular_colr_Windows.ttf", "A", true}, {"EBDTTestFont.ttf", nullptr, false}};
+    } faces[] = {{"BungeeColor-Regular_colr_Windows.ttf", "A", true},
+                 {"EBDTTestFont.ttf", nullptr, false},
+                 {"4x6.ttf", "A", false}};
     for (const auto& f : faces) {
         SCOPED_TRACE(f.file);
         const fs::path path = kReal / "truetype" / f.file;
@@ -665,8 +668,7 @@ TEST_F(FaceFont, RefusedInputLeavesWhatIsLoaded) {
         {"a folder", {}, "/usr/share"},
         {"not a font", {}, kReal / "truetype/malformed/oom-4da0210eb7081b0bf15bf16cc4c52ce02c1e1bbc.ttf"},
         {"absurd metrics", {}, kReal / "truetype/malformed/oom-e8e927ba6c0d38274a37c1567560eb33baf74627.ttf"},
-        {"bitmap only", {}, kReal / "truetype/4x6.ttf"},
-        {"bitmap-only collection", {.faceIndex = 1}, kReal / "truetype/vertical-and-4x6.ttc"},
+        {"a field of bitmap strikes", {.kind = FaceSdf}, kReal / "truetype/4x6.ttf"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

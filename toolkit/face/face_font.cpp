@@ -19,6 +19,7 @@
 #include FT_COLOR_H
 #include FT_TRUETYPE_TABLES_H
 
+#include "colour_bitmap.h"
 #include "distance_field.h"
 #include "face_png.h"
 #include "font_extras.h"
@@ -180,8 +181,6 @@ private:
     void Finish(Glyph& glyph, FT_Pos advance) noexcept;
     bool ColourLayersBox(Glyph& glyph) noexcept;
     bool CopyLayoutTables(UnicodeData& data);
-    bool CopyColour(const Glyph& glyph, const FT_Bitmap& bitmap, std::vector<std::uint8_t>& rgba,
-                    std::int32_t cellWidth) noexcept;
     bool Resample(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept;
     bool PlaceNow(Glyph& glyph) noexcept;
     std::int32_t FreshCell(std::int32_t width, std::int32_t height, bool anyShelf = false) noexcept;
@@ -253,16 +252,9 @@ std::string FaceSource::Open(std::vector<std::uint8_t>&& bytes, const FaceOption
             return "the face has neither outlines nor bitmap strikes";
         if (options.kind != FaceCoverage) return "a face of bitmap strikes makes no distance field (use FaceCoverage)";
         FT_Int chosen = -1;
-        for (FT_Int i = 0; i < face_->num_fixed_sizes; ++i) {
-            const FT_Pos ppem = face_->available_sizes[i].y_ppem;
-            if (ppem <= 0) continue;
-            const FT_Pos best = chosen < 0 ? 0 : face_->available_sizes[chosen].y_ppem;
-            if (chosen < 0 || (ppem >= wanted && (best < wanted || ppem < best)) || (best < wanted && ppem > best))
-                chosen = i;
-        }
-        if (chosen < 0 || FT_Select_Size(face_, chosen) != 0) return "the face's bitmap strikes cannot be used";
+        if (!font_maker::ChooseStrike(face_, wanted, &chosen, &strikeScale_) || FT_Select_Size(face_, chosen) != 0)
+            return "the face's bitmap strikes cannot be used";
         strikes_ = true;
-        strikeScale_ = static_cast<double>(wanted) / static_cast<double>(face_->available_sizes[chosen].y_ppem);
     } else {
         FT_Size_RequestRec request{};
         request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
@@ -423,23 +415,17 @@ Glyph* FaceSource::LoadFromStrike(FT_UInt index) noexcept {
     if (bitmap.pixel_mode != FT_PIXEL_MODE_BGRA && bitmap.pixel_mode != FT_PIXEL_MODE_GRAY &&
         bitmap.pixel_mode != FT_PIXEL_MODE_MONO)
         return nullptr;
-    const double s = strikeScale_;
-    const double left = slot->bitmap_left * s, top = slot->bitmap_top * s;
-    const double right = (slot->bitmap_left + static_cast<double>(bitmap.width)) * s;
-    const double bottom = (slot->bitmap_top - static_cast<double>(bitmap.rows)) * s;
     const std::int64_t limit = 16 * static_cast<std::int64_t>(pixelSize_) + 64;
-    if (right - left > static_cast<double>(limit) || top - bottom > static_cast<double>(limit)) return nullptr;
+    if (static_cast<double>(bitmap.width) * strikeScale_ > static_cast<double>(limit) ||
+        static_cast<double>(bitmap.rows) * strikeScale_ > static_cast<double>(limit))
+        return nullptr;
+    const font_maker::ScaledBox box = font_maker::ScaledBoxOf(slot, strikeScale_);
     auto* glyph = new (std::nothrow) Glyph;
     if (glyph == nullptr) return nullptr;
     glyph->index = index;
     glyph->colour = bitmap.pixel_mode == FT_PIXEL_MODE_BGRA;
-    if (bitmap.width != 0 && bitmap.rows != 0) {
-        glyph->left = static_cast<std::int32_t>(std::floor(left));
-        glyph->top = static_cast<std::int32_t>(std::ceil(top));
-        glyph->width = std::max(1, static_cast<std::int32_t>(std::ceil(right)) - glyph->left);
-        glyph->height = std::max(1, glyph->top - static_cast<std::int32_t>(std::floor(bottom)));
-    }
-    Finish(*glyph, static_cast<FT_Pos>(std::lround(static_cast<double>(slot->advance.x) * s)));
+    glyph->left = box.left, glyph->top = box.top, glyph->width = box.width, glyph->height = box.height;
+    Finish(*glyph, static_cast<FT_Pos>(std::lround(static_cast<double>(slot->advance.x) * strikeScale_)));
     return glyph;
 }
 
@@ -802,8 +788,12 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
         return false;
     }
     const PageRef& page = record_->extras.unicode->pages[slot.cell.page];
-    if (!platform->UpdateSprite3DTexture(page.sprite3D, slot.cell.x, slot.cell.y, sendWidth, sendHeight,
-                                         scratch_.data(), sendWidth)) {
+    // Fresh room was never drawn from: quads the platform holds cannot read it.
+    const bool sent = slot.stale ? platform->UpdateSprite3DTexture(page.sprite3D, slot.cell.x, slot.cell.y, sendWidth,
+                                                                   sendHeight, scratch_.data(), sendWidth)
+                                 : platform->UpdateUnreadSprite3DTexture(page.sprite3D, slot.cell.x, slot.cell.y,
+                                                                         sendWidth, sendHeight, scratch_.data(), sendWidth);
+    if (!sent) {
         refused_ = platform;
         Refuse("the platform takes no texture updates: face glyphs are not drawn");
         return false;
@@ -839,7 +829,10 @@ bool FaceSource::Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::i
         FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0)
         return false;
     const FT_Bitmap& bitmap = face_->glyph->bitmap;
-    if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA) return CopyColour(glyph, bitmap, rgba, cellWidth);
+    // Colour layers come rendered in colour, over the box of all of them.
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_BGRA)
+        return font_maker::ScaleBitmapInto(face_->glyph, 1.0, font_maker::ScaledBox{glyph.left, glyph.top, glyph.width, glyph.height},
+                                           rgba.data(), static_cast<std::size_t>(cellWidth));
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
     // The bitmap lies where the outline's box said; any row or column
     // outside that box is cut off rather than written past it.
@@ -859,86 +852,12 @@ bool FaceSource::Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::i
     return true;
 }
 
-// FreeType's colour bitmaps are premultiplied BGRA; pages hold straight
-// RGBA, as every glyph's texels are blended.
-void PutStraight(std::uint8_t* to, double b, double g, double r, double a) noexcept {
-    const auto byte = [](double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L)); };
-    if (a <= 0.0) return;  // stays the clear texel
-    to[0] = byte(r * 255.0 / a);
-    to[1] = byte(g * 255.0 / a);
-    to[2] = byte(b * 255.0 / a);
-    to[3] = byte(a);
-}
-
-// A rendered colour glyph (colour layers) at the top-left of the cell,
-// where its box says.
-bool FaceSource::CopyColour(const Glyph& glyph, const FT_Bitmap& bitmap, std::vector<std::uint8_t>& rgba,
-                            std::int32_t cellWidth) noexcept {
-    const std::int32_t dx = face_->glyph->bitmap_left - glyph.left;
-    const std::int32_t dy = glyph.top - face_->glyph->bitmap_top;
-    for (std::int32_t row = 0; row < static_cast<std::int32_t>(bitmap.rows); ++row) {
-        const std::int32_t y = row + dy;
-        if (y < 0 || y >= glyph.height) continue;
-        const unsigned char* from = bitmap.buffer + static_cast<std::ptrdiff_t>(row) * bitmap.pitch;
-        for (std::int32_t col = 0; col < static_cast<std::int32_t>(bitmap.width); ++col) {
-            const std::int32_t x = col + dx;
-            if (x < 0 || x >= glyph.width) continue;
-            const unsigned char* p = from + 4 * col;
-            PutStraight(&rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(cellWidth) + static_cast<std::size_t>(x)) * 4],
-                        p[0], p[1], p[2], p[3]);
-        }
-    }
-    return true;
-}
-
-// A strike's bitmap scaled to the glyph's box: each texel the average of
-// the strike's pixels it covers (by area, premultiplied, so transparent
-// pixels lend no colour), then straight.
+// A strike's bitmap scaled to the glyph's box at the top-left of the cell.
 bool FaceSource::Resample(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept {
     if (FT_Load_Glyph(face_, glyph.index, FT_LOAD_COLOR) != 0 || face_->glyph->format != FT_GLYPH_FORMAT_BITMAP)
         return false;
-    const FT_Bitmap& bitmap = face_->glyph->bitmap;
-    const std::int32_t bw = static_cast<std::int32_t>(bitmap.width), bh = static_cast<std::int32_t>(bitmap.rows);
-    if (bw == 0 || bh == 0) return true;
-    const std::int32_t mode = bitmap.pixel_mode;
-    if (mode != FT_PIXEL_MODE_BGRA && mode != FT_PIXEL_MODE_GRAY && mode != FT_PIXEL_MODE_MONO) return false;
-    const double s = strikeScale_;
-    const double bl = face_->glyph->bitmap_left, bt = face_->glyph->bitmap_top;
-    // The strike pixel's premultiplied B, G, R, A.
-    const auto pixel = [&](std::int32_t x, std::int32_t y, double out[4]) {
-        const unsigned char* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
-        if (mode == FT_PIXEL_MODE_BGRA) {
-            for (int k = 0; k < 4; ++k) out[k] = row[4 * x + k];
-            return;
-        }
-        const double a = mode == FT_PIXEL_MODE_GRAY ? row[x] : ((row[x >> 3] >> (7 - (x & 7))) & 1) * 255.0;
-        out[0] = out[1] = out[2] = out[3] = a;  // white
-    };
-    for (std::int32_t y = 0; y < glyph.height; ++y) {
-        // The texel's rows in the strike's pixels, from its top down.
-        const double y0 = bt - (glyph.top - y) / s, y1 = bt - (glyph.top - y - 1) / s;
-        for (std::int32_t x = 0; x < glyph.width; ++x) {
-            const double x0 = (glyph.left + x) / s - bl, x1 = (glyph.left + x + 1) / s - bl;
-            double sum[4] = {0, 0, 0, 0};
-            for (std::int32_t sy = std::max(0, static_cast<std::int32_t>(std::floor(y0)));
-                 sy < std::min(bh, static_cast<std::int32_t>(std::ceil(y1))); ++sy) {
-                const double wy = std::min(y1, sy + 1.0) - std::max(y0, static_cast<double>(sy));
-                if (wy <= 0.0) continue;
-                for (std::int32_t sx = std::max(0, static_cast<std::int32_t>(std::floor(x0)));
-                     sx < std::min(bw, static_cast<std::int32_t>(std::ceil(x1))); ++sx) {
-                    const double wx = std::min(x1, sx + 1.0) - std::max(x0, static_cast<double>(sx));
-                    if (wx <= 0.0) continue;
-                    double p[4];
-                    pixel(sx, sy, p);
-                    for (int k = 0; k < 4; ++k) sum[k] += p[k] * wx * wy;
-                }
-            }
-            const double area = (x1 - x0) * (y1 - y0);
-            std::uint8_t* to = &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(cellWidth) + static_cast<std::size_t>(x)) * 4];
-            PutStraight(to, sum[0] / area, sum[1] / area, sum[2] / area, sum[3] / area);
-        }
-    }
-    return true;
+    return font_maker::ScaleBitmapInto(face_->glyph, strikeScale_, font_maker::ScaledBox{glyph.left, glyph.top, glyph.width, glyph.height},
+                                       rgba.data(), static_cast<std::size_t>(cellWidth));
 }
 
 // The glyph's distance field (the toolkit's builder, as the maker bakes it)

@@ -166,6 +166,16 @@ public:
         (void)rowTexels;
         return false;
     }
+    // As UpdateSprite3DTexture, for a rectangle that nothing committed or
+    // displayed so far reads (room of a page no glyph has been drawn from
+    // since the page was made): a batching platform may keep what it holds
+    // undrawn, so a frame of new glyphs stays one draw. The default is
+    // UpdateSprite3DTexture.
+    virtual bool UpdateUnreadSprite3DTexture(SpriteHandle sprite3D, std::int32_t x, std::int32_t y,
+                                             std::int32_t width, std::int32_t height, const void* rgba,
+                                             std::int32_t rowTexels) {
+        return UpdateSprite3DTexture(sprite3D, x, y, width, height, rgba, rowTexels);
+    }
     // Outline and shadow of a field 3D sprite's later displays; see
     // SpriteFontFieldEffects. Only ever called for field sprites.
     virtual void FieldEffectsSprite3D(SpriteHandle sprite3D, const SpriteFontFieldEffects& effects) {
