@@ -134,6 +134,12 @@ protected:
                     if (frame == 1 && face == roomy) {
                         EXPECT_EQ(GetSpriteFontFaceStats(face).bytesUploaded, before.bytesUploaded);
                     }
+                    // New glyphs on fresh room keep the batch whole: the
+                    // frame that rasterises them is still one draw call.
+                    if (frame == 0 && face == roomy && size == 1.0f && !shifted) {
+                        EXPECT_GT(GetSpriteFontFaceStats(face).rasterised, before.rasterised);
+                        EXPECT_EQ(screen.Stats().frameGeometryCalls, 1u);
+                    }
                 }
             }
         }
