@@ -272,9 +272,10 @@ void CheckChunks(std::span<const std::uint8_t> block, const sprite_font_format::
         else if (!KnownCodePage(static_cast<std::int32_t>(m.codePage)))
             Add(report, Problem::UnknownCodePage,
                 "the metrics chunk names the code page " + std::to_string(m.codePage) + ", which the engine does not know");
-        if (m.fieldKind > format::FieldMsdf)
+        if (m.fieldKind > format::FieldColour || (m.fieldKind == format::FieldColour && m.fieldRange != 0))
             Add(report, Problem::UnknownFieldKind,
-                "the metrics chunk names the distance-field kind " + std::to_string(m.fieldKind) + ", none of 0, 1, 2");
+                "the metrics chunk names the glyph kind " + std::to_string(m.fieldKind) + " with range " +
+                    std::to_string(m.fieldRange) + ": none of 0, 1, 2, or 3 (colour) with range 0");
     }
 
     std::array<bool, 256> present{};
@@ -464,10 +465,12 @@ std::string MetricsLine(const FontReport& report) {
             : KnownCodePage(static_cast<std::int32_t>(m.codePage))
                 ? std::string(sftools::CodePageName(static_cast<std::int32_t>(m.codePage))) + " (" + std::to_string(m.codePage) + ")"
                 : std::to_string(m.codePage) + " (unknown)";
-    static const char* const kFields[] = {"", ", single-channel distance field", ", multi-channel distance field"};
-    if (m.fieldKind <= sprite_font_format::FieldMsdf) line += kFields[m.fieldKind];
+    static const char* const kFields[] = {"", ", single-channel distance field", ", multi-channel distance field",
+                                          ", colour glyphs (drawn untinted)"};
+    if (m.fieldKind <= sprite_font_format::FieldColour) line += kFields[m.fieldKind];
     else line += ", distance-field kind " + std::to_string(m.fieldKind);
-    if (m.fieldKind != 0 || m.fieldRange != 0) line += ", range " + std::to_string(m.fieldRange);
+    if ((m.fieldKind != 0 && m.fieldKind != sprite_font_format::FieldColour) || m.fieldRange != 0)
+        line += ", range " + std::to_string(m.fieldRange);
     if (m.emSize != 0) line += ", em " + EmPixels(m.emSize) + " px";
     return line;
 }

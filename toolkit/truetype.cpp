@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "code_page_names.h"
+#include "colour_bitmap.h"
 #include "face_kerning.h"
 #include "face_open.h"
 #include <spritefont/sprite_font.h>
@@ -104,14 +105,32 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
     // Code page bytes are looked up through Unicode.
     if (FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) != 0)
         return Fail(MakeError::FaceUnusable, "the face has no Unicode character map");
-    if (!FT_IS_SCALABLE(ft.face) || FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(style.pixelSize)) != 0)
-        return Fail(MakeError::FaceUnusable, "the face has no outlines to scale to " + std::to_string(style.pixelSize) +
-                                                 " pixels");
+    // A face of bitmap strikes only (colour emoji, EBDT) is drawn from the
+    // strike chosen for the size, scaled; colour strikes and colour layers
+    // (COLR) keep their colours, and the font says so.
+    const bool strikes = !FT_IS_SCALABLE(ft.face);
+    double strikeScale = 1.0;
+    if (strikes) {
+        FT_Int strike = -1;
+        if (!font_maker::ChooseStrike(ft.face, FT_Long{style.pixelSize} * 64, &strike, &strikeScale) ||
+            FT_Select_Size(ft.face, strike) != 0)
+            return Fail(MakeError::FaceUnusable, "the face has neither outlines nor bitmap strikes to draw " +
+                                                     std::to_string(style.pixelSize) + " pixels from");
+    } else if (FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(style.pixelSize)) != 0) {
+        return Fail(MakeError::FaceUnusable, "the face cannot be scaled to " + std::to_string(style.pixelSize) + " pixels");
+    }
+    const bool colour = FT_HAS_COLOR(ft.face);
+    if (colour && (style.outline > 0 || style.shadow || style.gradient))
+        notes->push_back("note: the face is in colour: its glyphs keep their own colours, without outline, shadow or "
+                         "gradient");
+    const auto scaled = [strikeScale](FT_Pos v) {
+        return Pixels(static_cast<FT_Pos>(std::lround(static_cast<double>(v) * strikeScale)));
+    };
     // The line's own numbers: records place glyphs against its top, the ascender.
     const FT_Size_Metrics& size = ft.face->size->metrics;
-    const std::int32_t ascender = Pixels(size.ascender);
-    const std::int32_t descender = Pixels(size.descender);
-    const std::int32_t lineHeight = Pixels(size.height);
+    const std::int32_t ascender = scaled(size.ascender);
+    const std::int32_t descender = scaled(size.descender);
+    const std::int32_t lineHeight = scaled(size.height);
     const int dx = style.shadow ? style.shadowDx : 0, dy = style.shadow ? style.shadowDy : 0;
     if (style.outline > 0) {
         if (FT_Stroker_New(ft.library, &ft.stroker) != 0) return Fail(MakeError::FaceUnusable, "FreeType has no stroker");
@@ -136,7 +155,38 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
     // One glyph of the face drawn with the style; Absent when it cannot be
     // drawn, TooLarge for one a damaged face scales past all reason.
     enum class Drawn { Done, Absent, TooLarge };
+    // A glyph of a strike, or rendered in colour, as it is: straight RGBA.
+    const auto drawAsIs = [&](FT_UInt index, GlyphImage* g) {
+        if (FT_Load_Glyph(ft.face, index, FT_LOAD_COLOR | (strikes ? 0 : FT_LOAD_NO_BITMAP)) != 0) return Drawn::Absent;
+        FT_GlyphSlot slot = ft.face->glyph;
+        if (!strikes) {
+            if (slot->format != FT_GLYPH_FORMAT_OUTLINE) return Drawn::Absent;
+            FT_BBox box;
+            FT_Outline_Get_CBox(&slot->outline, &box);
+            const std::int64_t limit = std::min<std::int64_t>(16 * std::int64_t{style.pixelSize} + 64, kMaxAtlasSide);
+            if ((std::int64_t{box.xMax} - box.xMin) / 64 > limit || (std::int64_t{box.yMax} - box.yMin) / 64 > limit)
+                return Drawn::TooLarge;
+            if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return Drawn::Absent;
+        } else if (slot->format != FT_GLYPH_FORMAT_BITMAP) {
+            return Drawn::Absent;
+        }
+        const double scale = strikes ? strikeScale : 1.0;
+        const font_maker::ScaledBox box = font_maker::ScaledBoxOf(slot, scale);
+        if (box.width > kMaxAtlasSide || box.height > kMaxAtlasSide) return Drawn::TooLarge;
+        g->advance = scaled(slot->advance.x);
+        g->lineHeight = lineHeight;
+        if (box.width == 0) return Drawn::Done;  // a blank: it only moves the pen
+        g->width = box.width;
+        g->height = box.height;
+        g->offsetX = box.left;
+        g->offsetY = ascender - box.top;
+        g->rgba.assign(static_cast<std::size_t>(box.width) * static_cast<std::size_t>(box.height) * 4, 0);
+        return font_maker::ScaleBitmapInto(slot, scale, box, g->rgba.data(), static_cast<std::size_t>(box.width))
+                   ? Drawn::Done
+                   : Drawn::Absent;
+    };
     const auto draw = [&](FT_UInt index, GlyphImage* g) {
+        if (strikes || colour) return drawAsIs(index, g);
         Coverage ink, outline;
         // The outline is stroked from the outline before rendering consumes it.
         const bool loaded = FT_Load_Glyph(ft.face, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) == 0 &&
@@ -264,8 +314,9 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
         // Clamped for the cast only: the packer refuses records whose line height does not fit.
         chunks->metrics = sprite_font_format::Metrics{static_cast<std::int16_t>(std::clamp(lineHeight, -32768, 32767)),
                                                       static_cast<std::int16_t>(std::clamp(ascender, -32768, 32767)),
-                                                      static_cast<std::uint32_t>(codePage), 0, 0,
-                                                      static_cast<std::uint32_t>(style.pixelSize) * 64u};
+                                                      static_cast<std::uint32_t>(codePage),
+                                                      static_cast<std::uint8_t>(colour ? sprite_font_format::FieldColour : 0),
+                                                      0, static_cast<std::uint32_t>(style.pixelSize) * 64u};
         if (kerning) {
             std::vector<std::uint8_t> codes;
             for (const GlyphImage& g : *glyphs)

@@ -466,6 +466,67 @@ TEST_F(TrueType, TheFacesNotdefIsDrawnForACharacterTheFontLacks) {
         }
 }
 
+// Colour faces bake into colour glyphs the engine draws untinted: Noto Color
+// Emoji's 109 px strike scaled to 24 px, COLR layers rendered in colour.
+// A monochrome strike (EBDT) bakes as plain coverage.
+TEST(ColourFaces, BakeIntoColourGlyphsAtTheSize) {
+    const std::string real = REALFONTS_DIR;
+    const struct {
+        std::string path;
+        std::vector<std::uint32_t> characters;
+        bool colour;
+    } faces[] = {{"/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf", {0x1F600, 0x1F44D}, true},
+                 {real + "/truetype/BungeeColor-Regular_colr_Windows.ttf", {}, true},
+                 {real + "/truetype/EBDTTestFont.ttf", {}, false}};
+    InitSpriteFonts();
+    SetSpritePlatform(nullptr);
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.path);
+        if (!std::filesystem::exists(f.path)) {
+            std::printf("skipped: %s is absent\n", f.path.c_str());
+            continue;
+        }
+        std::vector<std::uint8_t> face;
+        ASSERT_TRUE(sftools::ReadFile(f.path, &face, nullptr));
+        Style style;
+        style.pixelSize = 24;
+        std::vector<std::uint8_t> block;
+        std::vector<std::string> notes;
+        const auto status = font_maker::MakeFaceBlock(face, style, CodePageWindows1252, false, {}, Packing::Tight, &block,
+                                                      &notes, f.characters, 0, {}, sftools::Compression::Fast());
+        ASSERT_TRUE(status.ok()) << status.message;
+        EXPECT_TRUE(inspect::CheckFont(block).problems.empty());
+        const FontId id = LoadSpriteFont(AutoId, block.data(), block.size());
+        ASSERT_NE(id, 0u);
+        SpriteFontMetrics metrics{};
+        ASSERT_TRUE(GetSpriteFontMetrics(id, &metrics));
+        EXPECT_EQ(metrics.colour, f.colour);
+        EXPECT_EQ(metrics.emSize, 24.0f);
+        EXPECT_EQ(metrics.fieldKind, 0);
+        const auto unpacked = sftools::UnpackFont(block);
+        ASSERT_TRUE(unpacked.has_value());
+        const auto atlas = sftools::DecodePng(unpacked->png);
+        ASSERT_TRUE(atlas.has_value());
+        std::size_t coloured = 0, inked = 0;
+        for (std::size_t i = 0; i < atlas->rgba.size(); i += 4) {
+            const std::uint8_t* t = &atlas->rgba[i];
+            if (t[3] == 0) continue;
+            ++inked;
+            coloured += std::max({t[0], t[1], t[2]}) - std::min({t[0], t[1], t[2]}) > 40;
+        }
+        EXPECT_GT(inked, 0u);
+        EXPECT_EQ(coloured > inked / 10, f.colour) << coloured << " of " << inked << " texels in colour";
+        if (!f.characters.empty()) {
+            // At the size asked for, not the strike's 136 x 128.
+            GlyphQuad quad;
+            ASSERT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "\U0001F600", 1.0f, &quad, 1), 1u);
+            EXPECT_NEAR(quad.srcWidth, 28, 3);
+            EXPECT_NEAR(quad.srcHeight, 26, 3);
+        }
+        UnloadSpriteFont(id);
+    }
+}
+
 // A collection's faces by index: the Japanese and the simplified Chinese
 // faces of Noto Sans CJK draw 直 differently; an index past the last is
 // refused, saying how many faces there are.
