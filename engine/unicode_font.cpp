@@ -318,8 +318,10 @@ bool SetsRight(const SpriteFont& font, char32_t c) noexcept {
     const SpriteFont& holder = *ref.font;
     const UnicodeData* u = ExtrasOf(holder).unicode;
     SpriteFontShaper* shaper = GetSpriteFontShaper();
-    if (shaper != nullptr && u != nullptr && u->indexCount != 0 && shaper->Shapes(reinterpret_cast<FontId>(&holder)))
-        return true;
+    // Baked fonts shape by their glyph indices, run-time faces by the face's own tables.
+    const bool shapable =
+        u != nullptr && (u->indexCount != 0 || (ExtrasOf(holder).source != nullptr && u->layoutTableCount != 0));
+    if (shaper != nullptr && shapable && shaper->Shapes(reinterpret_cast<FontId>(&holder))) return true;
     const JoiningType type = JoiningTypeOf(c);
     if (u == nullptr || !(type == JoiningType::D || type == JoiningType::R || type == JoiningType::L)) return false;
     for (JoiningForm form : {JoiningForm::Isolated, JoiningForm::Final, JoiningForm::Initial, JoiningForm::Medial}) {

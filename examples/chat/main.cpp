@@ -2,11 +2,12 @@
 // emoji. A small baked font holds Latin, Greek, Cyrillic and Arabic (whose
 // letters join through the presentation forms of the font a text is drawn
 // with); everything else comes from faces loaded at run time behind it
-// (SpriteFont::face): Noto Sans CJK first, then faces for the scripts CJK
-// lacks, the colour emoji face last. A glyph is rasterised the first time
-// it is drawn; the CJK face's page memory is kept small, so a long log of
-// distinct characters evicts glyphs not drawn lately and draws them again
-// when they come back.
+// (SpriteFont::face): the colour emoji face first, then Noto Sans CJK, then
+// faces for the scripts CJK lacks. Emoji sequences (families, flags, skin
+// tones) join into one glyph through the shaper. A glyph is rasterised the
+// first time it is drawn; the CJK face's page memory is kept small, so a
+// long log of distinct characters evicts glyphs not drawn lately and draws
+// them again when they come back.
 //
 //   spritefont_make --size 20 --chars U+0020-U+024F,U+0370-U+03FF,U+0400-U+04FF,U+0600-U+06FF,U+200C-U+200F,U+2010-U+2027,U+2030-U+205E,U+20A0-U+20BF,U+FB50-U+FDFF,U+FE70-U+FEFF DejaVuSans.ttf latin.sf3d
 //   chat latin.sf3d NotoSansCJK-Regular.ttc NotoSansArabic-Regular.ttf NotoSansDevanagari-Regular.ttf
@@ -14,9 +15,10 @@
 //        [--input FILE] [--every N] [--frames N] [--check] [--save FILE.png]
 //
 // (scripts/chat-font makes latin.sf3d.) The first font is baked; the others
-// are faces, fallbacks in the order given. A face the library refuses stops
-// the program, except the --emoji face: that one is reported and left out,
-// and emoji draw as the baked font's missing-character box.
+// are faces, fallbacks in the order given after the emoji face. A face the
+// library refuses stops the program, except the --emoji face: that one is
+// reported and left out, and emoji draw as the baked font's
+// missing-character box.
 //
 // Messages come from a list built in (eleven languages), then from
 // --input: one message per line, "name<TAB>text". One arrives every N
@@ -243,9 +245,9 @@ int main(int argc, char** argv) {
         faceNames[faceCount] = BaseName(paths[k]);
         faces[faceCount++] = face;
     }
-    // The emoji face goes last, so no script's face is passed over for it.
-    // Until the library draws colour faces it refuses this one: the log
-    // goes on without it.
+    // The emoji face stands first behind the baked font, so symbols that
+    // CJK faces also draw (hearts, suns, arrows) come in colour. A face the
+    // library refuses leaves the log to go on without emoji.
     bool haveEmoji = false;
     if (emojiPath != nullptr) {
         budgets[faceCount] = faceCount == 0 ? kFirstFace : kLaterFace;
@@ -258,7 +260,11 @@ int main(int argc, char** argv) {
             haveEmoji = true;
         }
     }
-    SetSpriteFontFallbacks(latin, faces, static_cast<std::size_t>(faceCount));
+    FontId chain[kMaxFaces + 1] = {};
+    int links = 0;
+    if (haveEmoji) chain[links++] = faces[faceCount - 1];
+    for (int k = 0; k < faceCount - (haveEmoji ? 1 : 0); ++k) chain[links++] = faces[k];
+    SetSpriteFontFallbacks(latin, chain, static_cast<std::size_t>(links));
     // Where a font carries its layout tables, Arabic joins and Devanagari
     // forms its conjuncts as the face's rules say.
     EnableSpriteFontShaping();

@@ -238,6 +238,22 @@ TEST_F(Shaping, EmojiSequencesAreOneGlyphOfTheColourFace) {
         for (const std::string& w : wrong) s += w + "\n";
         return s;
     }();
+    // A face loaded at run time sets its script right with the shaper only.
+    const std::string devanagari = FacePath("NotoSansDevanagari-Regular.ttf");
+    if (std::filesystem::exists(devanagari)) {
+        const FontId deva = LoadSpriteFontFace(AutoId, devanagari.c_str(), FaceOptions{.pixelSize = 16.0f});
+        ASSERT_NE(deva, 0u);
+        EXPECT_EQ(SpriteFontUnshapedCharacters(deva, "\u0915\u094D\u0937", nullptr, 0), 0u);
+        DisableSpriteFontShaping();
+        EXPECT_EQ(SpriteFontUnshapedCharacters(deva, "\u0915\u094D\u0937", nullptr, 0), 3u) << "ka, virama, ssa";
+        EnableSpriteFontShaping();
+        UnloadSpriteFont(deva);
+    }
+    // Without the shaper a family is its three people.
+    const char* family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    DisableSpriteFontShaping();
+    GlyphQuad parts[4];
+    EXPECT_EQ(SpriteFontTextQuadsUtf8(font, 0, 0, family, 1.0f, parts, 4), 3u);
     const FaceStats stats = GetSpriteFontFaceStats(font);
     std::printf("%zu sequences, %llu glyphs rasterised, %llu evicted\n", sequences,
                 static_cast<unsigned long long>(stats.rasterised), static_cast<unsigned long long>(stats.evicted));

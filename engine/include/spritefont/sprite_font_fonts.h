@@ -275,10 +275,11 @@ std::size_t SpriteFontMissingCharacters(FontId id, const char* utf8, char32_t* o
 // The same for characters the font (or the fallback that has them) cannot
 // set right without a shaper it lacks: letters and marks of scripts that
 // join, stack or reorder (Arabic, Devanagari and the other Indic scripts,
-// Hebrew points, Thai marks...), unless a shaper is set that takes the
-// font (one baked with its layout tables), or, for an Arabic letter, the
-// font holds every presentation form the letter can take. Characters the
-// chain lacks are SpriteFontMissingCharacters' to report.
+// Hebrew points, Thai marks, the joiners of emoji sequences...), unless a
+// shaper is set that takes the font (one baked with its layout tables, or
+// a face loaded at run time), or, for an Arabic letter, the font holds
+// every presentation form the letter can take. Characters the chain lacks
+// are SpriteFontMissingCharacters' to report.
 std::size_t SpriteFontUnshapedCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept;
 
 // Frees the font: its sprites on the platform, its tables. Every table slot
