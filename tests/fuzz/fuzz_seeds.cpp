@@ -3,9 +3,9 @@
 // Seeds come from the test fixtures (the tiny atlas, the broken one, built
 // packed fonts, the BMFont fixture in its three forms and variants of it),
 // forged PNGs of every colour type, the demonstration font, and a tiny
-// TrueType face made here; for the face cache, that face and the small
-// test faces of the shared font folder (when it is there), each behind
-// harness bytes and before texts.
+// TrueType face made here (and the shared folder's colour faces); for the
+// face cache, that face and the small test faces of the shared font folder
+// (when it is there), each behind harness bytes and before texts.
 #include <cstdio>
 #include <fstream>
 #include <initializer_list>
@@ -275,7 +275,7 @@ int main(int argc, char** argv) {
         }
         // The cache's harness bytes (see fuzz_face_cache.cpp): size and kind,
         // page and budget, frames and verbs, then the length of the texts.
-        const std::string texts = "The quick brown fox\nAAB BA\njumps over 0123456789\nHello \xC3\xA9t\xC3\xA9";
+        const std::string texts = "The quick brown fox\nAAB BA\njumps over 0123456789\nHello \xC3\xA9t\xC3\xA9 \xF0\x9F\x98\x80";
         const auto cacheSeed = [&](const std::string& name, const Bytes& faceBytes,
                                    std::initializer_list<unsigned char> harness) {
             Bytes seed(harness);
@@ -293,6 +293,16 @@ int main(int argc, char** argv) {
             ok &= cacheSeed(std::string("tight_") + name, real, {30, 0x30, 0x46});
             ok &= cacheSeed(std::string("msdf_") + name, real, {0x80 | 12, 0x01, 0x9A});
             ok &= cacheSeed(std::string("fallback_") + name, real, {16, 0x40, 0x0C});
+        }
+        // Colour and bitmap-strike faces: strikes scaled, layers in colour.
+        for (const char* name : {"CBDTTestFont.ttf", "EBDTTestFont.ttf", "BungeeColor-Regular_colr_Windows.ttf"}) {
+            const Bytes real = ReadFile((std::string(REALFONTS_DIR) + "/truetype/" + name).c_str());
+            if (real.empty()) continue;
+            ok &= cacheSeed(std::string("colour_") + name, real, {20, 0x00, 0x07});
+            ok &= cacheSeed(std::string("colour_tight_") + name, real, {40, 0x30, 0x46});
+            Bytes seed = {static_cast<unsigned char>(23)};
+            seed.insert(seed.end(), real.begin(), real.end());
+            ok &= Write(argv[6], std::string("colour_") + name, seed);
         }
     }
     if (!ok) {
