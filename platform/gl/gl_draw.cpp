@@ -202,7 +202,7 @@ void GlBackend::DrawMixed(const QuadBatch& batch, std::size_t begin, std::size_t
     const std::vector<BatchCommand>& commands = batch.Commands();
     const bool linear = commands[begin].linear;
     GlPageArray* array = nullptr;
-    std::size_t active = 0;
+    std::size_t active = 0, units = 0;
     bool set[kMixedTextures] = {};
     for (std::size_t i = begin; i < end; ++i) {
         const BatchCommand& command = commands[i];
@@ -214,6 +214,7 @@ void GlBackend::DrawMixed(const QuadBatch& batch, std::size_t begin, std::size_t
         if (command.unit >= kMixedTextures || set[command.unit]) continue;
         const std::size_t unit = command.unit;
         set[unit] = true;
+        units = std::max(units, unit + 1);
         GLuint& bound = unit == 0 ? bound_ : unitsBound_[unit];
         const bool filter = texture.linear != linear;
         if (bound == texture.name && !filter) continue;
@@ -227,7 +228,7 @@ void GlBackend::DrawMixed(const QuadBatch& batch, std::size_t begin, std::size_t
         }
     }
     if (active != 0) gl.ActiveTexture(GL_TEXTURE0);
-    pages_.DrawMixed(batch, begin, end, array);
+    pages_.DrawMixed(batch, begin, end, units, array);
 }
 
 // Opaque rectangles replace pixels: a clear limited by the scissor. The

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "gl_program.h"
 #include "gpu_texture.h"
@@ -63,37 +64,24 @@ void main() {
 )";
 
 // No sampler array indexed by a varying (GLSL ES 3.00 allows constant
-// indices only): a chain of branches, the array's last.
-constexpr const char* kMixedFragmentShader = R"(#version 330 core
-in vec4 v_colour;
-in vec2 v_texCoord;
-flat in vec2 v_slot;
-uniform sampler2D u_texture0;
-uniform sampler2D u_texture1;
-uniform sampler2D u_texture2;
-uniform sampler2D u_texture3;
-uniform sampler2D u_texture4;
-uniform sampler2D u_texture5;
-uniform sampler2D u_texture6;
-uniform sampler2D u_texture7;
-uniform sampler2DArray u_pages;
-out vec4 o_colour;
-void main() {
-    float unit = v_slot.y;
-    vec4 texel;
-    if (unit < 0.5) texel = textureLod(u_texture0, v_texCoord, 0.0);
-    else if (unit < 1.5) texel = textureLod(u_texture1, v_texCoord, 0.0);
-    else if (unit < 2.5) texel = textureLod(u_texture2, v_texCoord, 0.0);
-    else if (unit < 3.5) texel = textureLod(u_texture3, v_texCoord, 0.0);
-    else if (unit < 4.5) texel = textureLod(u_texture4, v_texCoord, 0.0);
-    else if (unit < 5.5) texel = textureLod(u_texture5, v_texCoord, 0.0);
-    else if (unit < 6.5) texel = textureLod(u_texture6, v_texCoord, 0.0);
-    else if (unit < 7.5) texel = textureLod(u_texture7, v_texCoord, 0.0);
-    else texel = textureLod(u_pages, vec3(v_texCoord, v_slot.x), 0.0);
-    o_colour = texel * v_colour;
+// indices only): a chain of branches over the first units 2D units, then
+// the array's when there is one. A software rasteriser runs every branch
+// under a mask, so each call takes the shortest chain its units allow.
+std::string MixedFragmentShader(std::size_t units, bool array) {
+    std::string s = "#version 330 core\nin vec4 v_colour;\nin vec2 v_texCoord;\nflat in vec2 v_slot;\n";
+    for (std::size_t k = 0; k < units; ++k) s += "uniform sampler2D u_texture" + std::to_string(k) + ";\n";
+    if (array) s += "uniform sampler2DArray u_pages;\n";
+    s += "out vec4 o_colour;\nvoid main() {\n    float unit = v_slot.y;\n    vec4 texel;\n";
+    const std::size_t branches = units + (array ? 1 : 0);
+    for (std::size_t k = 0; k < branches; ++k) {
+        s += k == 0 ? "    " : "    else ";
+        if (k + 1 < branches) s += "if (unit < " + std::to_string(k) + ".5) ";
+        s += k < units ? "texel = textureLod(u_texture" + std::to_string(k) + ", v_texCoord, 0.0);\n"
+                       : "texel = textureLod(u_pages, vec3(v_texCoord, v_slot.x), 0.0);\n";
+    }
+    return s + "    o_colour = texel * v_colour;\n}\n";
 }
-)";
-static_assert(kMixedTextures == 8, "the mixed fragment shader has a branch per 2D unit");
+
 
 // One draw over the consecutive quads of commands [begin, end).
 void Call(const GlFunctions& gl, const std::vector<BatchCommand>& commands, std::size_t begin,
@@ -145,19 +133,8 @@ bool GlPages::Build(const GlFunctions& gl, const float projection[16], GLuint ve
     // Without it (or without the units) every texture draws in calls of its own.
     GLint units = 0;
     gl.GetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
-    std::string mixedLog;
-    if (units >= static_cast<GLint>(kMixedUnits))
-        mixedProgram_ = BuildGlProgram(gl, kMixedVertexShader, nullptr, kMixedFragmentShader, &mixedLog);
-    if (mixedProgram_ != 0) {
-        gl.UseProgram(mixedProgram_);
-        for (std::size_t unit = 0; unit < kMixedTextures; ++unit) {
-            const char name[] = {'u', '_', 't', 'e', 'x', 't', 'u', 'r', 'e', static_cast<char>('0' + unit), '\0'};
-            gl.Uniform1i(gl.GetUniformLocation(mixedProgram_, name), static_cast<GLint>(unit));
-        }
-        gl.Uniform1i(gl.GetUniformLocation(mixedProgram_, "u_pages"), static_cast<GLint>(kMixedTextures));
-        mixedProjection_ = gl.GetUniformLocation(mixedProgram_, "u_projection");
-        gl.UniformMatrix4fv(mixedProjection_, 1, GL_FALSE, projection);
-    }
+    std::copy(projection, projection + 16, projectionNow_);
+    if (units >= static_cast<GLint>(kMixedUnits)) MixedProgram(kMixedTextures, true);
     return true;
 }
 
@@ -166,21 +143,26 @@ void GlPages::SetProjection(const float projection[16]) noexcept {
     fieldProgram_.SetProjection(projection);
     gl_->UseProgram(program_);
     gl_->UniformMatrix4fv(projection_, 1, GL_FALSE, projection);
-    if (mixedProgram_ != 0) {
-        gl_->UseProgram(mixedProgram_);
-        gl_->UniformMatrix4fv(mixedProjection_, 1, GL_FALSE, projection);
-    }
+    std::copy(projection, projection + 16, projectionNow_);
+    for (const Mixed& mixed : mixed_)
+        if (mixed.program != 0) {
+            gl_->UseProgram(mixed.program);
+            gl_->UniformMatrix4fv(mixed.projection, 1, GL_FALSE, projection);
+        }
 }
 
 void GlPages::Release() noexcept {
     fieldProgram_.Release();
     if (gl_ == nullptr) return;
     if (program_) gl_->DeleteProgram(program_);
-    if (mixedProgram_) gl_->DeleteProgram(mixedProgram_);
+    for (Mixed& mixed : mixed_) {
+        if (mixed.program != 0) gl_->DeleteProgram(mixed.program);
+        mixed = Mixed{};
+    }
     if (vertexArray_) gl_->DeleteVertexArrays(1, &vertexArray_);
     if (layers_) gl_->DeleteBuffers(1, &layers_);
     if (reader_) gl_->DeleteFramebuffers(1, &reader_);
-    program_ = mixedProgram_ = vertexArray_ = layers_ = reader_ = 0;
+    program_ = vertexArray_ = layers_ = reader_ = 0;
 }
 
 std::shared_ptr<GlPageArray> GlPages::Group(const GLuint* textures, std::size_t count, std::int32_t width,
@@ -286,7 +268,33 @@ void GlPages::Draw(const QuadBatch& batch, std::size_t begin, std::size_t end, G
     Call(gl, commands, begin, end);
 }
 
-void GlPages::DrawMixed(const QuadBatch& batch, std::size_t begin, std::size_t end, GlPageArray* array) noexcept {
+GLuint GlPages::MixedProgram(std::size_t units, bool array) noexcept {
+    if (units > kMixedTextures || (units == 0 && !array)) return 0;
+    Mixed& mixed = mixed_[MixedIndex(units, array)];
+    if (mixed.program != 0 || mixed.failed) return mixed.program;
+    // Built the first time a call needs it: most mixes never come.
+    const GlFunctions& gl = *gl_;
+    std::string log;
+    try {
+        mixed.program = BuildGlProgram(gl, kMixedVertexShader, nullptr, MixedFragmentShader(units, array).c_str(), &log);
+    } catch (const std::bad_alloc&) {
+        mixed.program = 0;
+    }
+    mixed.failed = mixed.program == 0;
+    if (mixed.failed) return 0;
+    gl.UseProgram(mixed.program);
+    for (std::size_t unit = 0; unit < units; ++unit) {
+        const char name[] = {'u', '_', 't', 'e', 'x', 't', 'u', 'r', 'e', static_cast<char>('0' + unit), '\0'};
+        gl.Uniform1i(gl.GetUniformLocation(mixed.program, name), static_cast<GLint>(unit));
+    }
+    if (array) gl.Uniform1i(gl.GetUniformLocation(mixed.program, "u_pages"), static_cast<GLint>(kMixedTextures));
+    mixed.projection = gl.GetUniformLocation(mixed.program, "u_projection");
+    gl.UniformMatrix4fv(mixed.projection, 1, GL_FALSE, projectionNow_);
+    return mixed.program;
+}
+
+void GlPages::DrawMixed(const QuadBatch& batch, std::size_t begin, std::size_t end, std::size_t units,
+                        GlPageArray* array) noexcept {
     const GlFunctions& gl = *gl_;
     if (!WriteStream(batch, begin, end)) return;
     const std::vector<BatchCommand>& commands = batch.Commands();
@@ -296,7 +304,10 @@ void GlPages::DrawMixed(const QuadBatch& batch, std::size_t begin, std::size_t e
         Filter(gl, *array, commands[begin].linear);
         gl.ActiveTexture(GL_TEXTURE0);
     }
-    gl.UseProgram(mixedProgram_);
+    GLuint program = MixedProgram(units, array != nullptr);
+    // A shorter chain that does not build leaves the whole one.
+    if (program == 0) program = mixed_[MixedIndex(kMixedTextures, true)].program;
+    gl.UseProgram(program);
     gl.BindVertexArray(vertexArray_);
     Call(gl, commands, begin, end);
 }

@@ -63,7 +63,7 @@ public:
     void Release() noexcept;
     bool Ready() const noexcept { return program_ != 0; }
     // Whether calls mixing textures can be drawn (DrawMixed).
-    bool Mixes() const noexcept { return mixedProgram_ != 0; }
+    bool Mixes() const noexcept { return mixed_[MixedIndex(kMixedTextures, true)].program != 0; }
 
     // A new array holding the 2D textures (RGBA8, width x height each) as
     // layers 0 .. count - 1; null when it cannot be made (checked: errors
@@ -79,24 +79,37 @@ public:
     // caller to set back.
     void Draw(const QuadBatch& batch, std::size_t begin, std::size_t end, GlPageArray& array) noexcept;
     // Draws plain commands [begin, end) in one call, each from its unit
-    // (BatchCommand::unit): the caller has bound the 2D textures to their
-    // units, with the run's filter, and left unit 0 active; array is the
+    // (BatchCommand::unit, below units): the caller has bound the 2D
+    // textures to their units, with the run's filter, and left unit 0
+    // active; array is the
     // call's kGroupUnit layers' (null when none). Leaves program, vertex
     // array and active unit 0 for the caller to set back.
-    void DrawMixed(const QuadBatch& batch, std::size_t begin, std::size_t end, GlPageArray* array) noexcept;
+    void DrawMixed(const QuadBatch& batch, std::size_t begin, std::size_t end, std::size_t units,
+                   GlPageArray* array) noexcept;
 
 private:
     // The stream of commands [begin, end) in place; false when out of memory.
     bool WriteStream(const QuadBatch& batch, std::size_t begin, std::size_t end) noexcept;
     static void Filter(const GlFunctions& gl, GlPageArray& array, bool linear) noexcept;
+    // The program sampling the first units 2D units (and the array's), made
+    // on first use; 0 when it does not build.
+    GLuint MixedProgram(std::size_t units, bool array) noexcept;
+    static constexpr std::size_t MixedIndex(std::size_t units, bool array) noexcept {
+        return units * 2 + (array ? 1 : 0);
+    }
 
     const GlFunctions* gl_ = nullptr;
     GLuint program_ = 0;
     GLint projection_ = -1;
     FieldProgram fieldProgram_;
     GLuint vertexArray_ = 0;
-    GLuint mixedProgram_ = 0;
-    GLint mixedProjection_ = -1;
+    struct Mixed {
+        GLuint program = 0;
+        GLint projection = -1;
+        bool failed = false;
+    };
+    Mixed mixed_[(kMixedTextures + 1) * 2];
+    float projectionNow_[16] = {};
     GLuint layers_ = 0;  // the layer and unit stream
     std::size_t layerBytes_ = 0;
     std::vector<std::uint8_t> stream_;
