@@ -54,10 +54,29 @@ bool QuadBatch::Push(const BatchCommand& command) noexcept {
     return true;
 }
 
+bool QuadBatch::UnitFor(GpuTexture* texture, std::uint8_t* unit) noexcept {
+    if (texture->Group() != nullptr) {
+        // One group's layers a call: the backend keeps them in one texture.
+        if (units_.group == nullptr) units_.group = texture->Group();
+        *unit = kGroupUnit;
+        return units_.group == texture->Group();
+    }
+    for (std::size_t i = 0; i < units_.count; ++i)
+        if (units_.textures[i] == texture) {
+            *unit = static_cast<std::uint8_t>(i);
+            return true;
+        }
+    if (units_.count >= joinTextures_) return false;
+    units_.textures[units_.count] = texture;
+    *unit = static_cast<std::uint8_t>(units_.count++);
+    return true;
+}
+
 // Makes the last command the one the next quads join: the one there when it
 // is open and of the same texture, filter and field state; a joined one when
 // it is an open run of the same filter and field state over another layer of
-// the texture's group; else a new run.
+// the run's group or, plain and on a backend that samples several textures
+// a call, over a texture the call has room for; else a new run.
 bool QuadBatch::StartRun(GpuTexture* texture, bool linear, const FieldState* field, bool* newRun,
                          bool* newCommand) noexcept {
     const BatchCommand* run = commands_.empty() ? nullptr : &commands_.back();
@@ -67,25 +86,51 @@ bool QuadBatch::StartRun(GpuTexture* texture, bool linear, const FieldState* fie
     *newRun = false;
     *newCommand = false;
     if (open && run->texture == texture) return true;
-    const bool joins = open && texture->Group() != nullptr && run->texture->Group() == texture->Group();
     *newCommand = true;
-    // A joined command shares the run's field state.
-    if (joins) return Push(BatchCommand{BatchStep::Quads, texture, linear, quads_, 0, 0, {}, run->field, true});
+    // What the call samples, for a command that cannot be pushed.
+    const std::size_t units = units_.count;
+    const void* group = units_.group;
+    std::uint8_t unit = kGroupUnit;
+    bool joins = false;
+    if (open && (field != nullptr || joinTextures_ == 1)) {
+        // Field programs (and backends of one texture a call) sample one
+        // texture: only layers of the run's group join.
+        joins = texture->Group() != nullptr && run->texture->Group() == texture->Group();
+    } else if (open) {
+        joins = UnitFor(texture, &unit);
+    }
+    if (joins) {
+        // A joined command shares the run's field state.
+        if (Push(BatchCommand{BatchStep::Quads, texture, linear, quads_, 0, 0, {}, run->field, true, unit}))
+            return true;
+        units_.count = units;
+        units_.group = group;
+        return false;
+    }
     *newRun = true;
+    units_.count = 0;
+    units_.group = nullptr;
+    UnitFor(texture, &unit);
     std::size_t fieldIndex = 0;
+    bool pushed = true;
     if (field != nullptr) {
         try {
             fields_.push_back(*field);
+            fieldIndex = fields_.size();
         } catch (const std::bad_alloc&) {
-            return false;
+            pushed = false;
         }
-        fieldIndex = fields_.size();
     }
-    if (!Push(BatchCommand{BatchStep::Quads, texture, linear, quads_, 0, 0, {}, fieldIndex, false})) {
+    if (pushed && !Push(BatchCommand{BatchStep::Quads, texture, linear, quads_, 0, 0, {}, fieldIndex, false, unit})) {
         if (fieldIndex != 0) fields_.pop_back();
-        return false;
+        pushed = false;
     }
-    return true;
+    if (!pushed) {
+        // The run before stays as it was; its units with it.
+        units_.count = units;
+        units_.group = group;
+    }
+    return pushed;
 }
 
 QuadVertex* QuadBatch::Add(GpuTexture* texture, bool linear, bool* newRun, const FieldState* field) noexcept {
@@ -105,6 +150,7 @@ QuadVertex* QuadBatch::Reserve(GpuTexture* texture, bool linear, const FieldStat
     // As much room as asked for where memory allows, else what is left.
     if (capacity_ - quads_ < want && !Grow(quads_ + want) && capacity_ == quads_ && !Grow(quads_ + 1)) return nullptr;
     const bool closed = closed_;
+    roomUnits_ = units_;
     if (!StartRun(texture, linear, field, &roomRun_, &roomCommand_)) return nullptr;
     roomClosed_ = closed;
     const std::size_t room = capacity_ - quads_;
@@ -126,6 +172,7 @@ bool QuadBatch::Commit(std::size_t used) noexcept {
             if (began && commands_.back().field != 0) fields_.pop_back();
             commands_.pop_back();
             closed_ = roomClosed_;
+            units_ = roomUnits_;
         }
         return false;
     }
@@ -137,11 +184,11 @@ bool QuadBatch::Commit(std::size_t used) noexcept {
 void QuadBatch::AddClear(std::uint32_t colour) noexcept {
     // Whatever came before is covered.
     if (!commands_.empty() && commands_.back().step == BatchStep::Clear) commands_.pop_back();
-    Push(BatchCommand{BatchStep::Clear, nullptr, false, 0, 0, colour, {}, 0, false});
+    Push(BatchCommand{BatchStep::Clear, nullptr, false, 0, 0, colour, {}, 0, false, 0});
 }
 
 void QuadBatch::AddFill(const PixelRect& rect, std::uint32_t colour) noexcept {
-    Push(BatchCommand{BatchStep::Fill, nullptr, false, 0, 0, colour, rect, 0, false});
+    Push(BatchCommand{BatchStep::Fill, nullptr, false, 0, 0, colour, rect, 0, false, 0});
 }
 
 void QuadBatch::AddPoints(const std::vector<PixelPoint>& points, std::uint32_t colour) noexcept {
@@ -151,6 +198,6 @@ void QuadBatch::AddPoints(const std::vector<PixelPoint>& points, std::uint32_t c
     } catch (const std::bad_alloc&) {
         return;
     }
-    if (!Push(BatchCommand{BatchStep::Points, nullptr, false, first, points.size(), colour, {}, 0, false}))
+    if (!Push(BatchCommand{BatchStep::Points, nullptr, false, first, points.size(), colour, {}, 0, false, 0}))
         points_.resize(first);
 }

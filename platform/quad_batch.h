@@ -4,7 +4,10 @@
 // with the clears and 2D rectangles and points between them. Quads of
 // textures the backend keeps as layers of one (GpuTexture::Group) follow a
 // run of the same filter and field state as joined commands: one draw call,
-// one command per layer's stretch.
+// one command per layer's stretch. On a backend that samples several
+// textures in one call (TexturesPerCall), plain runs of other textures of
+// the same filter join too, each command naming the unit its texture is
+// sampled from, so a text mixing fonts stays one call.
 //
 // Nothing reaches the driver until the frame is shown or read: the
 // backend then takes the whole list at once (one vertex upload a frame).
@@ -52,8 +55,14 @@ struct BatchCommand {
     std::uint32_t colour;  // 0xBBGGRR
     PixelRect rect;        // Fill
     std::size_t field;     // Quads: 0 plain, else 1 + the index of the run's FieldState
-    bool joined;           // Quads: quads of another layer of the previous run's group, drawn in its call
+    bool joined;           // Quads: quads of another texture or layer than the command before, drawn in its run's call
+    std::uint8_t unit;     // Quads: in a run's call, kGroupUnit for a layer of the call's group, else the texture's unit
 };
+
+// The unit of the layers of a call's one group of textures.
+inline constexpr std::uint8_t kGroupUnit = 0xFF;
+// The most textures besides a group that a run's call samples.
+inline constexpr std::size_t kMaxCallTextures = 16;
 
 // Memory a backend's driver draws from as it is: a batch that keeps its
 // vertices there hands them over without a copy. A room lasts until the
@@ -77,11 +86,17 @@ public:
     void UseStore(VertexStore* store) noexcept { store_ = store; }
     // Whether this frame's vertices lie in the store.
     bool InStore() const noexcept { return inStore_; }
+    // How many textures besides one group of layers a plain run's call may
+    // sample (the backend's TexturesPerCall; at most kMaxCallTextures). At
+    // 1 a run keeps to one texture or one group's layers.
+    void JoinTextures(std::size_t textures) noexcept {
+        joinTextures_ = textures < 1 ? 1 : textures > kMaxCallTextures ? kMaxCallTextures : textures;
+    }
 
     // Room for one more quad at the end of a run of texture and filter.
     // Null when memory runs out (the quad is then dropped). The caller
     // writes all six vertices. *newRun tells whether the quad began a run
-    // (a draw call); a quad joining the run's group does not.
+    // (a draw call); a quad joining the run's call does not.
     // field: the distance-field state the quad is drawn with (copied; runs
     // break where it changes), or null for a plain quad.
     QuadVertex* Add(GpuTexture* texture, bool linear, bool* newRun, const FieldState* field = nullptr) noexcept;
@@ -123,6 +138,16 @@ public:
     }
 
 private:
+    // The textures the open run's call samples.
+    struct CallUnits {
+        GpuTexture* textures[kMaxCallTextures];
+        std::size_t count = 0;
+        const void* group = nullptr;  // of the layers on kGroupUnit
+    };
+    // The unit texture takes in the open run's call (kGroupUnit for a layer
+    // of its group), adding it when there is room; false when there is none.
+    bool UnitFor(GpuTexture* texture, std::uint8_t* unit) noexcept;
+
     bool Grow(std::size_t atLeast) noexcept;
     bool StartRun(GpuTexture* texture, bool linear, const FieldState* field, bool* newRun, bool* newCommand) noexcept;
     bool Push(const BatchCommand& command) noexcept;
@@ -134,6 +159,9 @@ private:
     std::vector<BatchCommand> commands_;
     std::vector<PixelPoint> points_;
     std::vector<FieldState> fields_;  // of the field runs, in order
+    CallUnits units_;
+    CallUnits roomUnits_;  // as they were before the open room, for a withdrawn one
+    std::size_t joinTextures_ = 1;
     std::size_t quads_ = 0;
     std::size_t capacity_ = 0;  // quads base_ holds
     std::size_t reserved_ = 0;  // quads of the open room

@@ -43,6 +43,11 @@ public:
         (void)textures;
         (void)count;
     }
+    // How many textures (besides one group's layers) quads of one draw
+    // call may come from: plain runs of other textures of the same filter
+    // then join the run before (QuadBatch::JoinTextures). The default draws
+    // each texture in calls of its own.
+    virtual std::size_t TexturesPerCall() const noexcept { return 1; }
     // Replaces width x height texels of the texture at (x, y) with 8-bit
     // red, green, blue, alpha rows rowTexels texels apart; the caller has
     // checked the rectangle and drawn what the old texels were needed for.

@@ -197,6 +197,7 @@ bool BatchScreen::Open(PlatformStatus* status) noexcept {
     }
     handOver_ = !target_->HasBackBuffer();
     batch_.UseStore(backend_->Store());
+    batch_.JoinTextures(backend_->TexturesPerCall());
     target_->Attach(*backend_);
     if (target_->HasBackBuffer()) batch_.AddClear(0xFFFFFF);  // an application's target keeps what it holds
     return true;

@@ -5,7 +5,9 @@
 //
 // One vertex buffer, mapped with invalidation for each hand-over of quads
 // (never orphaned, so no fresh pages in a steady frame); six vertices a
-// quad drawn with glDrawArrays, one call per texture run; one shader pair.
+// quad drawn with glDrawArrays, one call per run, where a plain run samples
+// up to eight textures and one font's page array (gl_pages.h), so a text
+// mixing fonts stays one call; one shader pair for a run of one texture.
 // The pixels are those of SDL's OpenGL renderer: the same projection
 // matrix, vertex colours scaled by the same 1/255, texture times colour,
 // straight alpha blended source alpha over inverse source alpha, clamped

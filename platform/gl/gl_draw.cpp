@@ -98,7 +98,9 @@ void GlBackend::Draw(const QuadBatch& batch) noexcept {
         return;
     }
     const GlStateGuard guard(gl, true, DrawState());
-    bound_ = 0;  // unit 0 holds the application's texture until we bind ours
+    // The units hold the application's textures until we bind ours.
+    bound_ = 0;
+    for (GLuint& name : unitsBound_) name = 0;
     // Into whatever framebuffer the application has bound for drawing.
     gl.Viewport(0, 0, width_, height_);
     DrawCommands(batch);
@@ -138,6 +140,17 @@ void GlBackend::DrawCommands(const QuadBatch& batch) noexcept {
             auto& texture = static_cast<GlTexture&>(*command.texture);
             std::size_t end = i + 1;
             while (end < commands.size() && commands[end].joined) ++end;
+            const bool mixed = std::any_of(commands.begin() + static_cast<std::ptrdiff_t>(i),
+                                           commands.begin() + static_cast<std::ptrdiff_t>(end),
+                                           [](const BatchCommand& c) { return c.unit != kGroupUnit; });
+            if (end > i + 1 && mixed && command.field == 0) {
+                // Quads over several textures (a text in several fonts): one call.
+                DrawMixed(batch, i, end);
+                gl.UseProgram(program_);
+                gl.BindVertexArray(vertexArray_);
+                i = end - 1;
+                break;
+            }
             if (end > i + 1 && texture.pages) {
                 // Quads over several pages of one font: one call over their layers.
                 pages_.Draw(batch, i, end, *texture.pages);
@@ -181,6 +194,41 @@ void GlBackend::DrawCommands(const QuadBatch& batch) noexcept {
     // taken its vertices already (or the driver keeps them, as invalidation
     // allows).
     if (bytes != 0) MapRoom();
+}
+
+// Each 2D texture of the call on its unit with the run's filter, then one
+// call over them all (and the call's array, if any).
+void GlBackend::DrawMixed(const QuadBatch& batch, std::size_t begin, std::size_t end) noexcept {
+    const std::vector<BatchCommand>& commands = batch.Commands();
+    const bool linear = commands[begin].linear;
+    GlPageArray* array = nullptr;
+    std::size_t active = 0, units = 0;
+    bool set[kMixedTextures] = {};
+    for (std::size_t i = begin; i < end; ++i) {
+        const BatchCommand& command = commands[i];
+        auto& texture = static_cast<GlTexture&>(*command.texture);
+        if (command.unit == kGroupUnit) {
+            array = texture.pages.get();
+            continue;
+        }
+        if (command.unit >= kMixedTextures || set[command.unit]) continue;
+        const std::size_t unit = command.unit;
+        set[unit] = true;
+        units = std::max(units, unit + 1);
+        GLuint& bound = unit == 0 ? bound_ : unitsBound_[unit];
+        const bool filter = texture.linear != linear;
+        if (bound == texture.name && !filter) continue;
+        if (active != unit) gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(active = unit));
+        if (bound != texture.name) gl.BindTexture(GL_TEXTURE_2D, bound = texture.name);
+        if (filter) {
+            const GLint value = linear ? GL_LINEAR : GL_NEAREST;
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, value);
+            gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, value);
+            texture.linear = linear;
+        }
+    }
+    if (active != 0) gl.ActiveTexture(GL_TEXTURE0);
+    pages_.DrawMixed(batch, begin, end, units, array);
 }
 
 // Opaque rectangles replace pixels: a clear limited by the scissor. The

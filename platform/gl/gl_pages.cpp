@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "gl_program.h"
 #include "gpu_texture.h"
@@ -41,6 +42,56 @@ void main() {
 }
 )";
 
+// A call over several textures: the unit comes flat from the stream, so a
+// whole triangle takes one branch, and textureLod reads level 0 with no
+// derivatives (no texture has mipmaps; minifying and magnifying filters are
+// always the same), as texture() does in the single-texture programs.
+constexpr const char* kMixedVertexShader = R"(#version 330 core
+layout(location = 0) in vec2 a_position;
+layout(location = 1) in vec4 a_colour;
+layout(location = 2) in vec2 a_texCoord;
+layout(location = 3) in vec2 a_slot;
+uniform mat4 u_projection;
+out vec4 v_colour;
+out vec2 v_texCoord;
+flat out vec2 v_slot;
+void main() {
+    gl_Position = u_projection * vec4(a_position, 0.0, 1.0);
+    v_colour = a_colour * (1.0 / 255.0);
+    v_texCoord = a_texCoord;
+    v_slot = a_slot;
+}
+)";
+
+// No sampler array indexed by a varying (GLSL ES 3.00 allows constant
+// indices only): a chain of branches over the first units 2D units, then
+// the array's when there is one. A software rasteriser runs every branch
+// under a mask, so each call takes the shortest chain its units allow.
+std::string MixedFragmentShader(std::size_t units, bool array) {
+    std::string s = "#version 330 core\nin vec4 v_colour;\nin vec2 v_texCoord;\nflat in vec2 v_slot;\n";
+    for (std::size_t k = 0; k < units; ++k) s += "uniform sampler2D u_texture" + std::to_string(k) + ";\n";
+    if (array) s += "uniform sampler2DArray u_pages;\n";
+    s += "out vec4 o_colour;\nvoid main() {\n    float unit = v_slot.y;\n    vec4 texel;\n";
+    const std::size_t branches = units + (array ? 1 : 0);
+    for (std::size_t k = 0; k < branches; ++k) {
+        s += k == 0 ? "    " : "    else ";
+        if (k + 1 < branches) s += "if (unit < " + std::to_string(k) + ".5) ";
+        s += k < units ? "texel = textureLod(u_texture" + std::to_string(k) + ", v_texCoord, 0.0);\n"
+                       : "texel = textureLod(u_pages, vec3(v_texCoord, v_slot.x), 0.0);\n";
+    }
+    return s + "    o_colour = texel * v_colour;\n}\n";
+}
+
+
+// One draw over the consecutive quads of commands [begin, end).
+void Call(const GlFunctions& gl, const std::vector<BatchCommand>& commands, std::size_t begin,
+          std::size_t end) noexcept {
+    std::size_t count = 0;
+    for (std::size_t i = begin; i < end; ++i) count += commands[i].count;
+    gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(commands[begin].first * kVerticesPerQuad),
+                  static_cast<GLsizei>(count * kVerticesPerQuad));
+}
+
 }  // namespace
 
 void PointQuadAttributes(const GlFunctions& gl) noexcept {
@@ -74,9 +125,16 @@ bool GlPages::Build(const GlFunctions& gl, const float projection[16], GLuint ve
     gl.EnableVertexAttribArray(3);
     gl.GenBuffers(1, &layers_);
     gl.BindBuffer(GL_ARRAY_BUFFER, layers_);
-    gl.VertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_FALSE, 1, nullptr);
+    // Layer and unit; the pages' programs read the layer alone.
+    gl.VertexAttribPointer(3, 2, GL_UNSIGNED_BYTE, GL_FALSE, 2, nullptr);
     gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
     gl.GenFramebuffers(1, &reader_);
+
+    // Without it (or without the units) every texture draws in calls of its own.
+    GLint units = 0;
+    gl.GetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &units);
+    std::copy(projection, projection + 16, projectionNow_);
+    if (units >= static_cast<GLint>(kMixedUnits)) MixedProgram(kMixedTextures, true);
     return true;
 }
 
@@ -85,12 +143,22 @@ void GlPages::SetProjection(const float projection[16]) noexcept {
     fieldProgram_.SetProjection(projection);
     gl_->UseProgram(program_);
     gl_->UniformMatrix4fv(projection_, 1, GL_FALSE, projection);
+    std::copy(projection, projection + 16, projectionNow_);
+    for (const Mixed& mixed : mixed_)
+        if (mixed.program != 0) {
+            gl_->UseProgram(mixed.program);
+            gl_->UniformMatrix4fv(mixed.projection, 1, GL_FALSE, projection);
+        }
 }
 
 void GlPages::Release() noexcept {
     fieldProgram_.Release();
     if (gl_ == nullptr) return;
     if (program_) gl_->DeleteProgram(program_);
+    for (Mixed& mixed : mixed_) {
+        if (mixed.program != 0) gl_->DeleteProgram(mixed.program);
+        mixed = Mixed{};
+    }
     if (vertexArray_) gl_->DeleteVertexArrays(1, &vertexArray_);
     if (layers_) gl_->DeleteBuffers(1, &layers_);
     if (reader_) gl_->DeleteFramebuffers(1, &reader_);
@@ -141,50 +209,107 @@ std::shared_ptr<GlPageArray> GlPages::Group(const GLuint* textures, std::size_t 
     return array;
 }
 
-void GlPages::Draw(const QuadBatch& batch, std::size_t begin, std::size_t end, GlPageArray& array) noexcept {
+bool GlPages::WriteStream(const QuadBatch& batch, std::size_t begin, std::size_t end) noexcept {
     const GlFunctions& gl = *gl_;
     const std::vector<BatchCommand>& commands = batch.Commands();
     const std::size_t first = commands[begin].first;
     std::size_t count = 0;
     for (std::size_t i = begin; i < end; ++i) count += commands[i].count;
-    const std::size_t vertices = count * kVerticesPerQuad;
+    const std::size_t bytes = count * kVerticesPerQuad * 2;
     try {
-        if (stream_.size() < vertices) stream_.resize(vertices);
+        if (stream_.size() < bytes) stream_.resize(bytes);
     } catch (const std::bad_alloc&) {
-        return;
+        return false;
     }
     std::uint8_t* at = stream_.data();
     for (std::size_t i = begin; i < end; ++i) {
-        const std::size_t n = commands[i].count * kVerticesPerQuad;
-        std::memset(at, commands[i].texture->Layer(), n);
-        at += n;
+        const BatchCommand& command = commands[i];
+        // A texture of no group is layer 0.
+        const auto slot = static_cast<std::uint8_t>(command.texture->Layer());
+        const auto unit = static_cast<std::uint8_t>(command.unit == kGroupUnit ? kMixedTextures : command.unit);
+        for (std::size_t n = command.count * kVerticesPerQuad; n != 0; --n) {
+            *at++ = slot;
+            *at++ = unit;
+        }
     }
     GLint arrayBuffer = 0;
     gl.GetIntegerv(GL_ARRAY_BUFFER_BINDING, &arrayBuffer);
     gl.BindBuffer(GL_ARRAY_BUFFER, layers_);
     // The stream lies where the run's vertices do, so one draw reads both.
-    const std::size_t need = batch.Quads() * kVerticesPerQuad;
+    const std::size_t need = batch.Quads() * kVerticesPerQuad * 2;
     if (need > layerBytes_) {
         layerBytes_ = std::max(need, layerBytes_ * 2);
         gl.BufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(layerBytes_), nullptr, GL_STREAM_DRAW);
     }
-    gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kVerticesPerQuad),
-                     static_cast<GLsizeiptr>(vertices), stream_.data());
+    gl.BufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(first * kVerticesPerQuad * 2),
+                     static_cast<GLsizeiptr>(bytes), stream_.data());
     gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer));
+    return true;
+}
 
-    gl.BindTexture(GL_TEXTURE_2D_ARRAY, array.name);
-    const bool linear = commands[begin].linear;
-    if (array.linear != linear) {
-        const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
-        gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, filter);
-        gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, filter);
-        array.linear = linear;
-    }
+void GlPages::Filter(const GlFunctions& gl, GlPageArray& array, bool linear) noexcept {
+    if (array.linear == linear) return;
+    const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+    gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, filter);
+    gl.TexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, filter);
+    array.linear = linear;
+}
+
+void GlPages::Draw(const QuadBatch& batch, std::size_t begin, std::size_t end, GlPageArray& array) noexcept {
+    const GlFunctions& gl = *gl_;
+    if (!WriteStream(batch, begin, end)) return;
+    const std::vector<BatchCommand>& commands = batch.Commands();
     const BatchCommand& run = commands[begin];
+    gl.BindTexture(GL_TEXTURE_2D_ARRAY, array.name);
+    Filter(gl, array, run.linear);
     if (run.field != 0) fieldProgram_.Use(batch.Field(run), run.texture->Width(), run.texture->Height());
     else gl.UseProgram(program_);
     gl.BindVertexArray(vertexArray_);
-    gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(first * kVerticesPerQuad), static_cast<GLsizei>(vertices));
+    Call(gl, commands, begin, end);
+}
+
+GLuint GlPages::MixedProgram(std::size_t units, bool array) noexcept {
+    if (units > kMixedTextures || (units == 0 && !array)) return 0;
+    Mixed& mixed = mixed_[MixedIndex(units, array)];
+    if (mixed.program != 0 || mixed.failed) return mixed.program;
+    // Built the first time a call needs it: most mixes never come.
+    const GlFunctions& gl = *gl_;
+    std::string log;
+    try {
+        mixed.program = BuildGlProgram(gl, kMixedVertexShader, nullptr, MixedFragmentShader(units, array).c_str(), &log);
+    } catch (const std::bad_alloc&) {
+        mixed.program = 0;
+    }
+    mixed.failed = mixed.program == 0;
+    if (mixed.failed) return 0;
+    gl.UseProgram(mixed.program);
+    for (std::size_t unit = 0; unit < units; ++unit) {
+        const char name[] = {'u', '_', 't', 'e', 'x', 't', 'u', 'r', 'e', static_cast<char>('0' + unit), '\0'};
+        gl.Uniform1i(gl.GetUniformLocation(mixed.program, name), static_cast<GLint>(unit));
+    }
+    if (array) gl.Uniform1i(gl.GetUniformLocation(mixed.program, "u_pages"), static_cast<GLint>(kMixedTextures));
+    mixed.projection = gl.GetUniformLocation(mixed.program, "u_projection");
+    gl.UniformMatrix4fv(mixed.projection, 1, GL_FALSE, projectionNow_);
+    return mixed.program;
+}
+
+void GlPages::DrawMixed(const QuadBatch& batch, std::size_t begin, std::size_t end, std::size_t units,
+                        GlPageArray* array) noexcept {
+    const GlFunctions& gl = *gl_;
+    if (!WriteStream(batch, begin, end)) return;
+    const std::vector<BatchCommand>& commands = batch.Commands();
+    if (array != nullptr) {
+        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(kMixedTextures));
+        gl.BindTexture(GL_TEXTURE_2D_ARRAY, array->name);
+        Filter(gl, *array, commands[begin].linear);
+        gl.ActiveTexture(GL_TEXTURE0);
+    }
+    GLuint program = MixedProgram(units, array != nullptr);
+    // A shorter chain that does not build leaves the whole one.
+    if (program == 0) program = mixed_[MixedIndex(kMixedTextures, true)].program;
+    gl.UseProgram(program);
+    gl.BindVertexArray(vertexArray_);
+    Call(gl, commands, begin, end);
 }
 
 }  // namespace gl_renderer

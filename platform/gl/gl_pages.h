@@ -3,11 +3,15 @@
 // pages costs one draw call.
 //
 // The vertex stays the engine's 20 bytes: the layer reaches the shader from
-// a second stream, one byte a vertex, written at draw time from the batch's
-// joined commands (each names its layer's texture); field runs take the
-// field program's layered twin. The pages keep their own 2D textures too: a
-// run of one page draws from those, as before; the array is a copy made
-// once, at load.
+// a second stream, two bytes a vertex (layer, unit), written at draw time
+// from the batch's joined commands (each names its layer's texture); field
+// runs take the field program's layered twin. The pages keep their own 2D
+// textures too: a run of one page draws from those, as before; the array is
+// a copy made once, at load.
+//
+// A call mixing textures (a text in several fonts) draws with a third
+// program: up to kMixedTextures 2D textures on units 0 .. kMixedTextures - 1
+// and one array on unit kMixedTextures, each vertex's unit from the stream.
 #pragma once
 
 #include <cstddef>
@@ -27,6 +31,11 @@ namespace gl_renderer {
 void PointQuadAttributes(const GlFunctions& gl) noexcept;
 
 // The layers' texture; deleted with the last page that names it.
+// 2D textures a mixed call samples, besides one array.
+inline constexpr std::size_t kMixedTextures = 8;
+// Units a mixed call binds: the 2D textures', then the array's.
+inline constexpr std::size_t kMixedUnits = kMixedTextures + 1;
+
 class GlPageArray {
 public:
     GlPageArray(const GlFunctions& gl, GLuint texture) : gl_(gl), name(texture) {}
@@ -53,6 +62,8 @@ public:
     void SetProjection(const float projection[16]) noexcept;
     void Release() noexcept;
     bool Ready() const noexcept { return program_ != 0; }
+    // Whether calls mixing textures can be drawn (DrawMixed).
+    bool Mixes() const noexcept { return mixed_[MixedIndex(kMixedTextures, true)].program != 0; }
 
     // A new array holding the 2D textures (RGBA8, width x height each) as
     // layers 0 .. count - 1; null when it cannot be made (checked: errors
@@ -67,14 +78,39 @@ public:
     // program for a field run); leaves program and vertex array for the
     // caller to set back.
     void Draw(const QuadBatch& batch, std::size_t begin, std::size_t end, GlPageArray& array) noexcept;
+    // Draws plain commands [begin, end) in one call, each from its unit
+    // (BatchCommand::unit, below units): the caller has bound the 2D
+    // textures to their units, with the run's filter, and left unit 0
+    // active; array is the
+    // call's kGroupUnit layers' (null when none). Leaves program, vertex
+    // array and active unit 0 for the caller to set back.
+    void DrawMixed(const QuadBatch& batch, std::size_t begin, std::size_t end, std::size_t units,
+                   GlPageArray* array) noexcept;
 
 private:
+    // The stream of commands [begin, end) in place; false when out of memory.
+    bool WriteStream(const QuadBatch& batch, std::size_t begin, std::size_t end) noexcept;
+    static void Filter(const GlFunctions& gl, GlPageArray& array, bool linear) noexcept;
+    // The program sampling the first units 2D units (and the array's), made
+    // on first use; 0 when it does not build.
+    GLuint MixedProgram(std::size_t units, bool array) noexcept;
+    static constexpr std::size_t MixedIndex(std::size_t units, bool array) noexcept {
+        return units * 2 + (array ? 1 : 0);
+    }
+
     const GlFunctions* gl_ = nullptr;
     GLuint program_ = 0;
     GLint projection_ = -1;
     FieldProgram fieldProgram_;
     GLuint vertexArray_ = 0;
-    GLuint layers_ = 0;  // the layer stream
+    struct Mixed {
+        GLuint program = 0;
+        GLint projection = -1;
+        bool failed = false;
+    };
+    Mixed mixed_[(kMixedTextures + 1) * 2];
+    float projectionNow_[16] = {};
+    GLuint layers_ = 0;  // the layer and unit stream
     std::size_t layerBytes_ = 0;
     std::vector<std::uint8_t> stream_;
     GLuint reader_ = 0;  // framebuffer the copies read pages through

@@ -13,6 +13,8 @@
 
 namespace gl_renderer {
 
+static_assert(kMixedUnits <= kGlSavedUnits, "an application's context gets back every unit a mixed call binds");
+
 class GlBackend;
 
 class GlTexture final : public GpuTexture {
@@ -63,6 +65,7 @@ public:
     VertexStore* Store() noexcept override { return this; }
     const char* Name() const noexcept override { return "gl"; }
     bool DrawsFields() const noexcept override { return fields_; }
+    std::size_t TexturesPerCall() const noexcept override { return pages_.Mixes() ? kMixedTextures : 1; }
     std::unique_ptr<GpuTexture> CreateTexture(DecodedImage& image, bool opaque) noexcept override;
     void GroupTextures(GpuTexture* const* textures, std::size_t count) noexcept override;
     bool UpdateTexture(GpuTexture& texture, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
@@ -82,6 +85,8 @@ public:
     void Forget(GLuint texture) noexcept {
         MakeCurrent();
         if (bound_ == texture) bound_ = 0;
+        for (GLuint& name : unitsBound_)
+            if (name == texture) name = 0;
         gl.DeleteTextures(1, &texture);
     }
 
@@ -98,6 +103,7 @@ private:
     bool SizeFits(std::int32_t width, std::int32_t height, float scale, PlatformStatus* status) const noexcept;
     bool MakeBackBuffer(PlatformStatus* status) noexcept;
     void DrawCommands(const QuadBatch& batch) noexcept;
+    void DrawMixed(const QuadBatch& batch, std::size_t begin, std::size_t end) noexcept;
     GlDrawState DrawState() const noexcept { return GlDrawState{program_, vertexArray_, buffer_}; }
 
     std::unique_ptr<GlHost> host_;  // first in, last out: the context outlives our objects
@@ -114,6 +120,7 @@ private:
     GLuint framebuffer_ = 0;
     GLuint backBuffer_ = 0;
     GLuint bound_ = 0;  // the texture bound to unit 0
+    GLuint unitsBound_[kMixedTextures] = {};  // to units 1 .. kMixedTextures - 1 (mixed calls); [0] unused
     std::int32_t maxTextureSide_ = 0;
     GLint maxViewport_[2] = {};
     std::int32_t maxBackBuffer_ = 0;

@@ -29,12 +29,14 @@ void GlSavedState::Save(const GlFunctions& gl) noexcept {
     packBuffer_ = Get(gl, GL_PIXEL_PACK_BUFFER_BINDING);
     unpackBuffer_ = Get(gl, GL_PIXEL_UNPACK_BUFFER_BINDING);
     activeTexture_ = Get(gl, GL_ACTIVE_TEXTURE);
-    // Unit 0's bindings are read with unit 0 active; Restore puts the
+    // Each unit's bindings are read with it active; Restore puts the
     // application's active unit back last.
-    gl.ActiveTexture(GL_TEXTURE0);
-    texture_ = Get(gl, GL_TEXTURE_BINDING_2D);
-    textureArray_ = Get(gl, GL_TEXTURE_BINDING_2D_ARRAY);
-    sampler_ = Get(gl, GL_SAMPLER_BINDING);
+    for (int unit = 0; unit < kGlSavedUnits; ++unit) {
+        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        texture_[unit] = Get(gl, GL_TEXTURE_BINDING_2D);
+        textureArray_[unit] = Get(gl, GL_TEXTURE_BINDING_2D_ARRAY);
+        sampler_[unit] = Get(gl, GL_SAMPLER_BINDING);
+    }
     readFramebuffer_ = Get(gl, GL_READ_FRAMEBUFFER_BINDING);
     drawFramebuffer_ = Get(gl, GL_DRAW_FRAMEBUFFER_BINDING);
     gl.GetIntegerv(GL_VIEWPORT, viewport_);
@@ -65,10 +67,12 @@ void GlSavedState::Restore(const GlFunctions& gl) const noexcept {
     gl.BindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(arrayBuffer_));
     gl.BindBuffer(GL_PIXEL_PACK_BUFFER, static_cast<GLuint>(packBuffer_));
     gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, static_cast<GLuint>(unpackBuffer_));
-    gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_));
-    gl.BindTexture(GL_TEXTURE_2D_ARRAY, static_cast<GLuint>(textureArray_));
-    gl.BindSampler(0, static_cast<GLuint>(sampler_));
+    for (int unit = 0; unit < kGlSavedUnits; ++unit) {
+        gl.ActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        gl.BindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture_[unit]));
+        gl.BindTexture(GL_TEXTURE_2D_ARRAY, static_cast<GLuint>(textureArray_[unit]));
+        gl.BindSampler(static_cast<GLuint>(unit), static_cast<GLuint>(sampler_[unit]));
+    }
     gl.ActiveTexture(static_cast<GLenum>(activeTexture_));
     gl.BindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer_));
     gl.BindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(drawFramebuffer_));
@@ -103,7 +107,7 @@ void ApplyDrawState(const GlFunctions& gl, const GlDrawState& state) noexcept {
     gl.BindBuffer(GL_PIXEL_PACK_BUFFER, 0);
     gl.BindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     gl.ActiveTexture(GL_TEXTURE0);
-    gl.BindSampler(0, 0);
+    for (int unit = 0; unit < kGlSavedUnits; ++unit) gl.BindSampler(static_cast<GLuint>(unit), 0);
     gl.Disable(GL_DEPTH_TEST);
     gl.Disable(GL_STENCIL_TEST);
     gl.Disable(GL_CULL_FACE);

@@ -4,13 +4,17 @@
 //
 // Covers what the backend sets or binds: program, vertex array, array
 // buffer, pixel pack and unpack buffers, active texture unit and the 2D
-// and 2D array textures and sampler of unit 0, read and draw framebuffers, viewport,
+// and 2D array textures and sampler of units 0 .. kGlSavedUnits - 1, read
+// and draw framebuffers, viewport,
 // scissor box and test, blend (enable, equations, functions), depth,
 // stencil, cull, rasterizer discard, colour mask, clear colour, and the
 // pixel store's alignment, row length and skips. Calls GLES 3.0 also has.
 #pragma once
 
 #include "gl_functions.h"
+
+// Texture units our drawing binds (a call mixing textures binds several).
+inline constexpr int kGlSavedUnits = 9;
 
 class GlSavedState {
 public:
@@ -19,7 +23,8 @@ public:
 
 private:
     GLint program_ = 0, vertexArray_ = 0, arrayBuffer_ = 0, packBuffer_ = 0, unpackBuffer_ = 0;
-    GLint activeTexture_ = 0, texture_ = 0, textureArray_ = 0, sampler_ = 0;
+    GLint activeTexture_ = 0, texture_[kGlSavedUnits] = {}, textureArray_[kGlSavedUnits] = {},
+          sampler_[kGlSavedUnits] = {};
     GLint readFramebuffer_ = 0, drawFramebuffer_ = 0;
     GLint viewport_[4] = {}, scissorBox_[4] = {};
     GLint blendEquationRgb_ = 0, blendEquationAlpha_ = 0;
@@ -32,7 +37,7 @@ private:
 };
 
 // The state the backend draws with: its program, vertex array and buffer,
-// unit 0 with no sampler object, straight-alpha blending, no depth,
+// unit 0 active, its units with no sampler object, straight-alpha blending, no depth,
 // stencil, cull or scissor test, every colour channel written, tightly
 // packed pixel transfers from client memory.
 struct GlDrawState {

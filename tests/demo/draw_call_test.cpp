@@ -1,6 +1,7 @@
 // The showcase's glyphs reach SDL in one SDL_RenderGeometry call per frame.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "demo_font.h"
@@ -44,32 +45,35 @@ TEST_F(DrawCalls, EveryShowcaseFrameMakesExactlyOneGeometryCall) {
     }
 }
 
-TEST_F(DrawCalls, ASecondFontCutsTheRunOnlyWhereTheTextureChanges) {
+TEST_F(DrawCalls, ASecondFontJoinsTheCallOnOurGlRendererElseCutsItWhereTheTextureChanges) {
     Screen& screen = *showcase_->screen;
     const SpriteFont* first = GetSpriteFont(1);
     ASSERT_NE(first, nullptr);
-    // The same atlas as a second texture: four texts alternating between the
-    // fonts make four runs, two texts of one font in a row make one.
+    // The same atlas as a second texture. Our GL renderer samples both in
+    // one call; a renderer of one texture a call makes four runs of four
+    // texts alternating between the fonts, one of two texts of one font in
+    // a row.
     const FontId second = LoadSpriteFont(AutoId, kDemoFont, kDemoFontSize);
     ASSERT_NE(GetSpriteFont(second), nullptr);
     ASSERT_NE(GetSpriteFont(second)->sprite3D, 0);
+    const bool gl = std::string(screen.RendererName()) == "gl";
     struct Case {
         std::vector<FontId> fonts;
-        std::uint64_t calls;
+        std::uint64_t glCalls, calls;
     };
     const Case cases[] = {
-        {{1, 1}, 1},
-        {{1, second, 1, second}, 4},
-        {{1, 1, second, second}, 2},
-        {{second}, 1},
-        {{}, 0},
+        {{1, 1}, 1, 1},
+        {{1, second, 1, second}, 1, 4},
+        {{1, 1, second, second}, 1, 2},
+        {{second}, 1, 1},
+        {{}, 0, 0},
     };
     for (const Case& c : cases) {
         screen.Clear(0xFFFFFF);
         screen.BeginSprite3D();
         for (FontId font : c.fonts) DrawSpriteFontText(font, 10, 10, "Quillon", 255.0f, 1.0f);
         screen.EndSprite3D();
-        EXPECT_EQ(screen.Stats().frameGeometryCalls, c.calls) << c.fonts.size() << " texts";
+        EXPECT_EQ(screen.Stats().frameGeometryCalls, gl ? c.glCalls : c.calls) << c.fonts.size() << " texts";
         EXPECT_EQ(screen.Stats().frameQuads, 7u * c.fonts.size());
     }
     screen.Flip();

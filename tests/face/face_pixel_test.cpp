@@ -22,6 +22,7 @@
 #include "offscreen_screen.h"
 #include "platform.h"
 #include "recording_platform.h"
+#include "run_splitter.h"
 #include "sdl_renderer_screen.h"
 #include "truetype.h"
 
@@ -159,6 +160,54 @@ TEST_F(FacePixels, OurGlRendererDrawsTheBakedPixels) {
     const std::string error = OpenOffscreen(platform, screen);
     ASSERT_TRUE(screen) << "no offscreen screen: " << error;
     SameAsBaked(*screen, false);
+}
+
+// A baked Latin font falling back on a face font for Greek and Cyrillic:
+// once the face's glyphs are on its page, the line is one draw call on our
+// GL renderer, with the pixels of its four runs drawn one call each.
+TEST_F(FacePixels, ABakedFontAndItsFaceFallbackDrawInOneGlCall) {
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<Screen> screen;
+    const std::string error = OpenOffscreen(platform, screen);
+    ASSERT_TRUE(screen) << "no offscreen screen: " << error;
+    screen->EnablePngDecoder();
+    test_support::ScopedPlatform scope(screen.get());
+    const FontId baked = LoadSpriteFont(AutoId, baked_.data(), baked_.size());
+    ASSERT_NE(baked, 0u);
+    const FontId face = LoadSpriteFontFace(AutoId, kSans.c_str(), FaceOptions{.pixelSize = kSize});
+    ASSERT_NE(face, 0u) << GetSpriteFontFaceError();
+    ASSERT_EQ(SetSpriteFontFallbacks(baked, &face, 1), 1);
+    const char* const line = "Hello \xCE\xA9\xCE\xBC\xCE\xAD\xCE\xB3\xCE\xB1 again "
+                             "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";
+    for (const std::int32_t quality : {0, 1}) {
+        SCOPED_TRACE(::testing::Message() << "quality " << quality);
+        screen->SetSprite3DQuality(quality);
+        const auto frame = [&](bool split, std::uint64_t* calls) {
+            screen->Clear(0x000000);
+            screen->BeginSprite3D();
+            {
+                test_support::RunSplitter splitter(*screen);
+                test_support::ScopedPlatform drawing(split ? static_cast<SpritePlatform*>(&splitter) : screen.get());
+                DrawSpriteFontTextUtf8(baked, 12, 20, line, -1.0f, 1.5f);
+            }
+            screen->EndSprite3D();
+            *calls = screen->Stats().frameGeometryCalls;
+            std::vector<std::uint32_t> pixels = screen->ReadPixels();
+            screen->Flip();
+            return pixels;
+        };
+        std::uint64_t joined = 0, split = 0;
+        frame(false, &joined);  // the face's glyphs reach its page
+        const std::vector<std::uint32_t> one = frame(false, &joined);
+        const std::vector<std::uint32_t> each = frame(true, &split);
+        EXPECT_GT(Lit(one), 1000u);
+        const Difference d = Compare(one, each, 0);
+        EXPECT_EQ(d.over, 0u) << "largest difference " << d.largest;
+        EXPECT_EQ(joined, 1u);
+        EXPECT_EQ(split, 4u);
+    }
+    UnloadSpriteFont(baked);
+    UnloadSpriteFont(face);
 }
 
 // Distance fields, sampled bilinearly at several sizes: the field program

@@ -252,7 +252,9 @@ TEST_F(OffscreenTest, EmptyAndSingleMirroredQuadsDrawNothing) {
     }
 }
 
-TEST_F(OffscreenTest, KeepsDrawOrderAcrossTexturesWithOneCallPerRun) {
+// Our GL renderer draws runs of several textures in one call (each
+// texture on a unit of its own): the order within the call is kept.
+TEST_F(OffscreenTest, KeepsDrawOrderAcrossTexturesInOneCall) {
     const SpriteHandle red = Quad(std::vector<std::uint32_t>(16, 0xFFFF0000), 4, 4);
     const SpriteHandle blue = Quad(std::vector<std::uint32_t>(16, 0xFF0000FF), 4, 4);
     const std::uint32_t expected[10] = {0xFFFF0000, 0xFFFF0000, 0xFFFF0000, 0xFFFF0000,
@@ -269,7 +271,7 @@ TEST_F(OffscreenTest, KeepsDrawOrderAcrossTexturesWithOneCallPerRun) {
             s.DisplaySprite3D(blue, 4, 0, 255);  // over the second red quad's right half
             s.DisplaySprite3D(red, 6, 0, 255);   // over blue's right half
         });
-        EXPECT_EQ(screen_->Stats().frameGeometryCalls, 3u);
+        EXPECT_EQ(screen_->Stats().frameGeometryCalls, 1u);
         EXPECT_EQ(screen_->Stats().frameQuads, 4u);
         for (int x = 0; x < 10; ++x) EXPECT_EQ(At(pixels, x, 1), expected[x]) << x;
     }

@@ -2,8 +2,9 @@
 // the browser on the canvas's screen (read back with ReadPixels): the
 // read-back's byte order, opaque sprites over images with alpha (no texture
 // swizzle in WebGL2), a batch that outgrows the vertex buffer (no read
-// mapping in WebGL2), a damaged PNG refused by stb_image, a font's pages
-// drawn as layers of one texture in one call, and a context the
+// mapping in WebGL2), a damaged PNG refused by stb_image, two textures
+// drawn in one call (the program that picks a unit per vertex, in GLSL ES),
+// a font's pages drawn as layers of one texture in one call, and a context the
 // browser takes back (WEBGL_lose_context): nothing drawn or read, no crash,
 // a line on the console. The verdict goes
 // into the page (<pre id="result">) for the browser test to read.
@@ -101,6 +102,7 @@ int main() {
         Check(At(pixels, 299, 300) == kBackgroundRead && At(pixels, 400, 300) == kBackgroundRead &&
                   At(pixels, 300, 330) == kBackgroundRead,
               "and nothing beside them");
+        Check(screen.Stats().frameGeometryCalls == 1, "both sprites' textures in one draw call, each from its unit");
 
         // Three pages, plain and as a distance field: text mixing them in one
         // batch, then each page's glyphs in a batch of their own.
