@@ -11,6 +11,7 @@
 #include "distance_field.h"
 #include "face_open.h"
 #include "face_shaping.h"
+#include "outline_walker.h"
 #include <spritefont/sprite_font.h>
 #include "truetype.h"
 
@@ -37,39 +38,6 @@ std::int32_t Pixels(FT_Pos v) {
     return static_cast<std::int32_t>(v >= 0 ? (v + 32) / 64 : -((-v + 32) / 64));
 }
 
-// FreeType's outline walk into contours of edges, in pixels.
-struct Walker {
-    FieldOutline* out;
-    FieldPoint at{0, 0};
-    static FieldPoint Of(const FT_Vector* v) { return {static_cast<double>(v->x) / 64.0, static_cast<double>(v->y) / 64.0}; }
-    void Edge(std::vector<FieldPoint> points) {
-        if (out->contours.empty()) out->contours.emplace_back();
-        at = points.back();
-        out->contours.back().push_back(std::move(points));
-    }
-    static int Move(const FT_Vector* to, void* user) {
-        auto* w = static_cast<Walker*>(user);
-        w->out->contours.emplace_back();
-        w->at = Of(to);
-        return 0;
-    }
-    static int Line(const FT_Vector* to, void* user) {
-        auto* w = static_cast<Walker*>(user);
-        w->Edge({w->at, Of(to)});
-        return 0;
-    }
-    static int Conic(const FT_Vector* control, const FT_Vector* to, void* user) {
-        auto* w = static_cast<Walker*>(user);
-        w->Edge({w->at, Of(control), Of(to)});
-        return 0;
-    }
-    static int Cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-        auto* w = static_cast<Walker*>(user);
-        w->Edge({w->at, Of(c1), Of(c2), Of(to)});
-        return 0;
-    }
-};
-
 // Messages name a glyph as they always did, by its code, unless it has none.
 std::string GlyphName(const GlyphImage& g) {
     if (g.missing) return "the missing-character glyph";
@@ -91,7 +59,6 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
     const FT_Size_Metrics& size = ft.face->size->metrics;
     const std::int32_t ascender = Pixels(size.ascender);
     const std::int32_t pad = options.range / 2 + 1;
-    const FT_Outline_Funcs funcs{&Walker::Move, &Walker::Line, &Walker::Conic, &Walker::Cubic, 0, 0};
     std::size_t done = 0;
     for (GlyphImage& g : *glyphs) {
         if (progress && (done % 16 == 0)) progress("fields computed", done, glyphs->size());
@@ -109,8 +76,8 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
             return Fail(MakeError::FaceUnusable, "the outline of " + GlyphName(g) + " cannot be read");
         FT_Outline& ol = ft.face->glyph->outline;
         FieldOutline outline;
-        Walker walker{&outline};
-        if (FT_Outline_Decompose(&ol, &funcs, &walker) != 0)
+        OutlineWalker walker{&outline};
+        if (FT_Outline_Decompose(&ol, &font_maker::OutlineWalker::kFuncs, &walker) != 0)
             return Fail(MakeError::FaceUnusable, "the outline of " + GlyphName(g) + " is damaged");
         FT_BBox box;
         FT_Outline_Get_CBox(&ol, &box);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -15,12 +16,14 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_GLYPH_H
 #include FT_OUTLINE_H
 #include FT_COLOR_H
 #include FT_TRUETYPE_TABLES_H
 
 #include "colour_bitmap.h"
 #include "distance_field.h"
+#include "outline_walker.h"
 #include "face_png.h"
 #include "font_extras.h"
 #include "route.h"
@@ -63,41 +66,6 @@ constexpr std::int8_t kUnknownKern = -128;
 constexpr std::int32_t kFieldRange = 4;
 constexpr double kMaxFieldWork = 4e7;
 
-// FreeType's outline walk into the field builder's contours, in pixels.
-struct Walker {
-    font_maker::FieldOutline* out;
-    font_maker::FieldPoint at{0, 0};
-    static font_maker::FieldPoint Of(const FT_Vector* v) {
-        return {static_cast<double>(v->x) / 64.0, static_cast<double>(v->y) / 64.0};
-    }
-    void Edge(std::vector<font_maker::FieldPoint> points) {
-        if (out->contours.empty()) out->contours.emplace_back();
-        at = points.back();
-        out->contours.back().push_back(std::move(points));
-    }
-    static int Move(const FT_Vector* to, void* user) {
-        auto* w = static_cast<Walker*>(user);
-        w->out->contours.emplace_back();
-        w->at = Of(to);
-        return 0;
-    }
-    static int Line(const FT_Vector* to, void* user) {
-        auto* w = static_cast<Walker*>(user);
-        w->Edge({w->at, Of(to)});
-        return 0;
-    }
-    static int Conic(const FT_Vector* control, const FT_Vector* to, void* user) {
-        auto* w = static_cast<Walker*>(user);
-        w->Edge({w->at, Of(control), Of(to)});
-        return 0;
-    }
-    static int Cubic(const FT_Vector* c1, const FT_Vector* c2, const FT_Vector* to, void* user) {
-        auto* w = static_cast<Walker*>(user);
-        w->Edge({w->at, Of(c1), Of(c2), Of(to)});
-        return 0;
-    }
-};
-
 // Room on a page: the glyph sits at its top-left, the rest stays clear, and
 // the cell reaches one texel past it on the right and below (the gap).
 struct Cell {
@@ -121,6 +89,9 @@ struct Glyph {
     Glyph* older = nullptr;
     bool never = false;      // larger than a page, or would not render
     bool colour = false;     // its texels are its own colours (a colour strike or colour layers)
+    // The hinted outline loaded for its metrics, kept so that its first
+    // draw renders it without loading it again; null once used or let go.
+    FT_Glyph outline = nullptr;
 };
 
 struct CellSlot {
@@ -140,12 +111,18 @@ struct Page {
     std::int32_t bottom = 1;  // first row no shelf holds (row 0 stays clear)
 };
 
+void CopyCoverage(const Glyph& glyph, const FT_Bitmap& bitmap, FT_Int left, FT_Int top, std::vector<std::uint8_t>& rgba,
+                  std::int32_t cellWidth) noexcept;
+
 class FaceSource final : public GlyphSource {
     // A code point the face has no glyph for, in the fast table.
     static inline Glyph* const kNone = reinterpret_cast<Glyph*>(alignof(Glyph));
 
 public:
     ~FaceSource() override {
+        // Kept outlines belong to the library: they go before it does.
+        for (Glyph* glyph : keptOutlines_)
+            if (glyph->outline != nullptr) FT_Done_Glyph(glyph->outline);
         if (face_ != nullptr) FT_Done_Face(face_);
         if (library_ != nullptr) FT_Done_FreeType(library_);
     }
@@ -180,6 +157,15 @@ private:
     Glyph* LoadFromOutline(FT_UInt index) noexcept;
     void Finish(Glyph& glyph, FT_Pos advance) noexcept;
     bool ColourLayersBox(Glyph& glyph) noexcept;
+    void KeepOutline(Glyph& glyph) noexcept;
+    // A glyph no table took: its kept outline and its place among them go with it.
+    void Drop(Glyph* glyph) noexcept {
+        if (glyph == nullptr) return;
+        if (glyph->outline != nullptr) FT_Done_Glyph(glyph->outline);
+        std::erase(keptOutlines_, glyph);
+        delete glyph;
+    }
+    bool RenderKept(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept;
     bool CopyLayoutTables(UnicodeData& data);
     bool Resample(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept;
     bool PlaceNow(Glyph& glyph) noexcept;
@@ -224,6 +210,10 @@ private:
     std::uint64_t rasterised_ = 0, evicted_ = 0, bytesUploaded_ = 0;
     std::uint32_t resident_ = 0;
     std::vector<std::uint8_t> scratch_;
+    // Glyphs measured but not yet drawn keep their outlines, oldest first,
+    // at most kKeptOutlines (a text measured and never drawn costs no more).
+    static constexpr std::size_t kKeptOutlines = 1024;
+    std::deque<Glyph*> keptOutlines_;
     SpritePlatform* refused_ = nullptr;  // took no texture update
 };
 
@@ -366,7 +356,7 @@ const UnicodeGlyph* FaceSource::FindIndex(std::uint32_t index) noexcept {
     try {
         indexed_.emplace(index, std::unique_ptr<Glyph>(glyph));
     } catch (...) {
-        delete glyph;
+        Drop(glyph);
         return nullptr;
     }
     return glyph != nullptr ? &glyph->record : nullptr;
@@ -389,7 +379,7 @@ const UnicodeGlyph* FaceSource::Find(char32_t c) noexcept {
     try {
         glyphs_.emplace(c, std::unique_ptr<Glyph>(glyph));
     } catch (...) {
-        delete glyph;
+        Drop(glyph);
         return nullptr;
     }
     if (fast != nullptr) *fast = glyph != nullptr ? glyph : kNone;
@@ -470,12 +460,52 @@ Glyph* FaceSource::LoadFromOutline(FT_UInt index) noexcept {
         glyph->left = static_cast<std::int32_t>(left);
         glyph->top = static_cast<std::int32_t>(top);
     }
+    if (kind_ == FaceCoverage && !layers_ && glyph->width != 0) KeepOutline(*glyph);
     if (layers_ && !ColourLayersBox(*glyph)) {
         delete glyph;
         return nullptr;
     }
     Finish(*glyph, advance);
     return glyph;
+}
+
+// Keeps the glyph slot's outline for the glyph's first draw; the oldest
+// kept outline goes when there are too many.
+void FaceSource::KeepOutline(Glyph& glyph) noexcept {
+    if (FT_Get_Glyph(face_->glyph, &glyph.outline) != 0) {
+        glyph.outline = nullptr;
+        return;
+    }
+    try {
+        keptOutlines_.push_back(&glyph);
+    } catch (...) {
+        FT_Done_Glyph(glyph.outline);
+        glyph.outline = nullptr;
+        return;
+    }
+    if (keptOutlines_.size() > kKeptOutlines) {
+        Glyph* oldest = keptOutlines_.front();
+        keptOutlines_.pop_front();
+        if (oldest->outline != nullptr) FT_Done_Glyph(oldest->outline);
+        oldest->outline = nullptr;
+    }
+}
+
+// The kept outline rendered into the cell (and let go); false when there is
+// none or it does not render, so the glyph is loaded again.
+bool FaceSource::RenderKept(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept {
+    if (glyph.outline == nullptr) return false;
+    FT_Glyph image = glyph.outline;
+    glyph.outline = nullptr;  // the deque's entry stays, and is skipped
+    if (FT_Glyph_To_Bitmap(&image, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
+        FT_Done_Glyph(image);
+        return false;
+    }
+    const auto* drawn = reinterpret_cast<FT_BitmapGlyph>(image);
+    const bool ok = drawn->bitmap.pixel_mode == FT_PIXEL_MODE_GRAY;
+    if (ok) CopyCoverage(glyph, drawn->bitmap, drawn->left, drawn->top, rgba, cellWidth);
+    FT_Done_Glyph(image);
+    return ok;
 }
 
 // A glyph with colour layers is drawn in colour over the box of all its
@@ -824,6 +854,7 @@ bool FaceSource::Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::i
     if (glyph.width == 0 || glyph.height == 0) return true;
     if (kind_ != FaceCoverage) return Field(glyph, rgba, cellWidth);
     if (strikes_) return Resample(glyph, rgba, cellWidth);
+    if (RenderKept(glyph, rgba, cellWidth)) return true;
     const FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (glyph.colour ? FT_LOAD_COLOR : 0);
     if (FT_Load_Glyph(face_, glyph.index, flags) != 0 || face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE ||
         FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0)
@@ -834,10 +865,17 @@ bool FaceSource::Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::i
         return font_maker::ScaleBitmapInto(face_->glyph, 1.0, font_maker::ScaledBox{glyph.left, glyph.top, glyph.width, glyph.height},
                                            rgba.data(), static_cast<std::size_t>(cellWidth));
     if (bitmap.pixel_mode != FT_PIXEL_MODE_GRAY) return false;
-    // The bitmap lies where the outline's box said; any row or column
-    // outside that box is cut off rather than written past it.
-    const std::int32_t dx = face_->glyph->bitmap_left - glyph.left;
-    const std::int32_t dy = glyph.top - face_->glyph->bitmap_top;
+    CopyCoverage(glyph, bitmap, face_->glyph->bitmap_left, face_->glyph->bitmap_top, rgba, cellWidth);
+    return true;
+}
+
+// Coverage as the alpha of white texels. The bitmap lies where the
+// outline's box said; any row or column outside that box is cut off rather
+// than written past it.
+void CopyCoverage(const Glyph& glyph, const FT_Bitmap& bitmap, FT_Int left, FT_Int top, std::vector<std::uint8_t>& rgba,
+                  std::int32_t cellWidth) noexcept {
+    const std::int32_t dx = left - glyph.left;
+    const std::int32_t dy = glyph.top - top;
     for (std::int32_t row = 0; row < static_cast<std::int32_t>(bitmap.rows); ++row) {
         const std::int32_t y = row + dy;
         if (y < 0 || y >= glyph.height) continue;
@@ -849,7 +887,6 @@ bool FaceSource::Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::i
                 from[col];
         }
     }
-    return true;
 }
 
 // A strike's bitmap scaled to the glyph's box at the top-left of the cell.
@@ -868,9 +905,8 @@ bool FaceSource::Field(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std:
         return false;
     try {
         font_maker::FieldOutline outline;
-        Walker walker{&outline};
-        const FT_Outline_Funcs funcs{&Walker::Move, &Walker::Line, &Walker::Conic, &Walker::Cubic, 0, 0};
-        if (FT_Outline_Decompose(&face_->glyph->outline, &funcs, &walker) != 0) return false;
+        font_maker::OutlineWalker walker{&outline};
+        if (FT_Outline_Decompose(&face_->glyph->outline, &font_maker::OutlineWalker::kFuncs, &walker) != 0) return false;
         // Every texel measures against every segment: a damaged face's
         // absurd outline is refused before the work.
         if (font_maker::FieldSegments(outline) * glyph.width * glyph.height > kMaxFieldWork) return false;
