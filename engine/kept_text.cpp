@@ -364,7 +364,10 @@ std::uint32_t SpriteTextHitTest(SpriteTextHandle text, std::int32_t x, std::int3
                                 float px, float py) noexcept {
     return WithKept(text, x, y, style, std::uint32_t{0}, [&](const Run& run, const KeptText& kept) {
         const bool block = kept.layout.kind == TextLayoutBlock;
-        if (block && std::fabs(px) < 1e7f && std::fabs(py) < 1e7f) {
+        // The line-by-line way reads each line's band from its last stop as
+        // laid out; bidirectional lines reorder their stops, so they take the
+        // whole run's way, as an immediate call does, and agree with it.
+        if (block && !run.bidi && std::fabs(px) < 1e7f && std::fabs(py) < 1e7f) {
             std::uint32_t index = 0;
             if (BlockHit(kept, *static_cast<const KeptRun*>(run.source), run.x, run.y, px, py, &index)) return index;
         }
