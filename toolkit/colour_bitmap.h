@@ -56,9 +56,12 @@ inline ScaledBox ScaledBoxOf(const FT_GlyphSlot slot, double scale) {
     ScaledBox box;
     const FT_Bitmap& bitmap = slot->bitmap;
     if (bitmap.width == 0 || bitmap.rows == 0) return box;
-    const double left = slot->bitmap_left * scale, top = slot->bitmap_top * scale;
-    const double right = (slot->bitmap_left + static_cast<double>(bitmap.width)) * scale;
-    const double bottom = (slot->bitmap_top - static_cast<double>(bitmap.rows)) * scale;
+    // A damaged face may place its bitmap anywhere: the box is kept within
+    // reach of 32 bits (such a glyph is refused for its size anyway).
+    const auto bounded = [](double v) { return std::clamp(v, -1e8, 1e8); };
+    const double left = bounded(slot->bitmap_left * scale), top = bounded(slot->bitmap_top * scale);
+    const double right = bounded((slot->bitmap_left + static_cast<double>(bitmap.width)) * scale);
+    const double bottom = bounded((slot->bitmap_top - static_cast<double>(bitmap.rows)) * scale);
     // Whole pixels round the scaled box; a sliver of a pixel's width still counts.
     box.left = static_cast<std::int32_t>(std::floor(left + 1e-9));
     box.top = static_cast<std::int32_t>(std::ceil(top - 1e-9));
