@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "paged_font.h"
+#include "offscreen_suite.h"
 #include "platform.h"
 #include "recording_platform.h"
 #include "run_splitter.h"
@@ -52,26 +53,8 @@ constexpr Case kCases[] = {
     {"linear, size 2.25, turned", 1, 2.25f, 17.0f, 255.0f, 0xFFFFFF},
 };
 
-class FontMixDraw : public ::testing::Test {
+class FontMixDraw : public test_support::OffscreenSuite {
 protected:
-    static void SetUpTestSuite() {
-        PlatformStatus status;
-        platform_ = Platform::Start(VideoMode::Offscreen, &status);
-        if (!platform_) error_ = status.detail;
-        InitSpriteFonts();
-    }
-    static void TearDownTestSuite() { platform_.reset(); }
-    void SetUp() override {
-        if (!platform_) GTEST_SKIP() << "no offscreen platform: " << error_;
-    }
-
-    std::unique_ptr<Screen> Open(ScreenBackend backend) {
-        PlatformStatus status;
-        std::unique_ptr<Screen> screen = platform_->OpenOffscreenScreen(&status, backend);
-        if (screen) screen->EnablePngDecoder();
-        return screen;
-    }
-
     // Fonts loaded on the screen in scope, unloaded before it goes.
     struct Fonts {
         std::vector<FontId> ids;
@@ -125,9 +108,6 @@ protected:
             EXPECT_EQ(split, runs);
         }
     }
-
-    static inline std::unique_ptr<Platform> platform_;
-    static inline std::string error_;
 };
 
 TEST_F(FontMixDraw, AFontAndItsFallbacksDrawInOneGlCall) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "paged_font.h"
+#include "offscreen_suite.h"
 #include "platform.h"
 #include "recording_platform.h"
 
@@ -24,26 +25,8 @@ struct Case {
     std::uint32_t tint;
 };
 
-class PageDraw : public ::testing::Test {
+class PageDraw : public test_support::OffscreenSuite {
 protected:
-    static void SetUpTestSuite() {
-        PlatformStatus status;
-        platform_ = Platform::Start(VideoMode::Offscreen, &status);
-        if (!platform_) error_ = status.detail;
-        InitSpriteFonts();
-    }
-    static void TearDownTestSuite() { platform_.reset(); }
-    void SetUp() override {
-        if (!platform_) GTEST_SKIP() << "no offscreen platform: " << error_;
-    }
-
-    std::unique_ptr<Screen> Open(ScreenBackend backend) {
-        PlatformStatus status;
-        std::unique_ptr<Screen> screen = platform_->OpenOffscreenScreen(&status, backend);
-        if (screen) screen->EnablePngDecoder();
-        return screen;
-    }
-
     // The text in one call, or its pages' glyphs one call each; the frame's
     // pixels, and its draw calls in *calls.
     static std::vector<std::uint32_t> Draw(Screen& screen, FontId font, const Case& c, bool mixed,
@@ -61,9 +44,6 @@ protected:
         *calls = screen.Stats().frameGeometryCalls;
         return screen.ReadPixels();
     }
-
-    static inline std::unique_ptr<Platform> platform_;
-    static inline std::string error_;
 };
 
 constexpr Case kCases[] = {

@@ -13,6 +13,7 @@
 #include "platform.h"
 #include "png_codec.h"
 #include "recording_platform.h"
+#include "screen_forwarder.h"
 
 namespace {
 
@@ -20,35 +21,7 @@ using test_support::PackedFontBuilder;
 using test_support::Record;
 
 // The screen, minus its short way: the engine falls back to per-glyph calls.
-class PerGlyphOnly final : public SpritePlatform {
-public:
-    explicit PerGlyphOnly(Screen& screen) : screen_(screen) {}
-    SpriteHandle CreateSprite(std::int32_t request, const void* data, std::size_t size, std::int32_t flags) override {
-        return screen_.CreateSprite(request, data, size, flags);
-    }
-    SpriteHandle CreateSprite3D(std::int32_t request, SpriteHandle sprite) override {
-        return screen_.CreateSprite3D(request, sprite);
-    }
-    bool Sprite3DTextureSize(SpriteHandle sprite3D, std::int32_t* width, std::int32_t* height) override {
-        return screen_.Sprite3DTextureSize(sprite3D, width, height);
-    }
-    void SetSprite3DTexCoords(SpriteHandle sprite3D, const float uv[8]) override {
-        screen_.SetSprite3DTexCoords(sprite3D, uv);
-    }
-    void ZoomSprite3D(SpriteHandle sprite3D, std::int32_t width, std::int32_t height) override {
-        screen_.ZoomSprite3D(sprite3D, width, height);
-    }
-    void RotateSprite3D(SpriteHandle sprite3D, float degrees, std::int32_t mode) override {
-        screen_.RotateSprite3D(sprite3D, degrees, mode);
-    }
-    void DisplaySprite3D(SpriteHandle sprite3D, std::int32_t x, std::int32_t y, std::int32_t transparency) override {
-        screen_.DisplaySprite3D(sprite3D, x, y, transparency);
-    }
-    void ColorSprite3D(SpriteHandle sprite3D, std::uint32_t rgb) override { screen_.ColorSprite3D(sprite3D, rgb); }
-
-private:
-    Screen& screen_;
-};
+using PerGlyphOnly = test_support::ScreenForwarder;
 
 TEST(ShortPath, SamePixelsAsPerGlyphCallsAndTheSpriteKeepsItsState) {
     std::unique_ptr<Platform> platform;
