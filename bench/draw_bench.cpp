@@ -29,6 +29,7 @@
 
 #include "bench_screen.h"
 #include "process_clock.h"
+#include "screen_forwarder.h"
 
 namespace {
 
@@ -53,28 +54,9 @@ constexpr float kArc = 15.0f;       // arced text, as the showcase's line 3
 
 // Sends every glyph on by itself: after each display the run is closed,
 // which makes the platform call SDL_RenderGeometry for that one quad.
-class PerGlyphCalls final : public SpritePlatform {
+class PerGlyphCalls final : public test_support::ScreenForwarder {
 public:
-    explicit PerGlyphCalls(Screen& screen) : screen_(screen) {}
-    SpriteHandle CreateSprite(std::int32_t request, const void* data, std::size_t size,
-                              std::int32_t flags) override {
-        return screen_.CreateSprite(request, data, size, flags);
-    }
-    SpriteHandle CreateSprite3D(std::int32_t request, SpriteHandle sprite) override {
-        return screen_.CreateSprite3D(request, sprite);
-    }
-    bool Sprite3DTextureSize(SpriteHandle sprite3D, std::int32_t* width, std::int32_t* height) override {
-        return screen_.Sprite3DTextureSize(sprite3D, width, height);
-    }
-    void SetSprite3DTexCoords(SpriteHandle sprite3D, const float uv[8]) override {
-        screen_.SetSprite3DTexCoords(sprite3D, uv);
-    }
-    void ZoomSprite3D(SpriteHandle sprite3D, std::int32_t width, std::int32_t height) override {
-        screen_.ZoomSprite3D(sprite3D, width, height);
-    }
-    void RotateSprite3D(SpriteHandle sprite3D, float degrees, std::int32_t mode) override {
-        screen_.RotateSprite3D(sprite3D, degrees, mode);
-    }
+    explicit PerGlyphCalls(Screen& screen) : ScreenForwarder(screen) {}
     void DisplaySprite3D(SpriteHandle sprite3D, std::int32_t x, std::int32_t y,
                          std::int32_t transparency) override {
         screen_.DisplaySprite3D(sprite3D, x, y, transparency);
@@ -88,7 +70,6 @@ public:
     void KeepRuns() noexcept { closeRuns_ = false; }
 
 private:
-    Screen& screen_;
     bool closeRuns_ = true;
 };
 
