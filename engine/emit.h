@@ -27,6 +27,9 @@
 
 namespace sprite_font_detail {
 
+struct Resolved;
+struct StraightLoop;
+
 // The last turn asked for and its cosine and sine, taken again only when the
 // angle changes (a rotated line mostly repeats it).
 class TurnCache {
@@ -97,6 +100,10 @@ public:
     void Finish() noexcept;
 
 private:
+    // The straight line's own loop writes into the same room (straight.cpp).
+    friend struct StraightLoop;
+    friend bool DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter& writer) noexcept;
+
     SPRITE_FONT_HOT void Write(Sprite3DVertex* v, const PlacedGlyph& g, const GlyphUv& uv) const noexcept {
         float x[4];
         float y[4];

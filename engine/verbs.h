@@ -27,6 +27,10 @@ std::size_t RunQuads(const Run& run, GlyphQuad* out, std::size_t capacity) noexc
 TextBounds RunBounds(const Run& run) noexcept;
 std::size_t RunStops(const Run& run, CaretStop* out, std::size_t capacity) noexcept;
 std::uint32_t RunHit(const Run& run, bool rows, float px, float py) noexcept;
+// The plain straight line drawn by its own loop (straight.cpp) into the
+// writer's room; false, having done nothing, for a call it does not take.
+bool DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter& writer) noexcept;
+
 // Draws through the short way where the platform takes quads, else through
 // the per-glyph calls; feed(sink) runs the layout into the sink it is given:
 // a StraightSink<QuadWriter> for the plain straight line, else a Placer.
@@ -50,6 +54,12 @@ void DrawResolved(const Resolved& r, std::int32_t x, std::int32_t y, Feed&& feed
             Placer<GameEmitter<QuadWriter>> placer(r, x, y, game);
             feed(placer);
         } else if (StraightSink<QuadWriter>::Takes(r)) {
+            if constexpr (!kept) {
+                if (DrawStraight(r, x, y, writer)) {
+                    writer.Finish();
+                    return;
+                }
+            }
             StraightSink<QuadWriter> sink(r, x, y, writer);
             feed(sink);
         } else {
