@@ -51,25 +51,39 @@ private:
     sprite3d_geometry::Turn turn_;
 };
 
+// Every emitter, behind one virtual interface: the placer is made once for
+// all of them.
+class AnyEmitter {
+public:
+    virtual void SetTurn(float degrees) noexcept = 0;
+    virtual void SetColour(std::uint32_t, std::uint8_t) noexcept {}
+    virtual void Glyph(const PlacedGlyph& g) noexcept = 0;
+    virtual void Stop(const StopPoint&) noexcept {}
+    bool stops = false;  // takes caret stops, not glyphs
+
+protected:
+    ~AnyEmitter() = default;
+};
+
 // The short way. The texture coordinates come from the font's table, made at
 // load; only a cut glyph's are worked out here. Glyphs that show nothing (an
 // empty or mirrored box, a rectangle outside the texture) are left out.
-class QuadWriter {
+class QuadWriter final : public AnyEmitter {
 public:
     QuadWriter(SpritePlatform& platform, const SpriteFont& font, std::int32_t alpha) noexcept;
     // The platform took the first room: the call goes this way.
     bool Ready() const noexcept { return room_.vertices != nullptr; }
 
-    void SetTurn(float degrees) noexcept { turn_ = &turns_.Of(degrees); }
+    void SetTurn(float degrees) noexcept override { turn_ = &turns_.Of(degrees); }
     // The colour bytes of the glyphs that follow (tint 0xBBGGRR, alpha
     // 0..255), for calls that colour glyphs one by one.
-    void SetColour(std::uint32_t rgb, std::uint8_t alpha) noexcept {
+    void SetColour(std::uint32_t rgb, std::uint8_t alpha) noexcept override {
         colour_ = 0;
         const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(rgb), static_cast<std::uint8_t>(rgb >> 8),
                                        static_cast<std::uint8_t>(rgb >> 16), alpha};
         std::memcpy(&colour_, bytes, sizeof colour_);
     }
-    SPRITE_FONT_HOT void Glyph(const PlacedGlyph& g) noexcept {
+    SPRITE_FONT_HOT void Glyph(const PlacedGlyph& g) noexcept override {
         if (g.turned) turn_ = &turns_.Of(g.degrees);
         const GlyphRef& ref = *g.ref;
         const GlyphSlot& slot = *ref.slot;
@@ -102,7 +116,7 @@ public:
 private:
     // The straight line's own loop writes into the same room (straight.cpp).
     friend struct StraightLoop;
-    friend bool DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter& writer) noexcept;
+    friend void DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter& writer) noexcept;
 
     SPRITE_FONT_HOT void Write(Sprite3DVertex* v, const PlacedGlyph& g, const GlyphUv& uv) const noexcept {
         float x[4];
@@ -143,20 +157,6 @@ private:
     std::size_t written_ = 0;
     TurnCache turns_;
     const sprite3d_geometry::Turn* turn_;
-};
-
-// The emitters that are not on the drawing's short way, behind one virtual
-// interface: the placer is made once for all of them.
-class AnyEmitter {
-public:
-    virtual void SetTurn(float degrees) noexcept = 0;
-    virtual void SetColour(std::uint32_t, std::uint8_t) noexcept {}
-    virtual void Glyph(const PlacedGlyph& g) noexcept = 0;
-    virtual void Stop(const StopPoint&) noexcept {}
-    bool stops = false;  // takes caret stops, not glyphs
-
-protected:
-    ~AnyEmitter() = default;
 };
 
 // Texture rectangle, zoom, the turn when turned, display: per glyph. A

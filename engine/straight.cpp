@@ -98,19 +98,16 @@ struct StraightLoop {
     }
 };
 
-bool DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter& writer) noexcept {
+void DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter& writer) noexcept {
     const SpriteFont& font = *r.font;
     const FontExtras& extras = ExtrasOf(font);
     const TextWalk walk = WalkOf(r);
     Spacing spacing{r.size, r.lineKerning};
     spacing.tabStop = r.tabStop;
-    if (!PlainWalk(walk, spacing) || extras.source != nullptr) return false;
     const UnicodeData* table = walk.codePoints && ByCodePoint(extras) ? extras.unicode : nullptr;
     // Code-point walks through a code page find only ASCII here.
     const bool ascii = CodePageToUnicode(walk.codePage, 'A') == 'A';
-    if (walk.codePoints && table == nullptr && !ascii) return false;
-
-    writer.SetTurn(0.0f);
+    writer.SetTurn(0.0f);  // once per call, even for no glyph
     StraightLoop loop{writer, UprightFrameOf(font, x, y, r.size), writer.colour_, writer.colour_};
     const std::uint8_t rgb[3] = {255, 255, 255};
     std::memcpy(&loop.white, rgb, sizeof rgb);
@@ -122,7 +119,10 @@ bool DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter&
     bool started = false;
     const unsigned char* p = walk.origin;
     const unsigned char* stop = nullptr;  // where the general way takes over
-    if (!walk.codePoints) {
+    if (!PlainWalk(walk, spacing) || (walk.codePoints && table == nullptr && !ascii)) {
+        // Shaped runs, Arabic forms, a code page beyond ASCII: all of it the general way.
+        stop = p;
+    } else if (!walk.codePoints) {
         for (; *p != 0; ++p) {
             const unsigned char code = *p;
             const GlyphSlot& g = font.glyphs[code];
@@ -190,7 +190,6 @@ bool DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter&
             return true;
         });
     }
-    return true;
 }
 
 }  // namespace sprite_font_detail
