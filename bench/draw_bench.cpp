@@ -42,6 +42,7 @@ enum class Path {
     VertexFloor,  // six vertices
     FloorWalk,
     FloorFour,
+    OneLine,  // the lines joined into one call
     SdlShare,
     WholeWayGl,
     WholeWaySdl,
@@ -161,9 +162,9 @@ public:
                         v[0] = Vertex{left, top, 255, 255, 255, 255, uv[0], uv[1]};
                         v[1] = Vertex{right, top, 255, 255, 255, 255, uv[2], uv[1]};
                         v[2] = Vertex{left, bottom, 255, 255, 255, 255, uv[0], uv[3]};
-                        v[3] = v[1];
+                        v[3] = Vertex{right, top, 255, 255, 255, 255, uv[2], uv[1]};
                         v[4] = Vertex{right, bottom, 255, 255, 255, 255, uv[2], uv[3]};
-                        v[5] = v[2];
+                        v[5] = Vertex{left, bottom, 255, 255, 255, 255, uv[0], uv[3]};
                         v += 6;
                     }
                     penX += advance;
@@ -180,9 +181,10 @@ public:
                 v[0] = Vertex{x0, y0, 255, 255, 255, 255, uv[0], uv[1]};
                 v[1] = Vertex{x1, y1, 255, 255, 255, 255, uv[2], uv[1]};
                 v[2] = Vertex{x2, y2, 255, 255, 255, 255, uv[0], uv[3]};
-                v[3] = v[1];
+                // Each vertex stored whole: copying one just written stalls on store forwarding.
+                v[3] = Vertex{x1, y1, 255, 255, 255, 255, uv[2], uv[1]};
                 v[4] = Vertex{x3, y3, 255, 255, 255, 255, uv[2], uv[3]};
-                v[5] = v[2];
+                v[5] = Vertex{x2, y2, 255, 255, 255, 255, uv[0], uv[3]};
                 v += 6;
                 angle += arcRad * advance / static_cast<float>(g.lineHeight);
                 penX += advance * c;
@@ -248,7 +250,8 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
         }
         const VertexFloor floor;
         std::vector<Vertex> buffer(static_cast<std::size_t>(lines) * kLineGlyphs * 4);
-        glyphs = floor.Write(layout, lines, buffer);
+        float pens = 0.0f;
+        glyphs = floor.Write(layout, Floor::Four, lines, buffer, &pens);
         std::vector<int> indices(glyphs * 6);
         for (std::size_t q = 0; q < glyphs; ++q) {
             const int base = static_cast<int>(q * 4);
@@ -280,7 +283,9 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
     } else {
         PerGlyphCalls perGlyph(screen);
         if (path == Path::PerGlyphSeam) perGlyph.KeepRuns();
-        const bool batched = path == Path::Batched || path == Path::Kept;
+        const bool batched = path == Path::Batched || path == Path::Kept || path == Path::OneLine;
+        std::string joined;
+        for (std::int32_t line = 0; line < lines; ++line) joined += kLine;
         SpritePlatform* platform = batched ? static_cast<SpritePlatform*>(&screen) : &perGlyph;
         // The kept line's style is what the byte call gets from the font's
         // reset styles: size 1, opaque, no turn.
@@ -299,6 +304,8 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
             screen.BeginSprite3D();
             if (kept != 0) {
                 for (std::int32_t line = 0; line < lines; ++line) DrawSpriteText(kept, 0, kOffscreenY, keptStyle);
+            } else if (path == Path::OneLine) {
+                DrawSpriteFontText(1, 0, kOffscreenY, joined.c_str(), 255.0f, 1.0f);
             } else {
                 for (std::int32_t line = 0; line < lines; ++line)
                     DrawSpriteFontText(1, 0, kOffscreenY, kLine, 255.0f, 1.0f);
@@ -343,6 +350,7 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
         {"vertex_floor", Path::VertexFloor},
         {"floor_walk", Path::FloorWalk},
         {"floor_four", Path::FloorFour},
+        {"one_line", Path::OneLine},
         {"sdl_share", Path::SdlShare},
         {"gl_whole_way", Path::WholeWayGl},
         {"sdl_whole_way", Path::WholeWaySdl},
@@ -355,7 +363,9 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
                 // A kept text is judged where the byte call has its peer: straight.
                 if (path == Path::Kept && layout != Layout::Straight) continue;
                 // The walk alone and four vertices are floors of straight text.
-                if ((path == Path::FloorWalk || path == Path::FloorFour) && layout != Layout::Straight) continue;
+                if ((path == Path::FloorWalk || path == Path::FloorFour || path == Path::OneLine) &&
+                    layout != Layout::Straight)
+                    continue;
                 const std::string name = std::string("draw/") + layoutName + "/" + pathName + "/" +
                                          std::to_string(glyphs);
                 benchmark::RegisterBenchmark(name.c_str(), BM_Draw, layout, path)
