@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 #include "font_extras.h"
@@ -259,35 +260,36 @@ inline bool PlainWalk(const TextWalk& walk, const Spacing& spacing) noexcept {
 template <typename Visit>
 bool Walk(const TextWalk& walk, const Spacing& spacing, const unsigned char* p, const unsigned char* end,
           WalkState& state, Visit&& visit) noexcept {
-    constexpr bool withKern =
-        std::is_invocable_v<Visit&, const GlyphRef&, const unsigned char*, float, std::int32_t>;
-    const auto hand = [&](const GlyphRef& glyph, const unsigned char* at, float penX, std::int32_t amount) {
-        if constexpr (withKern) return visit(glyph, at, penX, amount);
-        else return visit(glyph, at, penX);
-    };
-    if (PlainWalk(walk, spacing)) {
-        // Plain text: decode, find, kern, hand over, advance. The pen lives in
-        // locals while the walk runs: nothing the visitor writes can touch it.
-        const SpriteFont& font = walk.font;
-        const FontExtras& extras = ExtrasOf(font);
-        const float size = spacing.size;
-        const bool kerning = spacing.kerning;
-        float penX = state.penX;
-        bool started = state.started;
-        GlyphRef previous = state.previous;
-        GlyphRef ref{nullptr, nullptr, &extras.atlas, &font, 0, 0, 0, 1, 0, 0, 0, 0};
-        GlyphSlot scratch;
-        const UnicodeData* table = walk.codePoints && ByCodePoint(extras) ? extras.unicode : nullptr;
-        // ASCII is its own byte in every code page the engine knows; an unknown one has no characters.
-        const bool ascii = walk.codePoints && table == nullptr && CodePageToUnicode(walk.codePage, 'A') == 'A';
-        bool finished = true;
-        while (p != end && *p != 0) {
-            const unsigned char* at = p;
+    // One loop, one copy of the visitor: plain text finds its glyphs inline,
+    // anything else asks the cursor. The pen lives in locals while the walk
+    // runs: nothing the visitor writes can touch it.
+    const bool plain = PlainWalk(walk, spacing);
+    std::optional<GlyphCursor> cursor;
+    if (!plain) cursor.emplace(walk, spacing, p, end, state);
+    const SpriteFont& font = walk.font;
+    const FontExtras& extras = ExtrasOf(font);
+    const float size = spacing.size;
+    const bool kerning = spacing.kerning;
+    float penX = state.penX;
+    bool started = state.started;
+    GlyphRef previous = state.previous;
+    GlyphRef ref{nullptr, nullptr, &extras.atlas, &font, 0, 0, 0, 1, 0, 0, 0, 0};
+    GlyphSlot scratch;
+    const UnicodeData* table = walk.codePoints && ByCodePoint(extras) ? extras.unicode : nullptr;
+    // ASCII is its own byte in every code page the engine knows; an unknown one has no characters.
+    const bool ascii = plain && walk.codePoints && table == nullptr && CodePageToUnicode(walk.codePage, 'A') == 'A';
+    for (;;) {
+        const GlyphRef* glyph = &ref;
+        const unsigned char* at = p;
+        float pen;
+        std::int32_t amount = 0;
+        if (plain) {
+            if (p == end || *p == 0) break;
             if (!walk.codePoints) {
                 const unsigned char code = *p++;
-                const GlyphSlot& glyph = font.glyphs[code];
-                if (glyph.present == 0) continue;
-                ref.slot = &glyph;
+                const GlyphSlot& slot = font.glyphs[code];
+                if (slot.present == 0) continue;
+                ref.slot = &slot;
                 ref.uv = &extras.uv[code];
                 ref.codePoint = code;
                 ref.kernKey = code;
@@ -298,12 +300,12 @@ bool Walk(const TextWalk& walk, const Spacing& spacing, const unsigned char* p, 
                 bool found = false;
                 ref.moved = 0;
                 if (table != nullptr) {
-                    if (const UnicodeGlyph* glyph = table->Find(d.c)) {
-                        ref.slot = &glyph->slot;
-                        ref.uv = &glyph->uv;
-                        ref.page = glyph->page;
+                    if (const UnicodeGlyph* own = table->Find(d.c)) {
+                        ref.slot = &own->slot;
+                        ref.uv = &own->uv;
+                        ref.page = own->page;
                         ref.font = &font;
-                        ref.pageIndex = glyph->pageIndex;
+                        ref.pageIndex = own->pageIndex;
                         ref.kernKey = d.c;
                         found = true;
                     }
@@ -321,15 +323,35 @@ bool Walk(const TextWalk& walk, const Spacing& spacing, const unsigned char* p, 
                 ref.bytes = d.bytes;
                 ref.textIndex = static_cast<std::uint32_t>(at - walk.origin);
             }
-            std::int32_t amount = 0;
             if (kerning && started) {
                 amount = PairKerning(walk, previous, ref);
                 if (amount != 0) penX = penX + ToFloat(amount) * GlyphSize(ref, size);
             }
-            if (!hand(static_cast<const GlyphRef&>(ref), at, penX, amount)) {
-                finished = false;
-                break;
+            pen = penX;
+        } else {
+            if (!cursor->Next()) break;
+            const GlyphStep& s = cursor->step();
+            glyph = &s.ref;
+            at = s.at;
+            pen = s.penX;
+            amount = s.kern;
+        }
+        bool go;
+        if constexpr (std::is_invocable_v<Visit&, const GlyphRef&, const unsigned char*, float, std::int32_t>)
+            go = visit(*glyph, at, pen, amount);
+        else
+            go = visit(*glyph, at, pen);
+        if (!go) {
+            if (!plain) {
+                cursor->Save(state);
+                return false;
             }
+            state.penX = penX;
+            state.started = started;
+            state.previous = previous;
+            return false;
+        }
+        if (plain) {
             penX = IsTab(ref) ? NextTabStop(penX, spacing.tabStop)
                               : penX + ToFloat(ref.slot->advance) * GlyphSize(ref, size);
             if (kerning) {
@@ -337,20 +359,14 @@ bool Walk(const TextWalk& walk, const Spacing& spacing, const unsigned char* p, 
                 started = true;
             }
         }
-        state.penX = penX;
-        state.started = started;
-        state.previous = previous;
-        return finished;
     }
-    GlyphCursor cursor(walk, spacing, p, end, state);
-    while (cursor.Next()) {
-        const GlyphStep& s = cursor.step();
-        if (!hand(s.ref, s.at, s.penX, s.kern)) {
-            cursor.Save(state);
-            return false;
-        }
+    if (!plain) {
+        cursor->Save(state);
+        return true;
     }
-    cursor.Save(state);
+    state.penX = penX;
+    state.started = started;
+    state.previous = previous;
     return true;
 }
 
