@@ -13,7 +13,8 @@
 // glFinish's return (the driver's vertex work and binning run there; a
 // GPU, or llvmpipe's rasteriser threads, fill the pixels). Counter wall_ms:
 // the same span in wall-clock time. Off screen every text lies far above
-// the target and nothing is filled; on screen the lines are spread over it.
+// the target and nothing is filled; on screen half-size lines are spread
+// over it (fill-bound: wall_ms is the rasteriser's).
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -211,10 +212,11 @@ void BM_QuadForm(benchmark::State& state, std::uint8_t form, bool onScreen) {
                               GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT));
         rig.platform.quads = 0;
         for (std::int32_t line = 0; line < lines; ++line) {
-            // On screen: lines 13 pixels apart, wrapping down the target.
-            const std::int32_t y = onScreen ? line * 13 % 580 : kOffscreenY;
-            const std::int32_t x = onScreen ? line * 37 % 200 : 0;
-            DrawSpriteFontText(rig.font, x, y, kLine, 255.0f, 1.0f);
+            // On screen: half-size lines 7 pixels apart, wrapping down the
+            // target (every pixel is still covered many times over).
+            const std::int32_t y = onScreen ? line * 7 % 580 : kOffscreenY;
+            const std::int32_t x = onScreen ? line * 37 % 400 : 0;
+            DrawSpriteFontText(rig.font, x, y, kLine, 255.0f, onScreen ? 0.5f : 1.0f);
         }
         gl.UnmapBuffer(GL_ARRAY_BUFFER);
         rig.platform.mapped = nullptr;
@@ -243,6 +245,7 @@ void BM_QuadForm(benchmark::State& state, std::uint8_t form, bool onScreen) {
                 benchmark::RegisterBenchmark(row.c_str(), BM_QuadForm, form, onScreen)
                     ->Arg(glyphs)
                     ->UseManualTime()
+                    ->Iterations(onScreen ? 5 : 100)  // a filled frame takes a long wall-clock time
                     ->Unit(benchmark::kMillisecond);
             }
     return 0;
