@@ -126,7 +126,8 @@ FormRig& Rig() {
     if (tried) return rig;
     tried = true;
     BenchScreen();  // SDL's video, and the process's screens, first
-    rig.window = SDL_CreateWindow("quad form", 0, 0, kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
+    rig.window =
+        SDL_CreateWindow("quad form", 0, 0, kScreenWidth, kScreenHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_OPENGL);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -142,7 +143,8 @@ FormRig& Rig() {
     gl.UseProgram(rig.program);
     gl.Uniform1i(gl.GetUniformLocation(rig.program, "u_texture"), 0);
     // Our renderer's projection of the 800 x 600 back buffer.
-    const float projection[16] = {2.0f / 800.0f, 0, 0, 0, 0, 2.0f / 600.0f, 0, 0, 0, 0, -2.0f, 0, -1.0f, -1.0f, -1.0f, 1.0f};
+    const float projection[16] = {2.0f / 800.0f, 0, 0, 0,  0, 2.0f / 600.0f, 0, 0,
+                                  0, 0, -2.0f, 0,           -1.0f, -1.0f, -1.0f, 1.0f};
     gl.UniformMatrix4fv(gl.GetUniformLocation(rig.program, "u_projection"), 1, GL_FALSE, projection);
 
     gl.GenTextures(1, &rig.target);
@@ -236,10 +238,11 @@ void BM_QuadForm(benchmark::State& state, std::uint8_t form, bool onScreen) {
 }
 
 [[maybe_unused]] const int registered = [] {
+    using Form = std::pair<const char*, std::uint8_t>;
+    const Form forms[] = {{"six", Sprite3DQuadVertices}, {"four", Sprite3DIndexedQuadVertices}};
     for (const bool onScreen : {false, true})
         for (const std::int64_t glyphs : {10000, 100000})
-            for (const auto& [name, form] : {std::pair<const char*, std::uint8_t>{"six", Sprite3DQuadVertices},
-                                             std::pair<const char*, std::uint8_t>{"four", Sprite3DIndexedQuadVertices}}) {
+            for (const auto& [name, form] : forms) {
                 const std::string row = std::string("quad_form/") + name + "/" + std::to_string(glyphs) +
                                         (onScreen ? "/on_screen" : "/off_screen");
                 benchmark::RegisterBenchmark(row.c_str(), BM_QuadForm, form, onScreen)

@@ -1,8 +1,8 @@
 // quad_batch.h - the frame's drawing, in order, waiting for the backend:
 // 3D-sprite quads as four vertices each (corners top-left, top-right,
 // bottom-left, bottom-right; every backend draws them through the shared
-// index pattern, FillQuadIndices) in one array, in runs of consecutive quads that share a texture and a filter,
-// with the clears and 2D rectangles and points between them. Quads of
+// index pattern, FillQuadIndices) in one array, in runs of consecutive
+// quads that share a texture and a filter, with the clears and 2D rectangles and points between them. Quads of
 // textures the backend keeps as layers of one (GpuTexture::Group) follow a
 // run of the same filter and field state as joined commands: one draw call,
 // one command per layer's stretch. On a backend that samples several
@@ -35,9 +35,9 @@ inline constexpr std::size_t kVerticesPerQuad = Sprite3DIndexedQuadVertices;
 // Indices a quad is drawn with: two triangles.
 inline constexpr std::size_t kIndicesPerQuad = 6;
 
-// The indices of quads quads from the first on, made once by a backend and
-// kept: quad q's triangles are top-left, top-right, bottom-left and
-// top-right, bottom-right, bottom-left, the six-vertex form's corners.
+// The indices of the first quads quads, which a backend makes once and
+// keeps: quad q's triangles are its top-left, top-right, bottom-left and
+// top-right, bottom-right, bottom-left corners, as in the six-vertex form.
 template <typename Index>
 void FillQuadIndices(Index* out, std::size_t quads) noexcept {
     for (std::size_t q = 0; q < quads; ++q, out += kIndicesPerQuad) {

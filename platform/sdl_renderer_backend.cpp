@@ -87,7 +87,7 @@ private:
     bool ReadTexture(SdlTexture& texture, std::vector<std::uint32_t>& out) noexcept;
 
     bool external_ = false;
-    std::vector<int> indices_;  // FillQuadIndices, for the largest run drawn so far
+    std::vector<int> indices_;  // FillQuadIndices, for the largest frame drawn so far
     TexturePtr backBuffer_;
     TexturePtr cacheReset_;
     const char* name_ = "";
