@@ -78,22 +78,11 @@ struct StraightLoop {
         if (std::memcmp(&uv.srcX, &g.srcX, 16) != 0 || !uv.inside) return false;
         if (page->sprite3D != w.sprite_ && !w.Switch(page->sprite3D)) return true;
         if (w.written_ == w.room_.quads && !w.Refill()) return true;
-        Sprite3DVertex* v = w.room_.vertices + w.written_ * Sprite3DQuadVertices;
-        ++w.written_;
         const std::uint32_t bytes = uv.colour ? white : colour;
-        const auto put = [&](Sprite3DVertex& vertex, float x, float y, float u, float t) {
-            vertex.x = x;
-            vertex.y = y;
-            std::memcpy(&vertex.r, &bytes, sizeof bytes);
-            vertex.u = u;
-            vertex.v = t;
-        };
-        put(v[0], x0, y0, uv.left, uv.top);
-        put(v[1], x1, y0, uv.right, uv.top);
-        put(v[2], x0, y1, uv.left, uv.bottom);
-        put(v[3], x1, y0, uv.right, uv.top);
-        put(v[4], x1, y1, uv.right, uv.bottom);
-        put(v[5], x0, y1, uv.left, uv.bottom);
+        const float x[4] = {x0, x1, x0, x1};
+        const float y[4] = {y0, y0, y1, y1};
+        WriteQuad(w.room_.vertices, w.written_, w.room_.verticesPerQuad, x, y, bytes, uv);
+        ++w.written_;
         return true;
     }
 };
