@@ -1,5 +1,6 @@
 #include "table_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 
@@ -38,15 +39,100 @@ Stage Split(const std::vector<std::uint32_t>& values, unsigned bits) {
 // Bytes of an index that picks one of count things.
 unsigned Width(std::size_t count) { return count <= 0x100 ? 1 : 2; }
 
+// Distinct pieces of 2^bits values laid into one array, each starting at a
+// multiple of 2^step: where one already holds a piece (inside another, or
+// across two), or where the array's end already holds its start.
+struct Packed {
+    std::vector<std::uint32_t> values;
+    std::vector<std::uint32_t> at;  // each piece's start >> step
+    std::size_t Largest() const { return at.empty() ? 0 : *std::max_element(at.begin(), at.end()); }
+};
+
+Packed Pack(const std::vector<std::uint32_t>& pieces, unsigned bits, unsigned step) {
+    Packed packed;
+    const std::size_t n = std::size_t{1} << bits, align = std::size_t{1} << step;
+    std::vector<std::uint32_t>& a = packed.values;
+    for (std::size_t p = 0; p < pieces.size(); p += n) {
+        const auto piece = pieces.begin() + static_cast<std::ptrdiff_t>(p);
+        std::size_t at = 0;
+        // Already there?
+        for (; at + n <= a.size(); at += align)
+            if (std::equal(piece, piece + static_cast<std::ptrdiff_t>(n), a.begin() + static_cast<std::ptrdiff_t>(at)))
+                break;
+        if (at + n > a.size()) {
+            // The first place from which the array's end is the piece's start.
+            at = a.size() >= n ? (a.size() - n + align) / align * align : 0;
+            while (at < a.size() &&
+                   !std::equal(a.begin() + static_cast<std::ptrdiff_t>(at), a.end(), piece))
+                at += align;
+            a.resize(std::max(a.size(), at), 0);
+            a.insert(a.end(), piece + static_cast<std::ptrdiff_t>(a.size() - at), piece + static_cast<std::ptrdiff_t>(n));
+        }
+        packed.at.push_back(static_cast<std::uint32_t>(at >> step));
+    }
+    return packed;
+}
+
+std::vector<std::uint32_t> Map(const std::vector<std::uint32_t>& values, const std::vector<std::uint32_t>& to) {
+    std::vector<std::uint32_t> out;
+    out.reserve(values.size());
+    for (const std::uint32_t v : values) out.push_back(to[v]);
+    return out;
+}
+
+// The four stages in one shape: the leaves, the lower and upper indexes,
+// each packed at its step, and the top index.
 struct Layout {
-    unsigned valueBits = 8, leafBits = 0, lowerBits = 0, upperBits = 0;
-    Stage leaves, lower, upper;  // upper.index is the top index
-    std::size_t LeafBytes() const { return leaves.pieces.size() * valueBits / 8; }
+    unsigned valueBits = 8, bits[3] = {}, steps[3] = {};
+    std::vector<std::uint32_t> stage[3], top;  // leaves, lower, upper
+    std::size_t Count(int k) const { return k == 0 && valueBits == 4 ? (stage[0].size() + 1) / 2 : stage[k].size(); }
+    unsigned WidthOf(int k) const {  // of the entries that point into stage k
+        std::size_t largest = 0;
+        for (const std::uint32_t e : k == 2 ? top : stage[k + 1]) largest = std::max<std::size_t>(largest, e);
+        return Width(largest + 1);
+    }
     std::size_t Bytes() const {
-        return LeafBytes() + lower.pieces.size() * Width(leaves.count) + upper.pieces.size() * Width(lower.count) +
-               upper.index.size() * Width(upper.count);
+        return Count(0) + Count(1) * WidthOf(0) + Count(2) * WidthOf(1) + top.size() * WidthOf(2);
     }
 };
+
+// The shape's smallest layout over every step of every stage.
+Layout Build(unsigned valueBits, const unsigned (&bits)[3], const Stage (&split)[3]) {
+    // Each stage's packings are measured once, on piece numbers: relabelling
+    // keeps which pieces overlap (the zeros that pad a gap aside), so the
+    // steps chosen here suit the entries as they finally point.
+    std::vector<Packed> packings[3];
+    for (int k = 0; k < 3; ++k)
+        for (unsigned step = 0; step <= bits[k]; ++step) packings[k].push_back(Pack(split[k].pieces, bits[k], step));
+    auto length = [&](int k, unsigned step) {
+        const std::size_t n = packings[k][step].values.size();
+        return k == 0 && valueBits == 4 ? (n + 1) / 2 : n;
+    };
+    std::size_t best = 0;
+    unsigned chosen[3] = {};
+    for (unsigned s0 = 0; s0 <= bits[0]; ++s0)
+        for (unsigned s1 = 0; s1 <= bits[1]; ++s1)
+            for (unsigned s2 = 0; s2 <= bits[2]; ++s2) {
+                const std::size_t bytes = length(0, s0) + length(1, s1) * Width(packings[0][s0].Largest() + 1) +
+                                          length(2, s2) * Width(packings[1][s1].Largest() + 1) +
+                                          split[2].index.size() * Width(packings[2][s2].Largest() + 1);
+                if (best == 0 || bytes < best) best = bytes, chosen[0] = s0, chosen[1] = s1, chosen[2] = s2;
+            }
+    Layout layout;
+    layout.valueBits = valueBits;
+    // Packed again over the entries as they point, each stage's starts
+    // from the packing the next one's entries point with.
+    std::vector<std::uint32_t> at;
+    for (int k = 0; k < 3; ++k) {
+        layout.bits[k] = bits[k];
+        layout.steps[k] = chosen[k];
+        Packed packed = Pack(k == 0 ? split[0].pieces : Map(split[k].pieces, at), bits[k], chosen[k]);
+        layout.stage[k] = std::move(packed.values);
+        at = std::move(packed.at);
+    }
+    layout.top = Map(split[2].index, at);
+    return layout;
+}
 
 void WriteValues(std::ostream& out, const std::vector<std::uint32_t>& values, bool hex) {
     const std::size_t perLine = hex ? 12 : 24;
@@ -73,48 +159,72 @@ bool TableWriter::PropertyTable(const char* name, const std::vector<std::uint8_t
         error += std::string(name) + ": not one value per code point; ";
         return false;
     }
-    std::uint8_t largest = 0;
-    for (const std::uint8_t v : values) largest = v > largest ? v : largest;
-    const std::vector<std::uint32_t> all(values.begin(), values.end());
-    // The smallest of every split: a second or two in all.
-    Layout best;
+    const std::uint8_t largest = *std::max_element(values.begin(), values.end());
     const unsigned valueBits = largest < 16 ? 4 : 8;
+    const std::vector<std::uint32_t> all(values.begin(), values.end());
+    // Every shape's size without overlaps first (quick), then the overlaps
+    // of the few smallest: a second or two in all.
+    struct Candidate {
+        std::size_t bytes;
+        unsigned bits[3];
+    };
+    std::vector<Candidate> candidates;
     for (unsigned leafBits = 2; leafBits <= 8; ++leafBits) {
         const Stage leaves = Split(all, leafBits);
         for (unsigned lowerBits = 1; lowerBits <= 8; ++lowerBits) {
             const Stage lower = Split(leaves.index, lowerBits);
             for (unsigned upperBits = 1; leafBits + lowerBits + upperBits <= 16; ++upperBits) {
-                Layout layout{valueBits, leafBits, lowerBits, upperBits, leaves, lower, Split(lower.index, upperBits)};
-                if (best.leaves.pieces.empty() || layout.Bytes() < best.Bytes()) best = std::move(layout);
+                const Stage upper = Split(lower.index, upperBits);
+                const std::size_t bytes = leaves.pieces.size() * valueBits / 8 +
+                                          lower.pieces.size() * Width(leaves.count) +
+                                          upper.pieces.size() * Width(lower.count) +
+                                          upper.index.size() * Width(upper.count);
+                candidates.push_back({bytes, {leafBits, lowerBits, upperBits}});
             }
         }
     }
-    if (best.lower.count > 0x10000 || best.leaves.count > 0x10000 || best.upper.count > 0x10000) {
-        error += std::string(name) + ": an index past 16 bits; ";
-        return false;
+    std::sort(candidates.begin(), candidates.end(),
+              [](const Candidate& a, const Candidate& b) { return a.bytes < b.bytes; });
+    candidates.resize(std::min<std::size_t>(candidates.size(), 6));
+    Layout best;
+    for (const Candidate& c : candidates) {
+        Stage split[3];
+        split[0] = Split(all, c.bits[0]);
+        split[1] = Split(split[0].index, c.bits[1]);
+        split[2] = Split(split[1].index, c.bits[2]);
+        Layout layout = Build(valueBits, c.bits, split);
+        if (best.top.empty() || layout.Bytes() < best.Bytes()) best = std::move(layout);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const std::vector<std::uint32_t>& pointers = k == 2 ? best.top : best.stage[k + 1];
+        if (pointers.empty() || *std::max_element(pointers.begin(), pointers.end()) > 0xFFFF) {
+            error += std::string(name) + ": an index past 16 bits; ";
+            return false;
+        }
     }
     std::vector<std::uint32_t> leafBytes;
     if (valueBits == 4) {
-        for (std::size_t i = 0; i < best.leaves.pieces.size(); i += 2)
-            leafBytes.push_back(best.leaves.pieces[i] | best.leaves.pieces[i + 1] << 4);
+        best.stage[0].resize((best.stage[0].size() + 1) / 2 * 2, 0);
+        for (std::size_t i = 0; i < best.stage[0].size(); i += 2)
+            leafBytes.push_back(best.stage[0][i] | best.stage[0][i + 1] << 4);
     } else {
-        leafBytes = best.leaves.pieces;
+        leafBytes = best.stage[0];
     }
-    const unsigned lowerBytes = Width(best.leaves.count), upperBytes = Width(best.lower.count),
-                   topBytes = Width(best.upper.count);
-    body_ << "// " << best.Bytes() << " bytes: " << best.upper.index.size() << " x " << topBytes << " + "
-          << best.upper.pieces.size() << " x " << upperBytes << " + " << best.lower.pieces.size() << " x "
-          << lowerBytes << " + " << leafBytes.size() << " (" << best.leaves.count << " distinct leaves of "
-          << (1u << best.leafBits) << " values of " << valueBits << " bits).\n"
-          << "inline constexpr PropertyTable<PropertyTableShape{" << valueBits << ", " << best.leafBits << ", "
-          << best.lowerBits << ", " << best.upperBits << ", " << lowerBytes << ", " << upperBytes << ", " << topBytes
-          << ", " << leafBytes.size() << ", " << best.lower.pieces.size() << ", " << best.upper.pieces.size() << "}>\n"
+    const unsigned lowerBytes = best.WidthOf(0), upperBytes = best.WidthOf(1), topBytes = best.WidthOf(2);
+    body_ << "// " << best.Bytes() << " bytes: " << best.top.size() << " x " << topBytes << " + "
+          << best.stage[2].size() << " x " << upperBytes << " + " << best.stage[1].size() << " x " << lowerBytes
+          << " + " << leafBytes.size() << " (" << (valueBits == 4 ? best.stage[0].size() : leafBytes.size())
+          << " values of " << valueBits << " bits, in leaves of " << (1u << best.bits[0]) << ").\n"
+          << "inline constexpr PropertyTable<PropertyTableShape{" << valueBits << ", " << best.bits[0] << ", "
+          << best.bits[1] << ", " << best.bits[2] << ", " << best.steps[0] << ", " << best.steps[1] << ", "
+          << best.steps[2] << ", " << lowerBytes << ", " << upperBytes << ", " << topBytes << ", " << leafBytes.size()
+          << ", " << best.stage[1].size() << ", " << best.stage[2].size() << "}>\n"
           << "    " << name << " = {{";
-    WriteValues(body_, best.upper.index, false);
+    WriteValues(body_, best.top, false);
     body_ << "\n}, {";
-    WriteValues(body_, best.upper.pieces, false);
+    WriteValues(body_, best.stage[2], false);
     body_ << "\n}, {";
-    WriteValues(body_, best.lower.pieces, false);
+    WriteValues(body_, best.stage[1], false);
     body_ << "\n}, {";
     WriteValues(body_, leafBytes, true);
     body_ << "\n}};\n";

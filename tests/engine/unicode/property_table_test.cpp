@@ -24,19 +24,22 @@ using sprite_font_detail::PropertyTableShape;
 // Leaves of 256 values, rows of 16: three of each. Upper row 0 serves plane
 // 0, whose block 1 (U+1000-U+1FFF) is lower row 1, whose leaf 2
 // (U+1200-U+12FF) is leaf 1; upper row 2 serves plane 16, whose last leaf is
-// leaf 2; everything else is leaf 0.
+// leaf 2; everything else is leaf 0. The lower index points at values one
+// by one (step 0), so U+1300-U+13FF starts one value into leaf 1 and ends on
+// leaf 2's first: a leaf across two others.
 template <unsigned ValueBits>
 constexpr auto HandTable() {
     constexpr std::size_t leafValues = 3 * 256;
-    constexpr PropertyTableShape shape{ValueBits, 8, 4, 4, 1, 1, 1, leafValues * ValueBits / 8, 48, 48};
+    constexpr PropertyTableShape shape{ValueBits, 8, 4, 4, 0, 4, 4, 2, 1, 1, leafValues * ValueBits / 8, 48, 48};
     PropertyTable<shape> t{};
     t.top[0] = 0;
     for (int plane = 1; plane < 16; ++plane) t.top[plane] = 1;
     t.top[16] = 2;
     t.upper[1] = 1;            // U+1000: lower row 1
     t.upper[2 * 16 + 15] = 2;  // U+10F000: lower row 2
-    t.lower[1 * 16 + 2] = 1;   // U+1200: leaf 1
-    t.lower[2 * 16 + 15] = 2;  // U+10FF00: leaf 2
+    t.lower[1 * 16 + 2] = 256;  // U+1200: leaf 1
+    t.lower[1 * 16 + 3] = 257;  // U+1300: leaf 1 from its second value on
+    t.lower[2 * 16 + 15] = 512; // U+10FF00: leaf 2
     auto put = [&](std::size_t at, unsigned value) {
         if constexpr (ValueBits == 4)
             t.leaves[at / 2] = static_cast<std::uint8_t>(t.leaves[at / 2] | value << (at % 2 * 4));
@@ -51,6 +54,8 @@ constexpr auto HandTable() {
 template <unsigned ValueBits>
 unsigned Truth(std::uint32_t cp) {
     if (cp >= 0x1200 && cp <= 0x12FF) return ValueBits == 4 ? cp & 15u : cp & 0xFFu;
+    if (cp >= 0x1300 && cp <= 0x13FE) return ValueBits == 4 ? (cp + 1) & 15u : (cp + 1) & 0xFFu;
+    if (cp == 0x13FF) return ValueBits == 4 ? 0xFu : 0xABu;
     if (cp >= 0x10FF00 && cp <= 0x10FFFF) return ValueBits == 4 ? 0xFu : 0xABu;
     return 0;
 }
@@ -81,12 +86,14 @@ TEST(PropertyTableTest, SoundnessCatchesAnIndexPastItsStage) {
     auto upper = sound;
     upper.upper[47] = 3;  // three lower rows
     auto lower = sound;
-    lower.lower[0] = 3;  // three leaves
+    lower.lower[0] = 3 * 256 - 255;  // one value short of a whole leaf
     EXPECT_FALSE(PropertyTableIsSound(top));
     EXPECT_FALSE(PropertyTableIsSound(upper));
     EXPECT_FALSE(PropertyTableIsSound(lower));
-    // A shape whose counts are not whole rows is refused too.
-    constexpr PropertyTableShape ragged{8, 8, 4, 4, 1, 1, 1, 768, 47, 48};
+    lower.lower[0] = 3 * 256 - 256;  // the last whole leaf
+    EXPECT_TRUE(PropertyTableIsSound(lower));
+    // A stage shorter than one row is refused whatever points into it.
+    constexpr PropertyTableShape ragged{8, 8, 4, 4, 8, 4, 4, 1, 1, 1, 768, 15, 48};
     EXPECT_FALSE(PropertyTableIsSound(PropertyTable<ragged>{}));
 }
 
