@@ -7,7 +7,7 @@
 // and leaves are stored once, so the planes nothing is assigned in, the
 // ideographs and the long runs of one class cost a few bytes; a row or leaf
 // may also start inside another (an entry e points 2^step * e into the stage
-// below, step smaller than the row's bits), where one's end is the next
+// below, step at most the row's bits), where one's end is the next
 // one's start. A lookup is four loads and no branch but the range check;
 // values of four bits or less are packed two to a byte.
 //

@@ -104,7 +104,10 @@ std::string VersionOf(const std::string& path) {
 }
 
 int Major(const std::string& version) {
-    return !version.empty() && version[0] >= '0' && version[0] <= '9' ? std::stoi(version) : 0;
+    int major = 0;
+    for (std::size_t i = 0; i < version.size() && i < 4 && version[i] >= '0' && version[i] <= '9'; ++i)
+        major = major * 10 + (version[i] - '0');
+    return major;
 }
 
 std::string EmojiVersionOf(const std::string& path) {

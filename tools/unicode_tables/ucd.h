@@ -48,7 +48,8 @@ bool ReadUnicodeData(const std::string& dir, std::string& error, const RecordVis
 // without one.
 std::string VersionOf(const std::string& path);
 
-// The major version of "15.0.0"; 0 for "unknown".
+// The major version of "15.0.0" (its leading digits, four at most); 0 for
+// "unknown".
 int Major(const std::string& version);
 
 // emoji-data.txt names its version in a comment: "... Emoji Version 15.0 ...".

@@ -132,6 +132,9 @@ TEST(UnicodeDataReaderTest, LinesDefaultsRangesAndFaults) {
     EXPECT_TRUE(ReadRanges((dir / "Prop.txt").string(), error, note)) << error;
     EXPECT_EQ(seen, (std::vector<std::string>{"0..10FFFF=XX", "590..5FF=R", "41..5A=AL", "DF..DF=AL"}));
     EXPECT_EQ(unicode_tables::VersionOf((dir / "Prop.txt").string()), "15.0.0");
+    EXPECT_EQ(unicode_tables::Major("15.0.0"), 15);
+    EXPECT_EQ(unicode_tables::Major("unknown"), 0);
+    EXPECT_EQ(unicode_tables::Major("99999999999.0"), 9999);  // a damaged header never overflows
 
     error.clear();
     EXPECT_FALSE(ReadRanges((dir / "Bad.txt").string(), error, note));
