@@ -305,8 +305,8 @@ void BM_PropertyLookup(benchmark::State& state, bool spread) {
         {"joining", BM_PropertyLookup<Property::Joining>}};
     for (const auto& [name, run] : properties)
         for (const bool spread : {false, true})
-            benchmark::RegisterBenchmark((std::string("unicode/property/") + name + (spread ? "/spread" : "/text")).c_str(),
-                                         run, spread)
+            benchmark::RegisterBenchmark(
+                (std::string("unicode/property/") + name + (spread ? "/spread" : "/text")).c_str(), run, spread)
                 ->Unit(benchmark::kMicrosecond);
     return 0;
 }();

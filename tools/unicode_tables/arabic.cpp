@@ -29,17 +29,17 @@ bool GenerateArabic(const std::string& dir, Table& table, std::string& error) {
     if (!ReadLines(dir + "/ArabicShaping.txt", error, [&](const std::vector<std::string>& f) {
             std::uint32_t first = 0, last = 0;
             if (f.size() < 4 || !ParseRange(f[0], first, last)) return false;
-            for (int t = 0; t < sprite_font_detail::kJoiningTypeCount; ++t)
-                if (f[2] == sprite_font_detail::kJoiningTypeNames[t]) {
-                    for (std::uint32_t cp = first; cp <= last; ++cp) {
-                        entries[cp] = static_cast<std::uint8_t>(t);
-                        listed[cp] = true;
-                        groups[cp] = f[3];
-                    }
-                    return true;
-                }
-            error += "joining type " + f[2] + " is not one the engine knows; ";
-            return false;
+            const int t = NameIndex(f[2], sprite_font_detail::kJoiningTypeNames, sprite_font_detail::kJoiningTypeCount);
+            if (t < 0) {
+                error += "joining type " + f[2] + " is not one the engine knows; ";
+                return false;
+            }
+            for (std::uint32_t cp = first; cp <= last; ++cp) {
+                entries[cp] = static_cast<std::uint8_t>(t);
+                listed[cp] = true;
+                groups[cp] = f[3];
+            }
+            return true;
         }))
         return false;
 

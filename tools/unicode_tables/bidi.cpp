@@ -43,7 +43,8 @@ bool FillDefaults(const std::string& dir, std::vector<std::uint8_t>& classes, st
     auto ignorable = [&](const char* file, const char* property) {
         return ReadRanges(dir + "/" + file, error, [&](std::uint32_t first, std::uint32_t last, const std::string& v) {
             if (v == property)
-                std::fill(classes.begin() + first, classes.begin() + last + 1, static_cast<std::uint8_t>(BidiClass::BN));
+                std::fill(classes.begin() + first, classes.begin() + last + 1,
+                          static_cast<std::uint8_t>(BidiClass::BN));
             return true;
         });
     };

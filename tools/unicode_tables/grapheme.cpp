@@ -20,9 +20,7 @@ constexpr const char* kPropertyFile = "/auxiliary/GraphemeBreakProperty.txt";
 constexpr const char* kEmojiFile = "/emoji/emoji-data.txt";
 
 int ClassNumber(const std::string& name) {
-    for (int i = 0; i < sprite_font_detail::kGraphemeClassCount; ++i)
-        if (name == sprite_font_detail::kGraphemeClassNames[i]) return i;
-    return -1;
+    return NameIndex(name, sprite_font_detail::kGraphemeClassNames, sprite_font_detail::kGraphemeClassCount);
 }
 
 }  // namespace

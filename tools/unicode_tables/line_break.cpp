@@ -14,9 +14,7 @@ namespace {
 using sprite_font_detail::LineBreakClass;
 
 int ClassNumber(const std::string& name) {
-    for (int i = 0; i < sprite_font_detail::kLineBreakClassCount; ++i)
-        if (name == sprite_font_detail::kLineBreakClassNames[i]) return i;
-    return -1;
+    return NameIndex(name, sprite_font_detail::kLineBreakClassNames, sprite_font_detail::kLineBreakClassCount);
 }
 
 }  // namespace

@@ -130,7 +130,8 @@ bool GenerateScript(const std::string& dir, Table& table, std::string& error) {
     // Two tables: the script number, and the extension set with the flag
     // above it (the entry's high byte, see script.h).
     std::vector<std::uint8_t> numbers(kCodePoints), extras(kCodePoints);
-    constexpr unsigned kShaperBit = sprite_font_detail::kScriptNeedsShaper >> sprite_font_detail::kScriptExtensionsShift;
+    constexpr unsigned kShaperBit =
+        sprite_font_detail::kScriptNeedsShaper >> sprite_font_detail::kScriptExtensionsShift;
     for (std::uint32_t cp = 0; cp < kCodePoints; ++cp) {
         bool shaper = needsShaper(script[cp], category[cp]);
         if (script[cp] == sprite_font_detail::kScriptNumberCommon ||

@@ -66,7 +66,8 @@ Packed Pack(const std::vector<std::uint32_t>& pieces, unsigned bits, unsigned st
                    !std::equal(a.begin() + static_cast<std::ptrdiff_t>(at), a.end(), piece))
                 at += align;
             a.resize(std::max(a.size(), at), 0);
-            a.insert(a.end(), piece + static_cast<std::ptrdiff_t>(a.size() - at), piece + static_cast<std::ptrdiff_t>(n));
+            const auto have = static_cast<std::ptrdiff_t>(a.size() - at);
+            a.insert(a.end(), piece + have, piece + static_cast<std::ptrdiff_t>(n));
         }
         packed.at.push_back(static_cast<std::uint32_t>(at >> step));
     }

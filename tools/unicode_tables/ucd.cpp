@@ -103,6 +103,12 @@ std::string VersionOf(const std::string& path) {
                                                                                : "unknown";
 }
 
+int NameIndex(const std::string& name, const char* const* names, int count) {
+    for (int i = 0; i < count; ++i)
+        if (name == names[i]) return i;
+    return -1;
+}
+
 int Major(const std::string& version) {
     int major = 0;
     for (std::size_t i = 0; i < version.size() && i < 4 && version[i] >= '0' && version[i] <= '9'; ++i)

@@ -48,6 +48,10 @@ bool ReadUnicodeData(const std::string& dir, std::string& error, const RecordVis
 // without one.
 std::string VersionOf(const std::string& path);
 
+// Where name is among names[0, count) (a property's value names, in the
+// engine's numbering); -1 when it is not.
+int NameIndex(const std::string& name, const char* const* names, int count);
+
 // The major version of "15.0.0" (its leading digits, four at most); 0 for
 // "unknown".
 int Major(const std::string& version);
