@@ -249,6 +249,30 @@ bool Prepared(const Resolved& r, std::int32_t* x, std::int32_t* y) noexcept {
     return true;
 }
 
+// The quads of a straight line without a length limit, from the walk to
+// the collector: what the placer and the corner emitter give it, without a
+// laid glyph or a virtual call between.
+std::size_t StraightQuads(const Resolved& r, std::int32_t x, std::int32_t y, GlyphQuad* out,
+                          std::size_t capacity) noexcept {
+    QuadCollector collector{out, capacity};
+    const UprightFrame frame = UprightFrameOf(*r.font, x, y, r.size);
+    const sprite3d_geometry::Turn upright{};
+    Spacing spacing{r.size, r.lineKerning};
+    spacing.tabStop = r.tabStop;
+    WalkState state;
+    const TextWalk walk = WalkOf(r);
+    Walk(walk, spacing, walk.origin, nullptr, state, [&](const GlyphRef& ref, const unsigned char*, float penX) {
+        const PlacedGlyph g = PlaceUpright(frame, ref, penX);
+        if (!sprite3d_geometry::IsVisible(g.width, g.height) || ref.page == nullptr) return true;
+        float qx[4];
+        float qy[4];
+        sprite3d_geometry::Corners(g.x, g.y, g.width, g.height, upright, qx, qy);
+        collector(g, qx, qy);
+        return true;
+    });
+    return collector.count;
+}
+
 // carets: the verb reads caret stops, which stand only where grapheme clusters begin.
 template <typename Verb>
 auto WithRun(const TextCall& call, Verb&& verb, decltype(verb(std::declval<const Run&>())) otherwise,
@@ -289,7 +313,12 @@ std::int32_t DrawTextCall(const TextCall& call) noexcept {
 }
 
 std::size_t TextCallQuads(const TextCall& call, GlyphQuad* out, std::size_t capacity) noexcept {
-    return WithRun(call, [&](const Run& run) { return RunQuads(run, out, capacity); }, std::size_t{0});
+    const Resolved r = Resolve(call);
+    std::int32_t x = 0, y = 0;
+    if (!Prepared(r, &x, &y)) return 0;
+    if (StraightSink<QuadWriter>::Takes(r)) return StraightQuads(r, x, y, out, capacity);
+    const Immediate immediate{r};
+    return RunQuads(Run{&Immediate::Go, &immediate, x, y, r.bidi}, out, capacity);
 }
 
 TextBounds TextCallBounds(const TextCall& call) noexcept {
