@@ -176,7 +176,9 @@ private:
         const std::uint32_t to = std::max(from, text_.CharAt(end.textIndex));
         // The paragraph of the line's last character sets its direction.
         const std::uint32_t last = to > from ? to - 1 : from;
-        std::size_t para = 0;
+        // Lines come in text order: the paragraphs before this one's are never looked at again.
+        while (firstParagraph_ + 1 < paragraphs_.size() && paragraphs_[firstParagraph_].end <= from) ++firstParagraph_;
+        std::size_t para = firstParagraph_;
         while (para + 1 < paragraphs_.size() && paragraphs_[para].end <= last) ++para;
         const std::uint8_t paragraphLevel = paragraphs_.empty() ? 0 : paragraphs_[para].level;
         LaidLineEnd e = end;
@@ -186,7 +188,8 @@ private:
         // Each paragraph's piece of the line in the order it shows.
         lineLevels_.assign(to - from, paragraphLevel);
         order_.resize(to - from);
-        for (const Paragraph& p : paragraphs_) {
+        for (std::size_t q = firstParagraph_; q < paragraphs_.size() && paragraphs_[q].begin < to; ++q) {
+            const Paragraph& p = paragraphs_[q];
             const std::uint32_t a = std::max(from, p.begin), b = std::min(to, p.end);
             if (a >= b) continue;
             OrderLine(chars_.data() + p.begin, levels_.data() + p.begin, a - p.begin, b - p.begin, p.level,
@@ -326,6 +329,7 @@ private:
     const std::vector<std::uint8_t>& levels_ = text_.levels;
     const std::vector<Paragraph>& paragraphs_ = text_.paragraphs;
     std::uint32_t lineStart_ = 0;
+    std::size_t firstParagraph_ = 0;  // the paragraph the next line starts in, or one before it
     std::vector<LaidGlyph> glyphs_;
     std::vector<GlyphSlot> moved_;
     std::vector<std::uint32_t> movedAt_;
