@@ -67,9 +67,10 @@ bool ParagraphRtl(const unsigned char* begin, TextDirection direction, bool mark
     if (direction != TextDirectionAuto) return direction == TextDirectionRtl;
     if (begin == nullptr) return false;
     std::uint32_t isolates = 0;
-    const unsigned char* end = begin + std::strlen(reinterpret_cast<const char*>(begin));
-    for (const unsigned char* p = begin; p != end;) {
-        const Step step = StepAt(p, end, markup);
+    // Up to the 0 byte as the steps go: a block asks at every paragraph, so
+    // the rest of the text is never measured first.
+    for (const unsigned char* p = begin; *p != 0;) {
+        const Step step = StepAt(p, nullptr, markup);
         p += step.bytes;
         const BidiClass c = BidiClassOf(step.c);
         if (c == BidiClass::B) return false;
