@@ -21,9 +21,11 @@
 // another baseline or has another line height, 32 bytes per line, its text
 // and its path's points; what the layout did not fill is given back after
 // it. Laying out, drawing and every other verb take time linear in the
-// text, however long its lines or its grapheme clusters (a letter with
-// thousands of combining marks). Drawing, quads, bounds, stops and hit
-// tests allocate nothing. A text whose font was unloaded draws nothing.
+// text, however long its lines, paragraphs or grapheme clusters (a letter
+// with thousands of combining marks), but for a line in the bidirectional
+// order, whose glyphs are sorted into it (n log n in the line). Drawing,
+// quads, bounds, stops and hit tests allocate nothing. A text whose font
+// was unloaded draws nothing.
 #pragma once
 
 #include <cstddef>
