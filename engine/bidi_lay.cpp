@@ -118,7 +118,7 @@ namespace {
 // in the order they show.
 class BidiLines final : public LaidSink {
 public:
-    BidiLines(const Resolved& r, LaidSink& out) noexcept : r_(r), out_(out) {
+    BidiLines(const Resolved& r, LaidSink& out, LaidSink* logical) noexcept : r_(r), out_(out), logical_(logical) {
         try {
             text_.Analyse(r.text, r.game.markup, r.direction);
             ok_ = true;
@@ -131,6 +131,7 @@ public:
     void Line(const LaidLine& line) noexcept override { out_.Line(line); }
 
     void Glyph(const LaidGlyph& g) noexcept override {
+        if (logical_ != nullptr) logical_->Glyph(g);
         if (!ok_) {
             out_.Glyph(g);
             return;
@@ -323,6 +324,7 @@ private:
 
     const Resolved& r_;
     LaidSink& out_;
+    LaidSink* logical_;
     bool ok_ = false;
     BidiText text_;
     const std::vector<char32_t>& chars_ = text_.chars;
@@ -349,8 +351,8 @@ private:
 
 }  // namespace
 
-void LayBidi(const Resolved& r, LaidSink& sink, bool measure) noexcept {
-    BidiLines lines(r, sink);
+void LayBidi(const Resolved& r, LaidSink& sink, bool measure, LaidSink* logical) noexcept {
+    BidiLines lines(r, sink, logical);
     LayLogical(r, lines, measure);
 }
 

@@ -44,9 +44,19 @@ struct KeptRef {
     GlyphRef ref;  // its textIndex, bytes and joined are the kept glyph's
     std::uint32_t moved;
 };
+// A glyph of a text in the bidirectional order as the line had it before
+// its reordering, for measuring as the immediate call measures: a turn
+// summed over the glyphs in another order would end elsewhere.
+struct KeptLogical {
+    std::uint32_t ref;
+    std::uint32_t textIndex;
+    std::int32_t kern;
+    float tabJump;
+    bool ellipsis;
+};
 // What sprite_font_text.h tells users a kept glyph, a distinct glyph and a line cost (64-bit pointers).
 static_assert(sizeof(void*) != 8 || (sizeof(KeptGlyph) == 40 && sizeof(KeptRef) == 64 && sizeof(GlyphSlot) == 36 &&
-                                     sizeof(KeptLine) == 32));
+                                     sizeof(KeptLine) == 32 && sizeof(KeptLogical) == 20));
 static_assert(sizeof(GlyphRef) == 4 * sizeof(void*) + 24, "GlyphRef has no padding: kept glyphs compare its bytes");
 
 // What the layout was made for: a use whose resolved style differs in any
@@ -73,6 +83,7 @@ struct KeptText {
     LayoutKey key{};
     LaidStart start{};
     std::vector<KeptGlyph> glyphs;
+    std::vector<KeptLogical> logical;  // text in the bidirectional order only
     std::vector<KeptRef> refs;
     std::vector<GlyphSlot> moved;
     std::vector<KeptLine> lines;
@@ -98,14 +109,24 @@ struct KeptText {
     }
 };
 
-// A kept text's glyphs one by one, for measuring.
+// A kept text's glyphs one by one in the order they were laid out, for measuring.
 class KeptGlyphs final : public LaidGlyphs {
 public:
     explicit KeptGlyphs(const KeptText& kept) noexcept : kept_(kept) {}
-    std::size_t Count() const noexcept override { return kept_.glyphs.size(); }
+    std::size_t Count() const noexcept override {
+        return kept_.logical.empty() ? kept_.glyphs.size() : kept_.logical.size();
+    }
     void At(std::size_t i, LaidGlyph* out) const noexcept override {
-        // Measuring reads no line.
-        kept_.Unpack(kept_.glyphs[i], 0, out);
+        if (kept_.logical.empty()) {
+            kept_.Unpack(kept_.glyphs[i], 0, out);  // measuring reads no line
+            return;
+        }
+        const KeptLogical& k = kept_.logical[i];
+        out->ref = kept_.refs[k.ref].ref;
+        out->ref.textIndex = k.textIndex;
+        out->kern = k.kern;
+        out->tabJump = k.tabJump;
+        out->ellipsis = k.ellipsis;
     }
 
 private:
@@ -133,6 +154,25 @@ public:
                                              glyph.level});
         });
     }
+    // The glyphs as laid out before the bidirectional order, for measuring.
+    class Logical final : public LaidSink {
+    public:
+        explicit Logical(Recorder& recorder) noexcept : recorder_(recorder) {}
+        void Start(const LaidStart&) noexcept override {}
+        void Line(const LaidLine&) noexcept override {}
+        void Glyph(const LaidGlyph& glyph) noexcept override {
+            recorder_.Try([&] {
+                const std::uint32_t ref = recorder_.RefOf(glyph.ref);
+                recorder_.kept_.logical.push_back(
+                    KeptLogical{ref, glyph.ref.textIndex, glyph.kern, glyph.tabJump, glyph.ellipsis});
+            });
+        }
+        void LineEnd(const LaidLineEnd&) noexcept override {}
+
+    private:
+        Recorder& recorder_;
+    };
+
     void LineEnd(const LaidLineEnd& end) noexcept override {
         if (failed || kept_.lines.empty()) return;
         KeptLine& line = kept_.lines.back();
@@ -283,6 +323,7 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     if (kept.laid && key == kept.key) return true;
     kept.laid = false;
     kept.glyphs.clear();
+    kept.logical.clear();
     kept.refs.clear();
     kept.moved.clear();
     kept.lines.clear();
@@ -293,12 +334,18 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
         std::size_t characters = 4;
         for (const char c : kept.text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
         kept.glyphs.reserve(characters);
+        if (r.bidi) kept.logical.reserve(characters);
     } catch (const std::bad_alloc&) {
         return false;
     }
     Recorder recorder(kept);
     if (ShaperSet()) r.shaped = ShapeText(*r.font, r.text, r.game.markup, r.direction);
-    Lay(r, recorder, true);
+    if (r.bidi) {
+        Recorder::Logical logical(recorder);
+        LayBidi(r, recorder, true, &logical);
+    } else {
+        Lay(r, recorder, true);
+    }
     r.shaped.reset();  // what it gave is kept in the laid glyphs
     if (recorder.failed) return false;
     // A text laid out shorter than before gives back what it no longer needs.
@@ -307,6 +354,7 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     };
     try {
         tighten(kept.glyphs);
+        tighten(kept.logical);
         tighten(kept.refs);
         tighten(kept.moved);
         tighten(kept.lines);
