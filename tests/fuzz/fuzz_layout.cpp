@@ -7,9 +7,9 @@
 // (CreateSpriteText), which must give what the immediate calls give.
 //
 // The first 16 bytes steer the harness (see Steer); the rest is the text,
-// repeated up to 32 times so that a cost above linear shows as a timeout
-// (scripts/fuzz runs with -timeout) and a fat layout as running out of
-// memory (-rss_limit_mb).
+// repeated up to 32 times and its last character 10,000 times more,
+// so that a cost above linear shows as a timeout (scripts/fuzz runs with
+// -timeout) and a fat layout as running out of memory (-rss_limit_mb).
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -91,6 +91,7 @@ struct Steer {
     bool styled = false;
     bool bytes = false;
     std::size_t repeat = 1;
+    std::size_t stretch = 0;  // copies of the text's last character added at its end
     bool takesQuads = false;
     float px = 0.0f, py = 0.0f;
 };
@@ -100,6 +101,7 @@ Steer SteerOf(const std::uint8_t* d) {
     s.layout.kind = static_cast<TextLayoutKind>(d[0] % 3);
     s.layout.block.align = static_cast<TextAlign>(d[1] % 7);
     s.layout.block.maxLines = static_cast<std::int8_t>(d[2]) % 8;
+    s.stretch = (d[2] & 0xF0) == 0xF0 ? 10000 : 0;  // one input in sixteen: the rest stay quick
     s.layout.block.wrapWidth = static_cast<std::int16_t>(d[3] | (d[4] & 0x0F) << 8) - 64;
     s.layout.block.lineSpacing = Pick(d[4] >> 4, {1.0f, 1.5f, 0.0f, -1.0f, NAN, 1e30f});
     s.layout.block.kerning = (d[5] & 1) != 0;
@@ -162,6 +164,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text;
     text.reserve(once.size() * s.repeat);
     for (std::size_t i = 0; i < s.repeat; ++i) text += once;
+    // A long run of one character: a letter's marks, joiners, controls.
+    std::size_t last = once.size();
+    while (last > 0 && (static_cast<unsigned char>(once[last - 1]) & 0xC0) == 0x80) --last;
+    if (last > 0) --last;
+    const std::string character = once.substr(last);
+    for (std::size_t i = 0; i < s.stretch; ++i) text += character;
 
     platform.takesQuads = s.takesQuads;
     TextCall call;
