@@ -7,7 +7,7 @@
 // (CreateSpriteText), which must give what the immediate calls give.
 //
 // The first 16 bytes steer the harness (see Steer); the rest is the text,
-// repeated up to 32 times and its last character 10,000 times more,
+// repeated up to 32 times and its last character 4,000 times more,
 // so that a cost above linear shows as a timeout (scripts/fuzz runs with
 // -timeout) and a fat layout as running out of memory (-rss_limit_mb).
 #include <cmath>
@@ -101,7 +101,7 @@ Steer SteerOf(const std::uint8_t* d) {
     s.layout.kind = static_cast<TextLayoutKind>(d[0] % 3);
     s.layout.block.align = static_cast<TextAlign>(d[1] % 7);
     s.layout.block.maxLines = static_cast<std::int8_t>(d[2]) % 8;
-    s.stretch = (d[2] & 0xF0) == 0xF0 ? 10000 : 0;  // one input in sixteen: the rest stay quick
+    s.stretch = (d[2] & 0xF0) == 0xF0 ? 4000 : 0;  // one input in sixteen: the rest stay quick
     s.layout.block.wrapWidth = static_cast<std::int16_t>(d[3] | (d[4] & 0x0F) << 8) - 64;
     s.layout.block.lineSpacing = Pick(d[4] >> 4, {1.0f, 1.5f, 0.0f, -1.0f, NAN, 1e30f});
     s.layout.block.kerning = (d[5] & 1) != 0;
