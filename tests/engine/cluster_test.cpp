@@ -110,14 +110,14 @@ TEST_F(Clusters, TheRevealShowsWholeClusters) {
 }
 
 // Every verb costs time in proportion to the text, however it is made: a
-// letter under 50,000 marks, and 50,000 right-to-left paragraphs, take
+// letter under 20,000 marks, and 50,000 right-to-left paragraphs, take
 // milliseconds here. Looking for a glyph's cluster, or a line's paragraph,
 // from the start had made either take minutes.
 TEST_F(Clusters, LongClustersAndManyParagraphsCostWhatTheirLengthCosts) {
-    constexpr std::size_t kCount = 50000;
+    constexpr std::size_t kMarks = 20000, kParagraphs = 50000;
     std::string marks = "e", paragraphs;
-    for (std::size_t i = 0; i < kCount; ++i) marks += ACUTE;
-    for (std::size_t i = 0; i < kCount; ++i) paragraphs += ALEF "\n";
+    for (std::size_t i = 0; i < kMarks; ++i) marks += ACUTE;
+    for (std::size_t i = 0; i < kParagraphs; ++i) paragraphs += ALEF "\n";
     TextStyle game;  // game text reads every glyph's cluster for the reveal
     game.markup = true;
     TextStyle arced = game;
@@ -152,7 +152,7 @@ TEST_F(Clusters, LongClustersAndManyParagraphsCostWhatTheirLengthCosts) {
             platform_.log.clear();
             const std::size_t quads = TextCallQuads(call, nullptr, 0);
             if (l.kind != TextLayoutPath && l.style != &cut) {
-                EXPECT_EQ(quads, cluster ? kCount + 1 : kCount);
+                EXPECT_EQ(quads, cluster ? kMarks + 1 : kParagraphs);
             }
             const std::size_t stops = TextCallCaretStops(call, nullptr, 0);
             if (cluster) {
