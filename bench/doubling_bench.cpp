@@ -96,6 +96,10 @@ std::string Marks(std::int64_t count) {
 
 void BM_MarksDraw(benchmark::State& state) {
     const Installed installed;
+    if (TheFont() == 0) {
+        state.SkipWithError("the font did not load");
+        return;
+    }
     const std::string text = Marks(state.range(0));
     TextStyle style;
     style.markup = true;
@@ -108,6 +112,10 @@ void BM_MarksDraw(benchmark::State& state) {
 
 void BM_MarksMeasure(benchmark::State& state) {
     const Installed installed;
+    if (TheFont() == 0) {
+        state.SkipWithError("the font did not load");
+        return;
+    }
     TextCall call;
     call.font = TheFont();
     const std::string text = Marks(state.range(0));
@@ -124,6 +132,10 @@ void BM_MarksMeasure(benchmark::State& state) {
 
 void BM_KeptLatin(benchmark::State& state) {
     const Installed installed;
+    if (TheFont() == 0) {
+        state.SkipWithError("the font did not load");
+        return;
+    }
     const std::size_t bytes = static_cast<std::size_t>(state.range(0)) * 1000000;
     std::string text;
     text.reserve(bytes + sizeof kLatinParagraph);
