@@ -34,13 +34,12 @@ void Check(bool ok) {
 // drawing (the texts are long) and answers for the fonts' sprites directly.
 class FuzzPlatform : public test_support::RecordingPlatform {
 public:
-    std::size_t displays = 0, quads = 0;
     std::vector<Sprite3DVertex> room = std::vector<Sprite3DVertex>(6 * 64);
     void SetSprite3DTexCoords(SpriteHandle, const float*) override {}
     void ZoomSprite3D(SpriteHandle, std::int32_t, std::int32_t) override {}
     void RotateSprite3D(SpriteHandle, float, std::int32_t) override {}
     void ColorSprite3D(SpriteHandle, std::uint32_t) override {}
-    void DisplaySprite3D(SpriteHandle, std::int32_t, std::int32_t, std::int32_t) override { ++displays; }
+    void DisplaySprite3D(SpriteHandle, std::int32_t, std::int32_t, std::int32_t) override {}
     Sprite3DQuadRoom ReserveSprite3DQuads(SpriteHandle, std::size_t, std::int32_t) override {
         if (!takesQuads) return {};
         Sprite3DQuadRoom r;
@@ -48,7 +47,7 @@ public:
         r.quads = room.size() / 6;  // small, so that long texts refill it
         return r;
     }
-    void CommitSprite3DQuads(SpriteHandle, std::size_t n) override { quads += n; }
+    void CommitSprite3DQuads(SpriteHandle, std::size_t) override {}
 };
 
 // ASCII, combining marks (no advance), Hebrew, Arabic letters with the
