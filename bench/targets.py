@@ -22,6 +22,14 @@ import statistics
 import sys
 
 GLYPHS = ("160", "10000", "100000")
+# Rows that double their input (bench/doubling.h): family -> (sizes, what a size counts).
+# Each step's time over the step before is judged against DOUBLING_BOUND.
+DOUBLING = {
+    "marks_draw": (("1000", "2000", "4000", "8000"), "marks"),
+    "marks_measure": (("1000", "2000", "4000", "8000"), "marks"),
+    "kept_latin": (("1", "2", "4", "8"), "MB"),
+}
+DOUBLING_BOUND = 2.2
 PER_ITEM = ("per_glyph", "per_hit", "per_char")  # counters of seconds per item (kInvert rates)
 UNIT_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
 DECORATION = re.compile(r"^(iterations:\d+|repeats:\d+|min_time:[\d.]+|manual_time|real_time|process_time)$")
@@ -119,6 +127,12 @@ class Summary:
             self.rows.append((target, ours_text, peer_text, ratio_text, "-", "-" if ok is None else "shown"))
             return
         self.add(target, ours_text, peer_text, ratio_text, f"<= {bound:g}", ok)
+
+    def doubling(self, family, sizes, what):
+        """Each step of a family of doubling rows: the larger size's time over the smaller's."""
+        for small, large in zip(sizes, sizes[1:]):
+            self.ratio(f"{family}, {large} / {small} {what}", f"doubling/{family}/{large}",
+                       f"doubling/{family}/{small}", DOUBLING_BOUND, field="ns", unit="ms", scale=1e-6)
 
     def bound(self, target, name, field, bound, unit, scale=1.0, exact=False):
         """One figure against a fixed bound (== bound when exact)."""
@@ -330,6 +344,10 @@ def main(argv):
                 unit="ns/char")
         s.ratio(f"engine block / libraqm (bidi + shaping), {lang}", f"shaping/engine/{lang}",
                 f"shaping/raqm/{lang}", 1.0, field="per_char", unit="ns/char")
+
+    s.heading("Costs linear in the text: each doubling of the input at most doubles the time (and a margin)")
+    for family, (sizes, what) in DOUBLING.items():
+        s.doubling(family, sizes, what)
 
     perf_tests(s, perf)
     s.print()

@@ -67,9 +67,10 @@ bool ParagraphRtl(const unsigned char* begin, TextDirection direction, bool mark
     if (direction != TextDirectionAuto) return direction == TextDirectionRtl;
     if (begin == nullptr) return false;
     std::uint32_t isolates = 0;
-    const unsigned char* end = begin + std::strlen(reinterpret_cast<const char*>(begin));
-    for (const unsigned char* p = begin; p != end;) {
-        const Step step = StepAt(p, end, markup);
+    // Up to the 0 byte as the steps go: a block asks at every paragraph, so
+    // the rest of the text is never measured first.
+    for (const unsigned char* p = begin; *p != 0;) {
+        const Step step = StepAt(p, nullptr, markup);
         p += step.bytes;
         const BidiClass c = BidiClassOf(step.c);
         if (c == BidiClass::B) return false;
@@ -117,7 +118,7 @@ namespace {
 // in the order they show.
 class BidiLines final : public LaidSink {
 public:
-    BidiLines(const Resolved& r, LaidSink& out) noexcept : r_(r), out_(out) {
+    BidiLines(const Resolved& r, LaidSink& out, LaidSink* logical) noexcept : r_(r), out_(out), logical_(logical) {
         try {
             text_.Analyse(r.text, r.game.markup, r.direction);
             ok_ = true;
@@ -130,6 +131,7 @@ public:
     void Line(const LaidLine& line) noexcept override { out_.Line(line); }
 
     void Glyph(const LaidGlyph& g) noexcept override {
+        if (logical_ != nullptr) logical_->Glyph(g);
         if (!ok_) {
             out_.Glyph(g);
             return;
@@ -176,7 +178,9 @@ private:
         const std::uint32_t to = std::max(from, text_.CharAt(end.textIndex));
         // The paragraph of the line's last character sets its direction.
         const std::uint32_t last = to > from ? to - 1 : from;
-        std::size_t para = 0;
+        // Lines come in text order: the paragraphs before this one's are never looked at again.
+        while (firstParagraph_ + 1 < paragraphs_.size() && paragraphs_[firstParagraph_].end <= from) ++firstParagraph_;
+        std::size_t para = firstParagraph_;
         while (para + 1 < paragraphs_.size() && paragraphs_[para].end <= last) ++para;
         const std::uint8_t paragraphLevel = paragraphs_.empty() ? 0 : paragraphs_[para].level;
         LaidLineEnd e = end;
@@ -186,7 +190,8 @@ private:
         // Each paragraph's piece of the line in the order it shows.
         lineLevels_.assign(to - from, paragraphLevel);
         order_.resize(to - from);
-        for (const Paragraph& p : paragraphs_) {
+        for (std::size_t q = firstParagraph_; q < paragraphs_.size() && paragraphs_[q].begin < to; ++q) {
+            const Paragraph& p = paragraphs_[q];
             const std::uint32_t a = std::max(from, p.begin), b = std::min(to, p.end);
             if (a >= b) continue;
             OrderLine(chars_.data() + p.begin, levels_.data() + p.begin, a - p.begin, b - p.begin, p.level,
@@ -319,6 +324,7 @@ private:
 
     const Resolved& r_;
     LaidSink& out_;
+    LaidSink* logical_;
     bool ok_ = false;
     BidiText text_;
     const std::vector<char32_t>& chars_ = text_.chars;
@@ -326,6 +332,7 @@ private:
     const std::vector<std::uint8_t>& levels_ = text_.levels;
     const std::vector<Paragraph>& paragraphs_ = text_.paragraphs;
     std::uint32_t lineStart_ = 0;
+    std::size_t firstParagraph_ = 0;  // the paragraph the next line starts in, or one before it
     std::vector<LaidGlyph> glyphs_;
     std::vector<GlyphSlot> moved_;
     std::vector<std::uint32_t> movedAt_;
@@ -344,8 +351,8 @@ private:
 
 }  // namespace
 
-void LayBidi(const Resolved& r, LaidSink& sink, bool measure) noexcept {
-    BidiLines lines(r, sink);
+void LayBidi(const Resolved& r, LaidSink& sink, bool measure, LaidSink* logical) noexcept {
+    BidiLines lines(r, sink, logical);
     LayLogical(r, lines, measure);
 }
 

@@ -46,8 +46,9 @@ struct BidiText {
 // Lays the resolved call out (as Lay does) and hands each line's glyphs to
 // sink in the order they show, left to right, with their pens, kerning and
 // levels set for that order; each line's end carries its paragraph's level.
-// Falls back to the logical order when memory runs short.
-void LayBidi(const Resolved& r, LaidSink& sink, bool measure) noexcept;
+// Falls back to the logical order when memory runs short. logical, when
+// given, takes every glyph's Glyph too, as laid out, before the reordering.
+void LayBidi(const Resolved& r, LaidSink& sink, bool measure, LaidSink* logical = nullptr) noexcept;
 
 // Caret stops of a line come from the placer in the order the glyphs show,
 // each at its glyph's left edge. A caret before a right-to-left character

@@ -20,8 +20,44 @@ struct KeptLine {
     std::uint32_t first, count;
     LaidLineEnd end;
 };
-// What sprite_font_text.h tells users a kept glyph and line cost (64-bit pointers).
-static_assert(sizeof(void*) != 8 || (sizeof(LaidGlyph) == 88 && sizeof(GlyphSlot) == 36 && sizeof(KeptLine) == 32));
+
+// A kept glyph: a laid glyph without what every glyph of the same kind
+// shares. Its glyph (slot, page, font, code point, kerning key, scale) is
+// kept once per distinct glyph of the text in KeptText::refs; its place in
+// the text, its pen, kerning, tab, the game's counts and colour and its
+// level are its own. Its line is its KeptLine's.
+struct KeptGlyph {
+    std::uint32_t ref;
+    std::uint32_t textIndex;
+    float penX;
+    float tabJump;
+    std::int32_t kern;
+    std::uint32_t before, through;
+    std::uint32_t rgba;
+    std::uint8_t bytes, joined, markAlpha, effects;
+    bool ellipsis;
+    std::uint8_t level;
+};
+// A distinct glyph of a kept text; a fallback's glyph moved onto the
+// baseline points at its copy in KeptText::moved.
+struct KeptRef {
+    GlyphRef ref;  // its textIndex, bytes and joined are the kept glyph's
+    std::uint32_t moved;
+};
+// A glyph of a text in the bidirectional order as the line had it before
+// its reordering, for measuring as the immediate call measures: a turn
+// summed over the glyphs in another order would end elsewhere.
+struct KeptLogical {
+    std::uint32_t ref;
+    std::uint32_t textIndex;
+    std::int32_t kern;
+    float tabJump;
+    bool ellipsis;
+};
+// What sprite_font_text.h tells users a kept glyph, a distinct glyph and a line cost (64-bit pointers).
+static_assert(sizeof(void*) != 8 || (sizeof(KeptGlyph) == 40 && sizeof(KeptRef) == 64 && sizeof(GlyphSlot) == 36 &&
+                                     sizeof(KeptLine) == 32 && sizeof(KeptLogical) == 20));
+static_assert(sizeof(GlyphRef) == 4 * sizeof(void*) + 24, "GlyphRef has no padding: kept glyphs compare its bytes");
 
 // What the layout was made for: a use whose resolved style differs in any
 // of these lays the text out again.
@@ -46,13 +82,59 @@ struct KeptText {
     bool laid = false;
     LayoutKey key{};
     LaidStart start{};
-    std::vector<LaidGlyph> glyphs;
+    std::vector<KeptGlyph> glyphs;
+    std::vector<KeptLogical> logical;  // text in the bidirectional order only
+    std::vector<KeptRef> refs;
     std::vector<GlyphSlot> moved;
     std::vector<KeptLine> lines;
     std::uint32_t layouts = 0;
+
+    // The laid glyph a kept one stands for, on its line.
+    void Unpack(const KeptGlyph& k, std::uint32_t line, LaidGlyph* g) const noexcept {
+        g->ref = refs[k.ref].ref;
+        g->ref.textIndex = k.textIndex;
+        g->ref.bytes = k.bytes;
+        g->ref.joined = k.joined;
+        g->penX = k.penX;
+        g->tabJump = k.tabJump;
+        g->kern = k.kern;
+        g->line = line;
+        g->before = k.before;
+        g->through = k.through;
+        g->rgba = k.rgba;
+        g->markAlpha = k.markAlpha;
+        g->effects = k.effects;
+        g->ellipsis = k.ellipsis;
+        g->level = k.level;
+    }
 };
 
-// Keeps what a layout hands out.
+// A kept text's glyphs one by one in the order they were laid out, for measuring.
+class KeptGlyphs final : public LaidGlyphs {
+public:
+    explicit KeptGlyphs(const KeptText& kept) noexcept : kept_(kept) {}
+    std::size_t Count() const noexcept override {
+        return kept_.logical.empty() ? kept_.glyphs.size() : kept_.logical.size();
+    }
+    void At(std::size_t i, LaidGlyph* out) const noexcept override {
+        if (kept_.logical.empty()) {
+            kept_.Unpack(kept_.glyphs[i], 0, out);  // measuring reads no line
+            return;
+        }
+        const KeptLogical& k = kept_.logical[i];
+        out->ref = kept_.refs[k.ref].ref;
+        out->ref.textIndex = k.textIndex;
+        out->kern = k.kern;
+        out->tabJump = k.tabJump;
+        out->ellipsis = k.ellipsis;
+    }
+
+private:
+    const KeptText& kept_;
+};
+
+// Keeps what a layout hands out: each distinct glyph once, found again by
+// its bytes through an open-addressed table that lives as long as the layout.
 class Recorder final : public LaidSink {
 public:
     explicit Recorder(KeptText& kept) noexcept : kept_(kept) {}
@@ -65,12 +147,32 @@ public:
     }
     void Glyph(const LaidGlyph& glyph) noexcept override {
         Try([&] {
-            kept_.glyphs.push_back(glyph);
-            // A fallback's glyph moved onto the baseline lives in the walk's
-            // scratch: keep a copy, pointed at once the layout is done.
-            if (glyph.ref.moved != 0) kept_.moved.push_back(*glyph.ref.slot);
+            const std::uint32_t ref = RefOf(glyph.ref);
+            kept_.glyphs.push_back(KeptGlyph{ref, glyph.ref.textIndex, glyph.penX, glyph.tabJump, glyph.kern,
+                                             glyph.before, glyph.through, glyph.rgba, glyph.ref.bytes,
+                                             glyph.ref.joined, glyph.markAlpha, glyph.effects, glyph.ellipsis,
+                                             glyph.level});
         });
     }
+    // The glyphs as laid out before the bidirectional order, for measuring.
+    class Logical final : public LaidSink {
+    public:
+        explicit Logical(Recorder& recorder) noexcept : recorder_(recorder) {}
+        void Start(const LaidStart&) noexcept override {}
+        void Line(const LaidLine&) noexcept override {}
+        void Glyph(const LaidGlyph& glyph) noexcept override {
+            recorder_.Try([&] {
+                const std::uint32_t ref = recorder_.RefOf(glyph.ref);
+                recorder_.kept_.logical.push_back(
+                    KeptLogical{ref, glyph.ref.textIndex, glyph.kern, glyph.tabJump, glyph.ellipsis});
+            });
+        }
+        void LineEnd(const LaidLineEnd&) noexcept override {}
+
+    private:
+        Recorder& recorder_;
+    };
+
     void LineEnd(const LaidLineEnd& end) noexcept override {
         if (failed || kept_.lines.empty()) return;
         KeptLine& line = kept_.lines.back();
@@ -88,7 +190,73 @@ private:
             failed = true;
         }
     }
+
+    // The glyph as the table keys it: without what is the kept glyph's own,
+    // and a moved glyph by its slot's bytes (the layout's scratch it points at is reused).
+    static GlyphRef KeyOf(const GlyphRef& ref) noexcept {
+        GlyphRef key = ref;
+        key.textIndex = 0;
+        key.bytes = 0;
+        key.joined = 0;
+        if (key.moved != 0) key.slot = nullptr;
+        return key;
+    }
+    bool Same(const KeptRef& kept, const GlyphRef& key, const GlyphRef& ref) const noexcept {
+        GlyphRef own = kept.ref;
+        if (own.moved != 0) {
+            if (std::memcmp(&kept_.moved[kept.moved], ref.slot, sizeof(GlyphSlot)) != 0) return false;
+            own.slot = nullptr;
+        }
+        return std::memcmp(&own, &key, sizeof key) == 0;
+    }
+    static std::size_t Hash(const GlyphRef& key, const GlyphRef& ref) noexcept {
+        std::uint64_t words[(sizeof(GlyphRef) + sizeof(GlyphSlot) + 7) / 8] = {};
+        std::memcpy(words, &key, sizeof key);
+        std::size_t n = sizeof key / 8;
+        if (key.moved != 0) {
+            std::memcpy(words + n, ref.slot, sizeof(GlyphSlot));
+            n = sizeof words / 8;
+        }
+        std::uint64_t h = 0x9E3779B97F4A7C15ull;
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ words[i]) * 0xBF58476D1CE4E5B9ull, h ^= h >> 31;
+        return static_cast<std::size_t>(h);
+    }
+
+    std::uint32_t RefOf(const GlyphRef& ref) {
+        const GlyphRef key = KeyOf(ref);
+        if (table_.size() < 2 * (kept_.refs.size() + 1)) Grow();
+        const std::size_t mask = table_.size() - 1;
+        std::size_t at = Hash(key, ref) & mask;
+        for (; table_[at] != 0; at = (at + 1) & mask)
+            if (Same(kept_.refs[table_[at] - 1], key, ref)) return table_[at] - 1;
+        KeptRef added{key, 0};
+        added.ref.slot = ref.slot;
+        if (ref.moved != 0) {
+            added.moved = static_cast<std::uint32_t>(kept_.moved.size());
+            kept_.moved.push_back(*ref.slot);
+        }
+        kept_.refs.push_back(added);
+        const auto index = static_cast<std::uint32_t>(kept_.refs.size());
+        table_[at] = index;
+        return index - 1;
+    }
+    void Grow() {
+        std::vector<std::uint32_t> table(table_.empty() ? 64 : table_.size() * 2, 0);
+        const std::size_t mask = table.size() - 1;
+        for (std::uint32_t i = 0; i < kept_.refs.size(); ++i) {
+            const KeptRef& kept = kept_.refs[i];
+            const GlyphSlot* slot = kept.ref.moved != 0 ? &kept_.moved[kept.moved] : kept.ref.slot;
+            GlyphRef ref = kept.ref;
+            ref.slot = slot;
+            std::size_t at = Hash(KeyOf(ref), ref) & mask;
+            while (table[at] != 0) at = (at + 1) & mask;
+            table[at] = i + 1;
+        }
+        table_ = std::move(table);
+    }
+
     KeptText& kept_;
+    std::vector<std::uint32_t> table_;  // refs' indices + 1; 0: empty
 };
 
 struct Texts {
@@ -155,11 +323,29 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     if (kept.laid && key == kept.key) return true;
     kept.laid = false;
     kept.glyphs.clear();
+    kept.logical.clear();
+    kept.refs.clear();
     kept.moved.clear();
     kept.lines.clear();
+    try {
+        // A glyph per character at most, but for a shaper's clusters and the
+        // ellipsis: room for them all at once, so that no doubling leaves
+        // room unused or copies what is kept.
+        std::size_t characters = 4;
+        for (const char c : kept.text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+        kept.glyphs.reserve(characters);
+        if (r.bidi) kept.logical.reserve(characters);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     Recorder recorder(kept);
     if (ShaperSet()) r.shaped = ShapeText(*r.font, r.text, r.game.markup, r.direction);
-    Lay(r, recorder, true);
+    if (r.bidi) {
+        Recorder::Logical logical(recorder);
+        LayBidi(r, recorder, true, &logical);
+    } else {
+        Lay(r, recorder, true);
+    }
     r.shaped.reset();  // what it gave is kept in the laid glyphs
     if (recorder.failed) return false;
     // A text laid out shorter than before gives back what it no longer needs.
@@ -168,14 +354,15 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     };
     try {
         tighten(kept.glyphs);
+        tighten(kept.logical);
+        tighten(kept.refs);
         tighten(kept.moved);
         tighten(kept.lines);
     } catch (const std::bad_alloc&) {
         // keeps the larger buffers
     }
-    std::size_t moved = 0;
-    for (LaidGlyph& g : kept.glyphs)
-        if (g.ref.moved != 0) g.ref.slot = &kept.moved[moved++];
+    for (KeptRef& ref : kept.refs)
+        if (ref.ref.moved != 0) ref.ref.slot = &kept.moved[ref.moved];
     kept.key = key;
     kept.laid = true;
     ++kept.layouts;
@@ -185,10 +372,14 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
 template <typename Placer>
 void Replay(const KeptText& kept, Placer& placer) noexcept {
     placer.Start(kept.start);
-    const LaidGlyph* glyphs = kept.glyphs.data();
+    const KeptGlyph* glyphs = kept.glyphs.data();
+    LaidGlyph g{};
     for (const KeptLine& line : kept.lines) {
         placer.Line(line.line);
-        for (std::uint32_t i = line.first, end = line.first + line.count; i != end; ++i) placer.Glyph(glyphs[i]);
+        for (std::uint32_t i = line.first, end = line.first + line.count; i != end; ++i) {
+            kept.Unpack(glyphs[i], line.line.index, &g);
+            placer.Glyph(g);
+        }
         placer.LineEnd(line.end);
     }
 }
@@ -196,7 +387,7 @@ void Replay(const KeptText& kept, Placer& placer) noexcept {
 // The start of a kept line moved by its anchors, from what it keeps.
 void AnchorKept(const KeptText& kept, const Resolved& r, std::int32_t* x, std::int32_t* y) noexcept {
     if (r.kind != TextLayoutLine || (IsPlusZero(r.alignX) && IsPlusZero(r.alignY))) return;
-    const LineMeasure m = MeasureLaid(r, kept.glyphs.data(), kept.glyphs.size());
+    const LineMeasure m = MeasureLaid(r, KeptGlyphs(kept));
     if (!IsPlusZero(r.alignX)) *x = RoundToInt32(ToFloat(*x) - ToFloat(m.width) * r.alignX);
     if (!IsPlusZero(r.alignY)) *y = RoundToInt32(ToFloat(*y) - ToFloat(m.height) * r.alignY);
 }
@@ -259,8 +450,11 @@ bool BlockHit(const KeptText& kept, const KeptRun& source, std::int32_t x, std::
     Placer<AnyEmitter> along(source.r, x, y, feed);
     along.Start(kept.start);
     along.Line(chosen->line);
-    for (std::uint32_t i = chosen->first, end = chosen->first + chosen->count; i != end; ++i)
-        along.Glyph(kept.glyphs[i]);
+    LaidGlyph g{};
+    for (std::uint32_t i = chosen->first, end = chosen->first + chosen->count; i != end; ++i) {
+        kept.Unpack(kept.glyphs[i], chosen->line.index, &g);
+        along.Glyph(g);
+    }
     along.LineEnd(chosen->end);
     feed.order.Flush([&](const StopPoint& s) { hit.Add(s); });
     *index = hit.Index();
@@ -346,7 +540,7 @@ TextExtent MeasureSpriteText(SpriteTextHandle text, const TextStyle& style) noex
     KeptText* kept = Find(text);
     Resolved r;
     if (kept == nullptr || !Use(*kept, style, 0, 0, &r)) return TextExtent{0, 0, 0, 0.0f};
-    const LineMeasure m = MeasureLaid(r, kept->glyphs.data(), kept->glyphs.size());
+    const LineMeasure m = MeasureLaid(r, KeptGlyphs(*kept));
     if (r.kind == TextLayoutBlock) {
         const TextBlockExtent& e = kept->start.extent;
         return TextExtent{e.width, e.height, e.lines, static_cast<float>(m.length)};

@@ -341,13 +341,17 @@ LineMeasure MeasureLine(const Resolved& r) noexcept {
     });
 }
 
-LineMeasure MeasureLaid(const Resolved& r, const LaidGlyph* glyphs, std::size_t count) noexcept {
+LineMeasure MeasureLaid(const Resolved& r, const LaidGlyphs& glyphs) noexcept {
+    const std::size_t count = glyphs.Count();
+    LaidGlyph g{};
+    if (count != 0) glyphs.At(0, &g);
     return MeasureWith(r.size, r.rotation, r.arc, [&](auto&& begin, auto&& visit) {
-        begin(count != 0 && (glyphs[0].ref.textIndex == 0 || r.game.markup) ? glyphs[0].ref.slot->lineHeight : 0,
-              count != 0 ? GlyphSize(glyphs[0].ref, r.size) : r.size);
-        for (std::size_t i = 0; i < count; ++i)
-            if (!glyphs[i].ellipsis)
-                visit(*glyphs[i].ref.slot, GlyphSize(glyphs[i].ref, r.size), glyphs[i].kern, glyphs[i].tabJump);
+        begin(count != 0 && (g.ref.textIndex == 0 || r.game.markup) ? g.ref.slot->lineHeight : 0,
+              count != 0 ? GlyphSize(g.ref, r.size) : r.size);
+        for (std::size_t i = 0; i < count; ++i) {
+            glyphs.At(i, &g);
+            if (!g.ellipsis) visit(*g.ref.slot, GlyphSize(g.ref, r.size), g.kern, g.tabJump);
+        }
     });
 }
 

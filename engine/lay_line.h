@@ -28,16 +28,37 @@ public:
     }
 
 private:
-    std::uint32_t CharactersLeftInCluster(const GlyphRef& ref) const noexcept {
+    // Glyphs come in text order, so the cluster a glyph belongs to is found
+    // once and its characters counted once; each later glyph of it only
+    // steps the count past the characters between (a letter with thousands
+    // of marks costs as much as as many letters).
+    std::uint32_t CharactersLeftInCluster(const GlyphRef& ref) noexcept {
         const auto* text = reinterpret_cast<const char*>(text_);
-        if (IsAsciiCluster(text, length_, ref.textIndex)) return 0;
-        const std::size_t end = NextGraphemeBoundary(text, length_, ref.textIndex);
-        std::uint32_t count = 0;
-        for (std::size_t at = ref.textIndex + ref.bytes; at < end; ++count)
-            at += DecodeUtf8(text_ + at, text_ + length_).bytes;
-        return count;
+        const std::size_t at = ref.textIndex;
+        if (IsAsciiCluster(text, length_, at)) return 0;
+        if (at < counted_ || at >= clusterEnd_) {
+            clusterEnd_ = NextGraphemeBoundary(text, length_, at);
+            counted_ = at;
+            left_ = 0;
+            for (std::size_t k = at; k < clusterEnd_; ++left_) k += StepBytes(k);
+        }
+        // counted_ stands on a character boundary at or before at, left_ counts from it.
+        while (counted_ < at && left_ > 0) {
+            counted_ += StepBytes(counted_);
+            --left_;
+        }
+        // The glyph's own character is not left.
+        std::uint32_t left = left_;
+        for (std::size_t k = at, end = at + ref.bytes; k < end && k < clusterEnd_ && left > 0; --left)
+            k += StepBytes(k);
+        return left;
+    }
+    std::size_t StepBytes(std::size_t at) const noexcept {
+        return DecodeUtf8(text_ + at, text_ + length_).bytes;
     }
 
+    std::size_t counted_ = 0, clusterEnd_ = 0;  // the cluster being counted: [.., clusterEnd_)
+    std::uint32_t left_ = 0;                     // characters from counted_ to clusterEnd_
     TextReader reader_;
     const unsigned char* text_;
     std::size_t length_;

@@ -108,7 +108,6 @@ struct LaidGlyph {
     std::uint8_t level;       // its bidirectional level on its line: odd shows right to left
 };
 static_assert(offsetof(LaidGlyph, ref) == 0);
-static_assert(sizeof(void*) != 8 || sizeof(LaidGlyph) == 88, "a kept glyph's size is stated in the public header");
 
 inline constexpr std::uint8_t kWave = 1, kShake = 2, kPulse = 4;
 
@@ -166,8 +165,17 @@ LineMeasure MeasureLine(const Resolved& r) noexcept;
 // A line of bytes without kerning: each byte's slot, nothing else.
 LineMeasure MeasureBytes(const SpriteFont& font, const unsigned char* text, float size, float rotation,
                          float arc) noexcept;
+// Glyphs already laid out, kept in a form of their own, handed out in order.
+class LaidGlyphs {
+public:
+    virtual std::size_t Count() const noexcept = 0;
+    virtual void At(std::size_t i, LaidGlyph* out) const noexcept = 0;
+
+protected:
+    ~LaidGlyphs() = default;
+};
 // The same over glyphs already laid out.
-LineMeasure MeasureLaid(const Resolved& r, const LaidGlyph* glyphs, std::size_t count) noexcept;
+LineMeasure MeasureLaid(const Resolved& r, const LaidGlyphs& glyphs) noexcept;
 double RunLength(const Resolved& r) noexcept;
 TextBlockExtent MeasureBlockOf(const Resolved& r) noexcept;
 

@@ -3,6 +3,7 @@
 // right-to-left text; Arabic letters join through the font's presentation
 // forms where no shaper is linked.
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,66 @@ TEST_F(Clusters, TheRevealShowsWholeClusters) {
     EXPECT_EQ(drawn(1), 0u);  // "e" alone would show half of "é"
     EXPECT_EQ(drawn(2), 2u);
     EXPECT_EQ(drawn(3), 3u);
+}
+
+// Every verb costs time in proportion to the text, however it is made: a
+// letter under 20,000 marks, and 50,000 right-to-left paragraphs, take
+// milliseconds here. Looking for a glyph's cluster, or a line's paragraph,
+// from the start had made either take minutes.
+TEST_F(Clusters, LongClustersAndManyParagraphsCostWhatTheirLengthCosts) {
+    constexpr std::size_t kMarks = 20000, kParagraphs = 50000;
+    std::string marks = "e", paragraphs;
+    for (std::size_t i = 0; i < kMarks; ++i) marks += ACUTE;
+    for (std::size_t i = 0; i < kParagraphs; ++i) paragraphs += ALEF "\n";
+    TextStyle game;  // game text reads every glyph's cluster for the reveal
+    game.markup = true;
+    TextStyle arced = game;
+    arced.arc = 3.0f;
+    TextStyle cut = game;
+    cut.maxLength = 300.0f;
+    const TextPathPoint points[] = {{0.0f, 0.0f}, {1000.0f, 0.0f}};
+    struct Layout {
+        const char* name;
+        TextLayoutKind kind;
+        const TextStyle* style;
+    };
+    const Layout layouts[] = {
+        {"line", TextLayoutLine, nullptr}, {"game line", TextLayoutLine, &game}, {"arced", TextLayoutLine, &arced},
+        {"cut", TextLayoutLine, &cut},     {"block", TextLayoutBlock, &game},    {"path", TextLayoutPath, &game},
+    };
+    for (const std::string* text : {&marks, &paragraphs}) {
+        const bool cluster = text == &marks;
+        for (const Layout& l : layouts) {
+            // Paragraphs are looked for by lines: only a block has more than one.
+            if (!cluster && l.kind != TextLayoutBlock) continue;
+            SCOPED_TRACE(std::string(cluster ? "marks, " : "paragraphs, ") + l.name);
+            TextCall call = Call(text->c_str());
+            call.layout.kind = l.kind;
+            call.layout.block.wrapWidth = 400;
+            call.layout.path.points = points;
+            call.layout.path.count = 2;
+            call.layout.path.kind = TextPathPolyline;
+            call.style = l.style;
+            MeasureTextCall(call);
+            DrawTextCall(call);
+            platform_.log.clear();
+            const std::size_t quads = TextCallQuads(call, nullptr, 0);
+            if (l.kind != TextLayoutPath && l.style != &cut) {
+                EXPECT_EQ(quads, cluster ? kMarks + 1 : kParagraphs);
+            }
+            const std::size_t stops = TextCallCaretStops(call, nullptr, 0);
+            if (cluster) {
+                EXPECT_EQ(stops, 2u);
+            }
+            TextCallHitTest(call, 30.0f, 10.0f);
+            const SpriteTextHandle kept = CreateSpriteText(font_, text->c_str(), call.layout);
+            const TextStyle style = l.style != nullptr ? *l.style : TextStyle{};
+            DrawSpriteText(kept, 0, 0, style);
+            EXPECT_EQ(SpriteTextCaretStops(kept, 0, 0, style, nullptr, 0), stops);
+            platform_.log.clear();
+            DestroySpriteText(kept);
+        }
+    }
 }
 
 TEST_F(Clusters, MarksStayOnTheirBaseOnArcsAndPaths) {

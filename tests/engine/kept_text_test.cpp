@@ -23,6 +23,7 @@ namespace {
 
 std::atomic<bool> g_counting{false};
 std::atomic<std::size_t> g_allocations{0};
+std::atomic<std::size_t> g_bytes{0};
 
 }  // namespace
 
@@ -33,7 +34,10 @@ std::atomic<std::size_t> g_allocations{0};
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 namespace {
 void* Counted(std::size_t size) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_counting.load(std::memory_order_relaxed)) {
+        g_allocations.fetch_add(1, std::memory_order_relaxed);
+        g_bytes.fetch_add(size, std::memory_order_relaxed);
+    }
     return std::malloc(size == 0 ? 1 : size);
 }
 }  // namespace
@@ -321,6 +325,31 @@ TEST_F(KeptText, UsingItAllocatesNothing) {
     g_counting = false;
     EXPECT_EQ(g_allocations.load(), 0u);
     DestroySpriteText(text);
+}
+
+// What sprite_font_text.h says a kept text costs: 40 bytes a glyph, once
+// (its room is taken at the start, never grown by doubling), and 64 a
+// distinct glyph (100 for the fallback's, on another baseline), whatever
+// the layout and however long the text.
+TEST_F(KeptText, LayingOutTakesFortyBytesAGlyph) {
+    std::string text;
+    while (text.size() < 200000) text += "Quick AB fox, Z\tjumps over the lazy dog. ";
+    const std::size_t glyphs = text.size();  // every character has one: the fallback's Z, the tab's stop
+    SpriteTextLayout block;
+    block.kind = TextLayoutBlock;
+    block.block.wrapWidth = 600;
+    for (const SpriteTextLayout& layout : {SpriteTextLayout{}, block}) {
+        const SpriteTextHandle kept = CreateSpriteText(font, text.c_str(), layout);
+        g_bytes = 0;
+        g_counting = true;
+        const TextExtent extent = MeasureSpriteText(kept, TextStyle{});  // laid out here
+        g_counting = false;
+        EXPECT_GT(extent.length, 0.0f);
+        // Lines grow by doubling: at most four times their 32 bytes in all.
+        const std::size_t lines = static_cast<std::size_t>(extent.lines);
+        EXPECT_LE(g_bytes.load(), 40 * glyphs + 4 * 32 * lines + 64 * 1024) << layout.kind;
+        DestroySpriteText(kept);
+    }
 }
 
 // The grid of calls has no holes: every verb takes every layout, with or

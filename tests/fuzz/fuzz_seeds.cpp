@@ -1,5 +1,5 @@
 // Writes the seed corpora of the fuzz targets into their folders:
-//   fuzz_seeds <font> <png> [<bmfont_text> <bmfont_xml> <bmfont_binary> <face> <face_cache>]
+//   fuzz_seeds <font> <png> [<bmfont_text> <bmfont_xml> <bmfont_binary> <face> <face_cache> [<layout>]]
 // Seeds come from the test fixtures (the tiny atlas, the broken one, built
 // packed fonts, the BMFont fixture in its three forms and variants of it),
 // forged PNGs of every colour type, the demonstration font, and a tiny
@@ -115,9 +115,9 @@ Bytes ReadFile(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 8) {
-        std::fprintf(stderr,
-                     "usage: fuzz_seeds <font> <png> [<bmfont_text> <bmfont_xml> <bmfont_binary> <face> <face_cache>]\n");
+    if (argc != 3 && argc != 8 && argc != 9) {
+        std::fprintf(stderr, "usage: fuzz_seeds <font> <png> [<bmfont_text> <bmfont_xml> <bmfont_binary> <face> "
+                             "<face_cache> [<layout>]]\n");
         return 2;
     }
     const std::string fonts = argv[1];
@@ -244,7 +244,31 @@ int main(int argc, char** argv) {
     ok &= Write(pngs, "palette_trns.png",
                 Png({Ihdr(3, 3, 8, kPalette), Chunk("PLTE", {0, 0, 0, 255, 0, 0, 0, 255, 0}), Chunk("tRNS", {0, 128}),
                      Idat(Scanlines(3, 3, 8, false)), Iend()}));
-    if (argc == 8) {
+    if (argc == 9) {
+        // The layout's harness bytes (see fuzz_layout.cpp), then the text.
+        struct LayoutSeed {
+            const char* name;
+            std::vector<unsigned char> steer;
+            std::string text;
+        };
+        const LayoutSeed seeds[] = {
+            {"line_marks", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0x20, 0x80, 0, 0}, "e\xCC\x81\xCC\x81x \xD7\x90\xD6\xB6 AV\tb"},
+            {"cut_arc", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x0D, 0x09, 0x09, 0x21, 0x03, 7, 0}, "[color=#FF0000]Red[/color] e\xCC\x81 [wave]up[/wave]"},
+            {"block_rtl", {1, 4, 3, 0x90, 0x01, 0x23, 0, 0, 0, 1, 0, 0, 0x01, 0x80, 0, 2},
+             "\xD7\x90\xD7\x91 abc (x)\n\xD8\xA8\xD9\x84\xD8\xA7 \xE2\x80\xAB" "abc\xE2\x80\xAC\r\n\xE4\xB8\x80\xE4\xBA\x8C\xE3\x81\x82"},
+            {"block_justify", {1, 3, 0, 0xC8, 0x00, 0x01, 0, 0, 0, 0x15, 0x01, 0, 0x10, 0x80, 0, 0},
+             "A quick fox jumps over the lazy dog\tand \xCE\xB1 \xF0\x9F\x98\x80 again and again"},
+            {"path_circle", {2, 0, 0, 0, 0, 0, 0x04, 0x20, 0x04, 0x01, 0, 0, 0, 0x80, 0, 0}, "Round \xD7\x90\xD7\x91 e\xCC\x81"},
+            {"path_bezier", {2, 0, 0, 0, 0, 0, 0x02, 0x14, 0x0D, 0x00, 0, 0, 0, 0x80, 0, 0}, "Along a curve, AV"},
+            {"bytes_turned", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0x02, 0x08, 0x01, 0, 0, 0, 0}, "Bytes \xE9\xE8 turned"},
+        };
+        for (const LayoutSeed& seed : seeds) {
+            Bytes bytes = seed.steer;
+            bytes.insert(bytes.end(), seed.text.begin(), seed.text.end());
+            ok &= Write(argv[8], seed.name, bytes);
+        }
+    }
+    if (argc >= 8) {
         // The fixture and variants that reach the conversion's other paths.
         using tools_test::Fixture;
         std::vector<std::pair<std::string, Fixture>> fixtures = {{"standard", Fixture::Standard()}};

@@ -14,12 +14,19 @@
 // the layout (its text, the font or its fallbacks, the block, the size,
 // kerning, markup, the code page) lays it out again, once, on the next use.
 //
-// Memory of a kept text (64-bit): 88 bytes per kept glyph (a character
-// with a glyph), 36 more per glyph taken from a fallback font that sits on another
-// baseline or has another line height, 32 bytes per line, its text and its
-// path's points (vectors that grow by doubling, trimmed after each layout). Drawing, quads, bounds,
-// stops and hit tests allocate nothing. A text whose font was unloaded
-// draws nothing.
+// Memory of a kept text (64-bit): 40 bytes per kept glyph (a character
+// with a glyph, room for one per character being taken before the layout),
+// 64 bytes per distinct glyph it shows (a glyph of one font for one code
+// point), 36 more per distinct glyph taken from a fallback font that sits on
+// another baseline or has another line height, 20 more per glyph of a text
+// in the bidirectional order (its glyphs as laid out, before the order, for
+// measuring), 32 bytes per line, its text and its path's points; what the layout did not fill is given back after
+// it. Laying out, drawing and every other verb take time linear in the
+// text, however long its lines, paragraphs or grapheme clusters (a letter
+// with thousands of combining marks), but for a line in the bidirectional
+// order, whose glyphs are sorted into it (n log n in the line). Drawing,
+// quads, bounds, stops and hit tests allocate nothing. A text whose font
+// was unloaded draws nothing.
 #pragma once
 
 #include <cstddef>
