@@ -26,7 +26,7 @@ static_assert(sizeof(void*) != 8 || (sizeof(LaidGlyph) == 88 && sizeof(GlyphSlot
 // What the layout was made for: a use whose resolved style differs in any
 // of these lays the text out again.
 struct LayoutKey {
-    std::uint64_t epoch = 0;
+    std::uint64_t generation = 0;  // the font's and its fallbacks' (FontGeneration)
     const SpriteFont* font = nullptr;
     std::uint32_t size = 0;  // the size's bits
     std::uint32_t tabStop = 0;
@@ -150,7 +150,7 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     ResolveStyle(r, &style, -1.0f, -1.0f);
     ResolveBidi(r, kept.rightToLeft);
     r.clusters = true;  // a kept layout serves caret stops too
-    const LayoutKey key{FontEpoch(), r.font, std::bit_cast<std::uint32_t>(r.size), std::bit_cast<std::uint32_t>(r.tabStop),
+    const LayoutKey key{FontGeneration(*r.font), r.font, std::bit_cast<std::uint32_t>(r.size), std::bit_cast<std::uint32_t>(r.tabStop),
                         r.lineKerning, r.blockKerning, r.game.markup, r.codePage, r.direction, ShaperEpoch()};
     if (kept.laid && key == kept.key) return true;
     kept.laid = false;

@@ -6,15 +6,9 @@
 #include "block_lines.h"
 #include "lay_line.h"
 #include "layout.h"
+#include "scratch.h"
 
 namespace sprite_font_detail {
-
-namespace {
-std::uint64_t g_epoch = 1;
-}  // namespace
-
-std::uint64_t FontEpoch() noexcept { return g_epoch; }
-void BumpFontEpoch() noexcept { ++g_epoch; }
 
 float TabStopOf(const SpriteFont& font, std::int32_t tabWidth, float size) noexcept {
     if (tabWidth <= 0) return 0.0f;
@@ -72,6 +66,7 @@ void ResolveStyle(Resolved& r, const TextStyle* style, float size, float transpa
 }
 
 void ResolveBidi(Resolved& r, bool rightToLeftCharacters) noexcept {
+    BeginLayCall();  // a new call: no analysis of an earlier one is taken for this text
     r.bidi = r.utf8 && (rightToLeftCharacters || r.direction == TextDirectionRtl);
     // Where a cluster's glyphs must stay together: what draws a game's text,
     // a cut, an arc or a path, and the bidirectional order, which keeps a
