@@ -12,6 +12,14 @@
 // L is arabic or devanagari; fonts baked from Noto Sans Arabic and Noto Sans
 // Devanagari (fonts-noto-core) with the paragraphs' characters; HarfBuzz and
 // raqm shape from the face files themselves.
+//   shaping/doubling/K  - MeasureTextCall of K KB of Arabic as a block
+//                         wrapped at 600 pixels, shaped afresh every time
+//                         (the cache emptied, untimed); "ratio" is the time
+//                         over the row of half the text (linear: about 2);
+//   shaping/labels/immediate/200, shaping/labels/kept/200 - one frame of 200
+//                         distinct Arabic labels, their quads taken by the
+//                         immediate call (its shapings found in the cache)
+//                         and from kept texts, side by side.
 #include <benchmark/benchmark.h>
 
 #include <hb.h>
@@ -20,6 +28,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -36,7 +45,9 @@
 namespace {
 
 constexpr std::size_t kCharacters = 2000;
-constexpr std::size_t kVariants = 96;  // more than the 64 texts the cache of shaped texts keeps
+// More paragraphs than the cache of shaped texts holds (kShapingCacheBytes:
+// each takes about 60 KB), so that every call shapes afresh.
+constexpr std::size_t kVariants = 96;
 constexpr std::int32_t kWrap = 600;
 
 struct Language {
@@ -202,6 +213,91 @@ void BM_Raqm(benchmark::State& state, const Language* language) {
     SetCounters(state, kCharacters);
 }
 
+// About kilobytes of Arabic: the paragraph's words in order, again and again.
+std::string ArabicOf(std::size_t kilobytes) {
+    const Language& arabic = kLanguages[0];
+    std::string text;
+    for (std::size_t i = 0; text.size() < kilobytes * 1024; ++i) text += arabic.words[i % arabic.words.size()] + " ";
+    return text;
+}
+
+void BM_Doubling(benchmark::State& state) {
+    Prepared& p = PreparedFor(kLanguages[0]);
+    if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
+    const auto kilobytes = static_cast<std::size_t>(state.range(0));
+    const std::string text = ArabicOf(kilobytes);
+    TextCall call;
+    call.font = p.font;
+    call.text = text.c_str();
+    call.layout.kind = TextLayoutBlock;
+    call.layout.block.wrapWidth = kWrap;
+    SpriteFontShaper& shaper = HarfBuzzSpriteFontShaper();
+    std::int32_t lines = 0;
+    double timed = 0.0;  // seconds in the calls, for the ratio
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetSpriteFontShaper(&shaper);  // set again: the cache empties
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const TextExtent extent = MeasureTextCall(call);
+        timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        lines = extent.lines;
+        benchmark::DoNotOptimize(extent);
+    }
+    SetSpriteFontShaper(nullptr);
+    state.counters["lines"] = benchmark::Counter(lines);
+    SetCounters(state, CountCharacters(text));
+    // The time against the row of half the text, run before it.
+    static std::map<std::size_t, double> perCall;
+    const double mine = state.iterations() != 0 ? timed / static_cast<double>(state.iterations()) : 0.0;
+    perCall[kilobytes] = mine;
+    const auto half = perCall.find(kilobytes / 2);
+    if (half != perCall.end() && half->second > 0.0) state.counters["ratio"] = benchmark::Counter(mine / half->second);
+}
+
+std::vector<std::string> Labels() {
+    const Language& arabic = kLanguages[0];
+    const std::size_t n = arabic.words.size();
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; labels.size() < 200; ++i)
+        labels.push_back(arabic.words[i % n] + " " + arabic.words[(i / n + 3 * i + 1) % n] + " " + std::to_string(i));
+    return labels;
+}
+
+void BM_Labels(benchmark::State& state, bool kept) {
+    Prepared& p = PreparedFor(kLanguages[0]);
+    if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
+    EnableSpriteFontShaping();
+    const std::vector<std::string> labels = Labels();
+    std::vector<SpriteTextHandle> handles;
+    if (kept)
+        for (const std::string& label : labels) handles.push_back(CreateSpriteText(p.font, label.c_str(), SpriteTextLayout{}));
+    TextStyle style;
+    std::vector<GlyphQuad> quads(256);
+    std::size_t total = 0;
+    for (auto _ : state) {
+        total = 0;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const std::int32_t x = static_cast<std::int32_t>(i % 10) * 80, y = static_cast<std::int32_t>(i / 10) * 30;
+            if (kept) {
+                total += SpriteTextQuads(handles[i], x, y, style, quads.data(), quads.size());
+            } else {
+                TextCall call;
+                call.font = p.font;
+                call.text = labels[i].c_str();
+                call.style = &style;
+                call.x = x;
+                call.y = y;
+                total += TextCallQuads(call, quads.data(), quads.size());
+            }
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    for (const SpriteTextHandle h : handles) DestroySpriteText(h);
+    DisableSpriteFontShaping();
+    state.counters["glyphs"] = benchmark::Counter(static_cast<double>(total));
+}
+
 [[maybe_unused]] const int registered = [] {
     for (const Language& language : kLanguages) {
         const std::string name = language.name;
@@ -209,6 +305,12 @@ void BM_Raqm(benchmark::State& state, const Language* language) {
         benchmark::RegisterBenchmark(("shaping/harfbuzz/" + name).c_str(), BM_HarfBuzz, &language)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("shaping/raqm/" + name).c_str(), BM_Raqm, &language)->Unit(benchmark::kMicrosecond);
     }
+    for (const int kilobytes : {16, 32, 64, 128, 256})
+        benchmark::RegisterBenchmark(("shaping/doubling/" + std::to_string(kilobytes)).c_str(), BM_Doubling)
+            ->Arg(kilobytes)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("shaping/labels/immediate/200", BM_Labels, false)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("shaping/labels/kept/200", BM_Labels, true)->Unit(benchmark::kMicrosecond);
     return 0;
 }();
 
