@@ -12,10 +12,11 @@
 // L is arabic or devanagari; fonts baked from Noto Sans Arabic and Noto Sans
 // Devanagari (fonts-noto-core) with the paragraphs' characters; HarfBuzz and
 // raqm shape from the face files themselves.
-//   shaping/doubling/K  - MeasureTextCall of K KB of Arabic as a block
-//                         wrapped at 600 pixels, shaped afresh every time
-//                         (the cache emptied, untimed); "ratio" is the time
-//                         over the row of half the text (linear: about 2);
+//   shaping/doubling/16-256KB - MeasureTextCall of 16, 32, 64, 128 and 256
+//                         KB of Arabic as a block wrapped at 600 pixels,
+//                         each shaped afresh (the cache emptied, untimed):
+//                         ms_K is each one's thread CPU time, x_K its ratio to the one
+//                         of half its text (linear: about 2);
 //   shaping/labels/immediate/200, shaping/labels/kept/200 - one frame of 200
 //                         distinct Arabic labels, their quads taken by the
 //                         immediate call (its shapings found in the cache)
@@ -28,7 +29,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -38,6 +39,7 @@
 
 #include "code_page_names.h"
 #include "file_io.h"
+#include "process_clock.h"
 #include "truetype.h"
 #include <spritefont/sprite_font.h>
 #include <spritefont/sprite_font_shaping.h>
@@ -221,38 +223,40 @@ std::string ArabicOf(std::size_t kilobytes) {
     return text;
 }
 
+// Every size in each iteration (rows would run in any order): the time of
+// each, and the ratio of each to the one of half its text.
 void BM_Doubling(benchmark::State& state) {
     Prepared& p = PreparedFor(kLanguages[0]);
     if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
-    const auto kilobytes = static_cast<std::size_t>(state.range(0));
-    const std::string text = ArabicOf(kilobytes);
+    constexpr std::size_t kSizes[] = {16, 32, 64, 128, 256};
+    std::vector<std::string> texts;
+    for (const std::size_t kilobytes : kSizes) texts.push_back(ArabicOf(kilobytes));
     TextCall call;
     call.font = p.font;
-    call.text = text.c_str();
     call.layout.kind = TextLayoutBlock;
     call.layout.block.wrapWidth = kWrap;
     SpriteFontShaper& shaper = HarfBuzzSpriteFontShaper();
-    std::int32_t lines = 0;
-    double timed = 0.0;  // seconds in the calls, for the ratio
+    double seconds[std::size(kSizes)] = {};
     for (auto _ : state) {
-        state.PauseTiming();
-        SetSpriteFontShaper(&shaper);  // set again: the cache empties
-        state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
-        const TextExtent extent = MeasureTextCall(call);
-        timed += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        lines = extent.lines;
-        benchmark::DoNotOptimize(extent);
+        for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+            state.PauseTiming();
+            SetSpriteFontShaper(&shaper);  // set again: the cache empties
+            state.ResumeTiming();
+            call.text = texts[i].c_str();
+            const double start = ThreadCpuSeconds();
+            const TextExtent extent = MeasureTextCall(call);
+            seconds[i] += ThreadCpuSeconds() - start;
+            benchmark::DoNotOptimize(extent);
+        }
     }
     SetSpriteFontShaper(nullptr);
-    state.counters["lines"] = benchmark::Counter(lines);
-    SetCounters(state, CountCharacters(text));
-    // The time against the row of half the text, run before it.
-    static std::map<std::size_t, double> perCall;
-    const double mine = state.iterations() != 0 ? timed / static_cast<double>(state.iterations()) : 0.0;
-    perCall[kilobytes] = mine;
-    const auto half = perCall.find(kilobytes / 2);
-    if (half != perCall.end() && half->second > 0.0) state.counters["ratio"] = benchmark::Counter(mine / half->second);
+    const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+        const std::string kb = std::to_string(kSizes[i]);
+        state.counters["ms_" + kb + "KB"] = benchmark::Counter(1e3 * seconds[i] / n);
+        if (i > 0 && seconds[i - 1] > 0.0) state.counters["x_" + kb + "KB"] = benchmark::Counter(seconds[i] / seconds[i - 1]);
+    }
+    SetCounters(state, CountCharacters(texts.back()) * 2);
 }
 
 std::vector<std::string> Labels() {
@@ -305,10 +309,7 @@ void BM_Labels(benchmark::State& state, bool kept) {
         benchmark::RegisterBenchmark(("shaping/harfbuzz/" + name).c_str(), BM_HarfBuzz, &language)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("shaping/raqm/" + name).c_str(), BM_Raqm, &language)->Unit(benchmark::kMicrosecond);
     }
-    for (const int kilobytes : {16, 32, 64, 128, 256})
-        benchmark::RegisterBenchmark(("shaping/doubling/" + std::to_string(kilobytes)).c_str(), BM_Doubling)
-            ->Arg(kilobytes)
-            ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("shaping/doubling/16-256KB", BM_Doubling)->Iterations(6)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("shaping/labels/immediate/200", BM_Labels, false)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("shaping/labels/kept/200", BM_Labels, true)->Unit(benchmark::kMicrosecond);
     return 0;

@@ -106,8 +106,9 @@ public:
     }
 
 private:
-    // Where each of the font's tables is: the face borrows them, so it is
-    // made again when any moved (the font was unloaded, or loaded again).
+    // Where each of the font's tables is, when its face is made: the face
+    // borrows them, and is made again with the font's next generation (the
+    // font was unloaded, or another loaded at its id).
     struct Where {
         const void* data[std::size(kTags)] = {};
         std::size_t size[std::size(kTags)] = {};
@@ -133,9 +134,9 @@ private:
     }
 
     // The font's face, made once; made again when the font's generation
-    // changed (the id was unloaded and loaded again, or the font changed) and
-    // its tables moved. Null for a font without the tables. One look-up of
-    // the font while it stays the same.
+    // changed (the id was unloaded and loaded again, or the font changed).
+    // Null for a font without the tables. One look-up of the font while it
+    // stays the same.
     Face* FaceOf(FontId id) noexcept {
         const std::uint64_t generation = SpriteFontGeneration(id);
         if (generation == 0) return nullptr;
@@ -144,11 +145,6 @@ private:
             if (found != faces_.end()) {
                 Face& f = found->second;
                 if (f.generation == generation) return f.font != nullptr ? &f : nullptr;
-                const Where where = WhereOf(id);
-                if (f.tables == where) {
-                    f.generation = generation;
-                    return f.font != nullptr ? &f : nullptr;
-                }
                 Release(f);
                 if (last_.font == id) lastValid_ = false;
             } else {
