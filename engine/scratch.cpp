@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "sprite_font_text.h"
+#include "verbs.h"
 
 namespace sprite_font_detail {
 
@@ -78,6 +79,7 @@ void ReleaseLayScratch() noexcept {
 }  // namespace sprite_font_detail
 
 void SpriteFontReleaseScratch() noexcept {
+    sprite_font_detail::ReleaseLaidLines();
     sprite_font_detail::ReleaseLayScratch();
     sprite_font_detail::ReleaseCaretScratch();
     sprite_font_detail::ReleaseShapingScratch();

@@ -8,11 +8,11 @@
 #include <iterator>
 #include <list>
 #include <new>
-#include <unordered_map>
 
 #include "bidi.h"
 #include "bidi_lay.h"
 #include "font_extras.h"
+#include "hash_slots.h"
 #include "grapheme.h"
 #include "numbers.h"
 #include "scratch.h"
@@ -26,6 +26,7 @@ namespace {
 SpriteFontShaper* g_shaper = nullptr;
 std::uint64_t g_shaperEpoch = 1;
 SpriteFontShapingStats g_stats{};
+std::uint64_t g_shapedId = 0;
 
 // An entry's bytes: its text, its glyphs and spans, and what holds them.
 constexpr std::size_t kEntryOverhead = 192;
@@ -35,6 +36,7 @@ constexpr std::size_t kEntryMostBytes = kShapingCacheBytes / 4;
 
 struct CacheEntry {
     std::uint64_t hash = 0;
+    std::list<CacheEntry>::iterator self;
     std::vector<unsigned char> text;
     const SpriteFont* font = nullptr;
     std::uint64_t generation = 0, shaperEpoch = 0;
@@ -48,16 +50,16 @@ struct CacheEntry {
 // its font and how it reads, then compared byte by byte.
 struct Cache {
     std::list<CacheEntry> entries;  // most recently used first
-    std::unordered_map<std::uint64_t, std::list<CacheEntry>::iterator> byHash;
+    HashSlots<CacheEntry> byHash;
     std::size_t bytes = 0;
     void Drop(std::list<CacheEntry>::iterator it) noexcept {
         bytes -= it->bytes;
-        byHash.erase(it->hash);
+        byHash.Erase(it->hash);
         entries.erase(it);
     }
     void Clear() noexcept {
         entries.clear();
-        byHash.clear();
+        byHash.Clear();
         bytes = 0;
     }
 };
@@ -330,16 +332,15 @@ std::uint64_t ShaperEpoch() noexcept { return g_shaperEpoch; }
 
 std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsigned char* text, bool markup,
                                             TextDirection direction) noexcept {
-    if (g_shaper == nullptr || text == nullptr || !NeedsShaping(text)) return nullptr;
+    if (g_shaper == nullptr || text == nullptr) return nullptr;
     Cache& cache = TheCache();
     const std::size_t length = std::strlen(reinterpret_cast<const char*>(text));
     const std::uint64_t generation = FontGeneration(font);
     const std::uint64_t seed = reinterpret_cast<std::uintptr_t>(&font) * 0x9E3779B97F4A7C15ull ^
                                (std::uint64_t{direction} << 1 | (markup ? 1u : 0u));
     const std::uint64_t hash = Hash(text, length, seed);
-    const auto found = cache.byHash.find(hash);
-    if (found != cache.byHash.end()) {
-        const auto it = found->second;
+    if (CacheEntry* found = cache.byHash.Find(hash)) {
+        const auto it = found->self;
         if (it->font == &font && it->generation == generation && it->shaperEpoch == g_shaperEpoch &&
             it->direction == direction && it->markup == markup && it->text.size() == length &&
             std::memcmp(it->text.data(), text, length) == 0) {
@@ -349,6 +350,9 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
         }
         cache.Drop(it);  // made for another font generation, or another text of the same hash
     }
+    // Looked up first: only texts that need a shaper are found, and a
+    // label drawn every frame is then not scanned again.
+    if (!NeedsShaping(text)) return nullptr;
     ++g_stats.misses;
     try {
         const ScratchLease scratch;
@@ -359,6 +363,8 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
         if (into == nullptr) into = std::make_shared<ShapedText>();
         if (kept == nullptr) kept = into;
         const bool any = Shape(font, text, length, markup, direction, *scratch.get(), *into);
+        into->id = ++g_shapedId;
+        into->laid = nullptr;
         // The kept one stays only within the bound of the working memory.
         if (into == kept && BytesOf(*into, 0) > kScratchKeepBytes) kept.reset();
         if (!any) return nullptr;
@@ -367,6 +373,8 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
         if (bytes > kEntryMostBytes) return into;
         // Kept in the cache at its own size.
         auto copy = std::make_shared<ShapedText>(*into);
+        copy->id = ++g_shapedId;
+        copy->laid = nullptr;
         CacheEntry entry;
         entry.hash = hash;
         entry.text.assign(text, text + length);
@@ -378,9 +386,8 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
         entry.bytes = BytesOf(*copy, length);
         entry.shaped = copy;
         cache.entries.push_front(std::move(entry));
-        try {
-            cache.byHash.emplace(hash, cache.entries.begin());
-        } catch (const std::bad_alloc&) {
+        cache.entries.front().self = cache.entries.begin();
+        if (!cache.byHash.Insert(hash, &cache.entries.front())) {
             cache.entries.pop_front();
             return copy;
         }
