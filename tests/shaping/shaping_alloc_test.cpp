@@ -2,7 +2,8 @@
 // out and shaped, no call allocates (every layout, shaper on and off); the
 // shaper is called once per run with room the engine hands it; the cache of
 // shaped texts stays within its bytes, keeps what was used last, and
-// survives the loading of other fonts. Fonts baked from Debian's Noto faces
+// survives the loading of other fonts; a shaped line's kept layouts, one
+// per style, give what a fresh layout gives. Fonts baked from Debian's Noto faces
 // (fonts-noto-core); skipped without them.
 #include <gtest/gtest.h>
 
@@ -261,6 +262,79 @@ TEST_F(ShapedCalls, TheCacheIsBoundedInBytesAndKeepsTheLastUsed) {
     EXPECT_EQ(GetSpriteFontShapingStats().misses, before.misses);
     EXPECT_EQ(SpriteTextLayoutCount(kept), 1u);
     DestroySpriteText(kept);
+    UnloadSpriteFont(baked->id);
+}
+
+// A shaped line keeps its layout per style: with the layout of the plain
+// style kept, each other style gives exactly what it gives with nothing
+// kept, drawn both ways, as quads and as caret stops.
+TEST_F(ShapedCalls, ImmediateLinesKeepALayoutForEachStyle) {
+    const std::string face = kNoto + "NotoSansArabic-Regular.ttf";
+    if (!std::filesystem::exists(face)) GTEST_SKIP() << face << " is not installed (fonts-noto-core)";
+    const std::string text = "ab\tc [b]AB[/b] مرحبا بالعالم 12 (نص)";
+    const auto baked = Bake(face, text + "ABCabc");
+    ASSERT_TRUE(baked);
+    EnableSpriteFontShaping();
+    struct Variant {
+        const char* name;
+        std::function<void(TextCall&, TextStyle&)> set;
+    };
+    const Variant variants[] = {
+        {"plain", [](TextCall&, TextStyle&) {}},
+        {"unstyled", [](TextCall& c, TextStyle&) { c.style = nullptr; }},
+        {"larger", [](TextCall&, TextStyle& s) { s.size = 1.5f; }},
+        {"wider tabs", [](TextCall& c, TextStyle&) { c.layout.block.tabWidth = 9; }},
+        {"markup", [](TextCall&, TextStyle& s) { s.markup = true; }},
+        {"left to right", [](TextCall&, TextStyle& s) { s.direction = TextDirectionLtr; }},
+        {"right to left", [](TextCall& c, TextStyle&) { c.layout.direction = TextDirectionRtl; }},
+        {"unkerned", [](TextCall&, TextStyle& s) { s.kerning = false; }},
+        {"code page", [](TextCall&, TextStyle& s) { s.codePage = CodePageWindows1253; }},
+        {"turned and anchored", [](TextCall&, TextStyle& s) {
+             s.rotation = 30.0f;
+             s.alignX = 1.0f;
+         }},
+        {"cut", [](TextCall&, TextStyle& s) { s.maxLength = 60.0f; }},
+        {"arced", [](TextCall&, TextStyle& s) { s.arc = 20.0f; }},
+    };
+    const auto everything = [&](const TextCall& call) {
+        std::vector<std::vector<test_support::Call>> logs;
+        for (const bool quads : {true, false}) {
+            platform_.takesQuads = quads;
+            platform_.log.clear();
+            DrawTextCall(call);
+            logs.push_back(platform_.log);
+        }
+        std::vector<GlyphQuad> quads(TextCallQuads(call, nullptr, 0));
+        quads.resize(TextCallQuads(call, quads.data(), quads.size()));
+        std::vector<CaretStop> stops(TextCallCaretStops(call, nullptr, 0));
+        stops.resize(TextCallCaretStops(call, stops.data(), stops.size()));
+        std::string bytes(reinterpret_cast<const char*>(quads.data()), quads.size() * sizeof(GlyphQuad));
+        bytes.append(reinterpret_cast<const char*>(stops.data()), stops.size() * sizeof(CaretStop));
+        return std::pair{logs, bytes};
+    };
+    const auto callOf = [&](const Variant& v, TextStyle& style) {
+        TextCall call;
+        call.font = baked->id;
+        call.text = text.c_str();
+        call.x = 300;
+        call.y = 100;
+        call.style = &style;
+        v.set(call, style);
+        return call;
+    };
+    for (const Variant& v : variants) {
+        SCOPED_TRACE(v.name);
+        SpriteFontReleaseScratch();
+        TextStyle plain, style;
+        everything(callOf(variants[0], plain));
+        const TextCall call = callOf(v, style);
+        const auto warm = everything(call);
+        SpriteFontReleaseScratch();
+        const auto cold = everything(call);
+        EXPECT_EQ(warm.first, cold.first);
+        EXPECT_TRUE(warm.second == cold.second);
+        EXPECT_FALSE(warm.second.empty());
+    }
     UnloadSpriteFont(baked->id);
 }
 
