@@ -19,10 +19,15 @@
 // (by font, direction and bytes; the least recently used texts go first),
 // so a text drawn every frame is shaped once; kept texts shape when they
 // are laid out. A text whose shaping would take more than a quarter of the
-// cache is shaped on every call instead. A font's cached shapings and the
-// kept texts laid out in it stay valid until that font (or one of its
-// fallbacks) changes: loading another font changes neither.
-// SpriteFontReleaseScratch (sprite_font_text.h) empties the cache.
+// cache is shaped on every call instead. Immediate calls of a shaped line
+// also keep its laid-out glyphs, one layout per style that changes them
+// (size, kerning, tabs, markup, code page, direction), in a second cache of
+// kShapingCacheBytes, least recently used first out: a label drawn every
+// frame then costs about what a kept text costs. A font's cached shapings
+// and layouts, and the kept texts laid out in it, stay valid until that
+// font (or one of its fallbacks) changes: loading another font changes
+// none of them. SpriteFontReleaseScratch (sprite_font_text.h) empties both
+// caches.
 #pragma once
 
 #include <cstddef>
@@ -84,7 +89,8 @@ const void* SpriteFontLayoutTable(FontId font, std::uint32_t tag, std::size_t* s
 std::uint64_t SpriteFontGeneration(FontId font) noexcept;
 
 // The bound of the immediate calls' cache of shaped texts, in bytes (the
-// texts, their glyphs and what holds them).
+// texts, their glyphs and what holds them), and of their shaped lines'
+// laid-out glyphs.
 inline constexpr std::size_t kShapingCacheBytes = std::size_t{4} << 20;
 
 // Immediate calls' shaped texts: found in the cache, shaped anew, the runs
