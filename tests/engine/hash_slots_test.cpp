@@ -14,7 +14,7 @@ using sprite_font_detail::HashSlots;
 
 TEST(HashSlots, CollidingHashesStayFindableThroughErasesAndGrowth) {
     // Low bits alike (one home slot), near the table's end (runs wrap), and spread.
-    const auto hashOf = [](std::uint64_t i) {
+    const auto hashOf = [](std::uint64_t i) -> std::uint64_t {
         switch (i % 3) {
             case 0: return (i << 32) | 5;
             case 1: return (i << 32) | 62;
