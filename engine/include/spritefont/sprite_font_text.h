@@ -87,8 +87,8 @@ std::size_t TextCallSelection(const TextCall& call, std::uint32_t from, std::uin
 // The calls of every layout, right to left and shaped too, allocate nothing
 // once a text as long has been laid out (and that text shaped): they reuse
 // working memory the engine keeps, at most 16 MB (a call that needed more
-// gives it back when it ends), and the shaped texts' cache
-// (sprite_font_shaper.h). This frees both; the next calls grow them again.
+// gives it back when it ends), and the caches of shaped texts and lines
+// (sprite_font_shaper.h). This frees all of it; the next calls grow it again.
 void SpriteFontReleaseScratch() noexcept;
 
 // ---------------------------------------------------------------------------
