@@ -1,4 +1,5 @@
 // Kept texts: laid out once, replayed to the placer at every use.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -369,6 +370,10 @@ std::uint64_t HashOf(const LaidKey& k) noexcept {
 // it is not kept yet; null when the call is none or memory runs short.
 const KeptText* LaidLineOf(const Resolved& r) noexcept {
     if (r.shaped == nullptr || r.kind != TextLayoutLine || r.font == nullptr || !r.shows || !r.utf8) return nullptr;
+    // A line that could take more than its share is not laid out twice: at
+    // most a glyph a byte of text, or the shaper's glyphs.
+    const std::size_t glyphs = std::max(r.shaped->textBytes, r.shaped->glyphs.size());
+    if (glyphs > kLaidMostBytes / (sizeof(LaidGlyph) + sizeof(GlyphSlot))) return nullptr;
     LaidLines& lines = TheLaidLines();
     const LaidKey key = LaidKeyOf(r);
     // The line laid out last from this shaping, else a search.

@@ -12,8 +12,8 @@
 #include "bidi.h"
 #include "bidi_lay.h"
 #include "font_extras.h"
-#include "hash_slots.h"
 #include "grapheme.h"
+#include "hash_slots.h"
 #include "numbers.h"
 #include "scratch.h"
 #include "script.h"
@@ -365,6 +365,7 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
         const bool any = Shape(font, text, length, markup, direction, *scratch.get(), *into);
         into->id = ++g_shapedId;
         into->laid = nullptr;
+        into->textBytes = length;
         // The kept one stays only within the bound of the working memory.
         if (into == kept && BytesOf(*into, 0) > kScratchKeepBytes) kept.reset();
         if (!any) return nullptr;

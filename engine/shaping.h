@@ -29,6 +29,7 @@ struct ShapedText {
     // The immediate line laid out from it last (kept_text.cpp), found
     // without a search; the line clears it when it goes.
     mutable void* laid = nullptr;
+    std::size_t textBytes = 0;  // of the text shaped
     std::vector<ShapedEntry> glyphs;  // clusters never decrease
     struct Span {
         std::uint32_t begin, end;     // bytes a shaper took

@@ -106,6 +106,12 @@ const Script kScripts[] = {
     {"NotoSansArabic-Regular.ttf", "مرحبا بالعالم، هذا نص عربي طويل 123\nبِسْمِ اللَّهِ الرَّحْمَنِ"},
     {"NotoSansHebrew-Regular.ttf", "שָׁלוֹם עוֹלָם (טֶקסט) 12\nשָׁלוֹם"},
     {"NotoSansDevanagari-Regular.ttf", "यह एक लंबा हिंदी अनुच्छेद है\nक्षत्रिय धर्म"},
+    // One line longer than a kept line may be (laid out on every call).
+    {"NotoSansArabic-Regular.ttf", [] {
+         std::string line;
+         while (line.size() < 6000) line += "مرحبا بالعالم، هذا نص عربي 123 ";
+         return line;
+     }()},
 };
 
 class ShapedCalls : public ::testing::Test {
