@@ -129,6 +129,7 @@ public:
             if (!s_.Holds(r.text, r.game.markup, r.direction)) {
                 s_.Hold(nullptr, false, TextDirectionAuto);
                 text_.Analyse(r.text, r.game.markup, r.direction);
+                CountBidiAnalysis();
                 s_.Hold(r.text, r.game.markup, r.direction);
             }
             ok_ = true;

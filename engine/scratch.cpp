@@ -28,6 +28,13 @@ std::size_t CapacityBytes(const std::vector<T>& v) noexcept {
 
 void BeginLayCall() noexcept { ++g_call; }
 
+namespace {
+std::uint64_t g_analyses = 0;
+}  // namespace
+
+void CountBidiAnalysis() noexcept { ++g_analyses; }
+std::uint64_t BidiAnalyses() noexcept { return g_analyses; }
+
 bool LayScratch::Holds(const unsigned char* t, bool m, TextDirection d) const noexcept {
     return call == g_call && text == t && t != nullptr && markup == m && direction == d;
 }

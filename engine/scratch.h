@@ -61,6 +61,9 @@ struct LayScratch {
 
 // Counts calls: an analysis is shared only within the call that made it.
 void BeginLayCall() noexcept;
+// Counts the bidirectional analyses made (for tests: one per text per call).
+void CountBidiAnalysis() noexcept;
+std::uint64_t BidiAnalyses() noexcept;
 
 // The engine's set while it is free, else one made for the lease (null
 // when memory is short).

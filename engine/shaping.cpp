@@ -200,6 +200,7 @@ bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length
     if (!s.Holds(text, markup, direction)) {
         s.Hold(nullptr, false, TextDirectionAuto);
         bidi.Analyse(text, markup, direction);
+        CountBidiAnalysis();
         s.Hold(text, markup, direction);  // the bidirectional order takes it from here
     }
     const std::size_t n = bidi.chars.size();

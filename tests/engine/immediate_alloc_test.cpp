@@ -1,5 +1,6 @@
 // Immediate calls allocate nothing once a text has been laid out: every
-// layout, left to right and right to left, every verb, both drawing ways.
+// layout, left to right and right to left, every verb, both drawing ways;
+// a call analyses its text's directions once.
 // The working memory they reuse is given back on request and grows again.
 // Kept texts lay out again only when their own font changes.
 #include <functional>
@@ -11,6 +12,7 @@
 #include "counting_new.h"
 #include "packed_font_builder.h"
 #include "recording_platform.h"
+#include "scratch.h"
 
 using namespace test_support;
 
@@ -122,6 +124,22 @@ TEST_F(ImmediateCalls, AllocateNothingOnceATextWasLaidOut) {
                 for (int i = 0; i < 3; ++i) Everything(call);
                 EXPECT_EQ(counting_new::Stop(), 0u);
             }
+}
+
+// A call that lays its text out twice (a click far away: once to bring it
+// near, once for the stops) analyses its directions once.
+TEST_F(ImmediateCalls, OneBidirectionalAnalysisPerCall) {
+    TextCall call;
+    call.font = font_;
+    call.text = kTexts[1].utf8;
+    for (const TextLayoutKind kind : {TextLayoutLine, TextLayoutBlock}) {
+        call.layout.kind = kind;
+        const std::uint64_t before = sprite_font_detail::BidiAnalyses();
+        TextCallHitTest(call, 1e9f, -1e9f);
+        EXPECT_EQ(sprite_font_detail::BidiAnalyses(), before + 1);
+        TextCallHitTest(call, 1e9f, -1e9f);
+        EXPECT_EQ(sprite_font_detail::BidiAnalyses(), before + 2) << "a new call analyses again";
+    }
 }
 
 // Released, the working memory is made again by the next call, which then

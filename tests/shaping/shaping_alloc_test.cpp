@@ -18,6 +18,7 @@
 #include "face_shaping.h"
 #include "file_io.h"
 #include "recording_platform.h"
+#include "scratch.h"
 #include "truetype.h"
 #include <spritefont/sprite_font.h>
 #include <spritefont/sprite_font_shaping.h>
@@ -187,7 +188,8 @@ TEST_F(ShapedCalls, AllocateNothingOnceATextWasShapedAndLaidOut) {
 }
 
 // One shaper call a run, with room for the run; the runs of a text are
-// shaped once however many verbs follow.
+// shaped once however many verbs follow, and the text analysed for its
+// directions once for shaping and order alike.
 TEST_F(ShapedCalls, OneShaperCallPerRunWithRoomForIt) {
     const std::string face = kNoto + "NotoSansArabic-Regular.ttf";
     if (!std::filesystem::exists(face)) GTEST_SKIP() << face << " is not installed (fonts-noto-core)";
@@ -200,6 +202,9 @@ TEST_F(ShapedCalls, OneShaperCallPerRunWithRoomForIt) {
     call.font = baked->id;
     call.text = text.c_str();
     const SpriteFontShapingStats before = GetSpriteFontShapingStats();
+    const std::uint64_t analyses = sprite_font_detail::BidiAnalyses();
+    TextCallQuads(call, quads_.data(), quads_.size());
+    EXPECT_EQ(sprite_font_detail::BidiAnalyses(), analyses + 1) << "shaping's analysis serves the order";
     Everything(call);
     const SpriteFontShapingStats after = GetSpriteFontShapingStats();
     EXPECT_EQ(after.misses, before.misses + 1);
