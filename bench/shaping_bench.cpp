@@ -20,7 +20,8 @@
 //   shaping/labels/immediate/200, shaping/labels/kept/200 - one frame of 200
 //                         distinct Arabic labels, their quads taken by the
 //                         immediate call (its shapings found in the cache)
-//                         and from kept texts, side by side.
+//                         and from kept texts, side by side (thread_us: a
+//                         frame's CPU time on the calling thread).
 #include <benchmark/benchmark.h>
 
 #include <hb.h>
@@ -279,6 +280,7 @@ void BM_Labels(benchmark::State& state, bool kept) {
     TextStyle style;
     std::vector<GlyphQuad> quads(256);
     std::size_t total = 0;
+    const double start = ThreadCpuSeconds();
     for (auto _ : state) {
         total = 0;
         for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -297,6 +299,8 @@ void BM_Labels(benchmark::State& state, bool kept) {
         }
         benchmark::DoNotOptimize(total);
     }
+    // The frame's CPU time on this thread: on a shared machine, waiting is not its cost.
+    state.counters["thread_us"] = benchmark::Counter(1e6 * (ThreadCpuSeconds() - start), benchmark::Counter::kAvgIterations);
     for (const SpriteTextHandle h : handles) DestroySpriteText(h);
     DisableSpriteFontShaping();
     state.counters["glyphs"] = benchmark::Counter(static_cast<double>(total));

@@ -13,6 +13,7 @@
 #include "hash_slots.h"
 #include "hit_test.h"
 #include "lay_line.h"
+#include "scratch.h"
 #include "shaping.h"
 #include "verbs.h"
 
@@ -153,6 +154,7 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     r.codePage = style.codePage;
     ResolveLayout(r, kept.layout, x, y);
     ResolveStyle(r, &style, -1.0f, -1.0f);
+    BeginLayCall();
     ResolveBidi(r, kept.rightToLeft);
     r.clusters = true;  // a kept layout serves caret stops too
     const LayoutKey key{FontGeneration(*r.font), r.font, std::bit_cast<std::uint32_t>(r.size), std::bit_cast<std::uint32_t>(r.tabStop),
@@ -287,7 +289,8 @@ Result WithKept(SpriteTextHandle handle, std::int32_t x, std::int32_t y, const T
 // Immediate calls of shaped lines keep what they laid out, as kept texts do,
 // so that a label drawn every frame is laid out once. Found again by the
 // shaping (which names the text, its font and how it reads) and what else
-// the layout depends on; least recently used first out, by bytes.
+// the layout depends on; least recently used first out, by bytes, as a
+// second chance (as the cache of shaped texts).
 
 struct LaidKey {
     std::uint64_t shaped = 0;  // ShapedText::id
@@ -306,6 +309,7 @@ struct LaidEntry {
     KeptText laid;
     std::size_t bytes = 0;
     std::list<LaidEntry>::iterator self;
+    bool used = false;  // found since it was last passed over for eviction
 };
 
 // The most one line may take: more is laid out on every call.
@@ -320,6 +324,18 @@ struct LaidLines {
         byHash.Erase(it->hash);
         if (it->shaped->laid == &*it) it->shaped->laid = nullptr;
         entries.erase(it);
+    }
+    // The oldest unmarked line goes; marked ones move to the front unmarked.
+    void Trim() noexcept {
+        while (bytes > kShapingCacheBytes && entries.size() > 1) {
+            const auto last = std::prev(entries.end());
+            if (last->used) {
+                last->used = false;
+                entries.splice(entries.begin(), entries, last);
+            } else {
+                Drop(last);
+            }
+        }
     }
     void Clear() noexcept {
         for (LaidEntry& e : entries)
@@ -378,14 +394,14 @@ const KeptText* LaidLineOf(const Resolved& r) noexcept {
     const LaidKey key = LaidKeyOf(r);
     // The line laid out last from this shaping, else a search.
     if (auto* last = static_cast<LaidEntry*>(r.shaped->laid); last != nullptr && last->key == key) {
-        lines.entries.splice(lines.entries.begin(), lines.entries, last->self);
+        last->used = true;
         return &last->laid;
     }
     const std::uint64_t hash = HashOf(key);
     if (LaidEntry* found = lines.byHash.Find(hash)) {
         const auto it = found->self;
         if (it->key == key) {
-            lines.entries.splice(lines.entries.begin(), lines.entries, it);
+            it->used = true;
             r.shaped->laid = &*it;
             return &it->laid;
         }
@@ -420,7 +436,7 @@ const KeptText* LaidLineOf(const Resolved& r) noexcept {
         }
         lines.bytes += made.bytes;
         r.shaped->laid = &made;
-        while (lines.bytes > kShapingCacheBytes && lines.entries.size() > 1) lines.Drop(std::prev(lines.entries.end()));
+        lines.Trim();
         return &made.laid;
     } catch (const std::bad_alloc&) {
         return nullptr;

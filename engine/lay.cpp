@@ -66,7 +66,6 @@ void ResolveStyle(Resolved& r, const TextStyle* style, float size, float transpa
 }
 
 void ResolveBidi(Resolved& r, bool rightToLeftCharacters) noexcept {
-    BeginLayCall();  // a new call: no analysis of an earlier one is taken for this text
     r.bidi = r.utf8 && (rightToLeftCharacters || r.direction == TextDirectionRtl);
     // Where a cluster's glyphs must stay together: what draws a game's text,
     // a cut, an arc or a path, and the bidirectional order, which keeps a
@@ -90,8 +89,10 @@ Resolved Resolve(const TextCall& call) noexcept {
     r.codePage = call.style != nullptr ? call.style->codePage : call.codePage;
     ResolveLayout(r, call.layout, call.x, call.y);
     ResolveStyle(r, call.style, call.size, call.transparency);
-    ResolveBidi(r, r.utf8 && NeedsBidi(r.text, TextDirectionAuto));
+    BeginLayCall();  // a new call: no analysis of an earlier one is taken for this text
     if (r.utf8 && ShaperSet()) r.shaped = ShapeText(*r.font, r.text, r.game.markup, r.direction);
+    // A shaped text knows whether it holds right-to-left characters.
+    ResolveBidi(r, r.utf8 && (r.shaped != nullptr ? r.shaped->rightToLeft : NeedsBidi(r.text, TextDirectionAuto)));
     return r;
 }
 

@@ -36,6 +36,7 @@ constexpr std::size_t kEntryMostBytes = kShapingCacheBytes / 4;
 
 struct CacheEntry {
     std::uint64_t hash = 0;
+    bool used = false;  // found since it was last passed over for eviction
     std::list<CacheEntry>::iterator self;
     std::vector<unsigned char> text;
     const SpriteFont* font = nullptr;
@@ -46,8 +47,10 @@ struct CacheEntry {
     std::shared_ptr<const ShapedText> shaped;
 };
 
-// Least recently used first out, by bytes; found by a hash of the text,
-// its font and how it reads, then compared byte by byte.
+// Least recently used first out, by bytes, as a second chance: a text found
+// is only marked (no list to rewrite on every hit); eviction takes the
+// oldest unmarked text, moving marked ones to the front unmarked. Found by a
+// hash of the text, its font and how it reads, then compared byte by byte.
 struct Cache {
     std::list<CacheEntry> entries;  // most recently used first
     HashSlots<CacheEntry> byHash;
@@ -61,6 +64,17 @@ struct Cache {
         entries.clear();
         byHash.Clear();
         bytes = 0;
+    }
+    void Trim() noexcept {
+        while (bytes > kShapingCacheBytes && entries.size() > 1) {
+            const auto last = std::prev(entries.end());
+            if (last->used) {
+                last->used = false;
+                entries.splice(entries.begin(), entries, last);
+            } else {
+                Drop(last);
+            }
+        }
     }
 };
 Cache& TheCache() {
@@ -345,7 +359,7 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
         if (it->font == &font && it->generation == generation && it->shaperEpoch == g_shaperEpoch &&
             it->direction == direction && it->markup == markup && it->text.size() == length &&
             std::memcmp(it->text.data(), text, length) == 0) {
-            cache.entries.splice(cache.entries.begin(), cache.entries, it);
+            it->used = true;
             ++g_stats.hits;
             return it->shaped;
         }
@@ -367,6 +381,7 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
         into->id = ++g_shapedId;
         into->laid = nullptr;
         into->textBytes = length;
+        into->rightToLeft = NeedsBidi(text, TextDirectionAuto);
         // The kept one stays only within the bound of the working memory.
         if (into == kept && BytesOf(*into, 0) > kScratchKeepBytes) kept.reset();
         if (!any) return nullptr;
@@ -394,7 +409,7 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
             return copy;
         }
         cache.bytes += cache.entries.front().bytes;
-        while (cache.bytes > kShapingCacheBytes && cache.entries.size() > 1) cache.Drop(std::prev(cache.entries.end()));
+        cache.Trim();
         return copy;
     } catch (const std::bad_alloc&) {
         return nullptr;  // drawn as without a shaper

@@ -30,6 +30,7 @@ struct ShapedText {
     // without a search; the line clears it when it goes.
     mutable void* laid = nullptr;
     std::size_t textBytes = 0;  // of the text shaped
+    bool rightToLeft = false;   // it holds right-to-left characters (NeedsBidi)
     std::vector<ShapedEntry> glyphs;  // clusters never decrease
     struct Span {
         std::uint32_t begin, end;     // bytes a shaper took

@@ -16,14 +16,15 @@
 // at markup tags. Other text draws exactly as without a shaper.
 //
 // Immediate calls keep what they shaped in a cache of kShapingCacheBytes
-// (by font, direction and bytes; the least recently used texts go first),
+// (by font, direction and bytes; the texts used longest ago go first, a
+// text found since it was last passed over getting a second chance),
 // so a text drawn every frame is shaped once; kept texts shape when they
 // are laid out. A text whose shaping would take more than a quarter of the
 // cache is shaped on every call instead. Immediate calls of a shaped line
 // also keep its laid-out glyphs, one layout per style that changes them
 // (size, kerning, tabs, markup, code page, direction), in a second cache of
-// kShapingCacheBytes, least recently used first out: a label drawn every
-// frame then costs about what a kept text costs. A font's cached shapings
+// kShapingCacheBytes, evicted alike: a label drawn every frame then costs
+// about what a kept text costs. A font's cached shapings
 // and layouts, and the kept texts laid out in it, stay valid until that
 // font (or one of its fallbacks) changes: loading another font changes
 // none of them. SpriteFontReleaseScratch (sprite_font_text.h) empties both
