@@ -39,7 +39,10 @@ enum class Path {
     Kept,
     PerGlyphSeam,
     PerGlyphCall,
-    VertexFloor,
+    VertexFloor,  // six vertices
+    FloorWalk,
+    FloorFour,
+    OneLine,  // the lines joined into one call
     SdlShare,
     WholeWayGl,
     WholeWaySdl,
@@ -87,9 +90,17 @@ void SetLayout(Layout layout, FontId font = 1) {
     if (layout == Layout::Arced) SetSpriteFontStyle(font, StyleArc, kArc);
 }
 
-// The floor: per glyph, its corners from the pen and its metrics (turned by
-// a cos/sin pair of the baseline when the text turns) and its texture
-// coordinates from a table made once, written into a buffer made once.
+// The floors: the least a straight line's route can do per glyph, written
+// as plainly as the compiler takes it (no per-corner loops, no arrays on the
+// stack). Every floor decodes UTF-8 and looks each glyph up in the font's
+// 256-entry table, as the real route must:
+//   - Walk: decode, look up, advance the pen (a sum the compiler keeps);
+//   - Six: the same writing the quad's six vertices (two triangles);
+//   - Four: the same writing four vertices, for a static index pattern.
+// Turned text writes six vertices, its corners turned by a cos/sin pair of
+// the baseline. Texture coordinates come from a table made once.
+enum class Floor { Walk, Six, Four };
+
 class VertexFloor {
 public:
     VertexFloor() {
@@ -105,45 +116,84 @@ public:
         }
     }
 
-    // Writes the quads of lines texts and returns how many there were.
-    std::size_t Write(Layout layout, std::int32_t lines, std::vector<Vertex>& out) const {
+    // Walks lines texts, writing their quads (by floor) into out, and
+    // returns how many glyphs there were.
+    std::size_t Write(Layout layout, Floor floor, std::int32_t lines, std::vector<Vertex>& out,
+                      float* sink) const {
         const SpriteFont& font = *GetSpriteFont(1);
         Vertex* v = out.data();
+        std::size_t glyphs = 0;
+        float pens = 0.0f;
         const float arcRad = layout == Layout::Arced ? kArc * 0.017453292f : 0.0f;
+        const auto* end = reinterpret_cast<const unsigned char*>(kLine) + kLineGlyphs;
         for (std::int32_t line = 0; line < lines; ++line) {
             float penX = 0.0f, penY = static_cast<float>(kOffscreenY);
             float angle = layout == Layout::Rotated ? kRotation * 0.017453292f : 0.0f;
-            for (const char* p = kLine; *p != 0; ++p) {
-                const auto code = static_cast<unsigned char>(*p);
+            for (const auto* p = reinterpret_cast<const unsigned char*>(kLine); p != end;) {
+                char32_t code = *p;
+                if (code < 0x80) {
+                    ++p;
+                } else {  // two-byte sequences; the line holds no longer ones
+                    code = (code & 0x1Fu) << 6 | (p[1] & 0x3Fu);
+                    p += 2;
+                }
+                if (code > 0xFF) continue;
                 const GlyphSlot& g = font.glyphs[code];
                 if (g.present == 0) continue;
+                ++glyphs;
+                const float advance = static_cast<float>(g.advance);
+                if (floor == Floor::Walk) {
+                    penX += advance;
+                    continue;
+                }
                 const float* uv = uv_[code];
                 const float left = penX + static_cast<float>(g.offsetX);
                 const float top = penY + static_cast<float>(g.offsetY);
                 const float w = static_cast<float>(g.srcWidth), h = static_cast<float>(g.srcHeight);
-                float px[4] = {left, left + w, left, left + w};
-                float py[4] = {top, top, top + h, top + h};
-                const float advance = static_cast<float>(g.advance);
                 if (layout == Layout::Straight) {
-                    penX += advance;
-                } else {
-                    const float c = std::cos(angle), s = std::sin(angle);
-                    const float cx = left + w * 0.5f, cy = top + h * 0.5f;
-                    for (int i = 0; i < 4; ++i) {
-                        const float dx = px[i] - cx, dy = py[i] - cy;
-                        px[i] = cx + (dx * c - dy * s);
-                        py[i] = cy + (dx * s + dy * c);
+                    const float right = left + w, bottom = top + h;
+                    if (floor == Floor::Four) {
+                        v[0] = Vertex{left, top, 255, 255, 255, 255, uv[0], uv[1]};
+                        v[1] = Vertex{right, top, 255, 255, 255, 255, uv[2], uv[1]};
+                        v[2] = Vertex{left, bottom, 255, 255, 255, 255, uv[0], uv[3]};
+                        v[3] = Vertex{right, bottom, 255, 255, 255, 255, uv[2], uv[3]};
+                        v += 4;
+                    } else {
+                        v[0] = Vertex{left, top, 255, 255, 255, 255, uv[0], uv[1]};
+                        v[1] = Vertex{right, top, 255, 255, 255, 255, uv[2], uv[1]};
+                        v[2] = Vertex{left, bottom, 255, 255, 255, 255, uv[0], uv[3]};
+                        v[3] = Vertex{right, top, 255, 255, 255, 255, uv[2], uv[1]};
+                        v[4] = Vertex{right, bottom, 255, 255, 255, 255, uv[2], uv[3]};
+                        v[5] = Vertex{left, bottom, 255, 255, 255, 255, uv[0], uv[3]};
+                        v += 6;
                     }
-                    angle += arcRad * advance / static_cast<float>(g.lineHeight);
-                    penX += advance * c;
-                    penY += advance * s;
+                    penX += advance;
+                    continue;
                 }
-                for (int i = 0; i < 4; ++i)
-                    v[i] = Vertex{px[i], py[i], 255, 255, 255, 255, uv[(i & 1) * 2], uv[1 + (i >> 1) * 2]};
-                v += 4;
+                const float c = std::cos(angle), s = std::sin(angle);
+                const float hw = w * 0.5f, hh = h * 0.5f;
+                const float cx = left + hw, cy = top + hh;
+                const float hc = hw * c, hs = hw * s, kc = hh * c, ks = hh * s;
+                const float x0 = cx + (ks - hc), y0 = cy - (hs + kc);
+                const float x1 = cx + (hc + ks), y1 = cy + (hs - kc);
+                const float x2 = cx - (hc + ks), y2 = cy - (hs - kc);
+                const float x3 = cx + (hc - ks), y3 = cy + (hs + kc);
+                v[0] = Vertex{x0, y0, 255, 255, 255, 255, uv[0], uv[1]};
+                v[1] = Vertex{x1, y1, 255, 255, 255, 255, uv[2], uv[1]};
+                v[2] = Vertex{x2, y2, 255, 255, 255, 255, uv[0], uv[3]};
+                // Each vertex stored whole: copying one just written stalls on store forwarding.
+                v[3] = Vertex{x1, y1, 255, 255, 255, 255, uv[2], uv[1]};
+                v[4] = Vertex{x3, y3, 255, 255, 255, 255, uv[2], uv[3]};
+                v[5] = Vertex{x2, y2, 255, 255, 255, 255, uv[0], uv[3]};
+                v += 6;
+                angle += arcRad * advance / static_cast<float>(g.lineHeight);
+                penX += advance * c;
+                penY += advance * s;
             }
+            pens += penX;
         }
-        return static_cast<std::size_t>(v - out.data()) / 4;
+        *sink = pens;
+        return glyphs;
     }
 
 private:
@@ -200,7 +250,8 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
         }
         const VertexFloor floor;
         std::vector<Vertex> buffer(static_cast<std::size_t>(lines) * kLineGlyphs * 4);
-        glyphs = floor.Write(layout, lines, buffer);
+        float pens = 0.0f;
+        glyphs = floor.Write(layout, Floor::Four, lines, buffer, &pens);
         std::vector<int> indices(glyphs * 6);
         for (std::size_t q = 0; q < glyphs; ++q) {
             const int base = static_cast<int>(q * 4);
@@ -216,12 +267,15 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
             baseline.Flip();
         }
         SDL_DestroyTexture(texture);
-    } else if (path == Path::VertexFloor) {
+    } else if (path == Path::VertexFloor || path == Path::FloorWalk || path == Path::FloorFour) {
         const VertexFloor floor;
-        std::vector<Vertex> buffer(static_cast<std::size_t>(lines) * kLineGlyphs * 4);
+        const Floor kind = path == Path::FloorWalk ? Floor::Walk : path == Path::FloorFour ? Floor::Four : Floor::Six;
+        std::vector<Vertex> buffer(static_cast<std::size_t>(lines) * kLineGlyphs * 6);
+        float pens = 0.0f;
         for (auto _ : state) {
             const double start = ProcessCpuSeconds();
-            glyphs = floor.Write(layout, lines, buffer);
+            glyphs = floor.Write(layout, kind, lines, buffer, &pens);
+            benchmark::DoNotOptimize(pens);
             benchmark::DoNotOptimize(buffer.data());
             benchmark::ClobberMemory();
             state.SetIterationTime(ProcessCpuSeconds() - start);
@@ -229,7 +283,9 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
     } else {
         PerGlyphCalls perGlyph(screen);
         if (path == Path::PerGlyphSeam) perGlyph.KeepRuns();
-        const bool batched = path == Path::Batched || path == Path::Kept;
+        const bool batched = path == Path::Batched || path == Path::Kept || path == Path::OneLine;
+        std::string joined;
+        for (std::int32_t line = 0; line < lines; ++line) joined += kLine;
         SpritePlatform* platform = batched ? static_cast<SpritePlatform*>(&screen) : &perGlyph;
         // The kept line's style is what the byte call gets from the font's
         // reset styles: size 1, opaque, no turn.
@@ -239,7 +295,7 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
             state.SkipWithError("CreateSpriteText failed");
             return;
         }
-        std::uint64_t calls = 0;
+        std::uint64_t calls = 0, quads = 0;
         for (auto _ : state) {
             const std::uint64_t quadsBefore = screen.Stats().quads;
             const std::uint64_t callsBefore = screen.Stats().geometryCalls;
@@ -248,6 +304,8 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
             screen.BeginSprite3D();
             if (kept != 0) {
                 for (std::int32_t line = 0; line < lines; ++line) DrawSpriteText(kept, 0, kOffscreenY, keptStyle);
+            } else if (path == Path::OneLine) {
+                DrawSpriteFontText(1, 0, kOffscreenY, joined.c_str(), 255.0f, 1.0f);
             } else {
                 for (std::int32_t line = 0; line < lines; ++line)
                     DrawSpriteFontText(1, 0, kOffscreenY, kLine, 255.0f, 1.0f);
@@ -257,7 +315,9 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
             const double flushStart = ProcessCpuSeconds();
             screen.Flip();
             flushSeconds += ProcessCpuSeconds() - flushStart;
-            glyphs = screen.Stats().quads - quadsBefore;
+            // Characters drawn, as ImGui's row counts them (spaces write no quad).
+            quads = screen.Stats().quads - quadsBefore;
+            glyphs = static_cast<std::uint64_t>(lines) * kLineGlyphs;
             calls = screen.Stats().geometryCalls - callsBefore;
         }
         SetSpritePlatform(&screen);
@@ -268,6 +328,7 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
         }
         state.counters["flush_per_glyph"] = benchmark::Counter(
             flushSeconds / static_cast<double>(glyphs * state.iterations()) * 1e9);
+        state.counters["quads"] = benchmark::Counter(static_cast<double>(quads));
         // Counted by the screen: the draw calls its batch made for the frame.
         state.counters["calls_per_frame"] = benchmark::Counter(static_cast<double>(calls));
     }
@@ -287,6 +348,9 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
         {"batched_per_glyph_seam", Path::PerGlyphSeam},
         {"per_glyph_call", Path::PerGlyphCall},
         {"vertex_floor", Path::VertexFloor},
+        {"floor_walk", Path::FloorWalk},
+        {"floor_four", Path::FloorFour},
+        {"one_line", Path::OneLine},
         {"sdl_share", Path::SdlShare},
         {"gl_whole_way", Path::WholeWayGl},
         {"sdl_whole_way", Path::WholeWaySdl},
@@ -298,6 +362,10 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
                 if (path == Path::SdlShare && layout != Layout::Straight) continue;
                 // A kept text is judged where the byte call has its peer: straight.
                 if (path == Path::Kept && layout != Layout::Straight) continue;
+                // The walk alone and four vertices are floors of straight text.
+                if ((path == Path::FloorWalk || path == Path::FloorFour || path == Path::OneLine) &&
+                    layout != Layout::Straight)
+                    continue;
                 const std::string name = std::string("draw/") + layoutName + "/" + pathName + "/" +
                                          std::to_string(glyphs);
                 benchmark::RegisterBenchmark(name.c_str(), BM_Draw, layout, path)

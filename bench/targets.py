@@ -108,12 +108,16 @@ class Summary:
         ok = None
         if None not in a and None not in b and sum(b) > 0:
             value = sum(a) / sum(b)
-            ok = value <= bound
+            ok = value <= bound if bound is not None else "shown"
             ratio_text = f"{value:.2f}"
         else:
             ratio_text = "-"
         ours_text = " + ".join(self.cell(n, field, scale, unit) for n in ours_names)
         peer_text = " + ".join(self.cell(n, field, scale, unit) for n in peer_names)
+        # A bound of None shows the ratio beside a reference and judges nothing.
+        if bound is None:
+            self.rows.append((target, ours_text, peer_text, ratio_text, "-", "-" if ok is None else "shown"))
+            return
         self.add(target, ours_text, peer_text, ratio_text, f"<= {bound:g}", ok)
 
     def bound(self, target, name, field, bound, unit, scale=1.0, exact=False):
@@ -202,25 +206,38 @@ def main(argv):
 
     s.heading("Engine + platform share before the GL draw, straight, against ImGui's AddText (per glyph of text)")
     for n in GLYPHS:
-        s.ratio(f"batched straight / ImGui AddText, {n} glyphs", f"draw/straight/batched/{n}", f"imgui/add_text/{n}", 1.0)
+        s.ratio(f"batched straight / ImGui AddText, {n} glyphs", f"draw/straight/batched/{n}", f"imgui/add_text/{n}", 0.6)
 
     s.heading("Kept texts (laid out once by CreateSpriteText) against ImGui's AddText (per glyph of text)")
     for n in GLYPHS:
-        s.ratio(f"kept straight line / ImGui AddText, {n} glyphs", f"draw/straight/kept/{n}", f"imgui/add_text/{n}", 0.8)
+        s.ratio(f"kept straight line / ImGui AddText, {n} glyphs", f"draw/straight/kept/{n}", f"imgui/add_text/{n}", 0.4)
     s.ratio("kept 12-line wrapped block / ImGui AddText wrapped, UTF-8 Latin", "kept/wrapped/12",
             "imgui/add_text_wrapped/12", 1.0)
     s.bound("SpriteTextHitTest on a kept 2,000-character block", "kept/hit_test/2000", "per_hit", 2.0, "us",
             scale=1e-3)
 
-    s.heading("Turned drawing against the vertex floor of the same layout")
-    for layout in ("rotated", "arced"):
+    s.heading("The floors beside the straight row: decode, look up and advance alone; the same writing "
+              "six or four vertices (per glyph of text)")
+    for n in GLYPHS:
+        for floor in ("floor_walk", "vertex_floor", "floor_four"):
+            s.ratio(f"batched straight / {floor}, {n} glyphs", f"draw/straight/batched/{n}",
+                    f"draw/straight/{floor}/{n}", None)
+
+    s.heading("Short lines: a 40-character line per glyph against one 10,000-glyph line, kerning on")
+    s.ratio("40-character lines / one 10,000-glyph line, drawn", "draw/straight/batched/10000",
+            "draw/straight/one_line/10000", 1.2)
+    s.ratio("40-character lines / one 10,000-glyph line, measured", "text/width/10000",
+            "text/width_one_line/10000", 1.2)
+
+    s.heading("Turned drawing against the six-vertex floor of the same layout")
+    for layout, bound in (("rotated", 2.0), ("arced", 3.0)):
         for n in GLYPHS:
             s.ratio(f"batched {layout} / vertex floor, {n} glyphs", f"draw/{layout}/batched/{n}",
-                    f"draw/{layout}/vertex_floor/{n}", 3.0)
+                    f"draw/{layout}/vertex_floor/{n}", bound)
 
     s.heading("Queries against ImGui (per glyph of text)")
     for n in GLYPHS:
-        s.ratio(f"SpriteFontTextQuads / ImGui AddText, {n} glyphs", f"text/quads/{n}", f"imgui/add_text/{n}", 1.0)
+        s.ratio(f"SpriteFontTextQuads / ImGui AddText, {n} glyphs", f"text/quads/{n}", f"imgui/add_text/{n}", 0.8)
     for n in GLYPHS:
         s.ratio(f"SpriteFontTextWidth / ImGui CalcTextSizeA, {n} glyphs", f"text/width/{n}",
                 f"imgui/calc_text_size/{n}", 1.0)
@@ -231,7 +248,7 @@ def main(argv):
             s.ratio(f"GL / SDL whole way, {layout}, {n} glyphs", f"draw/{layout}/gl_whole_way/{n}",
                     f"draw/{layout}/sdl_whole_way/{n}", 0.5)
     s.bound("100,000 straight glyphs a frame, CPU with llvmpipe's vertex stage", "draw/straight/gl_whole_way/100000",
-            "ns", 4.0, "ms", scale=1e-6)
+            "ns", 3.0, "ms", scale=1e-6)
 
     s.heading("Our renderer in an application's GL context against our own screen (same rows)")
     for layout in ("straight", "rotated", "arced"):
@@ -309,7 +326,8 @@ def main(argv):
               "(bidi, itemisation, HarfBuzz, line breaks) against bare HarfBuzz and libraqm")
     for lang in ("arabic", "devanagari"):
         s.ratio(f"engine block / bare hb_shape of one run, {lang}", f"shaping/engine/{lang}",
-                f"shaping/harfbuzz/{lang}", 1.5, field="per_char", unit="ns/char")
+                f"shaping/harfbuzz/{lang}", 1.0 if lang == "arabic" else 1.5, field="per_char",
+                unit="ns/char")
         s.ratio(f"engine block / libraqm (bidi + shaping), {lang}", f"shaping/engine/{lang}",
                 f"shaping/raqm/{lang}", 1.0, field="per_char", unit="ns/char")
 

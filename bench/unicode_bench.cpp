@@ -9,7 +9,13 @@
 //   unicode/chain_second/N   - the same ideographs drawn by a Latin font whose
 //                              fallback is "cjk" (another baseline);
 //   unicode/load_cjk         - LoadSpriteFont of "cjk" (7,095 glyphs, four pages);
-//   unicode/bare_pages       - libpng decode + glTexImage2D of its four pages.
+//   unicode/bare_pages       - libpng decode + glTexImage2D of its four pages;
+//   unicode/property/P/M     - the class of each of 4,096 code points from the
+//                              generated table of property P (line_break, bidi,
+//                              grapheme, script, joining), the code points of
+//                              mix M: "text", a sentence in eleven scripts
+//                              (mostly warm blocks), or "spread", scattered
+//                              over every plane's assigned blocks (cold ones).
 // "cjk" holds the embedded font's byte slots, its printable ASCII by code
 // point and U+4E00..U+5B57, 1,750 to a page. allocs_per_call counts the
 // heap allocations of the drawing thread per drawing call, calls_per_frame
@@ -23,12 +29,17 @@
 #include <vector>
 
 #include "allocation_counter.h"
+#include "arabic_joining.h"
 #include "bare_load.h"
 #include "bench_screen.h"
+#include "bidi.h"
 #include "demo_font.h"
 #include "font_extras.h"
+#include "grapheme.h"
+#include "line_break.h"
 #include "packed_font_builder.h"
 #include "process_clock.h"
+#include "script.h"
 
 namespace {
 
@@ -212,6 +223,58 @@ void BM_BarePages(benchmark::State& state) {
     BareTexImage(0, 0, nullptr);
 }
 
+// The code points the property rows look up, 4,096 of them.
+constexpr std::size_t kLookups = 4096;
+
+std::vector<char32_t> LookupText() {
+    const std::u32string sentence =
+        U"The quick fox, 1,234.5 (x) \u00e9t\u00e9 \u0627\u0644\u0633\u0644\u0627\u0645 \u05e9\u05dc\u05d5\u05dd "
+        U"\u043f\u0440\u0438\u0432\u0435\u0442 \u4f60\u597d\u4e16\u754c \u3053\u3093\u306b\u3061\u306f "
+        U"\ud55c\uad6d\uc5b4 \u0928\u092e\u0938\u094d\u0924\u0947 \u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35 "
+        U"\U0001F44B\U0001F3FD\u200d\U0001F680!";
+    std::vector<char32_t> cps;
+    while (cps.size() < kLookups) cps.push_back(sentence[cps.size() % sentence.size()]);
+    return cps;
+}
+
+// A fixed scatter over the assigned planes (0, 1, 2, 3, 14), so that most
+// lookups land in a block the last few did not touch.
+std::vector<char32_t> LookupSpread() {
+    std::vector<char32_t> cps;
+    std::uint32_t x = 0x9E3779B9u;
+    constexpr char32_t kPlanes[] = {0x00000, 0x00000, 0x00000, 0x10000, 0x20000, 0x30000, 0xE0000, 0x00000};
+    while (cps.size() < kLookups) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        cps.push_back(kPlanes[x >> 29] + static_cast<char32_t>(x & 0xFFFF));
+    }
+    return cps;
+}
+
+enum class Property { LineBreak, Bidi, Grapheme, Script, Joining };
+
+template <Property P>
+unsigned LookUp(char32_t cp) noexcept {
+    using namespace sprite_font_detail;
+    if constexpr (P == Property::LineBreak) return LineBreakEntryOf(cp);
+    if constexpr (P == Property::Bidi) return BidiEntryOf(cp);
+    if constexpr (P == Property::Grapheme) return static_cast<unsigned>(TableGraphemeClass(cp));
+    if constexpr (P == Property::Script) return ScriptEntryOf(cp);
+    if constexpr (P == Property::Joining) return JoiningEntryOf(cp);
+}
+
+template <Property P>
+void BM_PropertyLookup(benchmark::State& state, bool spread) {
+    const std::vector<char32_t> cps = spread ? LookupSpread() : LookupText();
+    for (auto _ : state) {
+        unsigned sum = 0;
+        for (const char32_t cp : cps) sum += LookUp<P>(cp);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(cps.size()));
+    state.counters["ns_per_lookup"] = benchmark::Counter(
+        static_cast<double>(cps.size()), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 [[maybe_unused]] const int registered = [] {
     const std::pair<const char*, Row> rows[] = {{"latin_bytes", Row::LatinBytes},
                                                 {"latin_utf8", Row::LatinUtf8},
@@ -234,6 +297,17 @@ void BM_BarePages(benchmark::State& state) {
         ->UseManualTime()
         ->Iterations(8)
         ->Unit(benchmark::kMillisecond);
+    const std::pair<const char*, void (*)(benchmark::State&, bool)> properties[] = {
+        {"line_break", BM_PropertyLookup<Property::LineBreak>},
+        {"bidi", BM_PropertyLookup<Property::Bidi>},
+        {"grapheme", BM_PropertyLookup<Property::Grapheme>},
+        {"script", BM_PropertyLookup<Property::Script>},
+        {"joining", BM_PropertyLookup<Property::Joining>}};
+    for (const auto& [name, run] : properties)
+        for (const bool spread : {false, true})
+            benchmark::RegisterBenchmark(
+                (std::string("unicode/property/") + name + (spread ? "/spread" : "/text")).c_str(), run, spread)
+                ->Unit(benchmark::kMicrosecond);
     return 0;
 }();
 

@@ -7,8 +7,8 @@
 #include <utility>
 
 #include "font_extras.h"
-#include "font_extras.h"
 #include "sprite_font.h"
+#include "utf8.h"
 
 namespace {
 
@@ -65,34 +65,6 @@ constexpr std::array<std::pair<unsigned char, std::int32_t>, 8> kLatin9Changes =
     {0xA4, 0x20AC}, {0xA6, 0x0160}, {0xA8, 0x0161}, {0xB4, 0x017D},
     {0xB8, 0x017E}, {0xBC, 0x0152}, {0xBD, 0x0153}, {0xBE, 0x0178},
 }};
-
-// Decodes one UTF-8 character starting at *p and moves p past it. Malformed
-// input (a stray continuation, an overlong form, a surrogate, past U+10FFFF,
-// a sequence cut short) yields kNone and moves on by one byte.
-std::int32_t NextCharacter(const unsigned char*& p) noexcept {
-    const unsigned char lead = *p++;
-    if (lead < 0x80) return lead;
-    int extra = 0;
-    std::int32_t value = 0;
-    std::int32_t minimum = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        extra = 1, value = lead & 0x1F, minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        extra = 2, value = lead & 0x0F, minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        extra = 3, value = lead & 0x07, minimum = 0x10000;
-    } else {
-        return kNone;
-    }
-    const unsigned char* q = p;
-    for (int i = 0; i < extra; ++i, ++q) {
-        if ((*q & 0xC0) != 0x80) return kNone;  // also stops at the NUL
-        value = value << 6 | (*q & 0x3F);
-    }
-    if (value < minimum || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return kNone;
-    p = q;
-    return value;
-}
 
 }  // namespace
 
@@ -175,7 +147,11 @@ std::size_t ConvertUtf8ToCodePage(const char* utf8, std::int32_t codePage, char*
     if (utf8 != nullptr) {
         const auto* p = reinterpret_cast<const unsigned char*>(utf8);
         while (*p != 0) {
-            const std::int32_t character = NextCharacter(p);
+            // A malformed sequence's bytes are dropped, as drawing drops them.
+            const sprite_font_detail::Decoded d = sprite_font_detail::DecodeUtf8(p, nullptr);
+            p += d.bytes;
+            const std::int32_t character =
+                d.c == sprite_font_detail::kMalformed ? kNone : static_cast<std::int32_t>(d.c);
             const std::int32_t byte = character == kNone ? kNone : UnicodeToCodePage(codePage, character);
             if (byte <= 0) continue;  // not in the code page
             if (out != nullptr && length + 1 < outSize) out[length] = static_cast<char>(byte);

@@ -18,18 +18,29 @@ QuadWriter::QuadWriter(SpritePlatform& platform, const SpriteFont& font, std::in
       turn_(&kUpright) {
     // Without the texture's size the load made no texture coordinates; the
     // per-glyph calls then do what they always did.
-    if (extras_.textureWidth > 0 && extras_.textureHeight > 0)
-        room_ = platform_.ReserveSprite3DQuads(font.sprite3D, kRoomQuads, alpha);
-    if (room_.vertices == nullptr) room_ = Sprite3DQuadRoom{};
+    if (extras_.textureWidth > 0 && extras_.textureHeight > 0) {
+        const Sprite3DQuadRoom room = platform_.ReserveSprite3DQuads(font.sprite3D, kRoomQuads, alpha);
+        // A room of a form the engine does not write is none: the per-glyph
+        // calls draw instead. It is handed back empty all the same.
+        if (room.vertices != nullptr && !Take(room)) platform_.CommitSprite3DQuads(font.sprite3D, 0);
+    }
     std::memcpy(&colour_, room_.color, sizeof colour_);
+}
+
+bool QuadWriter::Take(const Sprite3DQuadRoom& room) noexcept {
+    room_ = room;
+    if (room_.vertices != nullptr && (room_.verticesPerQuad == Sprite3DQuadVertices ||
+                                      room_.verticesPerQuad == Sprite3DIndexedQuadVertices))
+        return true;
+    room_ = Sprite3DQuadRoom{};
+    return false;
 }
 
 bool QuadWriter::Refill() noexcept {
     platform_.CommitSprite3DQuads(sprite_, written_);
     written_ = 0;
     // The colour stays the font's own, whichever sprite the room belongs to.
-    room_ = platform_.ReserveSprite3DQuads(sprite_, kRoomQuads, alpha_);
-    if (room_.vertices != nullptr && room_.quads != 0) return true;
+    if (Take(platform_.ReserveSprite3DQuads(sprite_, kRoomQuads, alpha_)) && room_.quads != 0) return true;
     room_ = Sprite3DQuadRoom{};  // out of memory: this glyph is dropped, the next asks again
     return false;
 }
@@ -38,8 +49,7 @@ bool QuadWriter::Switch(SpriteHandle sprite) noexcept {
     platform_.CommitSprite3DQuads(sprite_, written_);
     written_ = 0;
     sprite_ = sprite;
-    room_ = platform_.ReserveSprite3DQuads(sprite_, kRoomQuads, alpha_);
-    if (room_.vertices != nullptr && room_.quads != 0) return true;
+    if (Take(platform_.ReserveSprite3DQuads(sprite_, kRoomQuads, alpha_)) && room_.quads != 0) return true;
     room_ = Sprite3DQuadRoom{};
     return false;
 }
@@ -77,8 +87,7 @@ bool QuadWriter::Resolve(const PlacedGlyph& g, GlyphUv* uv, const PageRef** page
 }
 
 bool QuadWriter::Reopen() noexcept {
-    room_ = platform_.ReserveSprite3DQuads(sprite_, kRoomQuads, alpha_);
-    if (room_.vertices != nullptr && room_.quads != 0) return true;
+    if (Take(platform_.ReserveSprite3DQuads(sprite_, kRoomQuads, alpha_)) && room_.quads != 0) return true;
     room_ = Sprite3DQuadRoom{};
     return false;
 }

@@ -1,10 +1,10 @@
 // What becomes of placed glyphs:
-//   - QuadWriter writes each glyph's six vertices straight into room the
-//     platform hands out (the short way); the placer is a template over it
-//     (and over game text's wrapper of it), so no drawn glyph crosses a
-//     virtual call;
-//   - every other emitter is an AnyEmitter, one placer for all of them:
-//     PerGlyphCalls makes the per-glyph platform calls, for platforms that
+//   - QuadWriter writes each glyph's quad (six vertices or four, as the
+//     room asks: WriteQuad) straight into room the platform hands out (the
+//     short way); the straight line's own loop (straight.cpp) writes into
+//     the same room;
+//   - every emitter is an AnyEmitter, so the placer is made once for all of
+//     them: PerGlyphCalls makes the per-glyph platform calls, for platforms that
 //     take no quads; the corner emitters report where glyphs land; stop
 //     emitters take caret stops instead of glyphs.
 // Every emitter takes Glyph(placed) per glyph and SetTurn(degrees), the
@@ -27,6 +27,9 @@
 
 namespace sprite_font_detail {
 
+struct Resolved;
+struct StraightLoop;
+
 // The last turn asked for and its cosine and sine, taken again only when the
 // angle changes (a rotated line mostly repeats it).
 class TurnCache {
@@ -48,25 +51,67 @@ private:
     sprite3d_geometry::Turn turn_;
 };
 
+// Every emitter, behind one virtual interface: the placer is made once for
+// all of them.
+class AnyEmitter {
+public:
+    virtual void SetTurn(float degrees) noexcept = 0;
+    virtual void SetColour(std::uint32_t, std::uint8_t) noexcept {}
+    virtual void Glyph(const PlacedGlyph& g) noexcept = 0;
+    virtual void Stop(const StopPoint&) noexcept {}
+    bool stops = false;  // takes caret stops, not glyphs
+
+protected:
+    ~AnyEmitter() = default;
+};
+
+// Writes quad number index of a room whose quads take perQuad vertices:
+// four (Sprite3DIndexedQuadVertices) are the corners top-left, top-right,
+// bottom-left, bottom-right, drawn through the shared indices; anything
+// else gets the six of two triangles, top-left, top-right, bottom-left;
+// top-right, bottom-right, bottom-left (the caller keeps other counts out).
+// x, y: the corners in the first order; colour: the four colour bytes as
+// they lie in memory. Every store is written out: this is the whole cost of
+// a glyph's vertices.
+SPRITE_FONT_HOT void WriteQuad(Sprite3DVertex* room, std::size_t index, std::uint8_t perQuad, const float x[4],
+                               const float y[4], std::uint32_t colour, const GlyphUv& uv) noexcept {
+    const float left = uv.left, top = uv.top, right = uv.right, bottom = uv.bottom;
+    if (perQuad == Sprite3DIndexedQuadVertices) {
+        Sprite3DVertex* v = room + index * Sprite3DIndexedQuadVertices;
+        v[0].x = x[0], v[0].y = y[0], std::memcpy(&v[0].r, &colour, 4), v[0].u = left, v[0].v = top;
+        v[1].x = x[1], v[1].y = y[1], std::memcpy(&v[1].r, &colour, 4), v[1].u = right, v[1].v = top;
+        v[2].x = x[2], v[2].y = y[2], std::memcpy(&v[2].r, &colour, 4), v[2].u = left, v[2].v = bottom;
+        v[3].x = x[3], v[3].y = y[3], std::memcpy(&v[3].r, &colour, 4), v[3].u = right, v[3].v = bottom;
+        return;
+    }
+    Sprite3DVertex* v = room + index * Sprite3DQuadVertices;
+    v[0].x = x[0], v[0].y = y[0], std::memcpy(&v[0].r, &colour, 4), v[0].u = left, v[0].v = top;
+    v[1].x = x[1], v[1].y = y[1], std::memcpy(&v[1].r, &colour, 4), v[1].u = right, v[1].v = top;
+    v[2].x = x[2], v[2].y = y[2], std::memcpy(&v[2].r, &colour, 4), v[2].u = left, v[2].v = bottom;
+    v[3].x = x[1], v[3].y = y[1], std::memcpy(&v[3].r, &colour, 4), v[3].u = right, v[3].v = top;
+    v[4].x = x[3], v[4].y = y[3], std::memcpy(&v[4].r, &colour, 4), v[4].u = right, v[4].v = bottom;
+    v[5].x = x[2], v[5].y = y[2], std::memcpy(&v[5].r, &colour, 4), v[5].u = left, v[5].v = bottom;
+}
+
 // The short way. The texture coordinates come from the font's table, made at
 // load; only a cut glyph's are worked out here. Glyphs that show nothing (an
 // empty or mirrored box, a rectangle outside the texture) are left out.
-class QuadWriter {
+class QuadWriter final : public AnyEmitter {
 public:
     QuadWriter(SpritePlatform& platform, const SpriteFont& font, std::int32_t alpha) noexcept;
     // The platform took the first room: the call goes this way.
     bool Ready() const noexcept { return room_.vertices != nullptr; }
 
-    void SetTurn(float degrees) noexcept { turn_ = &turns_.Of(degrees); }
+    void SetTurn(float degrees) noexcept override { turn_ = &turns_.Of(degrees); }
     // The colour bytes of the glyphs that follow (tint 0xBBGGRR, alpha
     // 0..255), for calls that colour glyphs one by one.
-    void SetColour(std::uint32_t rgb, std::uint8_t alpha) noexcept {
+    void SetColour(std::uint32_t rgb, std::uint8_t alpha) noexcept override {
         colour_ = 0;
         const std::uint8_t bytes[4] = {static_cast<std::uint8_t>(rgb), static_cast<std::uint8_t>(rgb >> 8),
                                        static_cast<std::uint8_t>(rgb >> 16), alpha};
         std::memcpy(&colour_, bytes, sizeof colour_);
     }
-    SPRITE_FONT_HOT void Glyph(const PlacedGlyph& g) noexcept {
+    SPRITE_FONT_HOT void Glyph(const PlacedGlyph& g) noexcept override {
         if (g.turned) turn_ = &turns_.Of(g.degrees);
         const GlyphRef& ref = *g.ref;
         const GlyphSlot& slot = *ref.slot;
@@ -90,14 +135,18 @@ public:
         // Another page or a fallback font: its own room, in the font's colour.
         if (page->sprite3D != sprite_ && !Switch(page->sprite3D)) return;
         if (written_ == room_.quads && !Refill()) return;
-        Write(room_.vertices + written_ * Sprite3DQuadVertices, g, *uv);
+        Write(g, *uv);
         ++written_;
     }
     // Hands the quads over: one commit per run of a sprite.
     void Finish() noexcept;
 
 private:
-    SPRITE_FONT_HOT void Write(Sprite3DVertex* v, const PlacedGlyph& g, const GlyphUv& uv) const noexcept {
+    // The straight line's own loop writes into the same room (straight.cpp).
+    friend struct StraightLoop;
+    friend void DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter& writer) noexcept;
+
+    SPRITE_FONT_HOT void Write(const PlacedGlyph& g, const GlyphUv& uv) const noexcept {
         float x[4];
         float y[4];
         sprite3d_geometry::Corners(g.x, g.y, g.width, g.height, *turn_, x, y);
@@ -107,21 +156,11 @@ private:
             const std::uint8_t white[3] = {255, 255, 255};
             std::memcpy(&colour, white, sizeof white);
         }
-        // Two triangles: top-left, top-right, bottom-left; top-right, bottom-right, bottom-left.
-        const auto put = [&](Sprite3DVertex& vertex, int corner, float u, float t) {
-            vertex.x = x[corner];
-            vertex.y = y[corner];
-            std::memcpy(&vertex.r, &colour, sizeof colour);
-            vertex.u = u;
-            vertex.v = t;
-        };
-        put(v[0], 0, uv.left, uv.top);
-        put(v[1], 1, uv.right, uv.top);
-        put(v[2], 2, uv.left, uv.bottom);
-        put(v[3], 1, uv.right, uv.top);
-        put(v[4], 3, uv.right, uv.bottom);
-        put(v[5], 2, uv.left, uv.bottom);
+        WriteQuad(room_.vertices, written_, room_.verticesPerQuad, x, y, colour, uv);
     }
+    // Takes the room the platform gave: false (and no room) when it gave
+    // none or one of a form the engine does not write.
+    bool Take(const Sprite3DQuadRoom& room) noexcept;
     bool Refill() noexcept;
     bool Switch(SpriteHandle sprite) noexcept;
     bool Resolve(const PlacedGlyph& g, GlyphUv* uv, const PageRef** page) noexcept;
@@ -136,20 +175,6 @@ private:
     std::size_t written_ = 0;
     TurnCache turns_;
     const sprite3d_geometry::Turn* turn_;
-};
-
-// The emitters that are not on the drawing's short way, behind one virtual
-// interface: the placer is made once for all of them.
-class AnyEmitter {
-public:
-    virtual void SetTurn(float degrees) noexcept = 0;
-    virtual void SetColour(std::uint32_t, std::uint8_t) noexcept {}
-    virtual void Glyph(const PlacedGlyph& g) noexcept = 0;
-    virtual void Stop(const StopPoint&) noexcept {}
-    bool stops = false;  // takes caret stops, not glyphs
-
-protected:
-    ~AnyEmitter() = default;
 };
 
 // Texture rectangle, zoom, the turn when turned, display: per glyph. A

@@ -53,13 +53,28 @@ TextCall Styled(FontId id, const char* utf8, const SpriteTextLayout& layout, con
     return call;
 }
 
+// The older forms' plain byte line, measured without resolving a whole
+// call where the font kerns nothing: short lines are what games measure most.
+bool MeasurePlain(FontId id, const char* text, float size, sprite_font_detail::LineMeasure* out) noexcept {
+    using namespace sprite_font_detail;
+    const SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr || text == nullptr) return false;
+    const FontExtras& extras = ExtrasOf(*font);
+    if (!extras.kerningOff && HasKerning(*font)) return false;
+    *out = MeasureBytes(*font, reinterpret_cast<const unsigned char*>(text), UsesFontDefault(size) ? font->StyleSize : size,
+                        font->StyleRotation, font->StyleArc);
+    return true;
+}
+
 }  // namespace
 
 // One line.
 std::int32_t SpriteFontTextWidth(FontId id, const char* text, float size) noexcept {
+    if (sprite_font_detail::LineMeasure m; MeasurePlain(id, text, size, &m)) return m.width;
     return MeasureTextCall(Plain(id, text, kBytes, LineLayout(), size)).width;
 }
 std::int32_t SpriteFontTextHeight(FontId id, const char* text, float size) noexcept {
+    if (sprite_font_detail::LineMeasure m; MeasurePlain(id, text, size, &m)) return m.height;
     return MeasureTextCall(Plain(id, text, kBytes, LineLayout(), size)).height;
 }
 std::int32_t DrawSpriteFontText(FontId id, std::int32_t x, std::int32_t y, const char* text, float transparency,

@@ -224,12 +224,10 @@ namespace {
 // writing), then visit(slot, glyph size, kern, tabJump) per glyph. Width
 // and height come from one pass, each summed as if alone.
 template <typename Each>
-LineMeasure MeasureWith(const Resolved& r, Each&& each) noexcept {
-    const float size = r.size;
+LineMeasure MeasureWith(float size, float rotation, float arc, Each&& each) noexcept {
     // Degrees throughout; measurement turns by arc x advance x size per glyph,
     // with no division by lineHeight (drawing divides: see place.h).
-    float angle = r.rotation;
-    const float arc = r.arc;
+    float angle = rotation;
     float radians = DegToRad(angle);
     float width = 0.0f, height = 0.0f;
     double length = 0.0;
@@ -283,38 +281,42 @@ LineMeasure MeasureWith(const Resolved& r, Each&& each) noexcept {
 
 }  // namespace
 
+LineMeasure MeasureBytes(const SpriteFont& font, const unsigned char* text, float size, float rotation,
+                         float arc) noexcept {
+    // Each byte's slot, nothing else.
+    const GlyphSlot* slots = font.glyphs;
+    // The first byte's slot seeds the extent across the writing, whether
+    // or not it has a glyph (an empty text reads slot 0, which is all 0).
+    const std::int32_t first = slots[text[0]].lineHeight;
+    if (IsPlusZero(rotation) && IsPlusZero(arc) && size == 1.0f) {
+        // Upright at size 1: what the general sums give, with the terms
+        // that cannot change them left out (x 1 and + 0 x advance).
+        const float across = ToFloat(first);
+        float width = across * Sin(0.0f);
+        double length = 0.0;
+        std::size_t glyphs = 0;
+        for (const unsigned char* p = text; *p != 0; ++p) {
+            if (slots[*p].present == 0) continue;
+            width = width + ToFloat(slots[*p].advance);
+            length += static_cast<double>(slots[*p].advance);
+            ++glyphs;
+        }
+        return LineMeasure{RoundToInt32(width), RoundToInt32(across * Cos(0.0f)), length, glyphs};
+    }
+    return MeasureWith(size, rotation, arc, [&](auto&& begin, auto&& visit) {
+        begin(first, size);
+        for (const unsigned char* p = text; *p != 0; ++p)
+            if (slots[*p].present != 0) visit(slots[*p], size, 0, 0.0f);
+    });
+}
+
 LineMeasure MeasureLine(const Resolved& r) noexcept {
     const TextWalk walk = WalkOf(r);
-    if (!walk.codePoints && !r.lineKerning) {
-        // Bytes without kerning, the common measure: each byte's slot, nothing else.
-        const GlyphSlot* slots = r.font->glyphs;
-        // The first byte's slot seeds the extent across the writing, whether
-        // or not it has a glyph (an empty text reads slot 0, which is all 0).
-        const std::int32_t first = slots[walk.origin[0]].lineHeight;
-        if (IsPlusZero(r.rotation) && IsPlusZero(r.arc) && r.size == 1.0f) {
-            // Upright at size 1: what the general sums give, with the terms
-            // that cannot change them left out (x 1 and + 0 x advance).
-            const float across = ToFloat(first);
-            float width = across * Sin(0.0f);
-            double length = 0.0;
-            std::size_t glyphs = 0;
-            for (const unsigned char* p = walk.origin; *p != 0; ++p) {
-                if (slots[*p].present == 0) continue;
-                width = width + ToFloat(slots[*p].advance);
-                length += static_cast<double>(slots[*p].advance);
-                ++glyphs;
-            }
-            return LineMeasure{RoundToInt32(width), RoundToInt32(across * Cos(0.0f)), length, glyphs};
-        }
-        return MeasureWith(r, [&](auto&& begin, auto&& visit) {
-            begin(first, r.size);
-            for (const unsigned char* p = walk.origin; *p != 0; ++p)
-                if (slots[*p].present != 0) visit(slots[*p], r.size, 0, 0.0f);
-        });
-    }
+    // Bytes without kerning, the common measure.
+    if (!walk.codePoints && !r.lineKerning) return MeasureBytes(*r.font, walk.origin, r.size, r.rotation, r.arc);
     Spacing spacing{r.size, r.lineKerning};
     spacing.tabStop = r.tabStop;
-    return MeasureWith(r, [&](auto&& begin, auto&& visit) {
+    return MeasureWith(r.size, r.rotation, r.arc, [&](auto&& begin, auto&& visit) {
         bool begun = false;
         WalkState state;
         Walk(walk, spacing, walk.origin, nullptr, state,
@@ -336,7 +338,7 @@ LineMeasure MeasureLine(const Resolved& r) noexcept {
 }
 
 LineMeasure MeasureLaid(const Resolved& r, const LaidGlyph* glyphs, std::size_t count) noexcept {
-    return MeasureWith(r, [&](auto&& begin, auto&& visit) {
+    return MeasureWith(r.size, r.rotation, r.arc, [&](auto&& begin, auto&& visit) {
         begin(count != 0 && (glyphs[0].ref.textIndex == 0 || r.game.markup) ? glyphs[0].ref.slot->lineHeight : 0,
               count != 0 ? GlyphSize(glyphs[0].ref, r.size) : r.size);
         for (std::size_t i = 0; i < count; ++i)

@@ -163,6 +163,9 @@ struct LineMeasure {
     std::size_t glyphs;
 };
 LineMeasure MeasureLine(const Resolved& r) noexcept;
+// A line of bytes without kerning: each byte's slot, nothing else.
+LineMeasure MeasureBytes(const SpriteFont& font, const unsigned char* text, float size, float rotation,
+                         float arc) noexcept;
 // The same over glyphs already laid out.
 LineMeasure MeasureLaid(const Resolved& r, const LaidGlyph* glyphs, std::size_t count) noexcept;
 double RunLength(const Resolved& r) noexcept;

@@ -542,10 +542,7 @@ private:
 };
 
 // Made once, in place.cpp.
-extern template class Placer<QuadWriter>;
-extern template class Placer<GameEmitter<QuadWriter>>;
 extern template class Placer<AnyEmitter>;
-extern template class GameEmitter<QuadWriter>;
 extern template class GameEmitter<AnyEmitter>;
 
 }  // namespace sprite_font_detail

@@ -297,15 +297,8 @@ std::int32_t DrawTextCall(const TextCall& call) noexcept {
     if (r.shaped != nullptr && DrawLaidLine(r, r.x, r.y)) return 0;  // a shaped line replays what it kept
     std::int32_t x = r.x, y = r.y;
     if (r.kind == TextLayoutLine) AnchorLine(r, &x, &y);
-    DrawResolved(r, x, y, [&](auto& sink) {
-        if constexpr (std::is_base_of_v<LaidSink, std::remove_reference_t<decltype(sink)>>) {
-            Lay(r, sink, false);
-        } else {
-            // The plain straight line, the hot way: no virtual call per glyph.
-            // It takes no stops, so the text's length is not needed.
-            LayLine(r, WalkOf(r), sink, LaidStart{});
-        }
-    });
+    // The straight line goes its own way (DrawStraight); every other lays its text into a placer.
+    DrawResolved(r, x, y, [&](LaidSink& sink) { Lay(r, sink, false); });
     return 0;
 }
 

@@ -27,6 +27,10 @@ std::size_t RunQuads(const Run& run, GlyphQuad* out, std::size_t capacity) noexc
 TextBounds RunBounds(const Run& run) noexcept;
 std::size_t RunStops(const Run& run, CaretStop* out, std::size_t capacity) noexcept;
 std::uint32_t RunHit(const Run& run, bool rows, float px, float py) noexcept;
+// The straight line without a length limit drawn by its own loop
+// (straight.cpp) into the writer's room: the immediate calls' way.
+void DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter& writer) noexcept;
+
 // Draws through the short way where the platform takes quads, else through
 // the per-glyph calls; feed(sink) runs the layout into the sink it is given:
 // a StraightSink<QuadWriter> for the plain straight line, else a Placer.
@@ -38,22 +42,26 @@ void DrawResolved(const Resolved& r, std::int32_t x, std::int32_t y, Feed&& feed
     QuadWriter writer(*r.platform, *r.font, r.alpha);
     if (writer.Ready()) {
         if (r.game.on) {
-            GameEmitter<QuadWriter> game(writer, r.game, r.alpha);
+            GameAny game(writer, r.game, r.alpha);
             if constexpr (kept) {
-                if (StraightSink<GameEmitter<QuadWriter>>::Takes(r)) {
-                    StraightSink<GameEmitter<QuadWriter>> sink(r, x, y, game);
+                if (StraightSink<GameAny>::Takes(r)) {
+                    StraightSink<GameAny> sink(r, x, y, game);
                     feed(sink);
                     writer.Finish();
                     return;
                 }
             }
-            Placer<GameEmitter<QuadWriter>> placer(r, x, y, game);
+            Placer<AnyEmitter> placer(r, x, y, game);
             feed(placer);
         } else if (StraightSink<QuadWriter>::Takes(r)) {
-            StraightSink<QuadWriter> sink(r, x, y, writer);
-            feed(sink);
+            if constexpr (kept) {
+                StraightSink<QuadWriter> sink(r, x, y, writer);
+                feed(sink);
+            } else {
+                DrawStraight(r, x, y, writer);
+            }
         } else {
-            Placer<QuadWriter> placer(r, x, y, writer);
+            Placer<AnyEmitter> placer(r, x, y, writer);
             feed(placer);
         }
         writer.Finish();

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <type_traits>
 
 #include "font_extras.h"
@@ -18,6 +19,7 @@
 #include "numbers.h"
 #include "shaping.h"
 #include "sprite_font.h"
+#include "utf8.h"
 
 namespace sprite_font_detail {
 
@@ -74,35 +76,6 @@ struct TextWalk {
     const ShapedText* shaped = nullptr;  // code-point walks: a shaper's glyphs for the runs it took
 };
 
-// Decodes one UTF-8 character at p (not at its end or a 0 byte): the code
-// point and its length, or 0xFFFFFFFF for a malformed sequence (an overlong
-// form, a surrogate, a value past U+10FFFF, a cut sequence), whose length is
-// then the bytes to skip (at least 1, never past a 0 byte or end).
-struct Decoded {
-    char32_t c;
-    std::uint8_t bytes;
-};
-inline constexpr char32_t kMalformed = 0xFFFFFFFF;
-
-inline Decoded DecodeUtf8(const unsigned char* p, const unsigned char* end) noexcept {
-    const unsigned char lead = p[0];
-    if (lead < 0x80) return {lead, 1};
-    int extra;
-    char32_t c;
-    char32_t least;
-    if (lead >= 0xC2 && lead <= 0xDF) extra = 1, c = lead & 0x1Fu, least = 0x80;
-    else if (lead >= 0xE0 && lead <= 0xEF) extra = 2, c = lead & 0x0Fu, least = 0x800;
-    else if (lead >= 0xF0 && lead <= 0xF4) extra = 3, c = lead & 0x07u, least = 0x10000;
-    else return {kMalformed, 1};
-    for (int k = 1; k <= extra; ++k) {
-        if (p + k == end || (p[k] & 0xC0) != 0x80) return {kMalformed, static_cast<std::uint8_t>(k)};
-        c = c << 6 | (p[k] & 0x3Fu);
-    }
-    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
-        return {kMalformed, static_cast<std::uint8_t>(extra + 1)};
-    return {c, static_cast<std::uint8_t>(extra + 1)};
-}
-
 // The glyph of a code point: in the font alone (Own), or as drawing finds it
 // (fallbacks, then what the font makes of a character none has). Fills ref's
 // slot, uv, page, font, pageIndex and kernKey; false when the character is
@@ -130,141 +103,6 @@ struct ArabicWindow {
 // for, c itself where not, 0 where a ligature before it draws it.
 char32_t ArabicFormAt(const TextWalk& walk, const unsigned char* p, const unsigned char* end, char32_t c,
                       ArabicWindow& window) noexcept;
-
-// The code-point half of ForEachGlyph, with markup chosen once per call.
-template <bool Markup, typename Visit>
-SPRITE_FONT_HOT bool ForEachCodePoint(const TextWalk& walk, const unsigned char* p, const unsigned char* end,
-                                      GlyphRef& ref, Visit&& visit) noexcept {
-    GlyphSlot scratch;
-    const SpriteFont& font = walk.font;
-    const FontExtras& extras = ExtrasOf(font);
-    const UnicodeData* table = ByCodePoint(extras) ? extras.unicode : nullptr;
-    // ASCII is its own byte in every code page the engine knows; an unknown one has no characters.
-    const bool ascii = CodePageToUnicode(walk.codePage, 'A') == 'A';
-    ArabicWindow arabic;
-    GraphemeBreaker clusters;
-    bool first = true;
-    while (p != end && *p != 0) {
-        Decoded d;
-        if constexpr (Markup) {
-            if (*p == '[') {
-                const Tag tag = ParseTag(p, end);
-                if (tag.kind == TagKind::Literal) {
-                    d = Decoded{'[', 2};
-                } else if (tag.kind != TagKind::None) {
-                    if (walk.memo != nullptr) walk.memo->Put(p, tag);
-                    p += tag.length;
-                    continue;
-                } else {
-                    d = Decoded{'[', 1};
-                }
-            } else {
-                d = *p < 0x80 ? Decoded{*p, 1} : DecodeUtf8(p, end);
-            }
-        } else {
-            d = *p < 0x80 ? Decoded{*p, 1} : DecodeUtf8(p, end);
-        }
-        if (walk.clusters) [[unlikely]] {
-            ref.joined = !clusters.Next(d.c) && !first;
-            first = false;
-        }
-        if (walk.shaped != nullptr) [[unlikely]] {
-            // A shaped cluster's glyphs stand at its first character; the rest of it has none.
-            std::size_t from = 0, to = 0;
-            const int shaped = walk.shaped->At(static_cast<std::uint32_t>(p - walk.origin), &from, &to);
-            if (shaped != 0) {
-                for (std::size_t k = from; k < to; ++k) {
-                    if (!ShapedGlyphRef(walk, walk.shaped->glyphs[k], &ref, &scratch)) continue;
-                    ref.codePoint = d.c;
-                    ref.bytes = d.bytes;
-                    ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
-                    if (!visit(static_cast<const GlyphRef&>(ref), p)) return false;
-                    ref.joined = 1;
-                }
-                ref.shaped = 0;
-                p += d.bytes;
-                continue;
-            }
-        }
-        // The common case inline: the font's own glyph.
-        bool found = false;
-        ref.moved = 0;
-        char32_t look = d.c;
-        if (walk.arabicForms && d.c >= 0x600 && d.c < 0x900) [[unlikely]] {
-            look = ArabicFormAt(walk, p, end, d.c, arabic);
-            if (look == 0) {
-                p += d.bytes;
-                continue;
-            }
-        }
-        if (table != nullptr) {
-            if (const UnicodeGlyph* glyph = table->Find(look)) {
-                ref.slot = &glyph->slot;
-                ref.uv = &glyph->uv;
-                ref.page = glyph->page;
-                ref.font = &font;
-                ref.pageIndex = glyph->pageIndex;
-                ref.kernKey = look;
-                found = true;
-            }
-        } else if (ascii && d.c < 0x80 && font.glyphs[d.c].present != 0) {
-            ref.slot = &font.glyphs[d.c];
-            ref.uv = &extras.uv[d.c];
-            ref.page = &extras.atlas;
-            ref.font = &font;
-            ref.pageIndex = 0;
-            ref.kernKey = d.c;
-            found = true;
-        }
-        if (!found && d.c != kMalformed)
-            found = table != nullptr ? FindBeyond(walk, d.c, &ref, &scratch) : FindGlyph(walk, d.c, &ref, &scratch);
-        if (!found && d.c == '\t' && walk.tabs) {
-            ref.slot = &kTabSlot;
-            ref.uv = &kNoUv;
-            ref.page = nullptr;
-            ref.font = &font;
-            ref.pageIndex = 0;
-            ref.kernKey = 0;
-            found = true;
-        }
-        if (found) {
-            ref.codePoint = d.c;
-            ref.bytes = d.bytes;
-            ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
-            if (!visit(static_cast<const GlyphRef&>(ref), p)) return false;
-        }
-        p += d.bytes;
-    }
-    return true;
-}
-
-// Steps through the text [p, end), or up to the terminating 0 when end is
-// null, and calls visit(glyph, at) for every character that has a glyph,
-// at pointing at its first byte; the others are skipped. visit returning
-// false ends the walk, which then returns false.
-template <typename Visit>
-SPRITE_FONT_HOT bool ForEachGlyph(const TextWalk& walk, const unsigned char* p, const unsigned char* end,
-                                  Visit&& visit) noexcept {
-    const SpriteFont& font = walk.font;
-    const FontExtras& extras = ExtrasOf(font);
-    GlyphRef ref{nullptr, nullptr, &extras.atlas, &font, 0, 0, 0, 1, 0, 0, 0, 0};
-    if (!walk.codePoints) {
-        for (; p != end && *p != 0; ++p) {
-            const unsigned char code = *p;
-            const GlyphSlot& glyph = font.glyphs[code];
-            if (glyph.present == 0) continue;
-            ref.slot = &glyph;
-            ref.uv = &extras.uv[code];
-            ref.codePoint = code;
-            ref.kernKey = code;
-            ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
-            if (!visit(static_cast<const GlyphRef&>(ref), p)) return false;
-        }
-        return true;
-    }
-    if (walk.markup) return ForEachCodePoint<true>(walk, p, end, ref, visit);
-    return ForEachCodePoint<false>(walk, p, end, ref, visit);
-}
 
 // The kerning amount between two glyphs a walk found, in atlas pixels at
 // size 1; 0 across fonts.
@@ -314,56 +152,194 @@ struct WalkState {
     GlyphRef previous{};
 };
 
-// The straight pen over ForEachGlyph: the kerning of the pair a glyph makes
-// with the glyph before moves the pen by amount x size, visit(glyph, at,
-// penX) sees the glyph at the pen (false ends the walk, which then returns
-// false), and the pen advances by advance x size; a space then adds
-// spaceExtra (a tab moves it to the next tab stop instead). ideographExtra
-// goes before a glyph that JustifiesBetween pairs with the one before. A
-// visitor that takes a fourth argument gets the pair's kerning amount. The
-// sums are rounded to float as written, and a pair of
-// amount 0 adds nothing at all (not even 0 x size, which is NaN for an
+// The glyph cursor: steps through the text [p, end), or up to the
+// terminating 0 when end is null, and stops at every character that has a
+// glyph, with the pen where the glyph stands; the others are skipped. The
+// kerning of the pair a glyph makes with the glyph before moves the pen by
+// amount x size before it; the pen advances by advance x size after it, a
+// space then adding spaceExtra (a tab moves it to the next tab stop
+// instead); ideographExtra goes before a glyph that JustifiesBetween pairs
+// with the one before. The sums are rounded to float as written, and a pair
+// of amount 0 adds nothing at all (not even 0 x size, which is NaN for an
 // infinite size).
+//
+// Every feature of a text (markup events, grapheme clusters, shaped runs,
+// Arabic forms, fallbacks, tabs, justification's extras) is handled here,
+// in one function compiled once (cursor.cpp); Walk below inlines only the
+// loop of plain text, which needs none of them.
+struct GlyphStep {
+    GlyphRef ref;
+    const unsigned char* at = nullptr;  // the character's first byte
+    float penX = 0.0f;
+    std::int32_t kern = 0;              // the pair's kerning amount before it, atlas pixels
+};
+
+class GlyphCursor {
+public:
+    GlyphCursor(const TextWalk& walk, const Spacing& spacing, const unsigned char* p, const unsigned char* end,
+                const WalkState& state) noexcept;
+    GlyphCursor(const GlyphCursor&) = delete;
+    GlyphCursor& operator=(const GlyphCursor&) = delete;
+    // Moves to the next glyph (step() then tells it); false at the text's
+    // end, where the pen stands past the last glyph.
+    bool Next() noexcept;
+    const GlyphStep& step() const noexcept { return step_; }
+    // Where the walk stands: after the last glyph, or at the glyph a visitor stopped on.
+    void Save(WalkState& state) const noexcept {
+        state.penX = step_.penX;
+        state.started = started_;
+        state.previous = previous_;
+    }
+
+private:
+    bool Find() noexcept;
+    void Advance() noexcept;
+
+    const TextWalk& walk_;
+    const Spacing& spacing_;
+    const unsigned char* p_;
+    const unsigned char* end_;
+    const UnicodeData* table_;
+    bool ascii_;
+    bool pending_ = false;   // the step's glyph still has to move the pen on
+    bool started_;
+    bool first_ = true;
+    // A shaped cluster's glyphs, handed out one by one at its first character.
+    bool inShaped_ = false, shapedShown_ = false;
+    std::size_t shapedAt_ = 0, shapedEnd_ = 0;
+    Decoded shapedChar_{0, 0};
+    GlyphRef previous_;
+    GlyphStep step_;
+    GlyphSlot scratch_{};
+    GraphemeBreaker clusters_;
+    ArabicWindow arabic_;
+};
+
+// A character that is not among the font's own glyphs of a plain walk:
+// fallbacks, the missing-character rule, a tab. Out of line: rare.
+bool FindOther(const TextWalk& walk, bool byCodePoint, Decoded d, GlyphRef* ref, GlyphSlot* scratch) noexcept;
+
+// Whether Walk's inline loop serves a walk: text with none of the features
+// the cursor handles besides kerning and fallbacks.
+inline bool PlainWalk(const TextWalk& walk, const Spacing& spacing) noexcept {
+    return !walk.markup && !walk.clusters && walk.shaped == nullptr && !walk.arabicForms &&
+           spacing.spaceExtra == 0.0f && spacing.glyphExtra == 0.0f && spacing.ideographExtra == 0.0f;
+}
+
+// The pen over the cursor: visit(glyph, at, penX) sees each glyph at the pen
+// (false ends the walk, which then returns false, the state standing at that
+// glyph). A visitor that takes a fourth argument gets the pair's kerning amount.
 template <typename Visit>
-SPRITE_FONT_HOT bool Walk(const TextWalk& walk, const Spacing& spacing, const unsigned char* p,
-                          const unsigned char* end, WalkState& state, Visit&& visit) noexcept {
-    // The pen lives in locals while the walk runs: nothing the visitor
-    // writes can touch it.
+bool Walk(const TextWalk& walk, const Spacing& spacing, const unsigned char* p, const unsigned char* end,
+          WalkState& state, Visit&& visit) noexcept {
+    // One loop, one copy of the visitor: plain text finds its glyphs inline,
+    // anything else asks the cursor. The pen lives in locals while the walk
+    // runs: nothing the visitor writes can touch it.
+    const bool plain = PlainWalk(walk, spacing);
+    std::optional<GlyphCursor> cursor;
+    if (!plain) cursor.emplace(walk, spacing, p, end, state);
+    const SpriteFont& font = walk.font;
+    const FontExtras& extras = ExtrasOf(font);
     const float size = spacing.size;
     const bool kerning = spacing.kerning;
-    const float extra = spacing.spaceExtra;
-    const float glyphExtra = spacing.glyphExtra;
-    const float ideographExtra = spacing.ideographExtra;
     float penX = state.penX;
     bool started = state.started;
     GlyphRef previous = state.previous;
-    const bool finished = ForEachGlyph(walk, p, end, [&](const GlyphRef& glyph, const unsigned char* at) {
+    GlyphRef ref{nullptr, nullptr, &extras.atlas, &font, 0, 0, 0, 1, 0, 0, 0, 0};
+    GlyphSlot scratch;
+    const UnicodeData* table = walk.codePoints && ByCodePoint(extras) ? extras.unicode : nullptr;
+    // ASCII is its own byte in every code page the engine knows; an unknown one has no characters.
+    const bool ascii = plain && walk.codePoints && table == nullptr && CodePageToUnicode(walk.codePage, 'A') == 'A';
+    for (;;) {
+        const GlyphRef* glyph = &ref;
+        const unsigned char* at = p;
+        float pen;
         std::int32_t amount = 0;
-        if (kerning && started) {
-            amount = PairKerning(walk, previous, glyph);
-            if (amount != 0) penX = penX + ToFloat(amount) * GlyphSize(glyph, size);
-        }
-        if (ideographExtra != 0.0f && started && JustifiesBetween(previous.codePoint, glyph.codePoint))
-            penX = penX + ideographExtra;
-        if constexpr (std::is_invocable_v<Visit&, const GlyphRef&, const unsigned char*, float, std::int32_t>) {
-            if (!visit(glyph, at, penX, amount)) return false;
+        if (plain) {
+            if (p == end || *p == 0) break;
+            if (!walk.codePoints) {
+                const unsigned char code = *p++;
+                const GlyphSlot& slot = font.glyphs[code];
+                if (slot.present == 0) continue;
+                ref.slot = &slot;
+                ref.uv = &extras.uv[code];
+                ref.codePoint = code;
+                ref.kernKey = code;
+                ref.textIndex = static_cast<std::uint32_t>(at - walk.origin);
+            } else {
+                const Decoded d = *p < 0x80 ? Decoded{*p, 1} : DecodeUtf8(p, end);
+                p += d.bytes;
+                bool found = false;
+                ref.moved = 0;
+                if (table != nullptr) {
+                    if (const UnicodeGlyph* own = table->Find(d.c)) {
+                        ref.slot = &own->slot;
+                        ref.uv = &own->uv;
+                        ref.page = own->page;
+                        ref.font = &font;
+                        ref.pageIndex = own->pageIndex;
+                        ref.kernKey = d.c;
+                        found = true;
+                    }
+                } else if (ascii && d.c < 0x80 && font.glyphs[d.c].present != 0) {
+                    ref.slot = &font.glyphs[d.c];
+                    ref.uv = &extras.uv[d.c];
+                    ref.page = &extras.atlas;
+                    ref.font = &font;
+                    ref.pageIndex = 0;
+                    ref.kernKey = d.c;
+                    found = true;
+                }
+                if (!found && !FindOther(walk, table != nullptr, d, &ref, &scratch)) continue;
+                ref.codePoint = d.c;
+                ref.bytes = d.bytes;
+                ref.textIndex = static_cast<std::uint32_t>(at - walk.origin);
+            }
+            if (kerning && started) {
+                amount = PairKerning(walk, previous, ref);
+                if (amount != 0) penX = penX + ToFloat(amount) * GlyphSize(ref, size);
+            }
+            pen = penX;
         } else {
-            if (!visit(glyph, at, penX)) return false;
+            if (!cursor->Next()) break;
+            const GlyphStep& s = cursor->step();
+            glyph = &s.ref;
+            at = s.at;
+            pen = s.penX;
+            amount = s.kern;
         }
-        penX = IsTab(glyph) ? NextTabStop(penX, spacing.tabStop)
-                            : penX + ToFloat(glyph.slot->advance) * GlyphSize(glyph, size);
-        if (kerning || ideographExtra != 0.0f) {
-            previous = glyph;
-            started = true;
+        bool go;
+        if constexpr (std::is_invocable_v<Visit&, const GlyphRef&, const unsigned char*, float, std::int32_t>)
+            go = visit(*glyph, at, pen, amount);
+        else
+            go = visit(*glyph, at, pen);
+        if (!go) {
+            if (!plain) {
+                cursor->Save(state);
+                return false;
+            }
+            state.penX = penX;
+            state.started = started;
+            state.previous = previous;
+            return false;
         }
-        if (*at == ' ' && extra != 0.0f) penX = penX + extra;
-        if (glyphExtra != 0.0f) penX = penX + glyphExtra;
+        if (plain) {
+            penX = IsTab(ref) ? NextTabStop(penX, spacing.tabStop)
+                              : penX + ToFloat(ref.slot->advance) * GlyphSize(ref, size);
+            if (kerning) {
+                previous = ref;
+                started = true;
+            }
+        }
+    }
+    if (!plain) {
+        cursor->Save(state);
         return true;
-    });
+    }
     state.penX = penX;
     state.started = started;
     state.previous = previous;
-    return finished;
+    return true;
 }
 
 }  // namespace sprite_font_detail

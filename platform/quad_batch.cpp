@@ -17,8 +17,8 @@ QuadVertex* VertexStore::VertexRoom(std::size_t quads, std::size_t keep, std::si
 }
 
 bool QuadBatch::Grow(std::size_t atLeast) noexcept {
-    // Backends count vertices in int.
-    constexpr std::size_t kMaxQuads = static_cast<std::size_t>(std::numeric_limits<int>::max()) / kVerticesPerQuad;
+    // Backends count indices in int.
+    constexpr std::size_t kMaxQuads = static_cast<std::size_t>(std::numeric_limits<int>::max()) / kIndicesPerQuad;
     if (atLeast > kMaxQuads) return false;
     if (store_ != nullptr && (inStore_ || quads_ == 0)) {
         std::size_t capacity = 0;

@@ -1,7 +1,8 @@
 // quad_batch.h - the frame's drawing, in order, waiting for the backend:
-// 3D-sprite quads as six vertices each (two triangles, no indices) in one
-// array, in runs of consecutive quads that share a texture and a filter,
-// with the clears and 2D rectangles and points between them. Quads of
+// 3D-sprite quads as four vertices each (corners top-left, top-right,
+// bottom-left, bottom-right; every backend draws them through the shared
+// index pattern, FillQuadIndices) in one array, in runs of consecutive
+// quads that share a texture and a filter, with the clears and 2D rectangles and points between them. Quads of
 // textures the backend keeps as layers of one (GpuTexture::Group) follow a
 // run of the same filter and field state as joined commands: one draw call,
 // one command per layer's stretch. On a backend that samples several
@@ -30,7 +31,25 @@ class GpuTexture;
 // read it as its vertex format and the engine can write it in place.
 using QuadVertex = Sprite3DVertex;
 
-inline constexpr std::size_t kVerticesPerQuad = Sprite3DQuadVertices;
+inline constexpr std::size_t kVerticesPerQuad = Sprite3DIndexedQuadVertices;
+// Indices a quad is drawn with: two triangles.
+inline constexpr std::size_t kIndicesPerQuad = 6;
+
+// The indices of the first quads quads, which a backend makes once and
+// keeps: quad q's triangles are its top-left, top-right, bottom-left and
+// top-right, bottom-right, bottom-left corners, as in the six-vertex form.
+template <typename Index>
+void FillQuadIndices(Index* out, std::size_t quads) noexcept {
+    for (std::size_t q = 0; q < quads; ++q, out += kIndicesPerQuad) {
+        const auto base = static_cast<Index>(q * kVerticesPerQuad);
+        out[0] = base;
+        out[1] = static_cast<Index>(base + 1);
+        out[2] = static_cast<Index>(base + 2);
+        out[3] = static_cast<Index>(base + 1);
+        out[4] = static_cast<Index>(base + 3);
+        out[5] = static_cast<Index>(base + 2);
+    }
+}
 
 struct PixelRect {
     std::int32_t x, y, width, height;
@@ -95,7 +114,7 @@ public:
 
     // Room for one more quad at the end of a run of texture and filter.
     // Null when memory runs out (the quad is then dropped). The caller
-    // writes all six vertices. *newRun tells whether the quad began a run
+    // writes all four vertices. *newRun tells whether the quad began a run
     // (a draw call); a quad joining the run's call does not.
     // field: the distance-field state the quad is drawn with (copied; runs
     // break where it changes), or null for a plain quad.

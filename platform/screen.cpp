@@ -249,14 +249,10 @@ void BatchScreen::AppendQuad(const Sprite3DSlot& slot, const float cornerX[4], c
     stats_.frameGeometryCalls += newRun;
     ++stats_.quads;
     ++stats_.frameQuads;
-    // Two triangles: top-left, top-right, bottom-left; top-right,
-    // bottom-right, bottom-left.
-    static constexpr int kCorner[kVerticesPerQuad] = {0, 1, 2, 1, 3, 2};
-    for (std::size_t i = 0; i < kVerticesPerQuad; ++i) {
-        const int c = kCorner[i];
-        v[i] = QuadVertex{cornerX[c], cornerY[c], slot.tint[0], slot.tint[1], slot.tint[2], alpha,
+    // The corners in order: top-left, top-right, bottom-left, bottom-right.
+    for (int c = 0; c < 4; ++c)
+        v[c] = QuadVertex{cornerX[c], cornerY[c], slot.tint[0], slot.tint[1], slot.tint[2], alpha,
                           uv[2 * c], uv[2 * c + 1]};
-    }
 }
 
 // The vertex colour multiplies the texels: the tint, and as alpha
@@ -287,7 +283,8 @@ Sprite3DQuadRoom BatchScreen::ReserveSprite3DQuads(SpriteHandle sprite3D, std::s
     QuadVertex* vertices =
         batch_.Reserve(slot->texture, linear_ || field, field ? &slot->field : nullptr, quads, &got);
     if (!vertices) return {};
-    return Sprite3DQuadRoom{vertices, got, {slot->tint[0], slot->tint[1], slot->tint[2], AlphaOf(transparency)}};
+    return Sprite3DQuadRoom{vertices, got, {slot->tint[0], slot->tint[1], slot->tint[2], AlphaOf(transparency)},
+                            static_cast<std::uint8_t>(kVerticesPerQuad)};
 }
 
 void BatchScreen::CommitSprite3DQuads(SpriteHandle sprite3D, std::size_t quads) {

@@ -87,6 +87,7 @@ private:
     bool ReadTexture(SdlTexture& texture, std::vector<std::uint32_t>& out) noexcept;
 
     bool external_ = false;
+    std::vector<int> indices_;  // FillQuadIndices, for the largest frame drawn so far
     TexturePtr backBuffer_;
     TexturePtr cacheReset_;
     const char* name_ = "";
@@ -284,20 +285,36 @@ void SdlRendererBackend::ApplyScaleMode(SdlTexture& texture, SDL_ScaleMode mode)
     texture.scaleMode = mode;
 }
 
-// One SDL_RenderGeometry call per run: six vertices a quad, no indices,
-// which SDL's GL renderer expands to the same triangles as indexed corners.
+// One SDL_RenderGeometry call per run: four vertices a quad and the
+// shared indices, which SDL's renderers turn into the same triangles as
+// six vertices a quad (its GL renderer copies a vertex per index).
 void SdlRendererBackend::Draw(const QuadBatch& batch) noexcept {
     static_assert(sizeof(PixelPoint) == sizeof(SDL_Point));
     SDL_Renderer* r = renderer_.get();
     const auto* vertices = reinterpret_cast<const SDL_Vertex*>(batch.Vertices());
+    // A run's indices are its own from 0: those of the frame's quads cover
+    // any run. Made again only when a frame outgrows them.
+    const std::size_t quads = batch.Quads();
+    bool indexed = true;
+    if (indices_.size() < quads * kIndicesPerQuad) {
+        try {
+            indices_.resize(quads * kIndicesPerQuad);
+            FillQuadIndices(indices_.data(), quads);
+        } catch (const std::bad_alloc&) {
+            indices_.clear();
+            indexed = false;  // the quads are left out, the rest drawn
+        }
+    }
     for (const BatchCommand& command : batch.Commands()) {
         switch (command.step) {
         case BatchStep::Quads: {
+            if (!indexed) break;
             auto& texture = static_cast<SdlTexture&>(*command.texture);
             const SDL_ScaleMode wanted = command.linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest;
             if (texture.scaleMode != wanted) ApplyScaleMode(texture, wanted);
             SDL_RenderGeometry(r, texture.texture.get(), vertices + command.first * kVerticesPerQuad,
-                               static_cast<int>(command.count * kVerticesPerQuad), nullptr, 0);
+                               static_cast<int>(command.count * kVerticesPerQuad), indices_.data(),
+                               static_cast<int>(command.count * kIndicesPerQuad));
             break;
         }
         case BatchStep::Clear:

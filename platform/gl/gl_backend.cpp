@@ -98,12 +98,13 @@ bool GlBackend::Prepare(std::int32_t width, std::int32_t height, PlatformStatus*
     gl.BindVertexArray(vertexArray_);
     gl.GenBuffers(1, &buffer_);
     gl.BindBuffer(GL_ARRAY_BUFFER, buffer_);
-    if (!GrowBuffer(1024 * kVerticesPerQuad * sizeof(QuadVertex)))
+    gl.GenBuffers(1, &indices_);
+    if (!GrowBuffer(1024 * kVerticesPerQuad * sizeof(QuadVertex)) || !GrowIndices(1024))
         return fail(PlatformError::NoRenderer, "no memory for vertices", {});
     PointQuadAttributes(gl);
     // Without it each page draws as its own run.
     std::string pagesLog;
-    pages_.Build(gl, projection, buffer_, fields_, &pagesLog);
+    pages_.Build(gl, projection, buffer_, indices_, fields_, &pagesLog);
     gl.UseProgram(program_);
     gl.BindVertexArray(vertexArray_);
     if (borrowed_) return true;

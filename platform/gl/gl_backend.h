@@ -4,8 +4,10 @@
 // driver), or the application's own, current when it calls us.
 //
 // One vertex buffer, mapped with invalidation for each hand-over of quads
-// (never orphaned, so no fresh pages in a steady frame); six vertices a
-// quad drawn with glDrawArrays, one call per run, where a plain run samples
+// (never orphaned, so no fresh pages in a steady frame); four vertices a
+// quad, drawn with glDrawElements through one index buffer of 32-bit
+// indices made once (FillQuadIndices; made anew only when a frame outgrows
+// it), one call per run, where a plain run samples
 // up to eight textures and one font's page array (gl_pages.h), so a text
 // mixing fonts stays one call; one shader pair for a run of one texture.
 // The pixels are those of SDL's OpenGL renderer: the same projection

@@ -18,6 +18,27 @@ bool GlBackend::GrowBuffer(std::size_t bytes) noexcept {
     return true;
 }
 
+bool GlBackend::GrowIndices(std::size_t quads) noexcept {
+    if (quads <= indexQuads_) return true;
+    // As many as the vertex buffer holds: a frame as large as any before
+    // finds them made.
+    quads = std::max(quads, bufferBytes_ / (kVerticesPerQuad * sizeof(QuadVertex)));
+    std::vector<GLuint> indices;
+    try {
+        indices.resize(quads * kIndicesPerQuad);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    FillQuadIndices(indices.data(), quads);
+    // The element array binding is the vertex array's own.
+    gl.BindVertexArray(vertexArray_);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_);
+    gl.BufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                  GL_STATIC_DRAW);
+    indexQuads_ = quads;
+    return true;
+}
+
 // Invalidating lets the driver hand out memory it is not reading, without
 // the fresh pages that orphaning would cost; the batch then writes there and
 // the draw needs no copy.
@@ -132,11 +153,14 @@ void GlBackend::DrawCommands(const QuadBatch& batch) noexcept {
         std::memcpy(mapped, batch.Vertices(), bytes);
         gl.UnmapBuffer(GL_ARRAY_BUFFER);
     }
+    // Out of memory for the indices: the quads are left out, the rest drawn.
+    const bool indexed = GrowIndices(batch.Quads());
     const std::vector<BatchCommand>& commands = batch.Commands();
     for (std::size_t i = 0; i < commands.size(); ++i) {
         const BatchCommand& command = commands[i];
         switch (command.step) {
         case BatchStep::Quads: {
+            if (!indexed) break;
             auto& texture = static_cast<GlTexture&>(*command.texture);
             std::size_t end = i + 1;
             while (end < commands.size() && commands[end].joined) ++end;
@@ -167,8 +191,7 @@ void GlBackend::DrawCommands(const QuadBatch& batch) noexcept {
                 texture.linear = command.linear;
             }
             if (command.field != 0) fieldProgram_.Use(batch.Field(command), texture.Width(), texture.Height());
-            gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(command.first * kVerticesPerQuad),
-                          static_cast<GLsizei>(command.count * kVerticesPerQuad));
+            DrawQuads(gl, command.first, command.count);
             if (command.field != 0) gl.UseProgram(program_);
             break;
         }

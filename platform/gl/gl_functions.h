@@ -27,6 +27,7 @@
     X(PFNGLBUFFERDATAPROC, BufferData) X(PFNGLMAPBUFFERRANGEPROC, MapBufferRange)                              \
     X(PFNGLUNMAPBUFFERPROC, UnmapBuffer) X(PFNGLENABLEVERTEXATTRIBARRAYPROC, EnableVertexAttribArray)          \
     X(PFNGLVERTEXATTRIBPOINTERPROC, VertexAttribPointer) X(decltype(&::glDrawArrays), DrawArrays)              \
+    X(decltype(&::glDrawElements), DrawElements)                                                            \
     X(PFNGLCREATESHADERPROC, CreateShader) X(PFNGLSHADERSOURCEPROC, ShaderSource)                              \
     X(PFNGLCOMPILESHADERPROC, CompileShader) X(PFNGLGETSHADERIVPROC, GetShaderiv)                              \
     X(PFNGLGETSHADERINFOLOGPROC, GetShaderInfoLog) X(PFNGLDELETESHADERPROC, DeleteShader)                      \

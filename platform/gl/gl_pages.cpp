@@ -88,8 +88,7 @@ void Call(const GlFunctions& gl, const std::vector<BatchCommand>& commands, std:
           std::size_t end) noexcept {
     std::size_t count = 0;
     for (std::size_t i = begin; i < end; ++i) count += commands[i].count;
-    gl.DrawArrays(GL_TRIANGLES, static_cast<GLint>(commands[begin].first * kVerticesPerQuad),
-                  static_cast<GLsizei>(count * kVerticesPerQuad));
+    DrawQuads(gl, commands[begin].first, count);
 }
 
 }  // namespace
@@ -102,7 +101,7 @@ void PointQuadAttributes(const GlFunctions& gl) noexcept {
     gl.VertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(QuadVertex), at(offsetof(QuadVertex, u)));
 }
 
-bool GlPages::Build(const GlFunctions& gl, const float projection[16], GLuint vertices, bool fields,
+bool GlPages::Build(const GlFunctions& gl, const float projection[16], GLuint vertices, GLuint indices, bool fields,
                     std::string* log) noexcept {
     if (fields && !fieldProgram_.Build(gl, kVertexShader, projection, log, true)) return false;
     program_ = BuildGlProgram(gl, kVertexShader, nullptr, kFragmentShader, log);
@@ -121,6 +120,7 @@ bool GlPages::Build(const GlFunctions& gl, const float projection[16], GLuint ve
     gl.GenVertexArrays(1, &vertexArray_);
     gl.BindVertexArray(vertexArray_);
     gl.BindBuffer(GL_ARRAY_BUFFER, vertices);
+    gl.BindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
     PointQuadAttributes(gl);
     gl.EnableVertexAttribArray(3);
     gl.GenBuffers(1, &layers_);

@@ -30,6 +30,15 @@ namespace gl_renderer {
 // bound vertex array read the bound array buffer as QuadVertex.
 void PointQuadAttributes(const GlFunctions& gl) noexcept;
 
+// Draws quads first .. first + count - 1 of the bound vertex array's
+// buffers: four vertices a quad, through the backend's index buffer of
+// 32-bit indices (FillQuadIndices; WebGL2 has no base-vertex draws, and an
+// index buffer that never changes is validated once).
+inline void DrawQuads(const GlFunctions& gl, std::size_t first, std::size_t count) noexcept {
+    gl.DrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * kIndicesPerQuad), GL_UNSIGNED_INT,
+                    reinterpret_cast<const void*>(first * kIndicesPerQuad * sizeof(GLuint)));
+}
+
 // The layers' texture; deleted with the last page that names it.
 // 2D textures a mixed call samples, besides one array.
 inline constexpr std::size_t kMixedTextures = 8;
@@ -54,10 +63,11 @@ public:
 class GlPages {
 public:
     // The program and its vertex array (position, colour and texture
-    // coordinate from vertices, the layer from a buffer of its own), on the
-    // context current now; with fields, the field program over layers too
-    // (a backend that draws fields groups no pages without it).
-    bool Build(const GlFunctions& gl, const float projection[16], GLuint vertices, bool fields,
+    // coordinate from vertices, the layer from a buffer of its own, indices
+    // from the backend's index buffer), on the context current now; with
+    // fields, the field program over layers too (a backend that draws
+    // fields groups no pages without it). Leaves its vertex array bound.
+    bool Build(const GlFunctions& gl, const float projection[16], GLuint vertices, GLuint indices, bool fields,
                std::string* log) noexcept;
     void SetProjection(const float projection[16]) noexcept;
     void Release() noexcept;

@@ -44,6 +44,7 @@ public:
         pages_.Release();
         if (program_) gl.DeleteProgram(program_);
         if (buffer_) gl.DeleteBuffers(1, &buffer_);
+        if (indices_) gl.DeleteBuffers(1, &indices_);
         if (vertexArray_) gl.DeleteVertexArrays(1, &vertexArray_);
         if (framebuffer_) gl.DeleteFramebuffers(1, &framebuffer_);
         if (backBuffer_) gl.DeleteTextures(1, &backBuffer_);
@@ -95,6 +96,10 @@ public:
 private:
     QuadVertex* VertexRoom(std::size_t quads, std::size_t keep, std::size_t* capacity) noexcept override;
     bool GrowBuffer(std::size_t bytes) noexcept;
+    // The index buffer holds the indices of at least quads quads (and of as
+    // many as the vertex buffer holds), made anew only when it grows; false
+    // when it cannot. Binds the backend's vertex array.
+    bool GrowIndices(std::size_t quads) noexcept;
     bool MapRoom() noexcept;
     void Clear(std::uint32_t colour) noexcept;
     void ClearRect(const PixelRect& rect, std::uint32_t colour) noexcept;
@@ -116,6 +121,8 @@ private:
     GLuint vertexArray_ = 0;
     GLuint buffer_ = 0;
     std::size_t bufferBytes_ = 0;
+    GLuint indices_ = 0;          // FillQuadIndices, 32 bits each; both vertex arrays draw through it
+    std::size_t indexQuads_ = 0;  // quads it holds the indices of
     QuadVertex* mapped_ = nullptr;  // the vertex buffer while a batch fills it
     GLuint framebuffer_ = 0;
     GLuint backBuffer_ = 0;

@@ -9,6 +9,9 @@
 // scissor box and test, blend (enable, equations, functions), depth,
 // stencil, cull, rasterizer discard, colour mask, clear colour, and the
 // pixel store's alignment, row length and skips. Calls GLES 3.0 also has.
+// The element array buffer belongs to the bound vertex array: the backend
+// binds its index buffer only with its own vertex arrays bound, so the
+// application's keep theirs.
 #pragma once
 
 #include "gl_functions.h"

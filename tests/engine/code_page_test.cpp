@@ -38,6 +38,7 @@ TEST(CodePage, ConvertsWhatTheCodePageHasAndDropsTheRest) {
         {"a\x80z", CodePageWindows1252, "az"},               // stray continuation byte
         {"a\xC3", CodePageWindows1252, "a"},                 // cut short at the end
         {"a\xC3z", CodePageWindows1252, "az"},               // cut short before an ASCII byte
+        {"\xE2\x82\xC3\xA9", CodePageWindows1252, "\xE9"},     // cut short before a whole character
         {"\xC0\xAF", CodePageWindows1252, ""},               // overlong '/'
         {"\xED\xA0\x80", CodePageWindows1252, ""},           // a surrogate
         {"\xF4\x90\x80\x80", CodePageWindows1252, ""},       // past U+10FFFF

@@ -1,7 +1,8 @@
 // Drawing hands a platform that takes quads exactly the quads its per-glyph
 // calls would show, and leaves the 3D sprite as those calls would: every
 // layout is drawn on a recording platform both ways and the two traces are
-// played into quads and compared.
+// played into quads and compared. Rooms of four vertices a quad hold the
+// same quads as rooms of six.
 #include <cmath>
 #include <functional>
 #include <string>
@@ -16,7 +17,8 @@ using namespace test_support;
 
 namespace {
 
-std::vector<unsigned char> TestFont(bool metrics) {
+// colour: a font of colour glyphs (drawn in their own colours, never tinted).
+std::vector<unsigned char> TestFont(bool metrics, bool colour = false) {
     PackedFontBuilder builder;
     for (unsigned char c = 'A'; c <= 'H'; ++c) builder.Add(CellGlyph(c, -2, 20));
     // Tight boxes of other sizes sharing the cell's bottom, a space without
@@ -25,13 +27,15 @@ std::vector<unsigned char> TestFont(bool metrics) {
                  Record{'-', 1, 30, 12, 44, 80, 0, 10, 4}, Record{' ', 0, 0, 16, 44, 0, 0, 0, 0},
                  Record{'~', 0, 0, 20, 44, 1000, 0, 64, 64}});
     builder.Kerning({{'A', 'B', -3}, {'C', 'D', 2}});
-    if (metrics) builder.Metrics(44, 36, 1252);
+    if (colour) builder.Metrics(44, 36, 1252, 3, 0);
+    else if (metrics) builder.Metrics(44, 36, 1252);
     return builder.Build();
 }
 
 struct Row {
     const char* name;
     std::function<void(FontId)> draw;  // styles set on a fresh font, then one draw call
+    bool colourFont = false;
 };
 
 const TextPath kCircle = TextPath::Circle(400.0f, 300.0f, 150.0f, -90.0f);
@@ -83,13 +87,30 @@ const Row kRows[] = {
          DrawSpriteFontTextOnPath(f, "AB CD-EF", TextPath::Polyline(kZigzag, 4), 0.0f, TextAlignJustify, -1.0f, 1.2f);
      }},
     {"nothing shown", [](FontId f) { DrawSpriteFontText(f, 10, 20, " ~", -1.0f, -1.0f); }},
+    {"game text, coloured and faded glyph by glyph, turned",
+     [](FontId f) {
+         TextStyle style;
+         style.markup = true;
+         style.tint = 0xC0FFC0;
+         style.rotation = 12.0f;
+         DrawSpriteFontTextStyledUtf8(f, 60, 80, "A[color=#FF000080]B C[alpha=40]D[/alpha][/color] EF", style);
+     }},
+    {"colour glyphs of a tinted font, arced",
+     [](FontId f) {
+         SetSpriteFontColor(f, 0x3366CC);
+         SetSpriteFontStyle(f, StyleArc, 10.0f);
+         DrawSpriteFontText(f, 200, 200, "ABC, DEF", 200.0f, -1.0f);
+     },
+     true},
 };
 
-std::vector<Call> Draw(bool quads, bool metrics, const Row& row, std::size_t* malformed) {
+std::vector<Call> Draw(bool quads, bool metrics, const Row& row, std::size_t* malformed,
+                       std::uint8_t quadVertices = Sprite3DQuadVertices) {
     RecordingPlatform platform;
     platform.takesQuads = quads;
+    platform.quadVertices = quadVertices;
     ScopedPlatform installed(&platform);
-    const std::vector<unsigned char> block = TestFont(metrics);
+    const std::vector<unsigned char> block = TestFont(metrics, row.colourFont);
     const FontId font = LoadSpriteFont(AutoId, block.data(), block.size());
     platform.log.clear();
     row.draw(font);
@@ -125,6 +146,30 @@ TEST_P(QuadsWay, EveryLayoutHandsOverTheQuadsItsPerGlyphCallsShow) {
         }
         if (std::string(row.name) != "nothing shown") {
             EXPECT_FALSE(shown.empty());
+        }
+    }
+}
+
+// The four-vertex form holds each quad's corners, texture coordinates and
+// colour bytes exactly as the six-vertex form does, for every layout; a room
+// of a form the engine does not write draws through the per-glyph calls.
+TEST_P(QuadsWay, FourVertexRoomsHoldTheQuadsOfSixAndOtherFormsAreRefused) {
+    const bool metrics = GetParam();
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        std::size_t malformed = 0;
+        const std::vector<Call> six = Draw(true, metrics, row, &malformed);
+        EXPECT_EQ(malformed, 0u);
+        const std::vector<Call> four = Draw(true, metrics, row, &malformed, Sprite3DIndexedQuadVertices);
+        EXPECT_EQ(malformed, 0u);
+        EXPECT_EQ(four, six);
+        if (std::string(row.name) != "nothing shown") {
+            EXPECT_FALSE(PlayToQuads(four, 1024, 1024).empty());
+        }
+        const std::vector<Call> perGlyph = Draw(false, metrics, row, &malformed);
+        for (const int odd : {0, 5, 8}) {
+            SCOPED_TRACE(odd);
+            EXPECT_EQ(Draw(true, metrics, row, &malformed, static_cast<std::uint8_t>(odd)), perGlyph);
         }
     }
 }

@@ -109,4 +109,36 @@ TEST_F(PageDraw, UnloadingAFontDrawsItsCollectedQuadsFirst) {
     EXPECT_EQ(screen->ReadPixels(), expected);
 }
 
+// Quads are drawn through indices made for the largest frame so far: a
+// frame of many more quads than any before (12,000 of one page off screen,
+// then the text on screen: one run of 12,001 quads on SDL's renderer, one
+// call over the pages' layers on ours) draws its last quads as a small
+// frame does, and so does the next frame.
+TEST_F(PageDraw, AFrameOutgrowingTheIndicesDrawsItsLastQuads) {
+    for (const ScreenBackend backend : {ScreenBackend::Gl, ScreenBackend::SdlRenderer}) {
+        std::unique_ptr<Screen> screen = Open(backend);
+        ASSERT_TRUE(screen);
+        SCOPED_TRACE(screen->RendererName());
+        test_support::ScopedPlatform scope(screen.get());
+        const std::vector<unsigned char> block = ThreePageFont();
+        const FontId font = LoadSpriteFont(AutoId, block.data(), block.size());
+        ASSERT_GT(font, 0);
+        std::uint64_t calls = 0;
+        const std::vector<std::uint32_t> expected = Draw(*screen, font, kCases[1], true, &calls);
+        const std::string many(2400, 'A');
+        for (int frame = 0; frame < 2; ++frame) {
+            SCOPED_TRACE(frame);
+            screen->Clear(0x102030);
+            screen->BeginSprite3D();
+            for (int line = 0; line < 5; ++line)
+                DrawSpriteFontTextUtf8(font, 40, -5000, many.c_str(), kCases[1].transparency, kCases[1].size);
+            DrawSpriteFontTextUtf8(font, 40, 200, "ABCACB", kCases[1].transparency, kCases[1].size);
+            screen->EndSprite3D();
+            EXPECT_EQ(screen->Stats().frameQuads, 5u * 2400 + 6);
+            EXPECT_EQ(screen->ReadPixels(), expected);
+        }
+        UnloadSpriteFont(font);
+    }
+}
+
 }  // namespace

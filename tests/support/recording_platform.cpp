@@ -191,7 +191,8 @@ Sprite3DQuadRoom RecordingPlatform::ReserveSprite3DQuads(SpriteHandle sprite3D, 
                                                          std::int32_t transparency) {
     if (!takesQuads || std::find(sprites3D_.begin(), sprites3D_.end(), sprite3D) == sprites3D_.end()) return {};
     if (quads == 0) quads = 1;
-    room_.assign(quads * Sprite3DQuadVertices, Sprite3DVertex{});
+    room_.assign(quads * std::max<std::size_t>(quadVertices, Sprite3DQuadVertices), Sprite3DVertex{});
+    roomForm_ = quadVertices;
     roomSprite_ = sprite3D;
     std::uint32_t tint = 0xFFFFFF;
     for (const auto& [sprite, rgb] : tints_)
@@ -199,7 +200,8 @@ Sprite3DQuadRoom RecordingPlatform::ReserveSprite3DQuads(SpriteHandle sprite3D, 
     const auto alpha = static_cast<std::uint8_t>(std::clamp(transparency, 0, 255));
     return Sprite3DQuadRoom{room_.data(), quads,
                             {static_cast<std::uint8_t>(tint), static_cast<std::uint8_t>(tint >> 8),
-                             static_cast<std::uint8_t>(tint >> 16), alpha}};
+                             static_cast<std::uint8_t>(tint >> 16), alpha},
+                            quadVertices};
 }
 
 namespace {
@@ -208,18 +210,23 @@ bool SameVertex(const Sprite3DVertex& a, const Sprite3DVertex& b) { return std::
 
 void RecordingPlatform::CommitSprite3DQuads(SpriteHandle sprite3D, std::size_t quads) {
     if (sprite3D != roomSprite_) return;
-    quads = std::min(quads, room_.size() / Sprite3DQuadVertices);
+    const bool four = roomForm_ == Sprite3DIndexedQuadVertices;
+    const std::size_t per = four ? Sprite3DIndexedQuadVertices : Sprite3DQuadVertices;
+    quads = std::min(quads, room_.size() / per);
     for (std::size_t q = 0; q < quads; ++q) {
-        const Sprite3DVertex* v = room_.data() + q * Sprite3DQuadVertices;
-        // Two triangles: top-left, top-right, bottom-left; top-right, bottom-right, bottom-left.
-        const bool shaped = SameVertex(v[3], v[1]) && SameVertex(v[5], v[2]) && v[0].v == v[1].v &&
-                            v[0].u == v[2].u && v[4].u == v[1].u && v[4].v == v[2].v;
+        const Sprite3DVertex* v = room_.data() + q * per;
+        // Six: two triangles, top-left, top-right, bottom-left; top-right,
+        // bottom-right, bottom-left. Four: top-left, top-right, bottom-left,
+        // bottom-right.
+        const Sprite3DVertex& bottomRight = four ? v[3] : v[4];
+        const bool shaped = (four || (SameVertex(v[3], v[1]) && SameVertex(v[5], v[2]))) && v[0].v == v[1].v &&
+                            v[0].u == v[2].u && bottomRight.u == v[1].u && bottomRight.v == v[2].v;
         bool oneColour = true;
-        for (int i = 1; i < 6; ++i) oneColour &= std::memcmp(&v[i].r, &v[0].r, 4) == 0;
+        for (std::size_t i = 1; i < per; ++i) oneColour &= std::memcmp(&v[i].r, &v[0].r, 4) == 0;
         if (!shaped || !oneColour) ++malformedQuads;
         Call c{Op::Quad, sprite3D};
         c.i = {static_cast<std::int32_t>(v[0].r | v[0].g << 8 | v[0].b << 16), v[0].a, 0};
-        c.f = {v[0].x, v[1].x, v[2].x, v[4].x, v[0].y, v[1].y, v[2].y, v[4].y};
+        c.f = {v[0].x, v[1].x, v[2].x, bottomRight.x, v[0].y, v[1].y, v[2].y, bottomRight.y};
         c.uv = {v[0].u, v[0].v, v[1].u, v[2].v};
         log.push_back(c);
     }

@@ -93,9 +93,14 @@ public:
     bool UpdateSprite3DTexture(SpriteHandle sprite3D, std::int32_t x, std::int32_t y, std::int32_t width,
                                std::int32_t height, const void* rgba, std::int32_t rowTexels) override;
     // The short way, when takesQuads is set: every committed quad becomes a
-    // Quad call. malformedQuads counts quads whose six vertices do not make
-    // the two triangles of one quad.
+    // Quad call. Rooms ask for quadVertices vertices a quad (six, or four
+    // drawn through shared indices; any other count is passed on as it is,
+    // for the engine to refuse). malformedQuads counts quads whose vertices
+    // do not make one quad of one colour: six that are not its two
+    // triangles, four whose corners do not share rows and columns of the
+    // texture.
     bool takesQuads = false;
+    std::uint8_t quadVertices = Sprite3DQuadVertices;
     std::size_t malformedQuads = 0;
     Sprite3DQuadRoom ReserveSprite3DQuads(SpriteHandle sprite3D, std::size_t quads, std::int32_t transparency) override;
     void CommitSprite3DQuads(SpriteHandle sprite3D, std::size_t quads) override;
@@ -106,6 +111,7 @@ private:
     std::vector<std::pair<SpriteHandle, std::uint32_t>> tints_;
     std::vector<Sprite3DVertex> room_;
     SpriteHandle roomSprite_ = 0;
+    std::uint8_t roomForm_ = Sprite3DQuadVertices;  // the last room's vertices a quad
 };
 
 // Installs a platform for the scope of a test and restores the previous one.

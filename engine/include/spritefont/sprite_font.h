@@ -98,7 +98,8 @@
 //     GetSpriteFontFieldEffects
 //   The platform           sprite_font_platform.h  (for implementers)
 //     SpritePlatform, Sprite3DVertex, Sprite3DQuadRoom, Sprite3DQuadVertices,
-//     AutoHandle, SpriteFlag3D, SpriteFlagAlpha, UnknownSize;
+//     Sprite3DIndexedQuadVertices, AutoHandle, SpriteFlag3D, SpriteFlagAlpha,
+//     UnknownSize;
 //     SetSpritePlatform, GetSpritePlatform
 //   Shapers                sprite_font_shaper.h  (for implementers)
 //     ShapedGlyph, ShapingRun, SpriteFontShaper, SpriteFontShapingStats;

@@ -6,9 +6,10 @@
 //
 // What drawing hands the platform. Each draw call first asks for room for
 // quads (ReserveSprite3DQuads). A platform that gives it gets every glyph
-// written straight into that room as the six vertices of its quad, a quad
-// that would show nothing (an empty or mirrored box, a texture rectangle
-// outside the texture) left out, handed back with CommitSprite3DQuads; the
+// written straight into that room as its quad's vertices, six or four as
+// the room asks (Sprite3DQuadRoom::verticesPerQuad), a quad that would show
+// nothing (an empty or mirrored box, a texture rectangle outside the
+// texture) left out, handed back with CommitSprite3DQuads; the
 // texture coordinates come from a table the load made (the texture's size is
 // asked once, then). A run of quads ends with one commit and nothing else:
 // the sprite holds afterwards the rotation, texture rectangle and zoom it
@@ -48,14 +49,26 @@ struct Sprite3DVertex {
 static_assert(sizeof(Sprite3DVertex) == 20);
 
 // A quad is six vertices, two triangles: top-left, top-right, bottom-left;
-// top-right, bottom-right, bottom-left (corners before the turn).
+// top-right, bottom-right, bottom-left (corners before the turn). Ready to
+// draw as they lie, with no indices.
 inline constexpr std::size_t Sprite3DQuadVertices = 6;
+// Or four, its corners once each: top-left, top-right, bottom-left,
+// bottom-right. Every quad is drawn with the same six indices, quad q's
+// 4q + {0, 1, 2, 1, 3, 2} (the six-vertex form's two triangles), so one
+// index buffer made once serves every frame, and a vertex is written and
+// read once per corner instead of once per triangle.
+inline constexpr std::size_t Sprite3DIndexedQuadVertices = 4;
 
 // Room the platform hands out for quads of one 3D sprite.
 struct Sprite3DQuadRoom {
-    Sprite3DVertex* vertices = nullptr;  // quads x 6 vertices; null: the platform takes no quads
+    Sprite3DVertex* vertices = nullptr;  // quads x verticesPerQuad vertices; null: the platform takes no quads
     std::size_t quads = 0;               // at least 1 when vertices is not null
     std::uint8_t color[4] = {};          // r, g, b, a every vertex of these quads carries
+    // The form the quads are written in: Sprite3DQuadVertices (six, the
+    // default, for a platform that sets nothing) or
+    // Sprite3DIndexedQuadVertices (four). A room of any other count is
+    // treated as no room.
+    std::uint8_t verticesPerQuad = Sprite3DQuadVertices;
 };
 
 // The platform's sprite operations, as the engine uses them. One backend
@@ -100,8 +113,9 @@ public:
     }
     // The short way for drawn text, as ImGui's PrimReserve: room for up to
     // quads quads at the end of the 3D sprite's current run (its texture,
-    // sampling and field state), which the engine fills and hands back with
-    // CommitSprite3DQuads before any other call. Quads written there show
+    // sampling and field state), in the form the room names (six vertices a
+    // quad, or four drawn through the shared indices), which the engine
+    // fills and hands back with CommitSprite3DQuads before any other call. Quads written there show
     // exactly as displays with the same corners and texture coordinates
     // would (tint and transparency as the vertex colour the room names,
     // blended); they never touch the sprite's texture rectangle, zoom or

@@ -1,0 +1,172 @@
+// The glyph cursor: the one walk every layout and measure loops over, for
+// every feature a text can have. Compiled once; only plain text's loop is
+// inlined into the layouts (Walk in walk.h).
+#include "walk.h"
+
+namespace sprite_font_detail {
+
+bool FindOther(const TextWalk& walk, bool byCodePoint, Decoded d, GlyphRef* ref, GlyphSlot* scratch) noexcept {
+    if (d.c != kMalformed &&
+        (byCodePoint ? FindBeyond(walk, d.c, ref, scratch) : FindGlyph(walk, d.c, ref, scratch)))
+        return true;
+    if (d.c != '\t' || !walk.tabs) return false;
+    ref->slot = &kTabSlot;
+    ref->uv = &kNoUv;
+    ref->page = nullptr;
+    ref->font = &walk.font;
+    ref->pageIndex = 0;
+    ref->kernKey = 0;
+    return true;
+}
+
+GlyphCursor::GlyphCursor(const TextWalk& walk, const Spacing& spacing, const unsigned char* p,
+                         const unsigned char* end, const WalkState& state) noexcept
+    : walk_(walk), spacing_(spacing), p_(p), end_(end), started_(state.started), previous_(state.previous) {
+    const FontExtras& extras = ExtrasOf(walk.font);
+    table_ = walk.codePoints && ByCodePoint(extras) ? extras.unicode : nullptr;
+    ascii_ = CodePageToUnicode(walk.codePage, 'A') == 'A';
+    step_.ref = GlyphRef{nullptr, nullptr, &extras.atlas, &walk.font, 0, 0, 0, 1, 0, 0, 0, 0};
+    step_.penX = state.penX;
+}
+
+bool GlyphCursor::Next() noexcept {
+    if (pending_) {
+        Advance();
+        pending_ = false;
+    }
+    if (!Find()) return false;
+    GlyphRef& ref = step_.ref;
+    step_.kern = 0;
+    if (spacing_.kerning && started_) {
+        step_.kern = PairKerning(walk_, previous_, ref);
+        if (step_.kern != 0) step_.penX = step_.penX + ToFloat(step_.kern) * GlyphSize(ref, spacing_.size);
+    }
+    if (spacing_.ideographExtra != 0.0f && started_ && JustifiesBetween(previous_.codePoint, ref.codePoint))
+        step_.penX = step_.penX + spacing_.ideographExtra;
+    pending_ = true;
+    return true;
+}
+
+void GlyphCursor::Advance() noexcept {
+    const GlyphRef& ref = step_.ref;
+    float penX = step_.penX;
+    penX = IsTab(ref) ? NextTabStop(penX, spacing_.tabStop)
+                      : penX + ToFloat(ref.slot->advance) * GlyphSize(ref, spacing_.size);
+    if (spacing_.kerning || spacing_.ideographExtra != 0.0f) {
+        previous_ = ref;
+        started_ = true;
+    }
+    if (*step_.at == ' ' && spacing_.spaceExtra != 0.0f) penX = penX + spacing_.spaceExtra;
+    if (spacing_.glyphExtra != 0.0f) penX = penX + spacing_.glyphExtra;
+    step_.penX = penX;
+}
+
+// Finds the next glyph: step_.ref and step_.at. The reference carries over
+// from one glyph to the next, as each branch sets only what it knows.
+bool GlyphCursor::Find() noexcept {
+    const TextWalk& walk = walk_;
+    const SpriteFont& font = walk.font;
+    const FontExtras& extras = ExtrasOf(font);
+    GlyphRef& ref = step_.ref;
+    for (;;) {
+        if (inShaped_) {
+            // A shaped cluster's glyphs stand at its first character; the rest of it has none.
+            if (shapedShown_) ref.joined = 1;
+            shapedShown_ = false;
+            while (shapedAt_ < shapedEnd_) {
+                if (!ShapedGlyphRef(walk, walk.shaped->glyphs[shapedAt_++], &ref, &scratch_)) continue;
+                ref.codePoint = shapedChar_.c;
+                ref.bytes = shapedChar_.bytes;
+                ref.textIndex = static_cast<std::uint32_t>(p_ - walk.origin);
+                step_.at = p_;
+                shapedShown_ = true;
+                return true;
+            }
+            ref.shaped = 0;
+            p_ += shapedChar_.bytes;
+            inShaped_ = false;
+            continue;
+        }
+        if (p_ == end_ || *p_ == 0) return false;
+        const unsigned char* p = p_;
+        if (!walk.codePoints) {
+            // Bytes: every byte a slot.
+            ++p_;
+            const GlyphSlot& glyph = font.glyphs[*p];
+            if (glyph.present == 0) continue;
+            ref.slot = &glyph;
+            ref.uv = &extras.uv[*p];
+            ref.codePoint = *p;
+            ref.kernKey = *p;
+            ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
+            step_.at = p;
+            return true;
+        }
+        Decoded d;
+        if (walk.markup && *p == '[') {
+            // Markup events: tags are stepped over (noted for game text); "[[" is one '['.
+            const Tag tag = ParseTag(p, end_);
+            if (tag.kind == TagKind::Literal) {
+                d = Decoded{'[', 2};
+            } else if (tag.kind != TagKind::None) {
+                if (walk.memo != nullptr) walk.memo->Put(p, tag);
+                p_ += tag.length;
+                continue;
+            } else {
+                d = Decoded{'[', 1};
+            }
+        } else {
+            d = *p < 0x80 ? Decoded{*p, 1} : DecodeUtf8(p, end_);
+        }
+        if (walk.clusters) {
+            ref.joined = !clusters_.Next(d.c) && !first_;
+            first_ = false;
+        }
+        if (walk.shaped != nullptr) {
+            std::size_t from = 0, to = 0;
+            if (walk.shaped->At(static_cast<std::uint32_t>(p - walk.origin), &from, &to) != 0) {
+                inShaped_ = true;
+                shapedShown_ = false;
+                shapedAt_ = from;
+                shapedEnd_ = to;
+                shapedChar_ = d;
+                continue;
+            }
+        }
+        p_ += d.bytes;
+        ref.moved = 0;
+        char32_t look = d.c;
+        if (walk.arabicForms && d.c >= 0x600 && d.c < 0x900) {
+            look = ArabicFormAt(walk, p, end_, d.c, arabic_);
+            if (look == 0) continue;
+        }
+        bool found = false;
+        if (table_ != nullptr) {
+            if (const UnicodeGlyph* glyph = table_->Find(look)) {
+                ref.slot = &glyph->slot;
+                ref.uv = &glyph->uv;
+                ref.page = glyph->page;
+                ref.font = &font;
+                ref.pageIndex = glyph->pageIndex;
+                ref.kernKey = look;
+                found = true;
+            }
+        } else if (ascii_ && d.c < 0x80 && font.glyphs[d.c].present != 0) {
+            ref.slot = &font.glyphs[d.c];
+            ref.uv = &extras.uv[d.c];
+            ref.page = &extras.atlas;
+            ref.font = &font;
+            ref.pageIndex = 0;
+            ref.kernKey = d.c;
+            found = true;
+        }
+        if (!found && !FindOther(walk, table_ != nullptr, d, &ref, &scratch_)) continue;
+        ref.codePoint = d.c;
+        ref.bytes = d.bytes;
+        ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
+        step_.at = p;
+        return true;
+    }
+}
+
+}  // namespace sprite_font_detail
