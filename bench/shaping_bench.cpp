@@ -12,6 +12,16 @@
 // L is arabic or devanagari; fonts baked from Noto Sans Arabic and Noto Sans
 // Devanagari (fonts-noto-core) with the paragraphs' characters; HarfBuzz and
 // raqm shape from the face files themselves.
+//   shaping/doubling/16-256KB - MeasureTextCall of 16, 32, 64, 128 and 256
+//                         KB of Arabic as a block wrapped at 600 pixels,
+//                         each shaped afresh (the cache emptied, untimed):
+//                         ms_K is each one's thread CPU time, x_K its ratio to the one
+//                         of half its text (linear: about 2);
+//   shaping/labels/immediate/200, shaping/labels/kept/200 - one frame of 200
+//                         distinct Arabic labels, their quads taken by the
+//                         immediate call (its shapings found in the cache)
+//                         and from kept texts, side by side (thread_us: a
+//                         frame's CPU time on the calling thread).
 #include <benchmark/benchmark.h>
 
 #include <hb.h>
@@ -20,6 +30,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -29,6 +40,7 @@
 
 #include "code_page_names.h"
 #include "file_io.h"
+#include "process_clock.h"
 #include "truetype.h"
 #include <spritefont/sprite_font.h>
 #include <spritefont/sprite_font_shaping.h>
@@ -36,7 +48,9 @@
 namespace {
 
 constexpr std::size_t kCharacters = 2000;
-constexpr std::size_t kVariants = 96;  // more than the 64 texts the cache of shaped texts keeps
+// More paragraphs than the cache of shaped texts holds (kShapingCacheBytes:
+// each takes about 60 KB), so that every call shapes afresh.
+constexpr std::size_t kVariants = 96;
 constexpr std::int32_t kWrap = 600;
 
 struct Language {
@@ -202,6 +216,96 @@ void BM_Raqm(benchmark::State& state, const Language* language) {
     SetCounters(state, kCharacters);
 }
 
+// About kilobytes of Arabic: the paragraph's words in order, again and again.
+std::string ArabicOf(std::size_t kilobytes) {
+    const Language& arabic = kLanguages[0];
+    std::string text;
+    for (std::size_t i = 0; text.size() < kilobytes * 1024; ++i) text += arabic.words[i % arabic.words.size()] + " ";
+    return text;
+}
+
+// Every size in each iteration (rows would run in any order): the time of
+// each, and the ratio of each to the one of half its text.
+void BM_Doubling(benchmark::State& state) {
+    Prepared& p = PreparedFor(kLanguages[0]);
+    if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
+    constexpr std::size_t kSizes[] = {16, 32, 64, 128, 256};
+    std::vector<std::string> texts;
+    for (const std::size_t kilobytes : kSizes) texts.push_back(ArabicOf(kilobytes));
+    TextCall call;
+    call.font = p.font;
+    call.layout.kind = TextLayoutBlock;
+    call.layout.block.wrapWidth = kWrap;
+    SpriteFontShaper& shaper = HarfBuzzSpriteFontShaper();
+    double seconds[std::size(kSizes)] = {};
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+            state.PauseTiming();
+            SetSpriteFontShaper(&shaper);  // set again: the cache empties
+            state.ResumeTiming();
+            call.text = texts[i].c_str();
+            const double start = ThreadCpuSeconds();
+            const TextExtent extent = MeasureTextCall(call);
+            seconds[i] += ThreadCpuSeconds() - start;
+            benchmark::DoNotOptimize(extent);
+        }
+    }
+    SetSpriteFontShaper(nullptr);
+    const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    for (std::size_t i = 0; i < std::size(kSizes); ++i) {
+        const std::string kb = std::to_string(kSizes[i]);
+        state.counters["ms_" + kb + "KB"] = benchmark::Counter(1e3 * seconds[i] / n);
+        if (i > 0 && seconds[i - 1] > 0.0) state.counters["x_" + kb + "KB"] = benchmark::Counter(seconds[i] / seconds[i - 1]);
+    }
+    SetCounters(state, CountCharacters(texts.back()) * 2);
+}
+
+std::vector<std::string> Labels() {
+    const Language& arabic = kLanguages[0];
+    const std::size_t n = arabic.words.size();
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; labels.size() < 200; ++i)
+        labels.push_back(arabic.words[i % n] + " " + arabic.words[(i / n + 3 * i + 1) % n] + " " + std::to_string(i));
+    return labels;
+}
+
+void BM_Labels(benchmark::State& state, bool kept) {
+    Prepared& p = PreparedFor(kLanguages[0]);
+    if (!p.error.empty()) return state.SkipWithError(p.error.c_str());
+    EnableSpriteFontShaping();
+    const std::vector<std::string> labels = Labels();
+    std::vector<SpriteTextHandle> handles;
+    if (kept)
+        for (const std::string& label : labels) handles.push_back(CreateSpriteText(p.font, label.c_str(), SpriteTextLayout{}));
+    TextStyle style;
+    std::vector<GlyphQuad> quads(256);
+    std::size_t total = 0;
+    const double start = ThreadCpuSeconds();
+    for (auto _ : state) {
+        total = 0;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            const std::int32_t x = static_cast<std::int32_t>(i % 10) * 80, y = static_cast<std::int32_t>(i / 10) * 30;
+            if (kept) {
+                total += SpriteTextQuads(handles[i], x, y, style, quads.data(), quads.size());
+            } else {
+                TextCall call;
+                call.font = p.font;
+                call.text = labels[i].c_str();
+                call.style = &style;
+                call.x = x;
+                call.y = y;
+                total += TextCallQuads(call, quads.data(), quads.size());
+            }
+        }
+        benchmark::DoNotOptimize(total);
+    }
+    // The frame's CPU time on this thread: on a shared machine, waiting is not its cost.
+    state.counters["thread_us"] = benchmark::Counter(1e6 * (ThreadCpuSeconds() - start), benchmark::Counter::kAvgIterations);
+    for (const SpriteTextHandle h : handles) DestroySpriteText(h);
+    DisableSpriteFontShaping();
+    state.counters["glyphs"] = benchmark::Counter(static_cast<double>(total));
+}
+
 [[maybe_unused]] const int registered = [] {
     for (const Language& language : kLanguages) {
         const std::string name = language.name;
@@ -209,6 +313,9 @@ void BM_Raqm(benchmark::State& state, const Language* language) {
         benchmark::RegisterBenchmark(("shaping/harfbuzz/" + name).c_str(), BM_HarfBuzz, &language)->Unit(benchmark::kMicrosecond);
         benchmark::RegisterBenchmark(("shaping/raqm/" + name).c_str(), BM_Raqm, &language)->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("shaping/doubling/16-256KB", BM_Doubling)->Iterations(6)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("shaping/labels/immediate/200", BM_Labels, false)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("shaping/labels/kept/200", BM_Labels, true)->Unit(benchmark::kMicrosecond);
     return 0;
 }();
 

@@ -348,6 +348,13 @@ def main(argv):
     s.heading("Costs linear in the text: each doubling of the input at most doubles the time (and a margin)")
     for family, (sizes, what) in DOUBLING.items():
         s.doubling(family, sizes, what)
+    s.heading("Shaping grows with the text: Arabic laid out as a block, each size against half of it (CPU time)")
+    for kb in ("32", "64", "128", "256"):
+        s.bound(f"{kb} KB / {int(kb) // 2} KB of Arabic", "shaping/doubling/16-256KB", f"x_{kb}KB", 2.2, "x")
+    s.heading("200 distinct shaped labels a frame: immediate calls (their shapings and layouts cached) "
+              "against kept texts")
+    s.ratio("immediate / kept, 200 Arabic labels, calling thread's CPU time", "shaping/labels/immediate/200",
+            "shaping/labels/kept/200", 1.2, field="thread_us", unit="us")
 
     perf_tests(s, perf)
     s.print()

@@ -12,6 +12,7 @@
 #include "bidi.h"
 #include "lay_line.h"
 #include "markup.h"
+#include "scratch.h"
 
 namespace sprite_font_detail {
 
@@ -87,6 +88,9 @@ bool ParagraphRtl(const unsigned char* begin, TextDirection direction, bool mark
 
 void BidiText::Analyse(const unsigned char* text, bool markup, TextDirection direction) {
     const unsigned char* end = text + std::strlen(reinterpret_cast<const char*>(text));
+    chars.clear();
+    offsets.clear();
+    paragraphs.clear();
     for (const unsigned char* p = text; p != end;) {
         const Step step = StepAt(p, end, markup);
         chars.push_back(step.c);
@@ -94,7 +98,6 @@ void BidiText::Analyse(const unsigned char* text, bool markup, TextDirection dir
         p += step.bytes;
     }
     levels.resize(chars.size());
-    BidiScratch scratch;
     const BidiDirection given = DirectionOf(direction);
     std::size_t from = 0;
     for (std::size_t i = 0; i <= chars.size(); ++i) {
@@ -118,9 +121,19 @@ namespace {
 // in the order they show.
 class BidiLines final : public LaidSink {
 public:
-    BidiLines(const Resolved& r, LaidSink& out, LaidSink* logical) noexcept : r_(r), out_(out), logical_(logical) {
+    // The scratch's vectors are cleared here and keep their memory.
+    BidiLines(const Resolved& r, LaidSink& out, LayScratch& scratch, LaidSink* logical) noexcept
+        : r_(r), out_(out), logical_(logical), s_(scratch) {
+        glyphs_.clear();
+        moved_.clear();
         try {
-            text_.Analyse(r.text, r.game.markup, r.direction);
+            // Shaping analysed the text already in this call when it had to.
+            if (!s_.Holds(r.text, r.game.markup, r.direction)) {
+                s_.Hold(nullptr, false, TextDirectionAuto);
+                text_.Analyse(r.text, r.game.markup, r.direction);
+                CountBidiAnalysis();
+                s_.Hold(r.text, r.game.markup, r.direction);
+            }
             ok_ = true;
         } catch (const std::bad_alloc&) {
             ok_ = false;
@@ -317,67 +330,112 @@ private:
     }
 
     using Paragraph = BidiText::Paragraph;
-    struct Shown {
-        std::uint32_t glyph;
-        std::uint8_t level;
-    };
+    using Key = LayScratch::Key;
+    using Shown = LayScratch::Shown;
 
     const Resolved& r_;
     LaidSink& out_;
     LaidSink* logical_;
+    LayScratch& s_;
     bool ok_ = false;
-    BidiText text_;
+    BidiText& text_ = s_.bidi;
     const std::vector<char32_t>& chars_ = text_.chars;
     const std::vector<std::uint32_t>& offsets_ = text_.offsets;
     const std::vector<std::uint8_t>& levels_ = text_.levels;
     const std::vector<Paragraph>& paragraphs_ = text_.paragraphs;
     std::uint32_t lineStart_ = 0;
     std::size_t firstParagraph_ = 0;  // the paragraph the next line starts in, or one before it
-    std::vector<LaidGlyph> glyphs_;
-    std::vector<GlyphSlot> moved_;
-    std::vector<std::uint32_t> movedAt_;
-    std::vector<std::uint8_t> lineLevels_;
-    std::vector<std::uint32_t> order_;
-    struct Key {
-        std::uint64_t key;  // where its character shows, then its place among that character's glyphs
-        std::uint32_t glyph;
-        std::uint8_t level;
-    };
-    std::vector<std::uint32_t> positionOf_;
-    std::vector<Key> keys_;
-    std::vector<Shown> visual_;
-    std::vector<float> widths_;
+    std::vector<LaidGlyph>& glyphs_ = s_.glyphs;
+    std::vector<GlyphSlot>& moved_ = s_.moved;
+    std::vector<std::uint32_t>& movedAt_ = s_.movedAt;
+    std::vector<std::uint8_t>& lineLevels_ = s_.lineLevels;
+    std::vector<std::uint32_t>& order_ = s_.order;
+    std::vector<std::uint32_t>& positionOf_ = s_.positionOf;
+    std::vector<Key>& keys_ = s_.keys;
+    std::vector<Shown>& visual_ = s_.visual;
+    std::vector<float>& widths_ = s_.widths;
 };
 
 }  // namespace
 
 void LayBidi(const Resolved& r, LaidSink& sink, bool measure, LaidSink* logical) noexcept {
-    BidiLines lines(r, sink, logical);
+    const ScratchLease scratch;
+    if (!scratch) {
+        LayLogical(r, sink, measure);  // out of memory: the logical order
+        return;
+    }
+    BidiLines lines(r, sink, *scratch.get(), logical);
     LayLogical(r, lines, measure);
 }
 
 // ---------------------------------------------------------------------------
 // Caret stops.
 
-CaretOrder::Buffer::~Buffer() { std::free(data); }
+namespace {
+
+// The line of stops the engine keeps; bounded as the other scratch is.
+CaretOrder::Buffer g_caretLine;
+bool g_caretBusy = false;
+
+}  // namespace
+
+CaretOrder::CaretOrder() noexcept : line_(g_caretBusy ? &own_ : &g_caretLine) {
+    if (line_ == &g_caretLine) {
+        g_caretBusy = true;
+        g_caretLine.clear();
+    }
+}
+
+CaretOrder::~CaretOrder() {
+    if (line_ != &g_caretLine) return;
+    g_caretBusy = false;
+    if (g_caretLine.capacity * sizeof(StopPoint) > kScratchKeepBytes) g_caretLine.release();
+}
+
+void ReleaseCaretScratch() noexcept {
+    if (!g_caretBusy) g_caretLine.release();
+}
+
+CaretOrder::Buffer::~Buffer() { release(); }
+
+void CaretOrder::Buffer::release() noexcept {
+    delete[] data;
+    delete[] spare;
+    delete[] keys;
+    data = spare = nullptr;
+    keys = nullptr;
+    size = capacity = 0;
+    failed = false;
+}
 
 void CaretOrder::Buffer::push_back(const StopPoint& s) noexcept {
     if (size == capacity) {
         const std::size_t grown = capacity == 0 ? 64 : capacity * 2;
-        void* more = std::realloc(data, grown * sizeof(StopPoint));
-        if (more == nullptr) {
+        auto* more = new (std::nothrow) StopPoint[grown];
+        auto* moreSpare = new (std::nothrow) StopPoint[grown];
+        auto* moreKeys = new (std::nothrow) std::uint64_t[grown];
+        if (more == nullptr || moreSpare == nullptr || moreKeys == nullptr) {
+            delete[] more;
+            delete[] moreSpare;
+            delete[] moreKeys;
             failed = true;
             return;
         }
-        data = static_cast<StopPoint*>(more);
+        std::copy(data, data + size, more);
+        delete[] data;
+        delete[] spare;
+        delete[] keys;
+        data = more;
+        spare = moreSpare;
+        keys = moreKeys;
         capacity = grown;
     }
     data[size++] = s;
 }
 
 void CaretOrder::Settle() noexcept {
-    StopPoint* s = line_.data;
-    const std::size_t n = line_.size;
+    StopPoint* s = line_->data;
+    const std::size_t n = line_->size;
     if (n == 0) return;
     bool any = false;
     for (std::size_t i = 0; i < n; ++i) any |= s[i].rtl;
@@ -403,10 +461,23 @@ void CaretOrder::Settle() noexcept {
         }
         next = here;
     }
-    std::stable_sort(s, s + n, [](const StopPoint& a, const StopPoint& b) {
-        if (a.lineEnd != b.lineEnd) return b.lineEnd;
-        return a.textIndex < b.textIndex;
-    });
+    // Line ends last, then by text index, ties in the order they came: a
+    // key of all three sorts in place of a stable sort, which would allocate.
+    constexpr std::size_t kPlaces = std::size_t{1} << 31;
+    if (n > kPlaces) {
+        std::stable_sort(s, s + n, [](const StopPoint& a, const StopPoint& b) {
+            if (a.lineEnd != b.lineEnd) return b.lineEnd;
+            return a.textIndex < b.textIndex;
+        });
+        return;
+    }
+    std::uint64_t* keys = line_->keys;
+    for (std::size_t i = 0; i < n; ++i)
+        keys[i] = std::uint64_t{s[i].lineEnd} << 63 | std::uint64_t{s[i].textIndex} << 31 | i;
+    std::sort(keys, keys + n);
+    StopPoint* sorted = line_->spare;
+    for (std::size_t i = 0; i < n; ++i) sorted[i] = s[keys[i] & (kPlaces - 1)];
+    std::copy(sorted, sorted + n, s);
 }
 
 }  // namespace sprite_font_detail

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "bidi.h"
 #include "game_emit.h"
 #include "layout.h"
 
@@ -28,7 +29,8 @@ bool ParagraphRtl(const unsigned char* begin, TextDirection direction, bool mark
 
 // A text's characters (markup tags as one boundary neutral each, malformed
 // bytes as U+FFFD), their byte offsets, and their levels paragraph by
-// paragraph. Throws std::bad_alloc when memory runs short.
+// paragraph. Analysing again reuses the memory of the last analysis.
+// Throws std::bad_alloc when memory runs short.
 struct BidiText {
     struct Paragraph {
         std::uint32_t begin, end;  // characters; a paragraph separator ends its paragraph
@@ -38,6 +40,7 @@ struct BidiText {
     std::vector<std::uint32_t> offsets;
     std::vector<std::uint8_t> levels;
     std::vector<Paragraph> paragraphs;
+    BidiScratch scratch;
     void Analyse(const unsigned char* text, bool markup, TextDirection direction);
     // The character at or after a byte offset.
     std::uint32_t CharAt(std::uint32_t textIndex) const noexcept;
@@ -57,12 +60,19 @@ void LayBidi(const Resolved& r, LaidSink& sink, bool measure, LaidSink* logical 
 // this puts them there and hands them on in text order, line by line.
 class CaretOrder {
 public:
+    // The engine's line of stops while it is free (it keeps its memory from
+    // call to call), else one of its own.
+    CaretOrder() noexcept;
+    ~CaretOrder();
+    CaretOrder(const CaretOrder&) = delete;
+    CaretOrder& operator=(const CaretOrder&) = delete;
+
     template <typename On>
     void Add(const StopPoint& stop, On&& on) {
-        line_.push_back(stop);
-        if (line_.failed) {
+        line_->push_back(stop);
+        if (line_->failed) {
             // Out of memory: what it has goes on as it is.
-            line_.failed = false;
+            line_->failed = false;
             Flush(on);
             on(stop);
         } else if (stop.lineEnd) {
@@ -72,14 +82,15 @@ public:
     template <typename On>
     void Flush(On&& on) {
         Settle();
-        for (const StopPoint& s : line_) on(s);
-        line_.clear();
+        for (const StopPoint& s : *line_) on(s);
+        line_->clear();
     }
 
-private:
-    void Settle() noexcept;
     struct Buffer {
         StopPoint* data = nullptr;
+        // As large: where sorting puts them, and their sort keys.
+        StopPoint* spare = nullptr;
+        std::uint64_t* keys = nullptr;
         std::size_t size = 0, capacity = 0;
         bool failed = false;
         Buffer() = default;
@@ -88,10 +99,15 @@ private:
         ~Buffer();
         void push_back(const StopPoint& s) noexcept;
         void clear() noexcept { size = 0; }
+        void release() noexcept;
         const StopPoint* begin() const noexcept { return data; }
         const StopPoint* end() const noexcept { return data + size; }
     };
-    Buffer line_;
+
+private:
+    void Settle() noexcept;
+    Buffer own_;
+    Buffer* line_;
 };
 
 }  // namespace sprite_font_detail

@@ -145,6 +145,10 @@ struct FontExtras {
     std::uint32_t fallbackCount;
     SpriteFont* fallbacks[kMaxFallbacks];
     GlyphSource* source;           // null: every glyph was baked at load
+    // What layouts of this font depend on beyond the call: set anew (larger
+    // than any other font's) when the font is loaded and whenever its
+    // fallbacks, missing glyph or kerning change (FontGeneration).
+    std::uint64_t generation;
 };
 
 // Whether the font holds Arabic presentation forms (lam, beh and alef in
@@ -243,9 +247,19 @@ inline std::int32_t CodePageOf(const FontExtras& extras) noexcept {
 // the registration fails (0).
 FontId RegisterFontRecord(FontId id, FontRecord* record) noexcept;
 
-// Changes whenever a font is loaded or unloaded or its fallbacks, missing
-// glyph or kerning change: kept layouts made before are made again.
-std::uint64_t FontEpoch() noexcept;
-void BumpFontEpoch() noexcept;
+// A font's layouts are made again when what they were made from changed:
+// the font's own generation and its fallbacks'. Every change takes a value
+// larger than any before, so the largest over the font and its fallbacks
+// changes whenever any of them (or the list) does. Loading a font changes
+// no other font's.
+void RenewFontGeneration(FontExtras& extras) noexcept;
+inline std::uint64_t FontGeneration(const SpriteFont& font) noexcept {
+    const FontExtras& extras = ExtrasOf(font);
+    std::uint64_t g = extras.generation;
+    for (std::uint32_t i = 0; i < extras.fallbackCount; ++i)
+        if (extras.fallbacks[i] != nullptr && ExtrasOf(*extras.fallbacks[i]).generation > g)
+            g = ExtrasOf(*extras.fallbacks[i]).generation;
+    return g;
+}
 
 }  // namespace sprite_font_detail

@@ -1,14 +1,20 @@
 // Kept texts: laid out once, replayed to the placer at every use.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <list>
 #include <memory>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "bidi_lay.h"
+#include "hash_slots.h"
 #include "hit_test.h"
 #include "lay_line.h"
+#include "scratch.h"
+#include "shaping.h"
 #include "verbs.h"
 
 namespace sprite_font_detail {
@@ -62,7 +68,7 @@ static_assert(sizeof(GlyphRef) == 4 * sizeof(void*) + 24, "GlyphRef has no paddi
 // What the layout was made for: a use whose resolved style differs in any
 // of these lays the text out again.
 struct LayoutKey {
-    std::uint64_t epoch = 0;
+    std::uint64_t generation = 0;  // the font's and its fallbacks' (FontGeneration)
     const SpriteFont* font = nullptr;
     std::uint32_t size = 0;  // the size's bits
     std::uint32_t tabStop = 0;
@@ -316,9 +322,10 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     r.codePage = style.codePage;
     ResolveLayout(r, kept.layout, x, y);
     ResolveStyle(r, &style, -1.0f, -1.0f);
+    BeginLayCall();
     ResolveBidi(r, kept.rightToLeft);
     r.clusters = true;  // a kept layout serves caret stops too
-    const LayoutKey key{FontEpoch(), r.font, std::bit_cast<std::uint32_t>(r.size), std::bit_cast<std::uint32_t>(r.tabStop),
+    const LayoutKey key{FontGeneration(*r.font), r.font, std::bit_cast<std::uint32_t>(r.size), std::bit_cast<std::uint32_t>(r.tabStop),
                         r.lineKerning, r.blockKerning, r.game.markup, r.codePage, r.direction, ShaperEpoch()};
     if (kept.laid && key == kept.key) return true;
     kept.laid = false;
@@ -472,7 +479,187 @@ Result WithKept(SpriteTextHandle handle, std::int32_t x, std::int32_t y, const T
     return verb(Run{&KeptRun::Go, &run, x, y, r.bidi}, *kept);
 }
 
+// ---------------------------------------------------------------------------
+// Immediate calls of shaped lines keep what they laid out, as kept texts do,
+// so that a label drawn every frame is laid out once. Found again by the
+// shaping (which names the text, its font and how it reads) and what else
+// the layout depends on; least recently used first out, by bytes, as a
+// second chance (as the cache of shaped texts).
+
+struct LaidKey {
+    std::uint64_t shaped = 0;  // ShapedText::id
+    const SpriteFont* font = nullptr;
+    std::uint32_t size = 0, tabStop = 0;  // their bits
+    std::int32_t codePage = 0;
+    TextDirection direction = TextDirectionAuto;
+    bool lineKerning = false, markup = false, game = false, clusters = false, bidi = false;
+    bool operator==(const LaidKey&) const = default;
+};
+
+struct LaidEntry {
+    LaidKey key;
+    std::uint64_t hash = 0;
+    std::shared_ptr<const ShapedText> shaped;  // keeps the id from naming another shaping
+    KeptText laid;
+    std::size_t bytes = 0;
+    std::list<LaidEntry>::iterator self;
+    bool used = false;  // found since it was last passed over for eviction
+};
+
+// The most one line may take: more is laid out on every call.
+constexpr std::size_t kLaidMostBytes = kShapingCacheBytes / 16;
+
+struct LaidLines {
+    std::list<LaidEntry> entries;  // most recently used first
+    HashSlots<LaidEntry> byHash;
+    std::size_t bytes = 0;
+    void Drop(std::list<LaidEntry>::iterator it) noexcept {
+        bytes -= it->bytes;
+        byHash.Erase(it->hash);
+        if (it->shaped->laid == &*it) it->shaped->laid = nullptr;
+        entries.erase(it);
+    }
+    // The oldest unmarked line goes; marked ones move to the front unmarked.
+    void Trim() noexcept {
+        while (bytes > kShapingCacheBytes && entries.size() > 1) {
+            const auto last = std::prev(entries.end());
+            if (last->used) {
+                last->used = false;
+                entries.splice(entries.begin(), entries, last);
+            } else {
+                Drop(last);
+            }
+        }
+    }
+    void Clear() noexcept {
+        for (LaidEntry& e : entries)
+            if (e.shaped->laid == &e) e.shaped->laid = nullptr;
+        entries.clear();
+        byHash.Clear();
+        bytes = 0;
+    }
+};
+
+LaidLines& TheLaidLines() noexcept {
+    static LaidLines lines;
+    return lines;
+}
+
+LaidKey LaidKeyOf(const Resolved& r) noexcept {
+    LaidKey k;
+    k.shaped = r.shaped->id;
+    k.font = r.font;
+    k.size = std::bit_cast<std::uint32_t>(r.size);
+    k.tabStop = std::bit_cast<std::uint32_t>(r.tabStop);
+    k.codePage = r.codePage;
+    k.direction = r.direction;
+    k.lineKerning = r.lineKerning;
+    k.markup = r.game.markup;
+    k.game = r.game.on;
+    k.clusters = r.clusters;
+    k.bidi = r.bidi;
+    return k;
+}
+
+std::uint64_t HashOf(const LaidKey& k) noexcept {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = k.shaped * kMul;
+    const auto mix = [&](std::uint64_t v) {
+        h ^= v + (h << 6) + (h >> 2);
+        h *= kMul;
+    };
+    mix(reinterpret_cast<std::uintptr_t>(k.font));
+    mix(std::uint64_t{k.size} << 32 | k.tabStop);
+    mix(static_cast<std::uint32_t>(k.codePage));
+    mix(std::uint64_t{k.direction} | std::uint64_t{k.lineKerning} << 8 | std::uint64_t{k.markup} << 9 |
+        std::uint64_t{k.game} << 10 | std::uint64_t{k.clusters} << 11 | std::uint64_t{k.bidi} << 12);
+    return h ^ (h >> 31);
+}
+
+// The kept layout of an immediate call of a shaped line, laid out now if
+// it is not kept yet; null when the call is none or memory runs short.
+const KeptText* LaidLineOf(const Resolved& r) noexcept {
+    if (r.shaped == nullptr || r.kind != TextLayoutLine || r.font == nullptr || !r.shows || !r.utf8) return nullptr;
+    // A line that could take more than its share is not laid out twice: at
+    // most a glyph a byte of text, or the shaper's glyphs.
+    const std::size_t glyphs = std::max(r.shaped->textBytes, r.shaped->glyphs.size());
+    if (glyphs > kLaidMostBytes / (sizeof(LaidGlyph) + sizeof(GlyphSlot))) return nullptr;
+    LaidLines& lines = TheLaidLines();
+    const LaidKey key = LaidKeyOf(r);
+    // The line laid out last from this shaping, else a search.
+    if (auto* last = static_cast<LaidEntry*>(r.shaped->laid); last != nullptr && last->key == key) {
+        last->used = true;
+        return &last->laid;
+    }
+    const std::uint64_t hash = HashOf(key);
+    if (LaidEntry* found = lines.byHash.Find(hash)) {
+        const auto it = found->self;
+        if (it->key == key) {
+            it->used = true;
+            r.shaped->laid = &*it;
+            return &it->laid;
+        }
+        lines.Drop(it);
+    }
+    try {
+        LaidEntry entry;
+        entry.key = key;
+        entry.hash = hash;
+        entry.shaped = r.shaped;
+        Recorder recorder(entry.laid);
+        Lay(r, recorder, true);
+        if (recorder.failed) return nullptr;
+        KeptText& laid = entry.laid;
+        laid.glyphs.shrink_to_fit();
+        laid.moved.shrink_to_fit();
+        laid.lines.shrink_to_fit();
+        entry.bytes = 256 + laid.glyphs.capacity() * sizeof(LaidGlyph) + laid.moved.capacity() * sizeof(GlyphSlot) +
+                      laid.lines.capacity() * sizeof(KeptLine);
+        if (entry.bytes > kLaidMostBytes) return nullptr;
+        std::size_t moved = 0;
+        for (LaidGlyph& g : laid.glyphs)
+            if (g.ref.moved != 0) g.ref.slot = &laid.moved[moved++];
+        laid.laid = true;
+        lines.entries.push_front(std::move(entry));
+        // The moved glyphs' slots stay where they are: the vector moved, its memory did not.
+        LaidEntry& made = lines.entries.front();
+        made.self = lines.entries.begin();
+        if (!lines.byHash.Insert(hash, &made)) {
+            lines.entries.pop_front();
+            return nullptr;
+        }
+        lines.bytes += made.bytes;
+        r.shaped->laid = &made;
+        lines.Trim();
+        return &made.laid;
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 }  // namespace
+
+bool DrawLaidLine(const Resolved& r, std::int32_t x, std::int32_t y) noexcept {
+    const KeptText* kept = LaidLineOf(r);
+    if (kept == nullptr) return false;
+    AnchorKept(*kept, r, &x, &y);
+    DrawResolved<true>(r, x, y, [&](auto& placer) { Replay(*kept, placer); });
+    return true;
+}
+
+bool WithLaidLine(const Resolved& r, std::int32_t x, std::int32_t y, void (*verb)(const Run&, void*),
+                  void* context) noexcept {
+    const KeptText* kept = LaidLineOf(r);
+    if (kept == nullptr) return false;
+    AnchorKept(*kept, r, &x, &y);
+    const KeptRun run{*kept, r};
+    verb(Run{&KeptRun::Go, &run, x, y, r.bidi}, context);
+    return true;
+}
+
+void ReleaseLaidLines() noexcept { TheLaidLines().Clear(); }
+
+std::size_t LaidLinesBytes() noexcept { return TheLaidLines().bytes; }
 
 }  // namespace sprite_font_detail
 

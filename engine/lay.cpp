@@ -6,15 +6,9 @@
 #include "block_lines.h"
 #include "lay_line.h"
 #include "layout.h"
+#include "scratch.h"
 
 namespace sprite_font_detail {
-
-namespace {
-std::uint64_t g_epoch = 1;
-}  // namespace
-
-std::uint64_t FontEpoch() noexcept { return g_epoch; }
-void BumpFontEpoch() noexcept { ++g_epoch; }
 
 float TabStopOf(const SpriteFont& font, std::int32_t tabWidth, float size) noexcept {
     if (tabWidth <= 0) return 0.0f;
@@ -95,8 +89,10 @@ Resolved Resolve(const TextCall& call) noexcept {
     r.codePage = call.style != nullptr ? call.style->codePage : call.codePage;
     ResolveLayout(r, call.layout, call.x, call.y);
     ResolveStyle(r, call.style, call.size, call.transparency);
-    ResolveBidi(r, r.utf8 && NeedsBidi(r.text, TextDirectionAuto));
+    BeginLayCall();  // a new call: no analysis of an earlier one is taken for this text
     if (r.utf8 && ShaperSet()) r.shaped = ShapeText(*r.font, r.text, r.game.markup, r.direction);
+    // A shaped text knows whether it holds right-to-left characters.
+    ResolveBidi(r, r.utf8 && (r.shaped != nullptr ? r.shaped->rightToLeft : NeedsBidi(r.text, TextDirectionAuto)));
     return r;
 }
 

@@ -299,7 +299,8 @@ FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept
         TellSprite(*font, [&](SpritePlatform& platform, SpriteHandle sprite) { platform.FieldSprite3D(sprite, fieldKind, range); });
     registry->fonts.push_back(std::move(owned));  // cannot throw after the reserve
     if (id != AutoId) registry->table[id] = font;
-    sprite_font_detail::BumpFontEpoch();  // a font at an id kept texts name: lay them out again
+    // A new font: kept texts naming its id find it by its pointer and generation.
+    sprite_font_detail::RenewFontGeneration(record->extras);
     return handle;
 }
 
@@ -320,8 +321,13 @@ FontId sprite_font_detail::RegisterFontRecord(FontId id, FontRecord* record) noe
     }
     registry->fonts.push_back(std::move(owned));
     if (id != AutoId) registry->table[id] = &record->font;
-    sprite_font_detail::BumpFontEpoch();
+    sprite_font_detail::RenewFontGeneration(record->extras);
     return handle;
+}
+
+void sprite_font_detail::RenewFontGeneration(FontExtras& extras) noexcept {
+    static std::uint64_t last = 0;
+    extras.generation = ++last;
 }
 
 void SpriteFontFrameDone() noexcept {
@@ -379,11 +385,12 @@ std::int32_t UnloadSpriteFont(FontId id) noexcept {
         std::uint32_t kept = 0;
         for (std::uint32_t i = 0; i < extras.fallbackCount; ++i)
             if (extras.fallbacks[i] != font) extras.fallbacks[kept++] = extras.fallbacks[i];
+        // Only the fonts that fell back on it lay out again.
+        if (kept != extras.fallbackCount) sprite_font_detail::RenewFontGeneration(extras);
         extras.fallbackCount = kept;
     }
     ReleaseSprites(*font);
     registry->handles.erase(reinterpret_cast<FontId>(font));
-    sprite_font_detail::BumpFontEpoch();
     auto& fonts = registry->fonts;
     for (std::size_t i = 0; i < fonts.size(); ++i) {
         if (&fonts[i]->font != font) continue;

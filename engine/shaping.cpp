@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <list>
 #include <new>
 
 #include "bidi.h"
 #include "bidi_lay.h"
 #include "font_extras.h"
 #include "grapheme.h"
+#include "hash_slots.h"
 #include "numbers.h"
+#include "scratch.h"
 #include "script.h"
 #include "walk.h"
 
@@ -22,27 +26,91 @@ namespace {
 SpriteFontShaper* g_shaper = nullptr;
 std::uint64_t g_shaperEpoch = 1;
 SpriteFontShapingStats g_stats{};
+std::uint64_t g_shapedId = 0;
 
-constexpr std::size_t kCacheEntries = 64;
-// Texts longer than this are shaped every time rather than copied into the cache.
-constexpr std::size_t kCacheTextBytes = 16384;
+// An entry's bytes: its text, its glyphs and spans, and what holds them.
+constexpr std::size_t kEntryOverhead = 192;
+// The largest share of the cache one text may take; a larger one is
+// shaped on every call (into the kept working memory).
+constexpr std::size_t kEntryMostBytes = kShapingCacheBytes / 4;
 
 struct CacheEntry {
+    std::uint64_t hash = 0;
+    bool used = false;  // found since it was last passed over for eviction
+    std::list<CacheEntry>::iterator self;
     std::vector<unsigned char> text;
     const SpriteFont* font = nullptr;
-    std::uint64_t fontEpoch = 0, shaperEpoch = 0, used = 0;
+    std::uint64_t generation = 0, shaperEpoch = 0;
     TextDirection direction = TextDirectionAuto;
     bool markup = false;
+    std::size_t bytes = 0;
     std::shared_ptr<const ShapedText> shaped;
 };
 
+// Least recently used first out, by bytes, as a second chance: a text found
+// is only marked (no list to rewrite on every hit); eviction takes the
+// oldest unmarked text, moving marked ones to the front unmarked. Found by a
+// hash of the text, its font and how it reads, then compared byte by byte.
 struct Cache {
-    std::vector<CacheEntry> entries;
-    std::uint64_t tick = 0;
+    std::list<CacheEntry> entries;  // most recently used first
+    HashSlots<CacheEntry> byHash;
+    std::size_t bytes = 0;
+    void Drop(std::list<CacheEntry>::iterator it) noexcept {
+        bytes -= it->bytes;
+        byHash.Erase(it->hash);
+        entries.erase(it);
+    }
+    void Clear() noexcept {
+        entries.clear();
+        byHash.Clear();
+        bytes = 0;
+    }
+    void Trim() noexcept {
+        while (bytes > kShapingCacheBytes && entries.size() > 1) {
+            const auto last = std::prev(entries.end());
+            if (last->used) {
+                last->used = false;
+                entries.splice(entries.begin(), entries, last);
+            } else {
+                Drop(last);
+            }
+        }
+    }
 };
 Cache& TheCache() {
     static Cache cache;
     return cache;
+}
+
+// Texts shaped outside the cache go here; it is handed out again once the
+// call that had it is done with it.
+std::shared_ptr<ShapedText>& TheUncached() {
+    static std::shared_ptr<ShapedText> shaped;
+    return shaped;
+}
+
+// 64 bits over the bytes, eight at a time.
+std::uint64_t Hash(const unsigned char* p, std::size_t n, std::uint64_t seed) noexcept {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = seed ^ (n * kMul);
+    const auto mix = [&](std::uint64_t v) {
+        h ^= v;
+        h *= kMul;
+        h ^= h >> 29;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        mix(v);
+    }
+    std::uint64_t tail = 0;
+    for (std::size_t k = 0; i < n; ++i, ++k) tail |= std::uint64_t{p[i]} << (8 * k);
+    mix(tail);
+    h ^= h >> 32;
+    h *= kMul;
+    h ^= h >> 29;
+    return h;
 }
 
 constexpr std::uint32_t Tag(char a, char b, char c, char d) noexcept {
@@ -110,12 +178,46 @@ bool HasAll(const SpriteFont& font, const char32_t* chars, std::size_t count) no
 
 FontId IdOf(const SpriteFont& font) noexcept { return reinterpret_cast<FontId>(&font); }
 
-std::shared_ptr<ShapedText> Shape(const SpriteFont& font, const unsigned char* text, bool markup,
-                                  TextDirection direction) {
-    BidiText bidi;
-    bidi.Analyse(text, markup, direction);
+// What a font of a chain gives its runs: pixels per face unit (0: none)
+// and whether the shaper takes it. Kept for the last few fonts, by their
+// generation and the shaper's, since working them out reads every glyph.
+struct FontShaping {
+    double scale = 0.0;
+    bool shapes = false;
+};
+FontShaping ShapingOf(const SpriteFont& font) noexcept {
+    struct Memo {
+        const SpriteFont* font = nullptr;
+        std::uint64_t generation = 0, shaperEpoch = 0;
+        FontShaping shaping;
+    };
+    static Memo memo[8];
+    static std::size_t next = 0;
+    const std::uint64_t generation = ExtrasOf(font).generation;
+    for (const Memo& m : memo)
+        if (m.font == &font && m.generation == generation && m.shaperEpoch == g_shaperEpoch) return m.shaping;
+    FontShaping f;
+    f.scale = PixelsPerUnit(font);
+    f.shapes = f.scale > 0.0 && g_shaper->Shapes(IdOf(font));
+    memo[next] = Memo{&font, generation, g_shaperEpoch, f};
+    next = (next + 1) % std::size(memo);
+    return f;
+}
+
+// Shapes the runs of text (length bytes) into `into`, with the scratch's
+// memory; false when no run was shaped. Throws std::bad_alloc.
+bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length, bool markup,
+           TextDirection direction, LayScratch& s, ShapedText& into) {
+    into.glyphs.clear();
+    into.spans.clear();
+    BidiText& bidi = s.bidi;
+    if (!s.Holds(text, markup, direction)) {
+        s.Hold(nullptr, false, TextDirectionAuto);
+        bidi.Analyse(text, markup, direction);
+        CountBidiAnalysis();
+        s.Hold(text, markup, direction);  // the bidirectional order takes it from here
+    }
     const std::size_t n = bidi.chars.size();
-    const std::size_t length = std::strlen(reinterpret_cast<const char*>(text));
     const auto offsetAfter = [&](std::size_t i) { return i + 1 < n ? bidi.offsets[i + 1] : static_cast<std::uint32_t>(length); };
 
     // The font of each grapheme cluster: the first of the chain that has all
@@ -126,14 +228,12 @@ std::shared_ptr<ShapedText> Shape(const SpriteFont& font, const unsigned char* t
     chain[links++] = &font;
     for (std::uint32_t i = 0; i < extras.fallbackCount && links < 1 + kMaxFallbacks; ++i)
         if (extras.fallbacks[i] != nullptr) chain[links++] = extras.fallbacks[i];
-    bool shapes[1 + kMaxFallbacks];
-    double scale[1 + kMaxFallbacks];
-    for (std::size_t k = 0; k < links; ++k) {
-        scale[k] = PixelsPerUnit(*chain[k]);
-        shapes[k] = scale[k] > 0.0 && g_shaper->Shapes(IdOf(*chain[k]));
-    }
-    std::vector<std::int8_t> fontOf(n, -1);
-    std::vector<bool> needs(n, false);
+    FontShaping shaping[1 + kMaxFallbacks];
+    for (std::size_t k = 0; k < links; ++k) shaping[k] = ShapingOf(*chain[k]);
+    std::vector<std::int8_t>& fontOf = s.fontOf;
+    std::vector<std::uint8_t>& needs = s.needs;
+    fontOf.assign(n, -1);
+    needs.assign(n, 0);
     {
         GraphemeBreaker breaker;
         std::size_t start = 0;
@@ -141,11 +241,11 @@ std::shared_ptr<ShapedText> Shape(const SpriteFont& font, const unsigned char* t
             std::int8_t chosen = -1;
             for (std::size_t k = 0; k < links && chosen < 0; ++k)
                 if (HasAll(*chain[k], bidi.chars.data() + start, end - start)) chosen = static_cast<std::int8_t>(k);
-            if (chosen >= 0 && !shapes[chosen]) chosen = -1;
+            if (chosen >= 0 && !shaping[chosen].shapes) chosen = -1;
             for (std::size_t i = start; i < end; ++i) fontOf[i] = chosen;
         };
         for (std::size_t i = 0; i < n; ++i) {
-            needs[i] = NeedsShaper(bidi.chars[i]);
+            needs[i] = NeedsShaper(bidi.chars[i]) ? 1 : 0;
             if (breaker.Next(bidi.chars[i]) && i > start) {
                 settle(i);
                 start = i;
@@ -155,15 +255,15 @@ std::shared_ptr<ShapedText> Shape(const SpriteFont& font, const unsigned char* t
     }
 
     // Runs: one level, one script, one font, no tag or paragraph end inside.
-    std::vector<std::uint32_t> scriptOf(n, kScriptCommon);
+    std::vector<std::uint32_t>& scriptOf = s.scriptOf;
+    scriptOf.assign(n, kScriptCommon);
     {
         ScriptItemizer items(bidi.chars.data(), n);
         ScriptRun run;
         while (items.Next(run))
             for (std::size_t i = run.begin; i < run.end && i < n; ++i) scriptOf[i] = run.script;
     }
-    auto shaped = std::make_shared<ShapedText>();
-    std::vector<ShapedGlyph> out;
+    std::vector<ShapedGlyph>& out = s.shaped;
     const auto breaks = [&](std::size_t i) {
         const char32_t c = bidi.chars[i];
         return BidiClassOf(c) == BidiClass::B || (markup && c == 0x200B);
@@ -174,10 +274,10 @@ std::shared_ptr<ShapedText> Shape(const SpriteFont& font, const unsigned char* t
             continue;
         }
         std::size_t j = i + 1;
-        bool any = needs[i];
+        bool any = needs[i] != 0;
         while (j < n && fontOf[j] == fontOf[i] && bidi.levels[j] == bidi.levels[i] && scriptOf[j] == scriptOf[i] &&
                !breaks(j)) {
-            any = any || needs[j];
+            any = any || needs[j] != 0;
             ++j;
         }
         // Runs needing no shaper draw as they always did.
@@ -185,32 +285,43 @@ std::shared_ptr<ShapedText> Shape(const SpriteFont& font, const unsigned char* t
             const std::size_t k = static_cast<std::size_t>(fontOf[i]);
             ShapingRun run{IdOf(*chain[k]),   reinterpret_cast<const char*>(text), length, bidi.offsets[i],
                            offsetAfter(j - 1), scriptOf[i], (bidi.levels[i] & 1) != 0};
-            const std::size_t count = g_shaper->Shape(run, nullptr, 0);
+            // Room for what most runs give (two glyphs a character, and
+            // some); asked again only when the count says it was short.
+            std::size_t room = 2 * (j - i) + 16;
+            if (out.size() < room) out.resize(room);
+            std::size_t count = g_shaper->Shape(run, out.data(), room);
             ++g_stats.runs;
-            out.resize(count);
-            const std::size_t got = count == 0 ? 0 : g_shaper->Shape(run, out.data(), count);
-            bool sound = got == count && count != 0;
+            if (count > room && count <= (std::size_t{1} << 24) + 16 * (j - i)) {
+                room = count;
+                out.resize(room);
+                count = g_shaper->Shape(run, out.data(), room) == count ? count : 0;
+            }
+            bool sound = count != 0 && count <= room;
             for (std::size_t g = 0; g < count && sound; ++g)
                 sound = out[g].cluster >= run.begin && out[g].cluster < run.end &&
                         (g == 0 || out[g].cluster >= out[g - 1].cluster);
             if (sound) {
-                const auto first = static_cast<std::uint32_t>(shaped->glyphs.size());
-                const double ppu = scale[k];
+                const auto first = static_cast<std::uint32_t>(into.glyphs.size());
+                const double ppu = shaping[k].scale;
                 const auto px = [ppu](std::int32_t units) {
                     const double v = static_cast<double>(units) * ppu;
                     return RoundToInt32(static_cast<float>(v));
                 };
                 for (std::size_t g = 0; g < count; ++g)
-                    shaped->glyphs.push_back(ShapedEntry{chain[k], out[g].cluster, out[g].glyph, px(out[g].advance),
-                                                         px(out[g].offsetX), -px(out[g].offsetY)});
-                shaped->spans.push_back(ShapedText::Span{run.begin, run.end, first,
-                                                         static_cast<std::uint32_t>(shaped->glyphs.size())});
+                    into.glyphs.push_back(ShapedEntry{chain[k], out[g].cluster, out[g].glyph, px(out[g].advance),
+                                                      px(out[g].offsetX), -px(out[g].offsetY)});
+                into.spans.push_back(ShapedText::Span{run.begin, run.end, first,
+                                                      static_cast<std::uint32_t>(into.glyphs.size())});
             }
         }
         i = j;
     }
-    if (shaped->spans.empty()) return nullptr;
-    return shaped;
+    return !into.spans.empty();
+}
+
+std::size_t BytesOf(const ShapedText& shaped, std::size_t length) noexcept {
+    return kEntryOverhead + length + shaped.glyphs.capacity() * sizeof(ShapedEntry) +
+           shaped.spans.capacity() * sizeof(ShapedText::Span);
 }
 
 }  // namespace
@@ -236,42 +347,78 @@ std::uint64_t ShaperEpoch() noexcept { return g_shaperEpoch; }
 
 std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsigned char* text, bool markup,
                                             TextDirection direction) noexcept {
-    if (g_shaper == nullptr || text == nullptr || !NeedsShaping(text)) return nullptr;
+    if (g_shaper == nullptr || text == nullptr) return nullptr;
     Cache& cache = TheCache();
     const std::size_t length = std::strlen(reinterpret_cast<const char*>(text));
-    const std::uint64_t epoch = FontEpoch();
-    for (CacheEntry& e : cache.entries) {
-        if (e.font == &font && e.fontEpoch == epoch && e.shaperEpoch == g_shaperEpoch && e.direction == direction &&
-            e.markup == markup && e.text.size() == length && std::memcmp(e.text.data(), text, length) == 0) {
-            e.used = ++cache.tick;
+    const std::uint64_t generation = FontGeneration(font);
+    const std::uint64_t seed = reinterpret_cast<std::uintptr_t>(&font) * 0x9E3779B97F4A7C15ull ^
+                               (std::uint64_t{direction} << 1 | (markup ? 1u : 0u));
+    const std::uint64_t hash = Hash(text, length, seed);
+    if (CacheEntry* found = cache.byHash.Find(hash)) {
+        const auto it = found->self;
+        if (it->font == &font && it->generation == generation && it->shaperEpoch == g_shaperEpoch &&
+            it->direction == direction && it->markup == markup && it->text.size() == length &&
+            std::memcmp(it->text.data(), text, length) == 0) {
+            it->used = true;
             ++g_stats.hits;
-            return e.shaped;
+            return it->shaped;
         }
+        cache.Drop(it);  // made for another font generation, or another text of the same hash
     }
+    // Looked up first: only texts that need a shaper are found, and a
+    // label drawn every frame is then not scanned again.
+    if (!NeedsShaping(text)) return nullptr;
     ++g_stats.misses;
     try {
-        std::shared_ptr<const ShapedText> shaped = Shape(font, text, markup, direction);
-        if (length <= kCacheTextBytes) {
-            CacheEntry* slot = nullptr;
-            if (cache.entries.size() < kCacheEntries) {
-                slot = &cache.entries.emplace_back();
-            } else {
-                slot = &*std::min_element(cache.entries.begin(), cache.entries.end(),
-                                          [](const CacheEntry& a, const CacheEntry& b) { return a.used < b.used; });
-            }
-            slot->text.assign(text, text + length);
-            slot->font = &font;
-            slot->fontEpoch = epoch;
-            slot->shaperEpoch = g_shaperEpoch;
-            slot->direction = direction;
-            slot->markup = markup;
-            slot->used = ++cache.tick;
-            slot->shaped = shaped;
+        const ScratchLease scratch;
+        if (!scratch) return nullptr;
+        // Shaped into the kept text when no call still holds it, else anew.
+        std::shared_ptr<ShapedText>& kept = TheUncached();
+        std::shared_ptr<ShapedText> into = kept != nullptr && kept.use_count() == 1 ? kept : nullptr;
+        if (into == nullptr) into = std::make_shared<ShapedText>();
+        if (kept == nullptr) kept = into;
+        const bool any = Shape(font, text, length, markup, direction, *scratch.get(), *into);
+        into->id = ++g_shapedId;
+        into->laid = nullptr;
+        into->textBytes = length;
+        into->rightToLeft = NeedsBidi(text, TextDirectionAuto);
+        // The kept one stays only within the bound of the working memory.
+        if (into == kept && BytesOf(*into, 0) > kScratchKeepBytes) kept.reset();
+        if (!any) return nullptr;
+        const std::size_t bytes = BytesOf(*into, length) - (into->glyphs.capacity() - into->glyphs.size()) * sizeof(ShapedEntry) -
+                                  (into->spans.capacity() - into->spans.size()) * sizeof(ShapedText::Span);
+        if (bytes > kEntryMostBytes) return into;
+        // Kept in the cache at its own size.
+        auto copy = std::make_shared<ShapedText>(*into);
+        copy->id = ++g_shapedId;
+        copy->laid = nullptr;
+        CacheEntry entry;
+        entry.hash = hash;
+        entry.text.assign(text, text + length);
+        entry.font = &font;
+        entry.generation = generation;
+        entry.shaperEpoch = g_shaperEpoch;
+        entry.direction = direction;
+        entry.markup = markup;
+        entry.bytes = BytesOf(*copy, length);
+        entry.shaped = copy;
+        cache.entries.push_front(std::move(entry));
+        cache.entries.front().self = cache.entries.begin();
+        if (!cache.byHash.Insert(hash, &cache.entries.front())) {
+            cache.entries.pop_front();
+            return copy;
         }
-        return shaped;
+        cache.bytes += cache.entries.front().bytes;
+        cache.Trim();
+        return copy;
     } catch (const std::bad_alloc&) {
         return nullptr;  // drawn as without a shaper
     }
+}
+
+void ReleaseShapingScratch() noexcept {
+    TheCache().Clear();
+    TheUncached().reset();
 }
 
 }  // namespace sprite_font_detail
@@ -281,7 +428,7 @@ using namespace sprite_font_detail;
 void SetSpriteFontShaper(SpriteFontShaper* shaper) noexcept {
     g_shaper = shaper;
     ++g_shaperEpoch;
-    TheCache().entries.clear();
+    TheCache().Clear();
 }
 
 SpriteFontShaper* GetSpriteFontShaper() noexcept { return g_shaper; }
@@ -296,4 +443,14 @@ const void* SpriteFontLayoutTable(FontId font, std::uint32_t tag, std::size_t* s
     return table->data;
 }
 
-SpriteFontShapingStats GetSpriteFontShapingStats() noexcept { return g_stats; }
+SpriteFontShapingStats GetSpriteFontShapingStats() noexcept {
+    SpriteFontShapingStats stats = g_stats;
+    stats.cachedTexts = TheCache().entries.size();
+    stats.cachedBytes = TheCache().bytes;
+    return stats;
+}
+
+std::uint64_t SpriteFontGeneration(FontId font) noexcept {
+    const SpriteFont* f = GetSpriteFont(font);
+    return f != nullptr ? FontGeneration(*f) : 0;
+}

@@ -24,6 +24,13 @@ struct ShapedEntry {
 };
 
 struct ShapedText {
+    // Names what it holds: no two shapings, even of one object, share an id.
+    std::uint64_t id = 0;
+    // The immediate line laid out from it last (kept_text.cpp), found
+    // without a search; the line clears it when it goes.
+    mutable void* laid = nullptr;
+    std::size_t textBytes = 0;  // of the text shaped
+    bool rightToLeft = false;   // it holds right-to-left characters (NeedsBidi)
     std::vector<ShapedEntry> glyphs;  // clusters never decrease
     struct Span {
         std::uint32_t begin, end;     // bytes a shaper took

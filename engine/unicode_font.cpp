@@ -248,7 +248,7 @@ std::int32_t SetSpriteFontFallbacks(FontId id, const FontId* fallbacks, std::siz
     SpriteFont* font = GetSpriteFont(id);
     if (font == nullptr) return 0;
     FontExtras& extras = ExtrasOf(*font);
-    BumpFontEpoch();
+    RenewFontGeneration(extras);
     extras.fallbackCount = 0;
     if (fallbacks == nullptr) return 0;
     for (std::size_t i = 0; i < count && extras.fallbackCount < kMaxFallbacks; ++i) {
@@ -265,7 +265,7 @@ std::int32_t SetSpriteFontMissingGlyph(FontId id, char32_t codePoint) noexcept {
     SpriteFont* font = GetSpriteFont(id);
     if (font == nullptr) return 0;
     FontExtras& extras = ExtrasOf(*font);
-    BumpFontEpoch();
+    RenewFontGeneration(extras);
     extras.missingSet = true;
     // A value that is no character skips, as 0 does.
     extras.missing = sprite_font_format::IsGlyphCodePoint(codePoint) ? codePoint : 0;
@@ -275,7 +275,7 @@ std::int32_t SetSpriteFontMissingGlyph(FontId id, char32_t codePoint) noexcept {
 std::int32_t SetSpriteFontKerning(FontId id, bool on) noexcept {
     SpriteFont* font = GetSpriteFont(id);
     if (font == nullptr) return 0;
-    BumpFontEpoch();
+    RenewFontGeneration(ExtrasOf(*font));
     ExtrasOf(*font).kerningOff = !on;
     return 1;
 }

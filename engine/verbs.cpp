@@ -279,6 +279,19 @@ auto WithRun(const TextCall& call, Verb&& verb, decltype(verb(std::declval<const
              bool carets = false) noexcept {
     Resolved r = Resolve(call);
     r.clusters = r.clusters || carets;
+    if (r.shaped != nullptr && r.font != nullptr && r.shows) {
+        // A shaped line replays what it kept.
+        using Result = decltype(verb(std::declval<const Run&>()));
+        struct Context {
+            Verb& verb;
+            Result result;
+        } context{verb, otherwise};
+        const auto run = [](const Run& laid, void* c) {
+            auto& into = *static_cast<Context*>(c);
+            into.result = into.verb(laid);
+        };
+        if (WithLaidLine(r, r.x, r.y, run, &context)) return context.result;
+    }
     std::int32_t x = 0, y = 0;
     if (!Prepared(r, &x, &y)) return otherwise;
     const Immediate immediate{r};
@@ -305,6 +318,7 @@ TextExtent MeasureTextCall(const TextCall& call) noexcept {
 std::int32_t DrawTextCall(const TextCall& call) noexcept {
     const Resolved r = Resolve(call);
     if (!CanDraw(r)) return 0;
+    if (r.shaped != nullptr && DrawLaidLine(r, r.x, r.y)) return 0;  // a shaped line replays what it kept
     std::int32_t x = r.x, y = r.y;
     if (r.kind == TextLayoutLine) AnchorLine(r, &x, &y);
     // The straight line goes its own way (DrawStraight); every other lays its text into a placer.

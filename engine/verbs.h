@@ -86,4 +86,15 @@ inline bool CanDraw(const Resolved& r) noexcept {
 std::size_t RunSelection(const Run& run, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
                          std::size_t capacity) noexcept;
 
+// Immediate calls of shaped lines keep what they lay out, as kept texts do
+// (kept_text.cpp), by their shaping and what else their layout depends on,
+// least recently used first out, within kShapingCacheBytes. These draw, or
+// run verb with a run of it, from (x, y) before anchoring; false when the
+// call is no shaped line or memory runs short: the caller lays it out.
+bool DrawLaidLine(const Resolved& r, std::int32_t x, std::int32_t y) noexcept;
+bool WithLaidLine(const Resolved& r, std::int32_t x, std::int32_t y, void (*verb)(const Run&, void*),
+                  void* context) noexcept;
+void ReleaseLaidLines() noexcept;
+std::size_t LaidLinesBytes() noexcept;
+
 }  // namespace sprite_font_detail

@@ -17,6 +17,9 @@ namespace {
 // Runs longer than this (in glyphs) are refused rather than shaped: no text
 // the engine lays out comes near it, and a count past it is a fault.
 constexpr unsigned kMaxGlyphs = 1u << 20;
+// Bytes either side of a run that can change how it shapes: HarfBuzz reads
+// five characters of context each way, four bytes at most each.
+constexpr std::size_t kContext = 5 * 4;
 
 constexpr std::uint32_t Tag(char a, char b, char c, char d) noexcept {
     return std::uint32_t{static_cast<unsigned char>(a)} << 24 | std::uint32_t{static_cast<unsigned char>(b)} << 16 |
@@ -52,17 +55,27 @@ public:
             return 0;
         Face* face = FaceOf(run.font);
         if (face == nullptr) return 0;
-        // The count comes first, then the glyphs, for the same run: shape
-        // once and hand the second call what the first made (the bytes
-        // compared too: a caller may reuse its buffer for another text).
-        if (!(lastValid_ && last_.font == run.font && last_.begin == run.begin && last_.end == run.end &&
-              last_.script == run.script && last_.rightToLeft == run.rightToLeft && lastText_.size() == run.length &&
-              std::memcmp(lastText_.data(), run.text, run.length) == 0)) {
+        // A caller that asks for the count first and then the glyphs gets
+        // the second from the first's shaping: the same run of the same font
+        // over the same bytes, its context included (HarfBuzz reads a few
+        // characters either side). Only the run and its context are kept and
+        // compared, so this costs no more than the run, however long the text.
+        const std::size_t from = run.begin > kContext ? run.begin - kContext : 0;
+        const std::size_t to = run.length - run.end > kContext ? run.end + kContext : run.length;
+        const bool same = lastValid_ && last_.font == run.font && lastGeneration_ == face->generation &&
+                          last_.begin == run.begin && last_.end == run.end && last_.length == run.length &&
+                          last_.script == run.script && last_.rightToLeft == run.rightToLeft &&
+                          lastFrom_ == from && lastWindow_.size() == to - from &&
+                          std::memcmp(lastWindow_.data(), run.text + from, to - from) == 0;
+        if (!same) {
             lastValid_ = false;
             if (!ShapeRun(*face, run)) return 0;
             try {
-                lastText_.assign(run.text, run.length);
+                lastWindow_.assign(run.text + from, to - from);
                 last_ = run;
+                last_.text = nullptr;  // the caller's bytes are not kept
+                lastFrom_ = from;
+                lastGeneration_ = face->generation;
                 lastValid_ = true;
             } catch (const std::bad_alloc&) {
             }
@@ -93,8 +106,9 @@ public:
     }
 
 private:
-    // Where each of the font's tables is: the face borrows them, so it is
-    // made again when any moved (the font was unloaded, or loaded again).
+    // Where each of the font's tables is, when its face is made: the face
+    // borrows them, and is made again with the font's next generation (the
+    // font was unloaded, or another loaded at its id).
     struct Where {
         const void* data[std::size(kTags)] = {};
         std::size_t size[std::size(kTags)] = {};
@@ -107,6 +121,7 @@ private:
     }
 
     struct Face {
+        std::uint64_t generation = 0;  // the font's when the face was made (SpriteFontGeneration)
         Where tables;                  // where the font's tables were when the face was made
         hb_face_t* face = nullptr;
         hb_font_t* font = nullptr;     // null: the font cannot be shaped
@@ -118,21 +133,27 @@ private:
         f = Face{};
     }
 
-    // The font's face, made once; made again when its tables moved (the id
-    // was unloaded and loaded again). Null for a font without the tables.
+    // The font's face, made once; made again when the font's generation
+    // changed (the id was unloaded and loaded again, or the font changed).
+    // Null for a font without the tables. One look-up of the font while it
+    // stays the same.
     Face* FaceOf(FontId id) noexcept {
-        const Where where = WhereOf(id);
+        const std::uint64_t generation = SpriteFontGeneration(id);
+        if (generation == 0) return nullptr;
         try {
             auto found = faces_.find(id);
             if (found != faces_.end()) {
-                if (found->second.tables == where) return found->second.font != nullptr ? &found->second : nullptr;
-                Release(found->second);
+                Face& f = found->second;
+                if (f.generation == generation) return f.font != nullptr ? &f : nullptr;
+                Release(f);
                 if (last_.font == id) lastValid_ = false;
             } else {
                 found = faces_.emplace(id, Face{}).first;
             }
             Face& f = found->second;
+            const Where where = WhereOf(id);
             f.tables = where;
+            f.generation = generation;
             // cmap, head and maxp at least: characters to glyphs, the units, the glyph count.
             if (where.data[kCmap] == nullptr || where.data[kHead] == nullptr || where.data[kMaxp] == nullptr)
                 return nullptr;
@@ -141,6 +162,7 @@ private:
             if (hb_face_get_glyph_count(f.face) == 0 || upem == 0) {
                 Release(f);
                 f.tables = where;
+                f.generation = generation;
                 return nullptr;
             }
             f.font = hb_font_create(f.face);
@@ -149,6 +171,7 @@ private:
             if (hb_font_get_face(f.font) != f.face) {  // the empty font: out of memory
                 Release(f);
                 f.tables = where;
+                f.generation = generation;
                 return nullptr;
             }
             return &f;
@@ -183,7 +206,9 @@ private:
     std::unordered_map<FontId, Face> faces_;
     hb_buffer_t* buffer_ = nullptr;
     ShapingRun last_{};
-    std::string lastText_;
+    std::uint64_t lastGeneration_ = 0;
+    std::size_t lastFrom_ = 0;
+    std::string lastWindow_;  // the last run's bytes and their context
     bool lastValid_ = false;
 };
 

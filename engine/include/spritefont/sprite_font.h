@@ -41,7 +41,8 @@
 //     verb for every layout: MeasureTextCall, DrawTextCall, TextCallQuads,
 //     TextCallBounds, TextCallCaretStops, TextCallHitTest,
 //     TextCallSelection; TextEncoding, TextLayoutKind, SpriteTextLayout,
-//     TextExtent.
+//     TextExtent; SpriteFontReleaseScratch (what the calls keep between
+//     calls).
 //   Kept texts             sprite_font_text.h  (laid out once, drawn often)
 //     SpriteTextHandle; CreateSpriteText, SetSpriteTextString,
 //     SetSpriteTextLayout, SetSpriteTextFont, DestroySpriteText,
@@ -103,7 +104,7 @@
 //   Shapers                sprite_font_shaper.h  (for implementers)
 //     ShapedGlyph, ShapingRun, SpriteFontShaper, SpriteFontShapingStats;
 //     SetSpriteFontShaper, GetSpriteFontShaper, SpriteFontLayoutTable,
-//     GetSpriteFontShapingStats
+//     SpriteFontGeneration, GetSpriteFontShapingStats, kShapingCacheBytes
 //
 // Numbers
 //   Every working value is a 32-bit float and every sum, product and quotient
@@ -117,8 +118,12 @@
 // Memory
 //   The registry owns every font until it is unloaded (UnloadSpriteFont) or
 //   the process ends; a font never moves, so its handle stays valid while
-//   it is loaded. Immediate calls allocate nothing: they lay out and place
-//   each glyph as they walk. A kept text owns its layout (sprite_font_text.h
+//   it is loaded. Immediate calls lay out and place each glyph as they
+//   walk; right-to-left and shaped text needs working memory, which the
+//   engine keeps and reuses (up to 16 MB, SpriteFontReleaseScratch frees
+//   it), with the shaped texts (sprite_font_shaper.h): a call allocates
+//   nothing once a text as long has been laid out and that text shaped.
+//   A kept text owns its layout (sprite_font_text.h
 //   says how much); using it allocates nothing unless its layout must be
 //   made again. A font's data block is read only during LoadSpriteFont.
 //

@@ -15,9 +15,20 @@
 // of a fallback chain that has all of a grapheme cluster's characters), and
 // at markup tags. Other text draws exactly as without a shaper.
 //
-// Immediate calls keep what they shaped in a small cache (the last 64
-// texts, by font, direction and bytes), so a text drawn every frame is
-// shaped once; kept texts shape when they are laid out.
+// Immediate calls keep what they shaped in a cache of kShapingCacheBytes
+// (by font, direction and bytes; the texts used longest ago go first, a
+// text found since it was last passed over getting a second chance),
+// so a text drawn every frame is shaped once; kept texts shape when they
+// are laid out. A text whose shaping would take more than a quarter of the
+// cache is shaped on every call instead. Immediate calls of a shaped line
+// also keep its laid-out glyphs, one layout per style that changes them
+// (size, kerning, tabs, markup, code page, direction), in a second cache of
+// kShapingCacheBytes, evicted alike: a label drawn every frame then costs
+// about what a kept text costs. A font's cached shapings
+// and layouts, and the kept texts laid out in it, stay valid until that
+// font (or one of its fallbacks) changes: loading another font changes
+// none of them. SpriteFontReleaseScratch (sprite_font_text.h) empties both
+// caches.
 #pragma once
 
 #include <cstddef>
@@ -50,9 +61,12 @@ public:
     virtual bool Shapes(FontId font) noexcept = 0;
     // Writes the run's glyphs to out (at most capacity) in text order
     // (clusters never decrease; a right-to-left run's glyphs reversed from
-    // the order they show in) and returns how many there are; capacity 0
-    // asks for the count. 0 for a run it cannot shape, which then draws
-    // as without a shaper.
+    // the order they show in) and returns how many there are, also when
+    // that is more than capacity (nothing past capacity is written; capacity
+    // 0 or a null out only counts). 0 for a run it cannot shape, which then
+    // draws as without a shaper. The engine calls it once per run, with room
+    // for twice the run's characters and 16 more; only a count past that
+    // makes it call again, with room for all of them.
     virtual std::size_t Shape(const ShapingRun& run, ShapedGlyph* out, std::size_t capacity) noexcept = 0;
 
 protected:
@@ -69,8 +83,21 @@ SpriteFontShaper* GetSpriteFontShaper() noexcept;
 // font has no such table or no font has the id.
 const void* SpriteFontLayoutTable(FontId font, std::uint32_t tag, std::size_t* size) noexcept;
 
-// Immediate calls' shaped texts: found in the cache, and shaped anew.
+// A number that changes whenever what layouts of the font depend on
+// changes: the font at that id (loaded, unloaded, loaded again), its
+// fallbacks, missing glyph or kerning, or a fallback's. 0 for no font. A
+// shaper may keep what it made from a font's tables while it stays the same.
+std::uint64_t SpriteFontGeneration(FontId font) noexcept;
+
+// The bound of the immediate calls' cache of shaped texts, in bytes (the
+// texts, their glyphs and what holds them), and of their shaped lines'
+// laid-out glyphs.
+inline constexpr std::size_t kShapingCacheBytes = std::size_t{4} << 20;
+
+// Immediate calls' shaped texts: found in the cache, shaped anew, the runs
+// handed to the shaper, and what the cache holds now.
 struct SpriteFontShapingStats {
     std::uint64_t hits, misses, runs;
+    std::uint64_t cachedTexts, cachedBytes;
 };
 SpriteFontShapingStats GetSpriteFontShapingStats() noexcept;

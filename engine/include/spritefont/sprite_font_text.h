@@ -91,6 +91,13 @@ std::uint32_t TextCallHitTest(const TextCall& call, float px, float py) noexcept
 std::size_t TextCallSelection(const TextCall& call, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
                               std::size_t capacity) noexcept;
 
+// The calls of every layout, right to left and shaped too, allocate nothing
+// once a text as long has been laid out (and that text shaped): they reuse
+// working memory the engine keeps, at most 16 MB (a call that needed more
+// gives it back when it ends), and the caches of shaped texts and lines
+// (sprite_font_shaper.h). This frees all of it; the next calls grow it again.
+void SpriteFontReleaseScratch() noexcept;
+
 // ---------------------------------------------------------------------------
 // Kept texts. Handles are never 0 and never reused while the process runs;
 // a destroyed or unknown handle does nothing and gives 0.

@@ -1,0 +1,54 @@
+// Every ordinary form of new and delete replaced, so that whatever new
+// hands out its matching delete frees (the sanitizers check the pairs);
+// they pair malloc with free, which the compiler cannot see through.
+#include "counting_new.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace {
+
+std::atomic<bool> g_counting{false};
+std::atomic<std::size_t> g_allocations{0};
+
+// A counted allocation passes here: a debugger's breakpoint finds who made it.
+[[gnu::noinline]] void CountedAllocation() noexcept {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    asm volatile("");
+}
+
+void* Counted(std::size_t size) noexcept {
+    if (g_counting.load(std::memory_order_relaxed)) CountedAllocation();
+    return std::malloc(size == 0 ? 1 : size);
+}
+
+}  // namespace
+
+void counting_new::Start() noexcept {
+    g_allocations = 0;
+    g_counting = true;
+}
+
+std::size_t counting_new::Stop() noexcept {
+    g_counting = false;
+    return g_allocations.load();
+}
+
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    if (void* p = Counted(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = Counted(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }

@@ -1,0 +1,13 @@
+// Counts the allocations of the whole test program between Start and Stop
+// (counting_new.cpp replaces the global operator new and delete).
+#pragma once
+
+#include <cstddef>
+
+namespace counting_new {
+
+void Start() noexcept;
+// The allocations since Start.
+std::size_t Stop() noexcept;
+
+}  // namespace counting_new
