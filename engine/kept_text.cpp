@@ -607,18 +607,25 @@ const KeptText* LaidLineOf(const Resolved& r) noexcept {
         entry.hash = hash;
         entry.shaped = r.shaped;
         Recorder recorder(entry.laid);
-        Lay(r, recorder, true);
+        if (r.bidi) {
+            Recorder::Logical logical(recorder);
+            LayBidi(r, recorder, true, &logical);
+        } else {
+            Lay(r, recorder, true);
+        }
         if (recorder.failed) return nullptr;
         KeptText& laid = entry.laid;
         laid.glyphs.shrink_to_fit();
+        laid.logical.shrink_to_fit();
+        laid.refs.shrink_to_fit();
         laid.moved.shrink_to_fit();
         laid.lines.shrink_to_fit();
-        entry.bytes = 256 + laid.glyphs.capacity() * sizeof(LaidGlyph) + laid.moved.capacity() * sizeof(GlyphSlot) +
+        entry.bytes = 256 + laid.glyphs.capacity() * sizeof(KeptGlyph) + laid.logical.capacity() * sizeof(KeptLogical) +
+                      laid.refs.capacity() * sizeof(KeptRef) + laid.moved.capacity() * sizeof(GlyphSlot) +
                       laid.lines.capacity() * sizeof(KeptLine);
         if (entry.bytes > kLaidMostBytes) return nullptr;
-        std::size_t moved = 0;
-        for (LaidGlyph& g : laid.glyphs)
-            if (g.ref.moved != 0) g.ref.slot = &laid.moved[moved++];
+        for (KeptRef& ref : laid.refs)
+            if (ref.ref.moved != 0) ref.ref.slot = &laid.moved[ref.moved];
         laid.laid = true;
         lines.entries.push_front(std::move(entry));
         // The moved glyphs' slots stay where they are: the vector moved, its memory did not.
