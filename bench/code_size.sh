@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # The engine library's code size: the text bytes `size -t` totals over the
-# objects of libspritefont_engine.a, against the goal of at most 304,586
-# bytes (half of 609,173). Prints ok or MISS; a MISS is reported, not failed.
+# objects of libspritefont_engine.a, against the goal of at most 300,000
+# bytes. Prints ok or MISS; a MISS is reported, not failed.
 #   bench/code_size.sh [BUILD_DIR]      default build-bench (Release, -O2, as scripts/bench builds it)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build-bench}
 lib="$dir/engine/libspritefont_engine.a"
-goal=304586
+goal=300000
 
 if [ ! -f "$lib" ]; then
   echo "code size: $lib not built" >&2

@@ -1,6 +1,7 @@
 // Resolving a call, laying out its text, and measuring it.
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "bidi_lay.h"
 #include "block_lines.h"
@@ -106,6 +107,36 @@ void ResolveLayout(Resolved& r, const SpriteTextLayout& layout, std::int32_t x, 
     r.layoutDirection = layout.direction <= TextDirectionRtl ? layout.direction : TextDirectionAuto;
     r.x = x;
     r.y = y;
+}
+
+void LayLine(const Resolved& r, const TextWalk& walk, LaidSink& sink, const LaidStart& start) noexcept {
+    sink.Start(start);
+    sink.Line(LaidLine{0, 0});
+    Spacing spacing{r.size, r.lineKerning};
+    spacing.tabStop = r.tabStop;
+    WalkState state;
+    LaidGlyph g{};
+    g.rgba = 0xFFFFFFFFu;
+    g.markAlpha = 255;
+    // Game text notes the tags its walk steps over, for the reader that follows.
+    TagMemo memo;
+    TextWalk used = walk;
+    std::optional<GameReader> reader;
+    if (r.game.on) {
+        used.memo = &memo;
+        reader.emplace(r, &memo);
+    }
+    Walk(used, spacing, walk.origin, nullptr, state,
+         [&](const GlyphRef& glyph, const unsigned char*, float penX, std::int32_t kern) {
+             g.ref = glyph;
+             g.penX = penX;
+             g.kern = kern;
+             g.tabJump = IsTab(glyph) ? NextTabStop(penX, r.tabStop) - penX : 0.0f;
+             if (reader) reader->Fill(g);
+             sink.Glyph(g);
+             return true;
+         });
+    sink.LineEnd(LaidLineEnd{0, start.textLength, state.penX});
 }
 
 namespace {
@@ -237,13 +268,14 @@ LineMeasure MeasureWith(float size, float rotation, float arc, Each&& each) noex
         width = across * Sin(radians);
         height = across * Cos(radians);
     };
-    if (IsPlusZero(arc) && std::isfinite(size)) {
-        // Without an arc the direction never turns (adding 0 x advance x size
-        // can only change the sign of a zero angle, which no rounded result
-        // shows): one factor serves every glyph.
-        const float c = Cos(radians);
-        const float s = Sin(radians);
-        each(begin, [&](const GlyphSlot& slot, float glyphSize, std::int32_t kern, float tabJump) {
+    // Without an arc the direction never turns (adding 0 x advance x size
+    // can only change the sign of a zero angle, which no rounded result
+    // shows): one factor serves every glyph. One walk serves both.
+    const bool straight = IsPlusZero(arc) && std::isfinite(size);
+    const float c = Cos(radians);
+    const float s = Sin(radians);
+    each(begin, [&](const GlyphSlot& slot, float glyphSize, std::int32_t kern, float tabJump) {
+        if (straight) {
             if (kern != 0) {
                 const float along = ToFloat(kern) * glyphSize;
                 width = width + along * c;
@@ -256,10 +288,8 @@ LineMeasure MeasureWith(float size, float rotation, float arc, Each&& each) noex
             length += tabJump != 0.0f ? static_cast<double>(tabJump)
                                       : static_cast<double>(slot.advance) * static_cast<double>(glyphSize);
             ++glyphs;
-        });
-        return LineMeasure{RoundToInt32(width), RoundToInt32(height), length, glyphs};
-    }
-    each(begin, [&](const GlyphSlot& slot, float glyphSize, std::int32_t kern, float tabJump) {
+            return;
+        }
         if (kern != 0) {
             const float along = ToFloat(kern) * glyphSize;
             width = width + along * Cos(radians);

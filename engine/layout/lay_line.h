@@ -76,60 +76,6 @@ inline LaidStart LineStartOf(const Resolved& r, const TextWalk& walk) noexcept {
 }
 
 // Lays one line (or a path's text) out after start.
-template <typename Sink>
-void LayLine(const Resolved& r, const TextWalk& walk, Sink& sink, const LaidStart& start) noexcept {
-    sink.Start(start);
-    sink.Line(LaidLine{0, 0});
-    Spacing spacing{r.size, r.lineKerning};
-    spacing.tabStop = r.tabStop;
-    WalkState state;
-    LaidGlyph g{};
-    g.rgba = 0xFFFFFFFFu;
-    g.markAlpha = 255;
-    // Sinks that only ever take plain text (the straight line's quad writer) say so.
-    constexpr bool game = [] {
-        if constexpr (requires { Sink::kPlainOnly; }) return !Sink::kPlainOnly;
-        return true;
-    }();
-    if (game && r.game.on) {
-        TagMemo memo;
-        TextWalk noted = walk;
-        noted.memo = &memo;
-        GameReader reader(r, &memo);
-        Walk(noted, spacing, walk.origin, nullptr, state,
-             [&](const GlyphRef& glyph, const unsigned char*, float penX, std::int32_t kern) {
-                 g.ref = glyph;
-                 g.penX = penX;
-                 g.kern = kern;
-                 g.tabJump = IsTab(glyph) ? NextTabStop(penX, r.tabStop) - penX : 0.0f;
-                 reader.Fill(g);
-                 sink.Glyph(g);
-                 return true;
-             });
-    } else {
-        Walk(walk, spacing, walk.origin, nullptr, state,
-             [&](const GlyphRef& glyph, const unsigned char*, float penX, std::int32_t kern) {
-                 // A sink that needs only the glyph and its pen takes them as the walk has them.
-                 if constexpr (requires { sink.Plain(glyph, penX); }) {
-                     if (!IsTab(glyph)) [[likely]] {
-                         sink.Plain(glyph, penX);
-                         return true;
-                     }
-                 }
-                 g.ref = glyph;
-                 g.penX = penX;
-                 g.kern = kern;
-                 if (IsTab(glyph)) [[unlikely]] {
-                     g.tabJump = NextTabStop(penX, r.tabStop) - penX;
-                     sink.Glyph(g);
-                     g.tabJump = 0.0f;
-                     return true;
-                 }
-                 sink.Glyph(g);
-                 return true;
-             });
-    }
-    sink.LineEnd(LaidLineEnd{0, start.textLength, state.penX});
-}
+void LayLine(const Resolved& r, const TextWalk& walk, LaidSink& sink, const LaidStart& start) noexcept;
 
 }  // namespace sprite_font_detail

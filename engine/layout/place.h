@@ -517,8 +517,6 @@ private:
 template <typename Emitter>
 class StraightSink {
 public:
-    // The quad writer's takes plain text only; game text's wrapper needs laid glyphs.
-    static constexpr bool kPlainOnly = std::is_same_v<Emitter, QuadWriter>;
     StraightSink(const Resolved& r, std::int32_t x, std::int32_t y, Emitter& out) noexcept
         : out_(out), frame_(UprightFrameOf(*r.font, x, y, r.size)) {}
     // Whether the call is such a line.
@@ -529,11 +527,6 @@ public:
     void Start(const LaidStart&) noexcept { out_.SetTurn(0.0f); }  // once per call, even for no glyph
     void Line(const LaidLine&) noexcept {}
     SPRITE_FONT_HOT void Glyph(const LaidGlyph& g) noexcept { out_.Glyph(PlaceUpright(frame_, g.ref, g.penX)); }
-    SPRITE_FONT_HOT void Plain(const GlyphRef& ref, float penX) noexcept
-        requires kPlainOnly
-    {
-        out_.Glyph(PlaceUpright(frame_, ref, penX));
-    }
     void LineEnd(const LaidLineEnd&) noexcept {}
 
 private:
