@@ -275,9 +275,8 @@ std::size_t StraightQuads(const Resolved& r, std::int32_t x, std::int32_t y, Gly
 
 // carets: the verb reads caret stops, which stand only where grapheme clusters begin.
 template <typename Verb>
-auto WithRun(const TextCall& call, Verb&& verb, decltype(verb(std::declval<const Run&>())) otherwise,
-             bool carets = false) noexcept {
-    Resolved r = Resolve(call);
+auto WithResolved(Resolved r, Verb&& verb, decltype(verb(std::declval<const Run&>())) otherwise,
+                  bool carets = false) noexcept {
     r.clusters = r.clusters || carets;
     if (r.shaped != nullptr && r.font != nullptr && r.shows) {
         // A shaped line replays what it kept.
@@ -296,6 +295,12 @@ auto WithRun(const TextCall& call, Verb&& verb, decltype(verb(std::declval<const
     if (!Prepared(r, &x, &y)) return otherwise;
     const Immediate immediate{r};
     return verb(Run{&Immediate::Go, &immediate, x, y, r.bidi});
+}
+
+template <typename Verb>
+auto WithRun(const TextCall& call, Verb&& verb, decltype(verb(std::declval<const Run&>())) otherwise,
+             bool carets = false) noexcept {
+    return WithResolved(Resolve(call), verb, otherwise, carets);
 }
 
 }  // namespace
@@ -327,12 +332,14 @@ std::int32_t DrawTextCall(const TextCall& call) noexcept {
 }
 
 std::size_t TextCallQuads(const TextCall& call, GlyphQuad* out, std::size_t capacity) noexcept {
-    const Resolved r = Resolve(call);
-    std::int32_t x = 0, y = 0;
-    if (!Prepared(r, &x, &y)) return 0;
-    if (StraightSink<QuadWriter>::Takes(r)) return StraightQuads(r, x, y, out, capacity);
-    const Immediate immediate{r};
-    return RunQuads(Run{&Immediate::Go, &immediate, x, y, r.bidi}, out, capacity);
+    Resolved r = Resolve(call);
+    // A shaped line replays what it kept; any other straight line is collected from the walk.
+    if (r.shaped == nullptr && StraightSink<QuadWriter>::Takes(r)) {
+        std::int32_t x = 0, y = 0;
+        if (!Prepared(r, &x, &y)) return 0;
+        return StraightQuads(r, x, y, out, capacity);
+    }
+    return WithResolved(std::move(r), [&](const Run& run) { return RunQuads(run, out, capacity); }, std::size_t{0});
 }
 
 TextBounds TextCallBounds(const TextCall& call) noexcept {
