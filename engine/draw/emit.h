@@ -115,7 +115,8 @@ public:
         if (g.turned) turn_ = &turns_.Of(g.degrees);
         const GlyphRef& ref = *g.ref;
         const GlyphSlot& slot = *ref.slot;
-        if (!sprite3d_geometry::IsVisible(g.width, g.height) || ref.page == nullptr) return;
+        // A space shows nothing: its quad is left out (its advance moved the pen).
+        if (!sprite3d_geometry::IsVisible(g.width, g.height) || ref.page == nullptr || ref.codePoint == U' ') return;
         const GlyphUv* uv = ref.uv;
         GlyphUv own;
         static_assert(offsetof(GlyphSlot, srcHeight) - offsetof(GlyphSlot, srcX) == 12 &&

@@ -27,7 +27,7 @@ inline bool Near(float value) noexcept { return std::fabs(value) < kNear; }
 
 // A space shows nothing: it writes no quad (its texels are the atlas's
 // empty ones, and a blended transparent quad leaves every pixel as it was).
-inline bool Blank(char32_t c) noexcept { return c == U' ' || c == 0xA0 || c == 0x3000; }
+inline bool Blank(char32_t c) noexcept { return c == U' '; }
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 // written straight into that room as its quad's vertices, six or four as
 // the room asks (Sprite3DQuadRoom::verticesPerQuad), a quad that would show
 // nothing (an empty or mirrored box, a texture rectangle outside the
-// texture) left out, handed back with CommitSprite3DQuads; the
+// texture, a space: U+0020) left out, handed back with CommitSprite3DQuads; the
 // texture coordinates come from a table the load made (the texture's size is
 // asked once, then). A run of quads ends with one commit and nothing else:
 // the sprite holds afterwards the rotation, texture rectangle and zoom it

@@ -218,3 +218,64 @@ TEST(QuadsWayRooms, SmallRoomsCarryOnAndNoRoomDropsTheRest) {
 }
 
 }  // namespace
+
+namespace {
+
+// A space with a box of its own (as some makers bake it): the per-glyph way
+// displays it, the short way writes no quad for it, and the glyphs around it
+// land where they would either way.
+TEST(QuadsWaySpaces, ASpaceWritesNoQuadButKeepsItsAdvance) {
+    InitSpriteFonts();
+    PackedFontBuilder builder;
+    for (unsigned char c = 'A'; c <= 'C'; ++c) builder.Add(CellGlyph(c, -2, 20));
+    builder.Add({Record{' ', 0, 0, 16, 44, 200, 0, 16, 44}});
+    const std::vector<unsigned char> block = builder.Build();
+    struct Case {
+        const char* name;
+        std::function<void(FontId)> draw;
+        std::size_t glyphs;  // glyphs that are not spaces
+    };
+    const Case cases[] = {
+        {"bytes", [](FontId f) { DrawSpriteFontText(f, 10, 20, "A B C", -1.0f, -1.0f); }, 3},
+        {"UTF-8, scaled", [](FontId f) { DrawSpriteFontTextUtf8(f, 10, 20, "A B C", -1.0f, 0.5f, CodePageLatin1); }, 3},
+        {"turned",
+         [](FontId f) {
+             SetSpriteFontStyle(f, StyleRotation, 30.0f);
+             DrawSpriteFontText(f, 100, 200, "A B C", -1.0f, -1.0f);
+         },
+         3},
+        {"kept",
+         [](FontId f) {
+             const SpriteTextHandle kept = CreateSpriteText(f, "A B C", SpriteTextLayout{});
+             DrawSpriteText(kept, 10, 20, TextStyle{});
+             DestroySpriteText(kept);
+         },
+         3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Call> traces[2];
+        for (const bool quads : {false, true}) {
+            RecordingPlatform platform;
+            platform.takesQuads = quads;
+            ScopedPlatform installed(&platform);
+            const FontId font = LoadSpriteFont(AutoId, block.data(), block.size());
+            platform.log.clear();
+            c.draw(font);
+            traces[quads] = platform.log;
+            UnloadSpriteFont(font);
+        }
+        const std::vector<Call> shown = PlayToQuads(traces[false], 1024, 1024, nullptr);
+        const std::vector<Call> written = PlayToQuads(traces[true], 1024, 1024, nullptr);
+        // Both spaces show on the per-glyph way.
+        ASSERT_EQ(written.size(), c.glyphs);
+        ASSERT_EQ(shown.size(), c.glyphs + 2);
+        // The letters are the same quads, in the same order.
+        std::vector<Call> letters;
+        for (const Call& q : shown)
+            if (q.uv[0] * 1024.0f < 199.0f || q.uv[0] * 1024.0f > 201.0f) letters.push_back(q);
+        EXPECT_EQ(letters, written);
+    }
+}
+
+}  // namespace
