@@ -527,6 +527,8 @@ public:
     void Start(const LaidStart&) noexcept { out_.SetTurn(0.0f); }  // once per call, even for no glyph
     void Line(const LaidLine&) noexcept {}
     SPRITE_FONT_HOT void Glyph(const LaidGlyph& g) noexcept { out_.Glyph(PlaceUpright(frame_, g.ref, g.penX)); }
+    // A glyph by its reference and pen alone, for emitters that need nothing else of a laid glyph.
+    SPRITE_FONT_HOT void Plain(const GlyphRef& ref, float penX) noexcept { out_.Glyph(PlaceUpright(frame_, ref, penX)); }
     void LineEnd(const LaidLineEnd&) noexcept {}
 
 private:

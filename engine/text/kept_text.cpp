@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <unordered_map>
+#include <type_traits>
 #include <vector>
 
 #include "bidi_lay.h"
@@ -378,6 +379,13 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
 
 template <typename Placer>
 void Replay(const KeptText& kept, Placer& placer) noexcept {
+    if constexpr (std::is_same_v<Placer, StraightSink<QuadWriter>>) {
+        // The quad writer of a straight line needs each glyph's reference and
+        // pen alone: no laid glyph is made up.
+        placer.Start(kept.start);
+        for (const KeptGlyph& k : kept.glyphs) placer.Plain(kept.refs[k.ref].ref, k.penX);
+        return;
+    }
     placer.Start(kept.start);
     const KeptGlyph* glyphs = kept.glyphs.data();
     LaidGlyph g{};
