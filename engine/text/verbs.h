@@ -31,6 +31,12 @@ std::uint32_t RunHit(const Run& run, bool rows, float px, float py) noexcept;
 // (straight.cpp) into the writer's room: the immediate calls' way.
 void DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter& writer) noexcept;
 
+// Whether a style does nothing to its glyphs but tint and fade them: no
+// markup, no effect, every character revealed.
+inline bool PlainGame(const GameStyle& game) noexcept {
+    return !game.markup && game.effect == nullptr && game.reveal == RevealAll;
+}
+
 // Draws through the short way where the platform takes quads, else through
 // the per-glyph calls; feed(sink) runs the layout into the sink it is given:
 // a StraightSink<QuadWriter> for the plain straight line, else a Placer.
@@ -41,6 +47,18 @@ template <bool kept = false, typename Feed>
 void DrawResolved(const Resolved& r, std::int32_t x, std::int32_t y, Feed&& feed) noexcept {
     QuadWriter writer(*r.platform, *r.font, r.alpha);
     if (writer.Ready()) {
+        if (r.game.on && PlainGame(r.game) && StraightSink<QuadWriter>::Takes(r)) {
+            // A style that only tints and fades: the straight line's own way, in its colour.
+            writer.SetColour(r.game.tint, static_cast<std::uint8_t>(r.alpha));
+            if constexpr (kept) {
+                StraightSink<QuadWriter> sink(r, x, y, writer);
+                feed(sink);
+            } else {
+                DrawStraight(r, x, y, writer);
+            }
+            writer.Finish();
+            return;
+        }
         if (r.game.on) {
             GameAny game(writer, r.game, r.alpha);
             if constexpr (kept) {

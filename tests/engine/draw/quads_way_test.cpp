@@ -66,6 +66,23 @@ const Row kRows[] = {
          SetSpriteFontColor(f, 0x3366CC);
          DrawSpriteFontText(f, 10, 20, "ABC", 300.0f, -1.0f);
      }},
+    {"styled: tinted and faded only",
+     [](FontId f) {
+         TextStyle style;
+         style.tint = 0x2040C0;
+         style.transparency = 140.0f;
+         style.size = 1.25f;
+         DrawSpriteFontTextStyledUtf8(f, 10, 20, "AB, C'D-E ~FGH", style);
+     }},
+    {"kept, styled: tinted and faded only",
+     [](FontId f) {
+         TextStyle style;
+         style.tint = 0x2040C0;
+         style.transparency = 90.0f;
+         const SpriteTextHandle kept = CreateSpriteText(f, "AB, C'D-E ~FGH", SpriteTextLayout{});
+         DrawSpriteText(kept, 10, 20, style);
+         DestroySpriteText(kept);
+     }},
     {"block wrapped, justified, kerned, with an ellipsis",
      [](FontId f) {
          TextBlock block;
