@@ -179,6 +179,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     char everyByte[256];
     for (int i = 0; i < 255; ++i) everyByte[i] = static_cast<char>(i + 1);
     everyByte[255] = 0;
+    // The same without the space, which writes no quad on the short way
+    // (the per-glyph calls still show it): the two ways are compared on it.
+    char noSpace[255];
+    for (int i = 0, n = 0; i < 255; ++i)
+        if (everyByte[i] != ' ') noSpace[n++] = everyByte[i];
+    noSpace[254] = 0;
 
     // Glyphs by index: ascending, below the face's count, each found again
     // as itself; every layout table inside the font's own copy and found by its tag.
@@ -240,10 +246,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(shown == 0 ? (box.left == 0 && box.right == 0) : !(box.right < box.left));
             // A platform that takes quads is handed exactly what those calls
             // show, and nothing else: its sprite keeps the state it had.
+            platform.log.clear();
+            Check(DrawSpriteFontText(handle, 400, 300, noSpace, -1.0f, -1.0f) == 0);
             const std::vector<test_support::Call> perGlyph = platform.log;
             platform.log.clear();
             platform.takesQuads = true;
-            Check(DrawSpriteFontText(handle, 400, 300, everyByte, -1.0f, -1.0f) == 0);
+            Check(DrawSpriteFontText(handle, 400, 300, noSpace, -1.0f, -1.0f) == 0);
             platform.takesQuads = false;
             test_support::SpriteState perGlyphEnd, quadsEnd, untouched;
             Check(test_support::PlayToQuads(perGlyph, 1, 1, &perGlyphEnd) ==
