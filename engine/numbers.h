@@ -23,6 +23,10 @@ namespace sprite_font_detail {
 inline constexpr double kDegToRad = 0.017453292519943295;
 inline constexpr double kRadToDeg = 57.29577951308232;
 
+// RoundToInt32 of a value of 2^22 or more in size, or NaN: rare, so out of
+// line (numbers.cpp) rather than stamped into every caller.
+std::int32_t RoundToInt32Far(float value) noexcept;
+
 // Nearest integer, halves to even; out-of-range values saturate, NaN is 0.
 SPRITE_FONT_HOT std::int32_t RoundToInt32(float value) noexcept {
     // Below 2^22 in size the processor's own conversion (round to nearest,
@@ -37,11 +41,7 @@ SPRITE_FONT_HOT std::int32_t RoundToInt32(float value) noexcept {
         return static_cast<std::int32_t>((value + 12582912.0f) - 12582912.0f);
 #endif
     }
-    if (std::isnan(value)) return 0;
-    // 2^31 is exactly representable; anything at or past it saturates.
-    if (value >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-    if (value <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(std::nearbyint(value));
+    return RoundToInt32Far(value);
 }
 
 // The double product rounded to float, as every angle conversion is.

@@ -97,4 +97,36 @@ void QuadWriter::Finish() noexcept {
     written_ = 0;
 }
 
+void PerGlyphCalls::Glyph(const PlacedGlyph& g) noexcept {
+    const GlyphRef& ref = *g.ref;
+    if (ref.page == nullptr) return;
+    const GlyphSlot& slot = *ref.slot;
+    SpriteHandle sprite = ref.page->sprite3D;
+    std::int32_t srcX = slot.srcX, srcY = slot.srcY;
+    bool colour = ref.uv->colour;
+    if (GlyphSource* source = ExtrasOf(*ref.font).source) {
+        // A run-time glyph: its place on a page is asked for now.
+        GlyphUv uv;
+        const PageRef* page = nullptr;
+        if (source->Place(ref.uv, true, &uv, &page) != GlyphSource::Placement::Shown) return;
+        sprite = page->sprite3D;
+        srcX = uv.srcX, srcY = uv.srcY;
+        colour = uv.colour;
+    }
+    SetSprite3DSourceRect(sprite, srcX, srcY, g.srcWidth, slot.srcHeight);
+    platform_.ZoomSprite3D(sprite, g.width, g.height);
+    if (g.turned) platform_.RotateSprite3D(sprite, g.degrees, 0);
+    if (sprite == sprite_ && !coloured_ && !colour) {
+        platform_.DisplaySprite3D(sprite, g.x, g.y, alpha_);
+        return;
+    }
+    if (sprite != sprite_ && !g.turned) platform_.RotateSprite3D(sprite, base_, 0);
+    const std::uint32_t own = ExtrasOf(*ref.font).color;
+    // A colour glyph (an emoji) is shown in its own colours, never tinted.
+    const std::uint32_t wanted = colour ? 0xFFFFFFu : coloured_ ? colour_ : ExtrasOf(font_).color;
+    if (own != wanted) platform_.ColorSprite3D(sprite, wanted);
+    platform_.DisplaySprite3D(sprite, g.x, g.y, alpha_);
+    if (own != wanted) platform_.ColorSprite3D(sprite, own);
+}
+
 }  // namespace sprite_font_detail

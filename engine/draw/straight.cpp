@@ -238,7 +238,7 @@ void DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter&
         state.previous = GlyphRef{nullptr, nullptr, &extras.atlas, &font, previous, 0, 0, 1, 0, 0, 0, previous};
         // A code-point walk's partner that is not the font's own never kerns again.
         const UprightFrame frame = loop.f;
-        Walk(walk, spacing, stop, nullptr, state, [&](const GlyphRef& ref, const unsigned char*, float pen) {
+        WalkShared(walk, spacing, stop, nullptr, state, [&](const GlyphRef& ref, const unsigned char*, float pen) {
             writer.Glyph(PlaceUpright(frame, ref, pen));
             return true;
         });

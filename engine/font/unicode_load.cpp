@@ -104,9 +104,24 @@ bool MakeIndices(UnicodeData& data, const UnicodeChunks& chunks, std::uint32_t n
     data.faceGlyphCount = table.faceGlyphs;
     const std::size_t most = std::size_t{table.linkCount} + table.recordCount;
     if (most == 0) return true;
-    auto* keys = new (std::nothrow) std::pair<std::uint32_t, std::uint32_t>[most];
-    if (keys == nullptr) return false;
+    // Each key is a glyph index above the order it came in, so one plain
+    // sort puts a shared glyph's first link first; numbers[order] is its glyph.
+    if (most > 0xFFFFFFFFu) return false;
+    auto* keys = new (std::nothrow) std::uint64_t[most];
+    auto* numbers = new (std::nothrow) std::uint32_t[most];
+    const auto drop = [&] {
+        delete[] keys;
+        delete[] numbers;
+    };
+    if (keys == nullptr || numbers == nullptr) {
+        drop();
+        return false;
+    }
     std::size_t count = 0;
+    const auto add = [&](std::uint32_t glyphIndex, std::uint32_t number) {
+        keys[count] = std::uint64_t{glyphIndex} << 32 | count;
+        numbers[count++] = number;
+    };
     for (std::uint32_t i = 0; i < table.linkCount; ++i) {
         const format::GlyphLink link = format::ReadGlyphLink(table, i);
         // A link to a character the font has no record of, or to glyph 0, leads nowhere.
@@ -114,30 +129,31 @@ bool MakeIndices(UnicodeData& data, const UnicodeChunks& chunks, std::uint32_t n
         const std::uint32_t number = data.blocks[std::size_t{data.top[link.codePoint >> 8]} << 8 | (link.codePoint & 0xFF)];
         if (number == 0 || data.glyphs[number].glyphIndex != 0) continue;
         data.glyphs[number].glyphIndex = link.glyphIndex;
-        keys[count++] = {link.glyphIndex, number};
+        add(link.glyphIndex, number);
     }
     for (std::uint32_t i = 0; i < table.recordCount; ++i) {
         const format::GlyphIndexRecord r = format::ReadGlyphIndexRecord(table, i);
         data.glyphs[next] = MakeGlyph(r.glyph, data, screen);
         data.glyphs[next].glyphIndex = r.glyphIndex;
-        keys[count++] = {r.glyphIndex, next++};
+        add(r.glyphIndex, next++);
     }
     // Two characters may share a glyph: its first link holds.
-    std::stable_sort(keys, keys + count, [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::sort(keys, keys + count);
     data.indexKeys = new (std::nothrow) std::uint32_t[count + 1];
     data.indexGlyphs = new (std::nothrow) std::uint32_t[count + 1];
     if (data.indexKeys == nullptr || data.indexGlyphs == nullptr) {
-        delete[] keys;
+        drop();
         return false;
     }
     std::uint32_t kept = 0;
     for (std::size_t i = 0; i < count; ++i) {
-        if (kept != 0 && data.indexKeys[kept - 1] == keys[i].first) continue;
-        data.indexKeys[kept] = keys[i].first;
-        data.indexGlyphs[kept++] = keys[i].second;
+        const auto glyphIndex = static_cast<std::uint32_t>(keys[i] >> 32);
+        if (kept != 0 && data.indexKeys[kept - 1] == glyphIndex) continue;
+        data.indexKeys[kept] = glyphIndex;
+        data.indexGlyphs[kept++] = numbers[keys[i] & 0xFFFFFFFFu];
     }
     data.indexCount = kept;
-    delete[] keys;
+    drop();
     return true;
 }
 

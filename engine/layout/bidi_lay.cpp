@@ -464,14 +464,20 @@ void CaretOrder::Settle() noexcept {
     // Line ends last, then by text index, ties in the order they came: a
     // key of all three sorts in place of a stable sort, which would allocate.
     constexpr std::size_t kPlaces = std::size_t{1} << 31;
+    std::uint64_t* keys = line_->keys;
     if (n > kPlaces) {
-        std::stable_sort(s, s + n, [](const StopPoint& a, const StopPoint& b) {
-            if (a.lineEnd != b.lineEnd) return b.lineEnd;
-            return a.textIndex < b.textIndex;
+        // Too many to pack the place beside the index: the places sort by what they hold.
+        for (std::size_t i = 0; i < n; ++i) keys[i] = i;
+        std::sort(keys, keys + n, [s](std::uint64_t a, std::uint64_t b) {
+            if (s[a].lineEnd != s[b].lineEnd) return s[b].lineEnd;
+            if (s[a].textIndex != s[b].textIndex) return s[a].textIndex < s[b].textIndex;
+            return a < b;
         });
+        StopPoint* sorted = line_->spare;
+        for (std::size_t i = 0; i < n; ++i) sorted[i] = s[keys[i]];
+        std::copy(sorted, sorted + n, s);
         return;
     }
-    std::uint64_t* keys = line_->keys;
     for (std::size_t i = 0; i < n; ++i)
         keys[i] = std::uint64_t{s[i].lineEnd} << 63 | std::uint64_t{s[i].textIndex} << 31 | i;
     std::sort(keys, keys + n);

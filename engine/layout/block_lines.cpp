@@ -202,9 +202,9 @@ void LineBreaker::MeasureWhole(Line* line) noexcept {
     if (!s_.spacing.kerning) {
         Spacing plain{size};
         plain.tabStop = s_.spacing.tabStop;
-        Walk(s_.walk, plain, line->begin, stop_, state, visit);
+        WalkShared(s_.walk, plain, line->begin, stop_, state, visit);
     } else {
-        Walk(s_.walk, s_.spacing, line->begin, stop_, state, visit);
+        WalkShared(s_.walk, s_.spacing, line->begin, stop_, state, visit);
     }
     if (!ink) line->inkBegin = stop_;
     line->width = inkWidth;
@@ -216,16 +216,16 @@ bool LineBreaker::MoreText() const noexcept { return !done_ && !IsNothingButBrea
 void Shorten(const Setting& s, Line* line) noexcept {
     const TextWalk ellipsis = EllipsisWalk(s);
     WalkState alone;
-    Walk(ellipsis, s.spacing, s.ellipsis, nullptr, alone, kPass);
+    WalkShared(ellipsis, s.spacing, s.ellipsis, nullptr, alone, kPass);
     const unsigned char* cut = line->begin;
     float width = alone.penX;
     const float size = s.spacing.size;
     WalkState state;
-    Walk(s.walk, s.spacing, line->begin, line->end, state,
+    WalkShared(s.walk, s.spacing, line->begin, line->end, state,
          [&](const GlyphRef& glyph, const unsigned char* at, float penX) {
              if (*at == ' ') return true;
              WalkState with{penX + ToFloat(glyph.slot->advance) * GlyphSize(glyph, size), true, glyph};
-             Walk(ellipsis, s.spacing, s.ellipsis, nullptr, with, kPass);
+             WalkShared(ellipsis, s.spacing, s.ellipsis, nullptr, with, kPass);
              if (!s.wrapping || !(with.penX > s.wrap)) {
                  cut = at + glyph.bytes;
                  width = with.penX;

@@ -167,26 +167,26 @@ float WalkLine(const Setting& s, const Line& line, const Placement& place, Show&
     const float spaceExtra = place.spaceExtra;
     WalkState state;
     if (place.glyphExtra != 0.0f) {
-        Walk(s.walk, s.spacing, line.begin, line.inkBegin, state, show);
+        WalkShared(s.walk, s.spacing, line.begin, line.inkBegin, state, show);
         Spacing wide = s.spacing;
         wide.glyphExtra = place.glyphExtra;
-        Walk(s.walk, wide, line.inkBegin, line.end, state, show);
+        WalkShared(s.walk, wide, line.inkBegin, line.end, state, show);
     } else if (spaceExtra != 0.0f || place.ideographExtra != 0.0f) {
-        Walk(s.walk, s.spacing, line.begin, line.inkBegin, state, show);
+        WalkShared(s.walk, s.spacing, line.begin, line.inkBegin, state, show);
         Spacing wide = s.spacing;
         wide.spaceExtra = spaceExtra;
         wide.ideographExtra = place.ideographExtra;
-        Walk(s.walk, wide, line.inkBegin, line.end, state, show);
+        WalkShared(s.walk, wide, line.inkBegin, line.end, state, show);
     } else if (!s.spacing.kerning) {
         // The common line: a walk whose kerning and widening are known to be
         // none, as a single line's, with no test for them per glyph.
         Spacing plain{s.spacing.size};
         plain.tabStop = s.spacing.tabStop;
-        Walk(s.walk, plain, line.begin, line.end, state, show);
+        WalkShared(s.walk, plain, line.begin, line.end, state, show);
     } else {
-        Walk(s.walk, s.spacing, line.begin, line.end, state, show);
+        WalkShared(s.walk, s.spacing, line.begin, line.end, state, show);
     }
-    if (line.ellipsis) Walk(EllipsisWalk(s), s.spacing, s.ellipsis, nullptr, state, show);
+    if (line.ellipsis) WalkShared(EllipsisWalk(s), s.spacing, s.ellipsis, nullptr, state, show);
     return state.penX;
 }
 

@@ -169,4 +169,13 @@ bool GlyphCursor::Find() noexcept {
     }
 }
 
+bool WalkThrough(const TextWalk& walk, const Spacing& spacing, const unsigned char* p, const unsigned char* end,
+                 WalkState& state, VisitRef visit) noexcept {
+    return Walk(walk, spacing, p, end, state,
+                [visit](const GlyphRef& glyph, const unsigned char* at, float penX, std::int32_t kern) {
+                    return visit.visit(visit.context, glyph, at, penX, kern);
+                });
+}
+
 }  // namespace sprite_font_detail
+

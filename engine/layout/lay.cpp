@@ -126,7 +126,7 @@ void LayLine(const Resolved& r, const TextWalk& walk, LaidSink& sink, const Laid
         used.memo = &memo;
         reader.emplace(r, &memo);
     }
-    Walk(used, spacing, walk.origin, nullptr, state,
+    WalkShared(used, spacing, walk.origin, nullptr, state,
          [&](const GlyphRef& glyph, const unsigned char*, float penX, std::int32_t kern) {
              g.ref = glyph;
              g.penX = penX;

@@ -342,4 +342,39 @@ bool Walk(const TextWalk& walk, const Spacing& spacing, const unsigned char* p, 
     return true;
 }
 
+// A visitor behind a pointer, for WalkThrough.
+struct VisitRef {
+    bool (*visit)(const void* context, const GlyphRef& glyph, const unsigned char* at, float penX,
+                  std::int32_t kern);
+    const void* context;
+
+    template <typename Visit>
+    static VisitRef Of(Visit& v) noexcept {
+        // A visitor's state lives in what it captures by reference: calling it through const is enough.
+        return VisitRef{[](const void* c, const GlyphRef& glyph, const unsigned char* at, float penX,
+                           std::int32_t kern) {
+                            Visit& f = *const_cast<Visit*>(static_cast<const Visit*>(c));
+                            if constexpr (std::is_invocable_v<Visit&, const GlyphRef&, const unsigned char*, float,
+                                                              std::int32_t>)
+                                return static_cast<bool>(f(glyph, at, penX, kern));
+                            else
+                                return static_cast<bool>(f(glyph, at, penX));
+                        },
+                        static_cast<const void*>(&v)};
+    }
+};
+
+// Walk compiled once (cursor.cpp), its visitor called through a pointer:
+// for the walks that are not a line's own drawing or measure (block lines,
+// ellipses, the rest of a straight line after an odd glyph), so they share
+// one copy of the loop instead of one each.
+bool WalkThrough(const TextWalk& walk, const Spacing& spacing, const unsigned char* p, const unsigned char* end,
+                 WalkState& state, VisitRef visit) noexcept;
+
+template <typename Visit>
+bool WalkShared(const TextWalk& walk, const Spacing& spacing, const unsigned char* p, const unsigned char* end,
+                WalkState& state, Visit&& visit) noexcept {
+    return WalkThrough(walk, spacing, p, end, state, VisitRef::Of(visit));
+}
+
 }  // namespace sprite_font_detail

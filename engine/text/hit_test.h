@@ -60,25 +60,7 @@ class LineFirstHit {
 public:
     LineFirstHit(double px, double py) noexcept : px_(px), py_(py) {}
 
-    void Add(const StopPoint& stop) noexcept {
-        if (!any_) {
-            any_ = true;
-            nearestIndex_ = stop.textIndex;
-        }
-        const double bx = double{stop.x0} - px_, by = double{stop.y0} - py_;
-        const double d2 = bx * bx + by * by;
-        if (d2 < nearest_) {
-            nearest_ = d2;
-            nearestIndex_ = stop.textIndex;
-        }
-        const double along = AlongOf(stop, px_, py_);
-        if (!open_ || along < openAlong_) {
-            openAlong_ = along;
-            openIndex_ = stop.textIndex;
-        }
-        open_ = true;
-        if (stop.lineEnd) Close(BandOf(stop, px_, py_), openIndex_);
-    }
+    void Add(const StopPoint& stop) noexcept;  // verbs.cpp
 
     // A line whose band and chosen stop are known (a kept text's line).
     void Close(const HitBand& band, std::uint32_t index) noexcept {

@@ -652,13 +652,18 @@ const KeptText* LaidLineOf(const Resolved& r) noexcept {
     }
 }
 
+// Draws a kept layout anchored at (x, y): one copy for kept texts and immediate laid lines.
+[[gnu::noinline]] void DrawKept(const KeptText& kept, const Resolved& r, std::int32_t x, std::int32_t y) noexcept {
+    AnchorKept(kept, r, &x, &y);
+    DrawResolved<true>(r, x, y, [&](auto& placer) { Replay(kept, placer); });
+}
+
 }  // namespace
 
 bool DrawLaidLine(const Resolved& r, std::int32_t x, std::int32_t y) noexcept {
     const KeptText* kept = LaidLineOf(r);
     if (kept == nullptr) return false;
-    AnchorKept(*kept, r, &x, &y);
-    DrawResolved<true>(r, x, y, [&](auto& placer) { Replay(*kept, placer); });
+    DrawKept(*kept, r, x, y);
     return true;
 }
 
@@ -722,8 +727,7 @@ std::int32_t DrawSpriteText(SpriteTextHandle text, std::int32_t x, std::int32_t 
     KeptText* kept = Find(text);
     Resolved r;
     if (kept == nullptr || !Use(*kept, style, x, y, &r) || !CanDraw(r)) return 0;
-    AnchorKept(*kept, r, &x, &y);
-    DrawResolved<true>(r, x, y, [&](auto& placer) { Replay(*kept, placer); });
+    DrawKept(*kept, r, x, y);
     return 0;
 }
 

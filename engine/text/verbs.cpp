@@ -360,3 +360,27 @@ std::size_t TextCallSelection(const TextCall& call, std::uint32_t from, std::uin
     return WithRun(call, [&](const Run& run) { return RunSelection(run, from, to, out, capacity); }, std::size_t{0},
                    true);
 }
+
+namespace sprite_font_detail {
+
+void LineFirstHit::Add(const StopPoint& stop) noexcept {
+    if (!any_) {
+        any_ = true;
+        nearestIndex_ = stop.textIndex;
+    }
+    const double bx = double{stop.x0} - px_, by = double{stop.y0} - py_;
+    const double d2 = bx * bx + by * by;
+    if (d2 < nearest_) {
+        nearest_ = d2;
+        nearestIndex_ = stop.textIndex;
+    }
+    const double along = AlongOf(stop, px_, py_);
+    if (!open_ || along < openAlong_) {
+        openAlong_ = along;
+        openIndex_ = stop.textIndex;
+    }
+    open_ = true;
+    if (stop.lineEnd) Close(BandOf(stop, px_, py_), openIndex_);
+}
+
+}  // namespace sprite_font_detail
