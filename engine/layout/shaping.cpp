@@ -470,18 +470,27 @@ std::size_t BytesOf(const ShapedText& shaped, std::size_t length) noexcept {
 }  // namespace
 
 int ShapedText::At(std::uint32_t offset, std::size_t* first, std::size_t* last) const noexcept {
-    const auto span = std::upper_bound(spans.begin(), spans.end(), offset,
-                                       [](std::uint32_t o, const Span& s) { return o < s.begin; });
-    if (span == spans.begin()) return 0;
-    const Span& s = *(span - 1);
-    if (offset >= s.end) return 0;
-    const auto begin = glyphs.begin() + s.first, end = glyphs.begin() + s.last;
-    const auto at = std::lower_bound(begin, end, offset, [](const ShapedEntry& e, std::uint32_t o) { return e.cluster < o; });
-    if (at == end || at->cluster != offset) return 2;
-    auto after = at;
-    while (after != end && after->cluster == offset) ++after;
-    *first = static_cast<std::size_t>(at - glyphs.begin());
-    *last = static_cast<std::size_t>(after - glyphs.begin());
+    // Walks go forward: the glyph after the cluster found last mostly
+    // starts the next one (the glyphs before it having smaller clusters,
+    // it is the one the search would find).
+    std::size_t at = next;
+    if (at >= glyphs.size() || glyphs[at].cluster != offset || (at != 0 && glyphs[at - 1].cluster >= offset)) {
+        const auto span = std::upper_bound(spans.begin(), spans.end(), offset,
+                                           [](std::uint32_t o, const Span& s) { return o < s.begin; });
+        if (span == spans.begin()) return 0;
+        const Span& s = *(span - 1);
+        if (offset >= s.end) return 0;
+        const auto begin = glyphs.begin() + s.first, end = glyphs.begin() + s.last;
+        const auto found =
+            std::lower_bound(begin, end, offset, [](const ShapedEntry& e, std::uint32_t o) { return e.cluster < o; });
+        if (found == end || found->cluster != offset) return 2;
+        at = static_cast<std::size_t>(found - glyphs.begin());
+    }
+    // Later spans' clusters are past this one's end.
+    std::size_t after = at + 1;
+    while (after < glyphs.size() && glyphs[after].cluster == offset) ++after;
+    *first = at;
+    *last = next = after;
     return 1;
 }
 
