@@ -1,6 +1,6 @@
-// The shaper seam: which runs of a text go to the shaper, the glyphs it
-// gives in pixels, and the cache that lets a text drawn every frame be
-// shaped once.
+// The shaper seam: which runs of a text go to the shaper (whole, or word
+// by word), the glyphs it gives in pixels, and the caches that let a text
+// drawn every frame be shaped once and a new text of known words not at all.
 #include "shaping.h"
 
 #include <algorithm>
@@ -377,6 +377,9 @@ bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length
         const std::uint32_t script = scriptOf[i];
         const bool rtl = (bidi.levels[i] & 1) != 0;
         const std::uint64_t generation = ExtrasOf(*runFont).generation;
+        const std::uint64_t seed = (reinterpret_cast<std::uintptr_t>(runFont) ^ generation * 0x9E3779B97F4A7C15ull) *
+                                       0xBF58476D1CE4E5B9ull ^
+                                   (std::uint64_t{script} << 1 | (rtl ? 1u : 0u));
         // Pieces: the whole run, or by word a word with the spaces after
         // it. Spaces stay with the word before them rather than being
         // pieces of their own: one look-up a word, not two, and a line's
@@ -407,12 +410,11 @@ bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length
             } else {
                 moved = begin;
                 const std::uint32_t bytes = end - begin;
-                const std::uint64_t hash =
-                    Hash(text + begin, bytes, (reinterpret_cast<std::uintptr_t>(runFont) ^ generation * 0x9E3779B97F4A7C15ull) *
-                                                  0xBF58476D1CE4E5B9ull ^ (std::uint64_t{script} << 1 | (rtl ? 1u : 0u)));
+                const std::uint64_t hash = Hash(text + begin, bytes, seed);
                 Word* w = words.byHash.Find(hash);
                 if (w != nullptr && w->font == runFont && w->generation == generation && w->script == script &&
-                    w->rightToLeft == rtl && w->textBytes == bytes && std::memcmp(w->Text(), text + begin, bytes) == 0) {
+                    w->rightToLeft == rtl && w->textBytes == bytes &&
+                    std::memcmp(w->Text(), text + begin, bytes) == 0) {
                     w->used = true;
                     ++g_stats.wordHits;
                     glyphs = w->Glyphs();
@@ -446,9 +448,11 @@ bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length
             if (glyphs == nullptr) glyphs = out.data();
             // One span while pieces follow each other.
             const auto first = static_cast<std::uint32_t>(into.glyphs.size());
-            for (std::size_t g = 0; g < count; ++g)
-                into.glyphs.push_back(ShapedEntry{runFont, glyphs[g].cluster + moved, glyphs[g].glyph,
-                                                  px(glyphs[g].advance), px(glyphs[g].offsetX), -px(glyphs[g].offsetY)});
+            for (std::size_t g = 0; g < count; ++g) {
+                const ShapedGlyph& e = glyphs[g];
+                into.glyphs.push_back(
+                    ShapedEntry{runFont, e.cluster + moved, e.glyph, px(e.advance), px(e.offsetX), -px(e.offsetY)});
+            }
             const auto last = static_cast<std::uint32_t>(into.glyphs.size());
             if (!into.spans.empty() && into.spans.back().end == begin && into.spans.back().last == first) {
                 into.spans.back().end = end;

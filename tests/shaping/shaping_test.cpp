@@ -547,7 +547,8 @@ TEST_F(ShapedText, WordsAreShapedOnceEachWhereTheFontAllows) {
 // take the space in does not.
 TEST_F(Shaping, PiecesShapeAsTheWholeRunForAFontThatGoesByWord) {
     const Line lines[] = {
-        {"NotoSansArabic-Regular.ttf", "بِسْمِ اللَّهِ الرَّحْمَنِ الرَّحِيمِ  لا إله إلا الله", "Arab", true},
+        {"NotoSansArabic-Regular.ttf", "بِسْمِ اللَّهِ الرَّحْمَنِ الرَّحِيمِ  لا إله إلا الله", "Arab",
+         true},
         {"NotoSans-Regular.ttf", "Waffles of AVA, Tokyo's fjord  office", "Latn", false},
     };
     SpriteFontShaper& shaper = HarfBuzzSpriteFontShaper();
