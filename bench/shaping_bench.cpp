@@ -4,7 +4,9 @@
 //                         shaper: bidi, itemisation, shaping, line breaking.
 //                         Every call takes another paragraph (the same words
 //                         in another order, more of them than the cache of
-//                         shaped texts holds), so each is shaped afresh;
+//                         shaped texts holds), so none is found whole; where
+//                         the font goes by word, its words are found in the
+//                         cache of words (wordHits);
 //   shaping/harfbuzz/L  - hb_shape of the same paragraphs as one run, one
 //                         buffer and one font kept from call to call;
 //   shaping/raqm/L      - libraqm: a new raqm object per paragraph, bidi and
@@ -160,6 +162,10 @@ void BM_Engine(benchmark::State& state, const Language* language) {
     if (after.hits != before.hits) return state.SkipWithError("a paragraph was found in the cache");
     if (after.runs == before.runs) return state.SkipWithError("nothing was shaped");
     state.counters["lines"] = benchmark::Counter(lines);
+    // The share of pieces found in the cache of words (0: shaped by runs).
+    const double pieces = static_cast<double>(after.wordHits - before.wordHits + after.wordMisses - before.wordMisses);
+    state.counters["words_found"] =
+        benchmark::Counter(pieces > 0 ? static_cast<double>(after.wordHits - before.wordHits) / pieces : 0.0);
     SetCounters(state, kCharacters);
 }
 

@@ -298,9 +298,11 @@ def main(argv):
                 f"unicode/latin_utf8/{n}", 1.1)
         s.ratio(f"glyph from a chain's second font / its first, {n} glyphs", f"unicode/chain_second/{n}",
                 f"unicode/chain_first/{n}", 1.3)
+        s.ratio(f"right-to-left Hebrew line / left-to-right Latin line, same font, {n} glyphs",
+                f"unicode/rtl_hebrew/{n}", f"unicode/ltr_latin/{n}", 1.5)
         s.bound(f"draw calls a frame, ideographs over four pages, {n} glyphs", f"unicode/cjk_utf8/{n}",
                 "calls_per_frame", 1, "call", exact=True)
-        for row in ("latin_utf8", "cjk_utf8", "chain_second"):
+        for row in ("latin_utf8", "cjk_utf8", "chain_second", "rtl_hebrew"):
             s.bound(f"heap allocations per call, {row}, {n} glyphs", f"unicode/{row}/{n}", "allocs_per_call", 0,
                     "allocs", exact=True)
     s.ratio("LoadSpriteFont of the 7,000-ideograph font / bare decode + upload of its pages", "unicode/load_cjk",

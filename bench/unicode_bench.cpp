@@ -8,6 +8,12 @@
 //   unicode/chain_first/N    - those ideographs drawn by "cjk" itself;
 //   unicode/chain_second/N   - the same ideographs drawn by a Latin font whose
 //                              fallback is "cjk" (another baseline);
+//   unicode/rtl_hebrew/N     - DrawSpriteFontTextUtf8 of a right-to-left line,
+//                              Hebrew letters where the Latin line has letters
+//                              (its spaces and hyphen kept), by the Latin font,
+//                              which has them (no shaper: the bidirectional
+//                              order on every call);
+//   unicode/ltr_latin/N      - the Latin line by the same font;
 //   unicode/load_cjk         - LoadSpriteFont of "cjk" (7,095 glyphs, four pages);
 //   unicode/bare_pages       - libpng decode + glTexImage2D of its four pages;
 //   unicode/property/P/M     - the class of each of 4,096 code points from the
@@ -52,6 +58,7 @@ constexpr std::int32_t kOffscreenY = -5000;
 constexpr char32_t kFirstIdeograph = 0x4E00;
 constexpr std::int32_t kIdeographs = 7000;
 constexpr std::int32_t kPages = 4;
+constexpr char32_t kFirstHebrew = 0x05D0, kLastHebrew = 0x05EA;
 
 std::vector<unsigned char> DemoAtlas() {
     std::int32_t length = 0;
@@ -66,7 +73,8 @@ CodePointRecord FromSlot(char32_t codePoint, std::uint8_t page, const GlyphSlot&
 }
 
 // The embedded font's byte slots and its printable ASCII by code point; with
-// ideographs, 7,000 of them drawn with the ASCII glyphs' boxes, on four pages.
+// ideographs, 7,000 of them drawn with the ASCII glyphs' boxes, on four pages;
+// without, the Hebrew letters drawn so.
 std::vector<unsigned char> MakeFont(bool ideographs, std::int16_t baseline) {
     const SpriteFont& demo = *GetSpriteFont(1);
     const std::vector<unsigned char> atlas = DemoAtlas();
@@ -90,6 +98,9 @@ std::vector<unsigned char> MakeFont(bool ideographs, std::int16_t baseline) {
                                        static_cast<std::uint8_t>(i * kPages / kIdeographs),
                                        *ascii[static_cast<std::size_t>(i) % ascii.size()]));
         for (std::uint16_t page = 1; page < kPages; ++page) builder.Page(page, atlas);
+    } else {
+        for (char32_t c = kFirstHebrew; c <= kLastHebrew; ++c)
+            records.push_back(FromSlot(c, 0, *ascii[(c - kFirstHebrew) % ascii.size()]));
     }
     builder.Glyphs(records);
     builder.Metrics(static_cast<std::int16_t>(demo.glyphs['A'].lineHeight), baseline, 1252);
@@ -108,11 +119,27 @@ std::string IdeographLine() {
     return line;
 }
 
+// kLine with a Hebrew letter for each Latin one: as long, right to left.
+std::string HebrewLine() {
+    std::string line;
+    for (const char c : std::string(kLine)) {
+        if (c == ' ' || c == '-') {
+            line += c;
+            continue;
+        }
+        const char32_t h = kFirstHebrew + static_cast<char32_t>(c) % (kLastHebrew - kFirstHebrew + 1);
+        line += static_cast<char>(0xC0 | (h >> 6));
+        line += static_cast<char>(0x80 | (h & 0x3F));
+    }
+    return line;
+}
+
 struct Fonts {
     std::vector<unsigned char> cjkBlock;
     FontId cjk = 0;    // the 7,000-ideograph font
     FontId latin = 0;  // Latin only, "cjk" its fallback
     std::string ideographs = IdeographLine();
+    std::string hebrew = HebrewLine();
 };
 
 const Fonts& TheFonts() {
@@ -129,7 +156,7 @@ const Fonts& TheFonts() {
     return fonts;
 }
 
-enum class Row { LatinBytes, LatinUtf8, CjkUtf8, ChainFirst, ChainSecond };
+enum class Row { LatinBytes, LatinUtf8, CjkUtf8, ChainFirst, ChainSecond, RtlHebrew, LtrLatin };
 
 void BM_Unicode(benchmark::State& state, Row row) {
     Screen& screen = BenchScreen();
@@ -139,8 +166,10 @@ void BM_Unicode(benchmark::State& state, Row row) {
         return;
     }
     const auto lines = static_cast<std::int32_t>(state.range(0) / kLineGlyphs);
-    const FontId font = row == Row::ChainSecond ? fonts.latin : fonts.cjk;
-    const char* text = row == Row::LatinBytes || row == Row::LatinUtf8 ? kLine : fonts.ideographs.c_str();
+    const FontId font = row >= Row::ChainSecond ? fonts.latin : fonts.cjk;
+    const char* text = row == Row::LatinBytes || row == Row::LatinUtf8 || row == Row::LtrLatin ? kLine
+                       : row == Row::RtlHebrew                                             ? fonts.hebrew.c_str()
+                                                                                           : fonts.ideographs.c_str();
     std::uint64_t glyphs = 0, calls = 0, drawCalls = 0;
     // One frame first, untimed and uncounted: the screen's batch grows to its size.
     screen.BeginSprite3D();
@@ -280,7 +309,9 @@ void BM_PropertyLookup(benchmark::State& state, bool spread) {
                                                 {"latin_utf8", Row::LatinUtf8},
                                                 {"cjk_utf8", Row::CjkUtf8},
                                                 {"chain_first", Row::ChainFirst},
-                                                {"chain_second", Row::ChainSecond}};
+                                                {"chain_second", Row::ChainSecond},
+                                                {"rtl_hebrew", Row::RtlHebrew},
+                                                {"ltr_latin", Row::LtrLatin}};
     for (const auto& [name, row] : rows)
         for (const std::int64_t glyphs : {160, 10000}) {
             const std::string full = std::string("unicode/") + name + "/" + std::to_string(glyphs);

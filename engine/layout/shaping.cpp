@@ -1,6 +1,6 @@
-// The shaper seam: which runs of a text go to the shaper, the glyphs it
-// gives in pixels, and the cache that lets a text drawn every frame be
-// shaped once.
+// The shaper seam: which runs of a text go to the shaper (whole, or word
+// by word), the glyphs it gives in pixels, and the caches that let a text
+// drawn every frame be shaped once and a new text of known words not at all.
 #include "shaping.h"
 
 #include <algorithm>
@@ -80,6 +80,67 @@ struct Cache {
 Cache& TheCache() {
     static Cache cache;
     return cache;
+}
+
+// One shaped word: the piece's glyphs in face units, clusters from its own
+// first byte, then its bytes, all in one block.
+struct Word {
+    Word* next;  // the next younger
+    std::uint64_t hash, generation;
+    const SpriteFont* font;
+    std::uint32_t script, textBytes, count;
+    bool rightToLeft, used;
+    ShapedGlyph* Glyphs() noexcept { return reinterpret_cast<ShapedGlyph*>(this + 1); }
+    unsigned char* Text() noexcept { return reinterpret_cast<unsigned char*>(Glyphs() + count); }
+    // With its slot in the table and the allocator's header.
+    std::size_t Bytes() const noexcept { return sizeof(Word) + count * sizeof(ShapedGlyph) + textBytes + 32; }
+};
+static_assert(sizeof(Word) % alignof(ShapedGlyph) == 0);
+
+// The cache of words, evicted as the cache of texts is (oldest first, a
+// word found since it was last passed over going to the young end once),
+// in a list through the words themselves: a word costs one block. A word
+// whose hash another holds is not kept, so a look-up never searches.
+struct WordCache {
+    Word *oldest = nullptr, *youngest = nullptr;
+    HashSlots<Word> byHash;
+    std::size_t bytes = 0, count = 0;
+    void Append(Word* w) noexcept {
+        w->next = nullptr;
+        (youngest != nullptr ? youngest->next : oldest) = w;
+        youngest = w;
+    }
+    Word* PopOldest() noexcept {
+        Word* w = oldest;
+        oldest = w->next;
+        if (oldest == nullptr) youngest = nullptr;
+        return w;
+    }
+    void Free(Word* w) noexcept {
+        bytes -= w->Bytes();
+        --count;
+        byHash.Erase(w->hash);
+        ::operator delete(w);
+    }
+    void Trim() noexcept {
+        while (bytes > kShapingWordCacheBytes && oldest != nullptr) {
+            Word* w = PopOldest();
+            if (!w->used) {
+                Free(w);
+                continue;
+            }
+            w->used = false;
+            Append(w);
+        }
+    }
+    void Clear() noexcept {
+        while (oldest != nullptr) Free(PopOldest());
+        byHash.Clear();
+    }
+};
+WordCache& TheWords() {
+    static WordCache words;
+    return words;
 }
 
 // Texts shaped outside the cache go here; it is handed out again once the
@@ -178,12 +239,13 @@ bool HasAll(const SpriteFont& font, const char32_t* chars, std::size_t count) no
 
 FontId IdOf(const SpriteFont& font) noexcept { return reinterpret_cast<FontId>(&font); }
 
-// What a font of a chain gives its runs: pixels per face unit (0: none)
-// and whether the shaper takes it. Kept for the last few fonts, by their
-// generation and the shaper's, since working them out reads every glyph.
+// What a font of a chain gives its runs: pixels per face unit (0: none),
+// whether the shaper takes it and whether word by word. Kept for the last
+// few fonts, by their generation and the shaper's, since working them out
+// reads every glyph (and the shaper every lookup).
 struct FontShaping {
     double scale = 0.0;
-    bool shapes = false;
+    bool shapes = false, byWord = false;
 };
 FontShaping ShapingOf(const SpriteFont& font) noexcept {
     struct Memo {
@@ -199,6 +261,7 @@ FontShaping ShapingOf(const SpriteFont& font) noexcept {
     FontShaping f;
     f.scale = PixelsPerUnit(font);
     f.shapes = f.scale > 0.0 && g_shaper->Shapes(IdOf(font));
+    f.byWord = f.shapes && g_shaper->ShapesByWord(IdOf(font));
     memo[next] = Memo{&font, generation, g_shaperEpoch, f};
     next = (next + 1) % std::size(memo);
     return f;
@@ -245,8 +308,10 @@ bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length
             for (std::size_t i = start; i < end; ++i) fontOf[i] = chosen;
         };
         for (std::size_t i = 0; i < n; ++i) {
-            needs[i] = NeedsShaper(bidi.chars[i]) ? 1 : 0;
-            if (breaker.Next(bidi.chars[i]) && i > start) {
+            // Bit 1: it needs a shaper; bit 2: a grapheme cluster starts at it.
+            const bool starts = breaker.Next(bidi.chars[i]);
+            needs[i] = static_cast<std::uint8_t>((NeedsShaper(bidi.chars[i]) ? 1 : 0) | (starts ? 2 : 0));
+            if (starts && i > start) {
                 settle(i);
                 start = i;
             }
@@ -268,50 +333,132 @@ bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length
         const char32_t c = bidi.chars[i];
         return BidiClassOf(c) == BidiClass::B || (markup && c == 0x200B);
     };
+    // The glyphs of a run (or piece) of `chars` characters in out, checked:
+    // 0 when the shaper gave none or gave what cannot be.
+    const auto shape = [&](const ShapingRun& run, std::size_t chars) -> std::size_t {
+        // Room for what most runs give (two glyphs a character, and
+        // some); asked again only when the count says it was short.
+        std::size_t room = 2 * chars + 16;
+        if (out.size() < room) out.resize(room);
+        std::size_t count = g_shaper->Shape(run, out.data(), room);
+        ++g_stats.runs;
+        if (count > room && count <= (std::size_t{1} << 24) + 16 * chars) {
+            room = count;
+            out.resize(room);
+            count = g_shaper->Shape(run, out.data(), room) == count ? count : 0;
+        }
+        bool sound = count != 0 && count <= room;
+        for (std::size_t g = 0; g < count && sound; ++g)
+            sound = out[g].cluster >= run.begin && out[g].cluster < run.end &&
+                    (g == 0 || out[g].cluster >= out[g - 1].cluster);
+        return sound ? count : 0;
+    };
+    WordCache& words = TheWords();
     for (std::size_t i = 0; i < n;) {
         if (fontOf[i] < 0 || breaks(i)) {
             ++i;
             continue;
         }
         std::size_t j = i + 1;
-        bool any = needs[i] != 0;
+        bool any = (needs[i] & 1) != 0;
         while (j < n && fontOf[j] == fontOf[i] && bidi.levels[j] == bidi.levels[i] && scriptOf[j] == scriptOf[i] &&
                !breaks(j)) {
-            any = any || needs[j] != 0;
+            any = any || (needs[j] & 1) != 0;
             ++j;
         }
         // Runs needing no shaper draw as they always did.
-        if (any) {
-            const std::size_t k = static_cast<std::size_t>(fontOf[i]);
-            ShapingRun run{IdOf(*chain[k]),   reinterpret_cast<const char*>(text), length, bidi.offsets[i],
-                           offsetAfter(j - 1), scriptOf[i], (bidi.levels[i] & 1) != 0};
-            // Room for what most runs give (two glyphs a character, and
-            // some); asked again only when the count says it was short.
-            std::size_t room = 2 * (j - i) + 16;
-            if (out.size() < room) out.resize(room);
-            std::size_t count = g_shaper->Shape(run, out.data(), room);
-            ++g_stats.runs;
-            if (count > room && count <= (std::size_t{1} << 24) + 16 * (j - i)) {
-                room = count;
-                out.resize(room);
-                count = g_shaper->Shape(run, out.data(), room) == count ? count : 0;
+        const std::size_t k = static_cast<std::size_t>(fontOf[i]);
+        const SpriteFont* runFont = chain[k];
+        const double ppu = shaping[k].scale;
+        const auto px = [ppu](std::int32_t units) {
+            const double v = static_cast<double>(units) * ppu;
+            return RoundToInt32(static_cast<float>(v));
+        };
+        const std::uint32_t script = scriptOf[i];
+        const bool rtl = (bidi.levels[i] & 1) != 0;
+        const std::uint64_t generation = ExtrasOf(*runFont).generation;
+        const std::uint64_t seed = (reinterpret_cast<std::uintptr_t>(runFont) ^ generation * 0x9E3779B97F4A7C15ull) *
+                                       0xBF58476D1CE4E5B9ull ^
+                                   (std::uint64_t{script} << 1 | (rtl ? 1u : 0u));
+        // Pieces: the whole run, or by word a word with the spaces after
+        // it. Spaces stay with the word before them rather than being
+        // pieces of their own: one look-up a word, not two, and a line's
+        // words mostly end in a space, so few keys differ by it. A cut
+        // falls only where a grapheme cluster starts (a mark after a space
+        // stays on it).
+        for (std::size_t a = i, b = i; any && a < j; a = b) {
+            b = j;
+            if (shaping[k].byWord)
+                for (b = a + 1; b < j; ++b)
+                    if (bidi.chars[b - 1] == U' ' && bidi.chars[b] != U' ' && (needs[b] & 2) != 0) break;
+            const std::uint32_t begin = bidi.offsets[a], end = offsetAfter(b - 1);
+            // A piece shapes alone, from its own bytes, when nothing beyond
+            // it can change it: at a cut (a space before it and its own
+            // spaces after), or where the run meets an ASCII character or
+            // the text's end (none joins or reorders with what a shaper
+            // takes). Else, and for a font that goes by runs, it shapes in
+            // the whole text's context and is not kept.
+            const bool alone = shaping[k].byWord && (begin == 0 || text[begin - 1] < 0x80) &&
+                               (end == length || text[end] < 0x80 || text[end - 1] == ' ');
+            const ShapedGlyph* glyphs = nullptr;  // else out's
+            std::size_t count = 0;
+            std::uint32_t moved = 0;  // added to the clusters
+            if (!alone) {
+                count = shape(ShapingRun{IdOf(*runFont), reinterpret_cast<const char*>(text), length, begin, end,
+                                         script, rtl},
+                              b - a);
+            } else {
+                moved = begin;
+                const std::uint32_t bytes = end - begin;
+                const std::uint64_t hash = Hash(text + begin, bytes, seed);
+                Word* w = words.byHash.Find(hash);
+                if (w != nullptr && w->font == runFont && w->generation == generation && w->script == script &&
+                    w->rightToLeft == rtl && w->textBytes == bytes &&
+                    std::memcmp(w->Text(), text + begin, bytes) == 0) {
+                    w->used = true;
+                    ++g_stats.wordHits;
+                    glyphs = w->Glyphs();
+                    count = w->count;
+                } else {
+                    ++g_stats.wordMisses;
+                    count = shape(ShapingRun{IdOf(*runFont), reinterpret_cast<const char*>(text) + begin, bytes, 0,
+                                             bytes, script, rtl},
+                                  b - a);
+                    const std::size_t size = sizeof(Word) + count * sizeof(ShapedGlyph) + bytes;
+                    void* block = w == nullptr && count != 0 && size + 32 <= kShapingWordCacheBytes / 4
+                                      ? ::operator new(size, std::nothrow)
+                                      : nullptr;
+                    if (block != nullptr) {
+                        w = new (block) Word{nullptr, hash, generation, runFont, script, bytes,
+                                             static_cast<std::uint32_t>(count), rtl, false};
+                        std::memcpy(w->Glyphs(), out.data(), count * sizeof(ShapedGlyph));
+                        std::memcpy(w->Text(), text + begin, bytes);
+                        if (words.byHash.Insert(hash, w)) {
+                            words.Append(w);
+                            words.bytes += w->Bytes();
+                            ++words.count;
+                            words.Trim();
+                        } else {
+                            ::operator delete(w);
+                        }
+                    }
+                }
             }
-            bool sound = count != 0 && count <= room;
-            for (std::size_t g = 0; g < count && sound; ++g)
-                sound = out[g].cluster >= run.begin && out[g].cluster < run.end &&
-                        (g == 0 || out[g].cluster >= out[g - 1].cluster);
-            if (sound) {
-                const auto first = static_cast<std::uint32_t>(into.glyphs.size());
-                const double ppu = shaping[k].scale;
-                const auto px = [ppu](std::int32_t units) {
-                    const double v = static_cast<double>(units) * ppu;
-                    return RoundToInt32(static_cast<float>(v));
-                };
-                for (std::size_t g = 0; g < count; ++g)
-                    into.glyphs.push_back(ShapedEntry{chain[k], out[g].cluster, out[g].glyph, px(out[g].advance),
-                                                      px(out[g].offsetX), -px(out[g].offsetY)});
-                into.spans.push_back(ShapedText::Span{run.begin, run.end, first,
-                                                      static_cast<std::uint32_t>(into.glyphs.size())});
+            if (count == 0) continue;  // walks as without a shaper
+            if (glyphs == nullptr) glyphs = out.data();
+            // One span while pieces follow each other.
+            const auto first = static_cast<std::uint32_t>(into.glyphs.size());
+            for (std::size_t g = 0; g < count; ++g) {
+                const ShapedGlyph& e = glyphs[g];
+                into.glyphs.push_back(
+                    ShapedEntry{runFont, e.cluster + moved, e.glyph, px(e.advance), px(e.offsetX), -px(e.offsetY)});
+            }
+            const auto last = static_cast<std::uint32_t>(into.glyphs.size());
+            if (!into.spans.empty() && into.spans.back().end == begin && into.spans.back().last == first) {
+                into.spans.back().end = end;
+                into.spans.back().last = last;
+            } else {
+                into.spans.push_back(ShapedText::Span{begin, end, first, last});
             }
         }
         i = j;
@@ -327,18 +474,27 @@ std::size_t BytesOf(const ShapedText& shaped, std::size_t length) noexcept {
 }  // namespace
 
 int ShapedText::At(std::uint32_t offset, std::size_t* first, std::size_t* last) const noexcept {
-    const auto span = std::upper_bound(spans.begin(), spans.end(), offset,
-                                       [](std::uint32_t o, const Span& s) { return o < s.begin; });
-    if (span == spans.begin()) return 0;
-    const Span& s = *(span - 1);
-    if (offset >= s.end) return 0;
-    const auto begin = glyphs.begin() + s.first, end = glyphs.begin() + s.last;
-    const auto at = std::lower_bound(begin, end, offset, [](const ShapedEntry& e, std::uint32_t o) { return e.cluster < o; });
-    if (at == end || at->cluster != offset) return 2;
-    auto after = at;
-    while (after != end && after->cluster == offset) ++after;
-    *first = static_cast<std::size_t>(at - glyphs.begin());
-    *last = static_cast<std::size_t>(after - glyphs.begin());
+    // Walks go forward: the glyph after the cluster found last mostly
+    // starts the next one (the glyphs before it having smaller clusters,
+    // it is the one the search would find).
+    std::size_t at = next;
+    if (at >= glyphs.size() || glyphs[at].cluster != offset || (at != 0 && glyphs[at - 1].cluster >= offset)) {
+        const auto span = std::upper_bound(spans.begin(), spans.end(), offset,
+                                           [](std::uint32_t o, const Span& s) { return o < s.begin; });
+        if (span == spans.begin()) return 0;
+        const Span& s = *(span - 1);
+        if (offset >= s.end) return 0;
+        const auto begin = glyphs.begin() + s.first, end = glyphs.begin() + s.last;
+        const auto found =
+            std::lower_bound(begin, end, offset, [](const ShapedEntry& e, std::uint32_t o) { return e.cluster < o; });
+        if (found == end || found->cluster != offset) return 2;
+        at = static_cast<std::size_t>(found - glyphs.begin());
+    }
+    // Later spans' clusters are past this one's end.
+    std::size_t after = at + 1;
+    while (after < glyphs.size() && glyphs[after].cluster == offset) ++after;
+    *first = at;
+    *last = next = after;
     return 1;
 }
 
@@ -418,6 +574,7 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
 
 void ReleaseShapingScratch() noexcept {
     TheCache().Clear();
+    TheWords().Clear();
     TheUncached().reset();
 }
 
@@ -429,6 +586,7 @@ void SetSpriteFontShaper(SpriteFontShaper* shaper) noexcept {
     g_shaper = shaper;
     ++g_shaperEpoch;
     TheCache().Clear();
+    TheWords().Clear();
 }
 
 SpriteFontShaper* GetSpriteFontShaper() noexcept { return g_shaper; }
@@ -447,6 +605,8 @@ SpriteFontShapingStats GetSpriteFontShapingStats() noexcept {
     SpriteFontShapingStats stats = g_stats;
     stats.cachedTexts = TheCache().entries.size();
     stats.cachedBytes = TheCache().bytes;
+    stats.cachedWords = TheWords().count;
+    stats.cachedWordBytes = TheWords().bytes;
     return stats;
 }
 

@@ -42,6 +42,7 @@ struct ShapedText {
     // usual), 1 the start of a shaped cluster (glyphs [*first, *last)), 2 a
     // character inside one (no glyph of its own).
     int At(std::uint32_t offset, std::size_t* first, std::size_t* last) const noexcept;
+    mutable std::size_t next = 0;  // the glyph after the cluster At found last
 };
 
 // The shaped runs of UTF-8 text in a font (with its fallbacks), or null

@@ -3,10 +3,13 @@
 // shaper is called once per run with room the engine hands it; the cache of
 // shaped texts stays within its bytes, keeps what was used last, and
 // survives the loading of other fonts; a shaped line's kept layouts, one
-// per style, give what a fresh layout gives. Fonts baked from Debian's Noto faces
-// (fonts-noto-core); skipped without them.
+// per style, give what a fresh layout gives; the cache of words is bounded
+// too, and a text too long for the cache of texts shapes from it without
+// allocating. Fonts baked from Debian's Noto faces (fonts-noto-core);
+// skipped without them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -58,7 +61,9 @@ std::unique_ptr<Baked> Bake(const std::string& path, const std::string& texts) {
 // Counts what the engine asks of the HarfBuzz shaper.
 struct CountingShaper final : SpriteFontShaper {
     std::size_t calls = 0, counts = 0;  // counts: calls without room
+    bool byWord = true;
     bool Shapes(FontId font) noexcept override { return HarfBuzzSpriteFontShaper().Shapes(font); }
+    bool ShapesByWord(FontId font) noexcept override { return byWord && HarfBuzzSpriteFontShaper().ShapesByWord(font); }
     std::size_t Shape(const ShapingRun& run, ShapedGlyph* out, std::size_t capacity) noexcept override {
         ++calls;
         if (out == nullptr || capacity == 0) ++counts;
@@ -346,6 +351,79 @@ TEST_F(ShapedCalls, ImmediateLinesKeepALayoutForEachStyle) {
         EXPECT_TRUE(warm.second == cold.second);
         EXPECT_FALSE(warm.second.empty());
     }
+    UnloadSpriteFont(baked->id);
+}
+
+// A text too long for the cache of texts is shaped on every call, from the
+// cache of words: once its words were seen, no call shapes or allocates.
+TEST_F(ShapedCalls, ALongTextIsShapedFromTheCacheOfWordsWithoutAllocating) {
+    const std::string face = kNoto + "NotoSansArabic-Regular.ttf";
+    if (!std::filesystem::exists(face)) GTEST_SKIP() << face << " is not installed (fonts-noto-core)";
+    std::string text;
+    while (text.size() < 72000) text += "مرحبا بالعالم، هذا نص عربي طويل ";
+    const auto baked = Bake(face, text);
+    ASSERT_TRUE(baked);
+    CountingShaper shaper;
+    SetSpriteFontShaper(&shaper);
+    ASSERT_TRUE(shaper.ShapesByWord(baked->id));
+    TextCall call;
+    call.font = baked->id;
+    call.text = text.c_str();
+    call.layout.kind = TextLayoutBlock;
+    call.layout.block.wrapWidth = 400;
+    Everything(call);
+    const std::size_t calls = shaper.calls;
+    const SpriteFontShapingStats before = GetSpriteFontShapingStats();
+    counting_new::Start();
+    Everything(call);
+    EXPECT_EQ(counting_new::Stop(), 0u);
+    const SpriteFontShapingStats after = GetSpriteFontShapingStats();
+    EXPECT_EQ(shaper.calls, calls) << "every word found";
+    EXPECT_GT(after.misses, before.misses) << "not kept in the cache of texts";
+    EXPECT_EQ(after.wordMisses, before.wordMisses);
+    EXPECT_GT(after.wordHits, before.wordHits + 1000);
+    UnloadSpriteFont(baked->id);
+}
+
+// Many distinct words: the cache of words keeps at most its bytes, and a
+// word used in every text stays while the oldest go.
+TEST_F(ShapedCalls, TheCacheOfWordsIsBoundedInBytesAndKeepsWordsInUse) {
+    const std::string face = kNoto + "NotoSansArabic-Regular.ttf";
+    if (!std::filesystem::exists(face)) GTEST_SKIP() << face << " is not installed (fonts-noto-core)";
+    // Three-letter words of 28 letters (U+0628..U+063A, U+0641..U+0649).
+    const auto letter = [](int i) {
+        const char32_t c = i < 19 ? U'\u0628' + i : U'\u0641' + (i - 19);
+        return std::string{static_cast<char>(0xC0 | c >> 6), static_cast<char>(0x80 | (c & 0x3F))};
+    };
+    const auto word = [&](int n) { return letter(n % 28) + letter(n / 28 % 28) + letter(n / 784 % 28); };
+    const std::string kept = "مرحبا ";
+    std::string all = kept;
+    for (int i = 0; i < 28; ++i) all += letter(i);
+    const auto baked = Bake(face, all);
+    ASSERT_TRUE(baked);
+    EnableSpriteFontShaping();
+    SpriteFontReleaseScratch();
+    TextCall call;
+    call.font = baked->id;
+    std::size_t most = 0;
+    for (int line = 0; line < 200; ++line) {
+        std::string text = kept;
+        for (int w = 0; w < 100; ++w) text += word(line * 100 + w) + " ";
+        call.text = text.c_str();
+        MeasureTextCall(call);
+        most = std::max<std::size_t>(most, GetSpriteFontShapingStats().cachedWordBytes);
+    }
+    EXPECT_LE(most, kShapingWordCacheBytes);
+    EXPECT_GT(most, kShapingWordCacheBytes / 2) << "filled";
+    EXPECT_GT(GetSpriteFontShapingStats().cachedWords, 1000u);
+    const SpriteFontShapingStats full = GetSpriteFontShapingStats();
+    const std::string probe = kept + word(0) + " ";
+    call.text = probe.c_str();
+    MeasureTextCall(call);
+    EXPECT_EQ(GetSpriteFontShapingStats().wordHits, full.wordHits + 1) << "the word in every text stays";
+    EXPECT_EQ(GetSpriteFontShapingStats().wordMisses, full.wordMisses + 1) << "the first text's words went";
+    SpriteFontReleaseScratch();
+    EXPECT_EQ(GetSpriteFontShapingStats().cachedWordBytes, 0u);
     UnloadSpriteFont(baked->id);
 }
 

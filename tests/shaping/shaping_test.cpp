@@ -462,4 +462,137 @@ TEST_F(ShapedText, QuadsStopsCacheAndKeptTextsFollowTheShaper) {
     if (checked == 0) GTEST_SKIP() << "none of the faces is installed";
 }
 
+
+// A line's quads as text, to compare: glyph, character and corners.
+std::string QuadsText(const std::vector<GlyphQuad>& quads) {
+    std::string s;
+    for (const GlyphQuad& q : quads) {
+        s += std::to_string(q.glyph) + "=" + std::to_string(q.textIndex);
+        for (int c = 0; c < 4; ++c) s += " " + std::to_string(q.x[c]) + "," + std::to_string(q.y[c]);
+        s += "\n";
+    }
+    return s;
+}
+
+// Records the runs the engine hands the HarfBuzz shaper; the fonts in
+// byWord go word by word.
+struct RecordingShaper final : SpriteFontShaper {
+    std::set<FontId> byWord;
+    std::vector<std::string> runs;  // each run's bytes
+    bool Shapes(FontId font) noexcept override { return HarfBuzzSpriteFontShaper().Shapes(font); }
+    bool ShapesByWord(FontId font) noexcept override { return byWord.count(font) != 0; }
+    std::size_t Shape(const ShapingRun& run, ShapedGlyph* out, std::size_t capacity) noexcept override {
+        runs.emplace_back(run.text + run.begin, run.end - run.begin);
+        return HarfBuzzSpriteFontShaper().Shape(run, out, capacity);
+    }
+};
+
+// A font that allows it is shaped a word (with its spaces) at a time, a
+// mark after a space staying on it; one that refuses, a run at a time; a
+// text sharing words with one shaped before shapes only its new words; and
+// the quads are the same either way.
+TEST_F(ShapedText, WordsAreShapedOnceEachWhereTheFontAllows) {
+    const std::string face = kNoto + "NotoSansArabic-Regular.ttf";
+    if (!std::filesystem::exists(face)) GTEST_SKIP() << face << " is not installed (fonts-noto-core)";
+    struct Case {
+        std::string text;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"مرحبا بالعالم هذا", {"مرحبا ", "بالعالم ", "هذا"}},
+        {" مرحبا  عربي ", {" ", "مرحبا  ", "عربي "}},
+        {"مرحبا \u064Eبالعالم", {"مرحبا \u064Eبالعالم"}},  // a space and a mark are one cluster
+    };
+    const std::string later = "هذا نص مرحبا بالعالم هذا";
+    std::string all = later;
+    for (const Case& c : cases) all += c.text;
+    const auto baked = Bake(face, all, 24);
+    ASSERT_TRUE(baked);
+    RecordingShaper shaper;
+    std::vector<std::vector<GlyphQuad>> whole;
+    for (const bool byWord : {false, true}) {
+        SCOPED_TRACE(byWord ? "by word" : "by run");
+        shaper.byWord.clear();
+        if (byWord) shaper.byWord.insert(baked->id);
+        SetSpriteFontShaper(&shaper);  // set again: what it said of the font is asked again
+        for (std::size_t i = 0; i < std::size(cases); ++i) {
+            SCOPED_TRACE(cases[i].text);
+            shaper.runs.clear();
+            const auto quads = Quads(baked->id, cases[i].text);
+            EXPECT_EQ(shaper.runs, byWord ? cases[i].pieces : std::vector<std::string>{cases[i].text});
+            if (!byWord) whole.push_back(quads);
+            else EXPECT_EQ(QuadsText(quads), QuadsText(whole[i]));
+        }
+        shaper.runs.clear();
+        const auto before = GetSpriteFontShapingStats();
+        const auto quads = Quads(baked->id, later);
+        const auto after = GetSpriteFontShapingStats();
+        if (!byWord) {
+            EXPECT_EQ(shaper.runs, std::vector<std::string>{later});
+            whole.push_back(quads);
+            continue;
+        }
+        EXPECT_EQ(shaper.runs, (std::vector<std::string>{"هذا ", "نص "})) << "the others were shaped before";
+        EXPECT_EQ(after.wordHits - before.wordHits, 3u);
+        EXPECT_EQ(after.wordMisses - before.wordMisses, 2u);
+        EXPECT_EQ(QuadsText(quads), QuadsText(whole.back()));
+    }
+    SetSpriteFontShaper(nullptr);
+    UnloadSpriteFont(baked->id);
+}
+
+// With HarfBuzz and Debian's faces: each piece shaped alone gives the
+// glyphs, clusters (moved by its offset), advances and offsets of the run
+// shaped whole, for a font its lookups let go by word; one whose lookups
+// take the space in does not.
+TEST_F(Shaping, PiecesShapeAsTheWholeRunForAFontThatGoesByWord) {
+    const Line lines[] = {
+        {"NotoSansArabic-Regular.ttf", "بِسْمِ اللَّهِ الرَّحْمَنِ الرَّحِيمِ  لا إله إلا الله", "Arab",
+         true},
+        {"NotoSans-Regular.ttf", "Waffles of AVA, Tokyo's fjord  office", "Latn", false},
+    };
+    SpriteFontShaper& shaper = HarfBuzzSpriteFontShaper();
+    std::size_t checked = 0;
+    for (const Line& line : lines) {
+        SCOPED_TRACE(line.face);
+        if (!std::filesystem::exists(kNoto + line.face)) {
+            std::printf("skipped: %s%s is not installed (fonts-noto-core)\n", kNoto.c_str(), line.face);
+            continue;
+        }
+        const auto baked = Bake(kNoto + line.face, line.text, 24);
+        ASSERT_TRUE(baked);
+        const FontId runTime = LoadSpriteFontFace(AutoId, (kNoto + line.face).c_str(), FaceOptions{.pixelSize = 24.0f});
+        ASSERT_NE(runTime, 0u) << GetSpriteFontFaceError();
+        for (const FontId font : {baked->id, runTime}) {
+            SCOPED_TRACE(font == runTime ? "run-time face" : "baked");
+            EXPECT_TRUE(shaper.ShapesByWord(font));
+            const auto whole = ShapeRun(font, line.text, 0, line.text.size(), line.script, line.rightToLeft);
+            ASSERT_FALSE(whole.empty());
+            std::vector<Glyph> pieces;
+            for (std::size_t begin = 0, end = 0; begin < line.text.size(); begin = end) {
+                end = line.text.find_first_not_of(' ', line.text.find(' ', begin));
+                if (end == std::string::npos) end = line.text.size();
+                const std::string piece = line.text.substr(begin, end - begin);
+                for (Glyph g : ShapeRun(font, piece, 0, piece.size(), line.script, line.rightToLeft)) {
+                    g.cluster += static_cast<std::uint32_t>(begin);
+                    pieces.push_back(g);
+                }
+            }
+            EXPECT_EQ(pieces, whole) << "pieces " << Show(pieces) << "\nwhole  " << Show(whole);
+        }
+        UnloadSpriteFont(baked->id);
+        UnloadSpriteFont(runTime);
+        ++checked;
+    }
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (std::filesystem::exists(dejavu)) {
+        const FontId kerned = LoadSpriteFontFace(AutoId, dejavu.c_str(), FaceOptions{.pixelSize = 16.0f});
+        ASSERT_NE(kerned, 0u) << GetSpriteFontFaceError();
+        EXPECT_TRUE(shaper.Shapes(kerned));
+        EXPECT_FALSE(shaper.ShapesByWord(kerned)) << "DejaVu Sans kerns the space";
+        UnloadSpriteFont(kerned);
+    }
+    if (checked == 0) GTEST_SKIP() << "none of the faces is installed";
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <spritefont/sprite_font_shaping.h>
 
 #include <hb.h>
+#include <hb-ot.h>
 
 #include <algorithm>
 #include <cstring>
@@ -48,6 +49,13 @@ public:
     ~HarfBuzzShaper() { Clear(); }
 
     bool Shapes(FontId font) noexcept override { return FaceOf(font) != nullptr; }
+
+    bool ShapesByWord(FontId font) noexcept override {
+        Face* face = FaceOf(font);
+        if (face == nullptr) return false;
+        if (face->byWord < 0) face->byWord = SpaceFree(*face) ? 1 : 0;
+        return face->byWord == 1;
+    }
 
     std::size_t Shape(const ShapingRun& run, ShapedGlyph* out, std::size_t capacity) noexcept override {
         if (run.text == nullptr || run.begin >= run.end || run.end > run.length ||
@@ -125,7 +133,40 @@ private:
         Where tables;                  // where the font's tables were when the face was made
         hb_face_t* face = nullptr;
         hb_font_t* font = nullptr;     // null: the font cannot be shaped
+        int byWord = -1;               // ShapesByWord, once known
     };
+
+    // Whether no lookup of the face's GSUB or GPOS has the space's glyph
+    // before, in, after or out of what it matches (a face without one
+    // shapes the space as glyph 0, which is checked instead), and no table
+    // HarfBuzz would use beside them (AAT's, the old kern table) is there.
+    static bool SpaceFree(const Face& f) noexcept {
+        for (const std::uint32_t tag : {Tag('m', 'o', 'r', 'x'), Tag('m', 'o', 'r', 't'), Tag('k', 'e', 'r', 'x'),
+                                        Tag('k', 'e', 'r', 'n')}) {
+            hb_blob_t* blob = hb_face_reference_table(f.face, tag);
+            const unsigned length = hb_blob_get_length(blob);
+            hb_blob_destroy(blob);
+            if (length != 0) return false;
+        }
+        hb_codepoint_t space = 0;
+        if (!hb_font_get_nominal_glyph(f.font, 0x20, &space)) space = 0;
+        hb_set_t* sets[4];
+        bool free = true;
+        for (hb_set_t*& set : sets) {
+            set = hb_set_create();
+            free = free && hb_set_allocation_successful(set);
+        }
+        for (const hb_tag_t table : {Tag('G', 'S', 'U', 'B'), Tag('G', 'P', 'O', 'S')}) {
+            const unsigned lookups = hb_ot_layout_table_get_lookup_count(f.face, table);
+            for (unsigned l = 0; l < lookups && free; ++l) {
+                for (hb_set_t* set : sets) hb_set_clear(set);
+                hb_ot_layout_lookup_collect_glyphs(f.face, table, l, sets[0], sets[1], sets[2], sets[3]);
+                for (hb_set_t* set : sets) free = free && hb_set_allocation_successful(set) && !hb_set_has(set, space);
+            }
+        }
+        for (hb_set_t* set : sets) hb_set_destroy(set);
+        return free;
+    }
 
     static void Release(Face& f) noexcept {
         if (f.font != nullptr) hb_font_destroy(f.font);

@@ -104,7 +104,8 @@
 //   Shapers                sprite_font_shaper.h  (for implementers)
 //     ShapedGlyph, ShapingRun, SpriteFontShaper, SpriteFontShapingStats;
 //     SetSpriteFontShaper, GetSpriteFontShaper, SpriteFontLayoutTable,
-//     SpriteFontGeneration, GetSpriteFontShapingStats, kShapingCacheBytes
+//     SpriteFontGeneration, GetSpriteFontShapingStats, kShapingCacheBytes,
+//     kShapingWordCacheBytes
 //
 // Numbers
 //   Every working value is a 32-bit float and every sum, product and quotient

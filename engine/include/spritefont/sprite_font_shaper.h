@@ -27,8 +27,18 @@
 // about what a kept text costs. A font's cached shapings
 // and layouts, and the kept texts laid out in it, stay valid until that
 // font (or one of its fallbacks) changes: loading another font changes
-// none of them. SpriteFontReleaseScratch (sprite_font_text.h) empties both
-// caches.
+// none of them.
+//
+// A text not found in the cache is shaped word by word where its font
+// allows it (SpriteFontShaper::ShapesByWord: no lookup involves the space),
+// as browsers do: each run is cut after its spaces, and each piece, a word
+// with the spaces after it, is shaped on its own and kept in a cache of
+// words of kShapingWordCacheBytes (by font and its generation, script,
+// direction and bytes; evicted as the cache of texts is), so a new text of
+// words already seen costs no shaping. Its glyphs are those of the run
+// shaped whole. A piece longer than a quarter of that cache is shaped on
+// every call. SpriteFontReleaseScratch (sprite_font_text.h) empties all
+// three caches.
 #pragma once
 
 #include <cstddef>
@@ -68,6 +78,12 @@ public:
     // for twice the run's characters and 16 more; only a count past that
     // makes it call again, with room for all of them.
     virtual std::size_t Shape(const ShapingRun& run, ShapedGlyph* out, std::size_t capacity) noexcept = 0;
+    // Whether runs of this font may be shaped piece by piece between spaces
+    // (U+0020): no lookup of its GSUB or GPOS involves the space glyph, so
+    // nothing joins, substitutes or kerns across a space. The engine then
+    // hands it each piece alone (its own bytes, no context) and caches it.
+    // Asked once per font and generation; false shapes whole runs.
+    virtual bool ShapesByWord(FontId) noexcept { return false; }
 
 protected:
     ~SpriteFontShaper() = default;
@@ -93,11 +109,17 @@ std::uint64_t SpriteFontGeneration(FontId font) noexcept;
 // texts, their glyphs and what holds them), and of their shaped lines'
 // laid-out glyphs.
 inline constexpr std::size_t kShapingCacheBytes = std::size_t{4} << 20;
+// The bound of the immediate calls' cache of shaped words (their bytes,
+// their glyphs and what holds them).
+inline constexpr std::size_t kShapingWordCacheBytes = std::size_t{1} << 20;
 
 // Immediate calls' shaped texts: found in the cache, shaped anew, the runs
-// handed to the shaper, and what the cache holds now.
+// (and pieces) handed to the shaper, and what the cache holds now; the
+// words found in the cache of words, shaped anew, and what it holds.
 struct SpriteFontShapingStats {
     std::uint64_t hits, misses, runs;
     std::uint64_t cachedTexts, cachedBytes;
+    std::uint64_t wordHits, wordMisses;
+    std::uint64_t cachedWords, cachedWordBytes;
 };
 SpriteFontShapingStats GetSpriteFontShapingStats() noexcept;
