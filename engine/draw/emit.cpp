@@ -129,4 +129,6 @@ void PerGlyphCalls::Glyph(const PlacedGlyph& g) noexcept {
     if (own != wanted) platform_.ColorSprite3D(sprite, own);
 }
 
+void EmitGlyph(AnyEmitter& out, const PlacedGlyph& g) noexcept { out.Glyph(g); }
+
 }  // namespace sprite_font_detail

@@ -178,6 +178,10 @@ private:
     const sprite3d_geometry::Turn* turn_;
 };
 
+// A glyph handed to whichever emitter, as a call (emit.cpp): for the
+// rare glyph, where inlining a writer's whole way would only add code.
+void EmitGlyph(AnyEmitter& out, const PlacedGlyph& g) noexcept;
+
 // Texture rectangle, zoom, the turn when turned, display: per glyph. A
 // glyph of another page or a fallback font goes through that page's sprite,
 // turned and tinted as the font's own.

@@ -239,7 +239,7 @@ void DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter&
         // A code-point walk's partner that is not the font's own never kerns again.
         const UprightFrame frame = loop.f;
         WalkShared(walk, spacing, stop, nullptr, state, [&](const GlyphRef& ref, const unsigned char*, float pen) {
-            writer.Glyph(PlaceUpright(frame, ref, pen));
+            EmitGlyph(writer, PlaceUpright(frame, ref, pen));
             return true;
         });
     }

@@ -4,6 +4,39 @@
 namespace sprite_font_detail {
 
 template class Placer<AnyEmitter>;
+
+PlacedGlyph PlaceTurned(const TurnedFrame& f, const GlyphRef& ref, float pointX, float pointY, float c,
+                        float s) noexcept {
+    const GlyphSlot& g = *ref.slot;
+    const float size = GlyphSize(ref, f.size);
+    PlacedGlyph p{&ref, false, false, 0.0f, 0, 0, RoundToInt32(ToFloat(g.srcWidth) * size),
+                  RoundToInt32(ToFloat(g.srcHeight) * size), g.srcWidth};
+    float offsetX = ToFloat(g.offsetX);
+    float offsetY = ToFloat(g.offsetY);
+    float step = size;
+    if (Rescaled(ref)) [[unlikely]] {
+        // Rounded in the font's pixels, as the font's own glyph of that size would be.
+        offsetX = offsetX * ref.scale;
+        offsetY = offsetY * ref.scale;
+        step = f.size;
+    }
+    const float turnedX = ToFloat(RoundToInt32(c * offsetX - s * offsetY));
+    const float turnedY = ToFloat(RoundToInt32(s * offsetX + c * offsetY));
+    float x = pointX + turnedX * step;
+    float y = pointY + turnedY * step;
+    if (p.width != f.refWidth || p.height != f.refHeight) {
+        // Where a box turned about its own centre must move to sit as the
+        // reference box would.
+        const float dx = (ToFloat(p.width) - ToFloat(f.refWidth)) * 0.5f;
+        const float dy = (ToFloat(p.height) - ToFloat(f.refHeight)) * 0.5f;
+        x = x + ((c * dx - s * dy) - dx);
+        y = y + ((s * dx + c * dy) - dy);
+    }
+    p.x = RoundToInt32(x);
+    p.y = RoundToInt32(y);
+    return p;
+}
+
 template class GameEmitter<AnyEmitter>;
 
 }  // namespace sprite_font_detail
