@@ -7,10 +7,36 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
 namespace sprite_font_detail {
+
+// A 64-bit hash of n bytes, eight at a time, for the tables below.
+inline std::uint64_t HashBytes(const unsigned char* p, std::size_t n, std::uint64_t seed = 0) noexcept {
+    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+    std::uint64_t h = seed ^ (n * kMul);
+    const auto mix = [&](std::uint64_t v) {
+        h ^= v;
+        h *= kMul;
+        h ^= h >> 29;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        std::uint64_t v;
+        std::memcpy(&v, p + i, 8);
+        mix(v);
+    }
+    std::uint64_t tail = 0;
+    for (std::size_t k = 0; i < n; ++i, ++k) tail |= std::uint64_t{p[i]} << (8 * k);
+    mix(tail);
+    h ^= h >> 32;
+    h *= kMul;
+    h ^= h >> 29;
+    return h;
+}
+
 
 template <typename T>
 class HashSlots {

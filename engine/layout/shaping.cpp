@@ -150,30 +150,6 @@ std::shared_ptr<ShapedText>& TheUncached() {
     return shaped;
 }
 
-// 64 bits over the bytes, eight at a time.
-std::uint64_t Hash(const unsigned char* p, std::size_t n, std::uint64_t seed) noexcept {
-    constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    std::uint64_t h = seed ^ (n * kMul);
-    const auto mix = [&](std::uint64_t v) {
-        h ^= v;
-        h *= kMul;
-        h ^= h >> 29;
-    };
-    std::size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        std::uint64_t v;
-        std::memcpy(&v, p + i, 8);
-        mix(v);
-    }
-    std::uint64_t tail = 0;
-    for (std::size_t k = 0; i < n; ++i, ++k) tail |= std::uint64_t{p[i]} << (8 * k);
-    mix(tail);
-    h ^= h >> 32;
-    h *= kMul;
-    h ^= h >> 29;
-    return h;
-}
-
 constexpr std::uint32_t Tag(char a, char b, char c, char d) noexcept {
     return std::uint32_t{static_cast<unsigned char>(a)} << 24 | std::uint32_t{static_cast<unsigned char>(b)} << 16 |
            std::uint32_t{static_cast<unsigned char>(c)} << 8 | std::uint32_t{static_cast<unsigned char>(d)};
@@ -410,7 +386,7 @@ bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length
             } else {
                 moved = begin;
                 const std::uint32_t bytes = end - begin;
-                const std::uint64_t hash = Hash(text + begin, bytes, seed);
+                const std::uint64_t hash = HashBytes(text + begin, bytes, seed);
                 Word* w = words.byHash.Find(hash);
                 if (w != nullptr && w->font == runFont && w->generation == generation && w->script == script &&
                     w->rightToLeft == rtl && w->textBytes == bytes &&
@@ -509,7 +485,7 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
     const std::uint64_t generation = FontGeneration(font);
     const std::uint64_t seed = reinterpret_cast<std::uintptr_t>(&font) * 0x9E3779B97F4A7C15ull ^
                                (std::uint64_t{direction} << 1 | (markup ? 1u : 0u));
-    const std::uint64_t hash = Hash(text, length, seed);
+    const std::uint64_t hash = HashBytes(text, length, seed);
     if (CacheEntry* found = cache.byHash.Find(hash)) {
         const auto it = found->self;
         if (it->font == &font && it->generation == generation && it->shaperEpoch == g_shaperEpoch &&

@@ -495,8 +495,11 @@ Result WithKept(SpriteTextHandle handle, std::int32_t x, std::int32_t y, const T
 // second chance (as the cache of shaped texts).
 
 struct LaidKey {
-    std::uint64_t shaped = 0;  // ShapedText::id
+    std::uint64_t shaped = 0;  // ShapedText::id; 0 for an unshaped right-to-left line
+    std::uint64_t textHash = 0;  // an unshaped line's bytes (the entry keeps them to compare)
+    std::size_t textBytes = 0;
     const SpriteFont* font = nullptr;
+    std::uint64_t generation = 0;  // the font's and its fallbacks' (an unshaped line has no shaping to say it)
     std::uint32_t size = 0, tabStop = 0;  // their bits
     std::int32_t codePage = 0;
     TextDirection direction = TextDirectionAuto;
@@ -508,6 +511,7 @@ struct LaidEntry {
     LaidKey key;
     std::uint64_t hash = 0;
     std::shared_ptr<const ShapedText> shaped;  // keeps the id from naming another shaping
+    std::unique_ptr<unsigned char[]> text;     // an unshaped line's bytes
     KeptText laid;
     std::size_t bytes = 0;
     std::list<LaidEntry>::iterator self;
@@ -524,7 +528,7 @@ struct LaidLines {
     void Drop(std::list<LaidEntry>::iterator it) noexcept {
         bytes -= it->bytes;
         byHash.Erase(it->hash);
-        if (it->shaped->laid == &*it) it->shaped->laid = nullptr;
+        if (it->shaped != nullptr && it->shaped->laid == &*it) it->shaped->laid = nullptr;
         entries.erase(it);
     }
     // The oldest unmarked line goes; marked ones move to the front unmarked.
@@ -541,7 +545,7 @@ struct LaidLines {
     }
     void Clear() noexcept {
         for (LaidEntry& e : entries)
-            if (e.shaped->laid == &e) e.shaped->laid = nullptr;
+            if (e.shaped != nullptr && e.shaped->laid == &e) e.shaped->laid = nullptr;
         entries.clear();
         byHash.Clear();
         bytes = 0;
@@ -555,8 +559,14 @@ LaidLines& TheLaidLines() noexcept {
 
 LaidKey LaidKeyOf(const Resolved& r) noexcept {
     LaidKey k;
-    k.shaped = r.shaped->id;
+    if (r.shaped != nullptr) {
+        k.shaped = r.shaped->id;
+    } else {
+        k.textBytes = std::strlen(reinterpret_cast<const char*>(r.text));
+        k.textHash = HashBytes(r.text, k.textBytes);
+    }
     k.font = r.font;
+    k.generation = FontGeneration(*r.font);
     k.size = std::bit_cast<std::uint32_t>(r.size);
     k.tabStop = std::bit_cast<std::uint32_t>(r.tabStop);
     k.codePage = r.codePage;
@@ -571,12 +581,13 @@ LaidKey LaidKeyOf(const Resolved& r) noexcept {
 
 std::uint64_t HashOf(const LaidKey& k) noexcept {
     constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    std::uint64_t h = k.shaped * kMul;
+    std::uint64_t h = (k.shaped ^ k.textHash) * kMul;
     const auto mix = [&](std::uint64_t v) {
         h ^= v + (h << 6) + (h >> 2);
         h *= kMul;
     };
     mix(reinterpret_cast<std::uintptr_t>(k.font));
+    mix(k.generation);
     mix(std::uint64_t{k.size} << 32 | k.tabStop);
     mix(static_cast<std::uint32_t>(k.codePage));
     mix(std::uint64_t{k.direction} | std::uint64_t{k.lineKerning} << 8 | std::uint64_t{k.markup} << 9 |
@@ -587,24 +598,29 @@ std::uint64_t HashOf(const LaidKey& k) noexcept {
 // The kept layout of an immediate call of a shaped line, laid out now if
 // it is not kept yet; null when the call is none or memory runs short.
 const KeptText* LaidLineOf(const Resolved& r) noexcept {
-    if (r.shaped == nullptr || r.kind != TextLayoutLine || r.font == nullptr || !r.shows || !r.utf8) return nullptr;
-    // A line that could take more than its share is not laid out twice: at
-    // most a glyph a byte of text, or the shaper's glyphs.
-    const std::size_t glyphs = std::max(r.shaped->textBytes, r.shaped->glyphs.size());
-    if (glyphs > kLaidMostBytes / (sizeof(LaidGlyph) + sizeof(GlyphSlot))) return nullptr;
+    // Shaped lines, and right-to-left lines whose order would otherwise be
+    // resolved on every call: both are laid out once and replayed.
+    if ((r.shaped == nullptr && !r.bidi) || r.kind != TextLayoutLine || r.font == nullptr || !r.shows || !r.utf8 ||
+        r.text == nullptr)
+        return nullptr;
     LaidLines& lines = TheLaidLines();
     const LaidKey key = LaidKeyOf(r);
+    // A line that could take more than its share is not laid out twice: at
+    // most a glyph a byte of text, or the shaper's glyphs.
+    const std::size_t glyphs = r.shaped != nullptr ? std::max(r.shaped->textBytes, r.shaped->glyphs.size()) : key.textBytes;
+    if (glyphs > kLaidMostBytes / (sizeof(LaidGlyph) + sizeof(GlyphSlot))) return nullptr;
     // The line laid out last from this shaping, else a search.
-    if (auto* last = static_cast<LaidEntry*>(r.shaped->laid); last != nullptr && last->key == key) {
-        last->used = true;
-        return &last->laid;
-    }
+    if (r.shaped != nullptr)
+        if (auto* last = static_cast<LaidEntry*>(r.shaped->laid); last != nullptr && last->key == key) {
+            last->used = true;
+            return &last->laid;
+        }
     const std::uint64_t hash = HashOf(key);
     if (LaidEntry* found = lines.byHash.Find(hash)) {
         const auto it = found->self;
-        if (it->key == key) {
+        if (it->key == key && (it->text == nullptr || std::memcmp(it->text.get(), r.text, key.textBytes) == 0)) {
             it->used = true;
-            r.shaped->laid = &*it;
+            if (r.shaped != nullptr) r.shaped->laid = &*it;
             return &it->laid;
         }
         lines.Drop(it);
@@ -614,6 +630,10 @@ const KeptText* LaidLineOf(const Resolved& r) noexcept {
         entry.key = key;
         entry.hash = hash;
         entry.shaped = r.shaped;
+        if (r.shaped == nullptr) {
+            entry.text.reset(new unsigned char[key.textBytes]);
+            std::memcpy(entry.text.get(), r.text, key.textBytes);
+        }
         Recorder recorder(entry.laid);
         if (r.bidi) {
             Recorder::Logical logical(recorder);
@@ -630,7 +650,7 @@ const KeptText* LaidLineOf(const Resolved& r) noexcept {
         laid.lines.shrink_to_fit();
         entry.bytes = 256 + laid.glyphs.capacity() * sizeof(KeptGlyph) + laid.logical.capacity() * sizeof(KeptLogical) +
                       laid.refs.capacity() * sizeof(KeptRef) + laid.moved.capacity() * sizeof(GlyphSlot) +
-                      laid.lines.capacity() * sizeof(KeptLine);
+                      laid.lines.capacity() * sizeof(KeptLine) + key.textBytes;
         if (entry.bytes > kLaidMostBytes) return nullptr;
         for (KeptRef& ref : laid.refs)
             if (ref.ref.moved != 0) ref.ref.slot = &laid.moved[ref.moved];
@@ -644,7 +664,7 @@ const KeptText* LaidLineOf(const Resolved& r) noexcept {
             return nullptr;
         }
         lines.bytes += made.bytes;
-        r.shaped->laid = &made;
+        if (r.shaped != nullptr) r.shaped->laid = &made;
         lines.Trim();
         return &made.laid;
     } catch (const std::bad_alloc&) {

@@ -278,8 +278,8 @@ template <typename Verb>
 auto WithResolved(Resolved r, Verb&& verb, decltype(verb(std::declval<const Run&>())) otherwise,
                   bool carets = false) noexcept {
     r.clusters = r.clusters || carets;
-    if (r.shaped != nullptr && r.font != nullptr && r.shows) {
-        // A shaped line replays what it kept.
+    if ((r.shaped != nullptr || r.bidi) && r.font != nullptr && r.shows) {
+        // A shaped or right-to-left line replays what it kept.
         using Result = decltype(verb(std::declval<const Run&>()));
         struct Context {
             Verb& verb;
@@ -323,7 +323,8 @@ TextExtent MeasureTextCall(const TextCall& call) noexcept {
 std::int32_t DrawTextCall(const TextCall& call) noexcept {
     const Resolved r = Resolve(call);
     if (!CanDraw(r)) return 0;
-    if (r.shaped != nullptr && DrawLaidLine(r, r.x, r.y)) return 0;  // a shaped line replays what it kept
+    // A shaped or right-to-left line replays what it kept.
+    if ((r.shaped != nullptr || r.bidi) && DrawLaidLine(r, r.x, r.y)) return 0;
     std::int32_t x = r.x, y = r.y;
     if (r.kind == TextLayoutLine) AnchorLine(r, &x, &y);
     // The straight line goes its own way (DrawStraight); every other lays its text into a placer.

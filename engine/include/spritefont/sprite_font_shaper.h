@@ -24,7 +24,9 @@
 // also keep its laid-out glyphs, one layout per style that changes them
 // (size, kerning, tabs, markup, code page, direction), in a second cache of
 // kShapingCacheBytes, evicted alike: a label drawn every frame then costs
-// about what a kept text costs. A font's cached shapings
+// about what a kept text costs. Lines with right-to-left characters are kept
+// there too, shaped or not (by their bytes), so their bidirectional order is
+// not worked out again on every call. A font's cached shapings
 // and layouts, and the kept texts laid out in it, stay valid until that
 // font (or one of its fallbacks) changes: loading another font changes
 // none of them.

@@ -2,6 +2,7 @@
 // brackets, the paragraph's direction, block alignment by direction, caret
 // stops, clicks and selections, kept texts alike, and hostile controls.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -291,3 +292,30 @@ TEST_F(BidiLayout, HostileControlsDrawSanely) {
 }
 
 }  // namespace
+
+// An immediate right-to-left line is laid out once and replayed: what it
+// replays must be the text's bytes as they are now and the style as it is
+// now, whatever buffer holds them.
+TEST_F(BidiLayout, ARightToLeftLineReplaysOnlyItsOwnBytesAndStyle) {
+    const auto codes = [](const std::vector<GlyphQuad>& quads) {
+        std::vector<char32_t> out;
+        for (const GlyphQuad& q : quads) out.push_back(q.codePoint);
+        return out;
+    };
+    char text[] = ALEF BET " abc";
+    const TextCall call = Call(text);
+    const std::vector<GlyphQuad> first = Quads(call);
+    EXPECT_EQ(codes(first), (std::vector<char32_t>{'a', 'b', 'c', ' ', U'\u05D1', U'\u05D0'}));
+    EXPECT_EQ(codes(Quads(call)), codes(first));
+    // The same buffer, one letter changed: the line shows the new letter.
+    std::memcpy(text + 2, GIMEL, 2);
+    EXPECT_EQ(codes(Quads(call)), (std::vector<char32_t>{'a', 'b', 'c', ' ', U'\u05D2', U'\u05D0'}));
+    // Another size is another layout.
+    TextStyle big;
+    big.size = 2.0f;
+    TextCall bigger = Call(text);
+    bigger.style = &big;
+    const std::vector<GlyphQuad> twice = Quads(bigger);
+    ASSERT_EQ(twice.size(), first.size());
+    EXPECT_GT(twice.back().x[1] - twice.front().x[0], first.back().x[1] - first.front().x[0]);
+}

@@ -127,7 +127,8 @@ TEST_F(ImmediateCalls, AllocateNothingOnceATextWasLaidOut) {
 }
 
 // A call that lays its text out twice (a click far away: once to bring it
-// near, once for the stops) analyses its directions once.
+// near, once for the stops) analyses its directions once; a line seen
+// before replays its kept layout and analyses nothing.
 TEST_F(ImmediateCalls, OneBidirectionalAnalysisPerCall) {
     TextCall call;
     call.font = font_;
@@ -138,7 +139,10 @@ TEST_F(ImmediateCalls, OneBidirectionalAnalysisPerCall) {
         TextCallHitTest(call, 1e9f, -1e9f);
         EXPECT_EQ(sprite_font_detail::BidiAnalyses(), before + 1);
         TextCallHitTest(call, 1e9f, -1e9f);
-        EXPECT_EQ(sprite_font_detail::BidiAnalyses(), before + 2) << "a new call analyses again";
+        if (kind == TextLayoutLine)
+            EXPECT_EQ(sprite_font_detail::BidiAnalyses(), before + 1) << "a line seen before is replayed";
+        else
+            EXPECT_EQ(sprite_font_detail::BidiAnalyses(), before + 2) << "a new call analyses again";
     }
 }
 
