@@ -121,7 +121,7 @@ std::optional<std::vector<std::uint32_t>> ParseCharacterRanges(std::string_view 
                             ? ParseUPlus(item, &first) && (last = first, true)
                             : ParseUPlus(item.substr(0, dash), &first) && ParseUPlus(item.substr(dash + 1), &last);
         if (!ok || first > last || last > 0x10FFFF) {
-            *why = "\"" + std::string(item) + "\" is no character (U+XXXX) or range (U+XXXX-U+YYYY) up to U+10FFFF";
+            why->assign(1, '"').append(item).append("\" is no character (U+XXXX) or range (U+XXXX-U+YYYY) up to U+10FFFF");
             return std::nullopt;
         }
         if (wanted.size() <= last) wanted.resize(std::size_t{last} + 1, false);

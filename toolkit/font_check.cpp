@@ -50,9 +50,9 @@ std::string TagText(const char (&tag)[4]) {
 // The character of a code for tables and messages, or "-" when it has none to show.
 std::string Shown(std::int32_t codePage, std::uint8_t code) {
     const std::int32_t c = CodePageToUnicode(codePage, code);
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return "-";
     std::string shown;
-    if (c >= 0x20 && c != 0x7F && !(c >= 0x80 && c <= 0x9F)) sftools::AppendUtf8(c, &shown);
-    else shown = "-";
+    sftools::AppendUtf8(c, &shown);
     return shown;
 }
 

@@ -289,14 +289,14 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
         std::string line = "note: the face has no glyph for " + std::to_string(missing.size()) + " character" +
                            (missing.size() == 1 ? "" : "s") + " of " + sftools::CodePageName(codePage) +
                            ", left out:";
-        for (std::size_t i = 0; i < missing.size() && i < 12; ++i) line += " " + sftools::CharacterName(missing[i]);
+        for (std::size_t i = 0; i < missing.size() && i < 12; ++i) line.append(" ").append(sftools::CharacterName(missing[i]));
         if (missing.size() > 12) line += " ...";
         notes->push_back(line);
     }
     if (!missingAsked.empty()) {
         std::string line = "note: the face has no glyph for " + std::to_string(missingAsked.size()) + " of the " +
                            "characters asked for, left out:";
-        for (std::size_t i = 0; i < missingAsked.size() && i < 12; ++i) line += " " + sftools::CharacterName(missingAsked[i]);
+        for (std::size_t i = 0; i < missingAsked.size() && i < 12; ++i) line.append(" ").append(sftools::CharacterName(missingAsked[i]));
         if (missingAsked.size() > 12) line += " ...";
         notes->push_back(line);
     }

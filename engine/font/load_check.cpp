@@ -1,12 +1,8 @@
-// The checked loads: what a block holds and the first thing wrong with it,
-// and a font read from a file.
+// The checked load's look at a block: what it holds and the first thing
+// wrong with it.
 #include "load_check.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
-#include <vector>
 
 #include "packed_format.h"
 
@@ -166,48 +162,3 @@ bool ExamineBlock(const std::uint8_t* data, std::size_t size, SpriteFontLoadRepo
 }
 
 }  // namespace sprite_font_detail
-
-namespace {
-
-// The whole of a regular file; a directory, device or pipe is no font file
-// (and a device may have no end).
-SpriteFontLoadFault ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) noexcept {
-    if (path == nullptr) return LoadFaultFileNotOpened;
-    std::FILE* file = nullptr;
-    SpriteFontLoadFault fault = LoadFaultNone;
-    try {
-        std::error_code error;
-        const std::filesystem::path name(path);
-        if (!std::filesystem::is_regular_file(name, error)) return LoadFaultFileNotOpened;
-        const std::uintmax_t length = std::filesystem::file_size(name, error);
-        if (error) return LoadFaultFileNotOpened;
-        if (length > bytes.max_size()) return LoadFaultOutOfMemory;
-        file = std::fopen(path, "rb");
-        if (file == nullptr) return LoadFaultFileNotOpened;
-        bytes.resize(static_cast<std::size_t>(length));
-        // A file that shrank since is read as far as it goes; the load judges what is there.
-        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
-        if (std::ferror(file)) fault = LoadFaultFileReadFailed;
-        bytes.resize(got);
-    } catch (...) {
-        fault = LoadFaultOutOfMemory;
-    }
-    if (file != nullptr) std::fclose(file);
-    return fault;
-}
-
-}  // namespace
-
-FontId LoadSpriteFontFile(FontId id, const char* path, SpriteFontLoadReport* report) noexcept {
-    std::vector<unsigned char> bytes;
-    const SpriteFontLoadFault fault = ReadWholeFile(path, bytes);
-    if (fault != LoadFaultNone) {
-        if (report != nullptr) {
-            *report = SpriteFontLoadReport{};
-            report->size = bytes.size();
-            sprite_font_detail::NoteLoadFault(*report, fault, 0);
-        }
-        return 0;
-    }
-    return LoadSpriteFontChecked(id, bytes.data(), bytes.size(), report);
-}

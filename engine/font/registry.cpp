@@ -1,7 +1,10 @@
-// Font registry: the font table, the font list, the packed-font reader and
-// the style setter.
+// Font registry: the font table, the font list, the packed-font reader, the
+// loads (from memory, checked, from a file) and the style setter.
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <system_error>
 #include <unordered_set>
 #include <vector>
 
@@ -372,6 +375,51 @@ FontId LoadSpriteFontChecked(FontId id, const void* data, std::size_t size, Spri
     // The structure first, so that the platform never sees a block that is no font.
     if (!sprite_font_detail::ExamineBlock(bytes, size, found)) return 0;
     return Load(id, Block{bytes, size}, &found);
+}
+
+namespace {
+
+// The whole of a regular file; a directory, device or pipe is no font file
+// (and a device may have no end).
+SpriteFontLoadFault ReadWholeFile(const char* path, std::vector<unsigned char>& bytes) noexcept {
+    if (path == nullptr) return LoadFaultFileNotOpened;
+    std::FILE* file = nullptr;
+    SpriteFontLoadFault fault = LoadFaultNone;
+    try {
+        std::error_code error;
+        const std::filesystem::path name(path);
+        if (!std::filesystem::is_regular_file(name, error)) return LoadFaultFileNotOpened;
+        const std::uintmax_t length = std::filesystem::file_size(name, error);
+        if (error) return LoadFaultFileNotOpened;
+        if (length > bytes.max_size()) return LoadFaultOutOfMemory;
+        file = std::fopen(path, "rb");
+        if (file == nullptr) return LoadFaultFileNotOpened;
+        bytes.resize(static_cast<std::size_t>(length));
+        // A file that shrank since is read as far as it goes; the load judges what is there.
+        const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
+        if (std::ferror(file)) fault = LoadFaultFileReadFailed;
+        bytes.resize(got);
+    } catch (...) {
+        fault = LoadFaultOutOfMemory;
+    }
+    if (file != nullptr) std::fclose(file);
+    return fault;
+}
+
+}  // namespace
+
+FontId LoadSpriteFontFile(FontId id, const char* path, SpriteFontLoadReport* report) noexcept {
+    std::vector<unsigned char> bytes;
+    const SpriteFontLoadFault fault = ReadWholeFile(path, bytes);
+    if (fault != LoadFaultNone) {
+        if (report != nullptr) {
+            *report = SpriteFontLoadReport{};
+            report->size = bytes.size();
+            sprite_font_detail::NoteLoadFault(*report, fault, 0);
+        }
+        return 0;
+    }
+    return LoadSpriteFontChecked(id, bytes.data(), bytes.size(), report);
 }
 
 std::int32_t UnloadSpriteFont(FontId id) noexcept {

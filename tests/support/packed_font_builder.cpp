@@ -189,4 +189,18 @@ PackedFontBuilder& PackedFontBuilder::Trailing(const std::vector<unsigned char>&
     return *this;
 }
 
+std::vector<unsigned char> BoxedFont(std::int16_t advance, bool (*keep)(int code)) {
+    PackedFontBuilder builder;
+    for (int c = 33; c < 256; ++c) {
+        if (!keep(c)) continue;
+        const auto code = static_cast<unsigned char>(c);
+        builder.Add(Record{code, 0, 2, advance, 44, static_cast<std::int16_t>(c % 16 * 64),
+                           static_cast<std::int16_t>(c / 16 * 64), advance, 40});
+    }
+    builder.Add(Record{' ', 0, 0, 16, 44, 0, 0, 0, 0});
+    builder.Kerning({{'A', 'B', -3}});
+    builder.Metrics(44, 36, 1252);
+    return builder.Build();
+}
+
 }  // namespace test_support

@@ -84,4 +84,10 @@ private:
     std::vector<unsigned char> chunks_;
 };
 
+// Every code from 33 to 255 that keep takes, in a box as wide as its
+// advance (so a glyph's quad and its caret stops bound the same room), on
+// 64-pixel atlas cells; a space of advance 16 without a box; the pair A B
+// kerned by -3; line height 44, baseline 36, code page 1252.
+std::vector<unsigned char> BoxedFont(std::int16_t advance, bool (*keep)(int code));
+
 }  // namespace test_support

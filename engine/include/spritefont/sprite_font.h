@@ -21,11 +21,22 @@
 //     reveal, per-glyph effects, caret stops, hit tests and selections on
 //     every layout;
 //   - kept texts, laid out once and drawn every frame from what they keep;
-//   - tabs in UTF-8 text move to the next tab stop (TextBlock::tabWidth).
+//   - tabs in UTF-8 text move to the next tab stop (TextBlock::tabWidth);
+//   - right-to-left and mixed text in UTF-8: Unicode's bidirectional order
+//     per paragraph (TextDirection), caret stops and selections in it;
+//     a grapheme cluster (a base and its marks) is one caret step and
+//     reveals whole;
+//   - shaping through a shaper the game installs (sprite_font_shaper.h;
+//     SpriteFont::shaping is one): positional forms, ligatures, marks placed
+//     on their base; without one, each character is one glyph and Arabic
+//     letters take the font's presentation forms where it has them;
+//   - glyphs made at run time from a face (SpriteFont::face), rasterised
+//     and placed on pages when first shown.
 //
 // What it deliberately does not do
-//   - no shaping: a character is a glyph, drawn left to right (no
-//     ligatures, no right-to-left, no combining of marks);
+//   - shaping of its own: what a font's glyphs cannot show without a shaper
+//     (conjuncts, ligatures, marks placed by the face) shows as separate
+//     glyphs unless one is installed;
 //   - the byte forms decode nothing: every byte of a text is a glyph slot
 //     index; in single-line drawing a line feed is just slot 10, so such a
 //     text is always one line;

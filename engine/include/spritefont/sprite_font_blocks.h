@@ -7,8 +7,9 @@
 // lineAdvance = the font's line height x lineSpacing x size apart; spaces
 // at a paragraph's end hang; StyleAlignX/Y anchor the whole block, a
 // StyleRotation turns it about (x, y); StyleArc and StyleMaxLength do not
-// apply. Nothing is allocated, and each byte is walked a small fixed number
-// of times.
+// apply. Each byte is walked a small fixed number of times; left-to-right
+// text without a shaper allocates nothing, and right-to-left or shaped text
+// only the working memory sprite_font.h describes (kept between calls).
 #pragma once
 
 #include <cstdint>

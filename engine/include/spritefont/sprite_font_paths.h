@@ -12,7 +12,8 @@
 // a rotation per glyph. StyleRotation, StyleArc, the anchor factors and
 // StyleMaxLength play no part. Path geometry is worked in double; arc length
 // of curves comes from adaptive subdivision, within 0.25 pixel over a path.
-// Nothing is allocated.
+// Left-to-right text without a shaper allocates nothing; right-to-left or
+// shaped text uses the working memory sprite_font.h describes.
 #pragma once
 
 #include <cstddef>

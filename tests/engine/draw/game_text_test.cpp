@@ -22,17 +22,7 @@ constexpr std::int16_t kAdvance = 20;
 // quad and its caret stops bound the same room; a space without a box;
 // a kerned pair.
 std::vector<unsigned char> GameFont() {
-    PackedFontBuilder builder;
-    for (int c = 33; c < 256; ++c) {
-        if (c >= 127 && c != 0xE9) continue;  // é, read through the code page
-        const auto code = static_cast<unsigned char>(c);
-        builder.Add(Record{code, 0, 2, kAdvance, 44, static_cast<std::int16_t>(c % 16 * 64),
-                           static_cast<std::int16_t>(c / 16 * 64), kAdvance, 40});
-    }
-    builder.Add(Record{' ', 0, 0, 16, 44, 0, 0, 0, 0});
-    builder.Kerning({{'A', 'B', -3}});
-    builder.Metrics(44, 36, 1252);
-    return builder.Build();
+    return BoxedFont(kAdvance, [](int c) { return c < 127 || c == 0xE9; });  // é, read through the code page
 }
 
 class GameText : public ::testing::Test {

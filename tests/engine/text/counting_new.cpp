@@ -11,15 +11,17 @@ namespace {
 
 std::atomic<bool> g_counting{false};
 std::atomic<std::size_t> g_allocations{0};
+std::atomic<std::size_t> g_bytes{0};
 
 // A counted allocation passes here: a debugger's breakpoint finds who made it.
-[[gnu::noinline]] void CountedAllocation() noexcept {
+[[gnu::noinline]] void CountedAllocation(std::size_t size) noexcept {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
+    g_bytes.fetch_add(size, std::memory_order_relaxed);
     asm volatile("");
 }
 
 void* Counted(std::size_t size) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) CountedAllocation();
+    if (g_counting.load(std::memory_order_relaxed)) CountedAllocation(size);
     return std::malloc(size == 0 ? 1 : size);
 }
 
@@ -27,6 +29,7 @@ void* Counted(std::size_t size) noexcept {
 
 void counting_new::Start() noexcept {
     g_allocations = 0;
+    g_bytes = 0;
     g_counting = true;
 }
 
@@ -34,6 +37,8 @@ std::size_t counting_new::Stop() noexcept {
     g_counting = false;
     return g_allocations.load();
 }
+
+std::size_t counting_new::Bytes() noexcept { return g_bytes.load(); }
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {

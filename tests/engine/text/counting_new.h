@@ -9,5 +9,7 @@ namespace counting_new {
 void Start() noexcept;
 // The allocations since Start.
 std::size_t Stop() noexcept;
+// The bytes those allocations asked for (read after Stop).
+std::size_t Bytes() noexcept;
 
 }  // namespace counting_new

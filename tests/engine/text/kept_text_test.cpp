@@ -2,61 +2,20 @@
 // makes exactly what the immediate call makes, on every layout and both
 // drawing ways; what a frame changes never lays it out again; a text whose
 // font is gone draws nothing; using a kept text allocates nothing.
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
-#include <new>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "counting_new.h"
 #include "packed_font_builder.h"
 #include "recording_platform.h"
 
 using namespace test_support;
-
-namespace {
-
-std::atomic<bool> g_counting{false};
-std::atomic<std::size_t> g_allocations{0};
-std::atomic<std::size_t> g_bytes{0};
-
-}  // namespace
-
-// Counts allocations while a test asks for it. Every ordinary form is
-// replaced, so that whatever new hands out its matching delete frees (the
-// sanitizers check the pairs); the replacements pair malloc with free,
-// which the compiler cannot see through.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-namespace {
-void* Counted(std::size_t size) noexcept {
-    if (g_counting.load(std::memory_order_relaxed)) {
-        g_allocations.fetch_add(1, std::memory_order_relaxed);
-        g_bytes.fetch_add(size, std::memory_order_relaxed);
-    }
-    return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-void* operator new(std::size_t size) {
-    if (void* p = Counted(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    if (void* p = Counted(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -65,17 +24,7 @@ constexpr std::int16_t kAdvance = 20;
 // Printable characters in boxes as wide as their advance, no 'Z' (the
 // fallback has it, on another baseline), a kerned pair.
 std::vector<unsigned char> MainFont() {
-    PackedFontBuilder builder;
-    for (int c = 33; c < 127; ++c) {
-        if (c == 'Z') continue;
-        const auto code = static_cast<unsigned char>(c);
-        builder.Add(Record{code, 0, 2, kAdvance, 44, static_cast<std::int16_t>(c % 16 * 64),
-                           static_cast<std::int16_t>(c / 16 * 64), kAdvance, 40});
-    }
-    builder.Add(Record{' ', 0, 0, 16, 44, 0, 0, 0, 0});
-    builder.Kerning({{'A', 'B', -3}});
-    builder.Metrics(44, 36, 1252);
-    return builder.Build();
+    return BoxedFont(kAdvance, [](int c) { return c < 127 && c != 'Z'; });
 }
 
 std::vector<unsigned char> FallbackFont() {
@@ -311,8 +260,7 @@ TEST_F(KeptText, UsingItAllocatesNothing) {
     std::vector<GlyphQuad> quads(64);
     std::vector<CaretStop> stops(64);
     platform.log.reserve(1024);
-    g_allocations = 0;
-    g_counting = true;
+    counting_new::Start();
     for (int frame = 0; frame < 20; ++frame) {
         style.rotation = static_cast<float>(frame);
         style.reveal = frame;
@@ -322,8 +270,7 @@ TEST_F(KeptText, UsingItAllocatesNothing) {
         SpriteTextCaretStops(text, 0, frame, style, stops.data(), stops.size());
         SpriteTextHitTest(text, 0, 0, style, 40.0f, static_cast<float>(frame));
     }
-    g_counting = false;
-    EXPECT_EQ(g_allocations.load(), 0u);
+    EXPECT_EQ(counting_new::Stop(), 0u);
     DestroySpriteText(text);
 }
 
@@ -340,14 +287,13 @@ TEST_F(KeptText, LayingOutTakesFortyBytesAGlyph) {
     block.block.wrapWidth = 600;
     for (const SpriteTextLayout& layout : {SpriteTextLayout{}, block}) {
         const SpriteTextHandle kept = CreateSpriteText(font, text.c_str(), layout);
-        g_bytes = 0;
-        g_counting = true;
+        counting_new::Start();
         const TextExtent extent = MeasureSpriteText(kept, TextStyle{});  // laid out here
-        g_counting = false;
+        counting_new::Stop();
         EXPECT_GT(extent.length, 0.0f);
         // Lines grow by doubling: at most four times their 32 bytes in all.
         const std::size_t lines = static_cast<std::size_t>(extent.lines);
-        EXPECT_LE(g_bytes.load(), 40 * glyphs + 4 * 32 * lines + 64 * 1024) << layout.kind;
+        EXPECT_LE(counting_new::Bytes(), 40 * glyphs + 4 * 32 * lines + 64 * 1024) << layout.kind;
         DestroySpriteText(kept);
     }
 }
