@@ -1,14 +1,18 @@
-// Features and axes of face fonts: a variable face drawn at its coordinates
-// measures as hb-shape shapes it, features reach the shaper for Latin too,
-// a derived font shares its base's file, and lists that cannot be read are
-// refused with a reason (never a crash).
+// Features and axes: a variable face drawn at its coordinates measures as
+// hb-shape shapes it, features reach the shaper for Latin too, a derived
+// font shares its base's file, lists that cannot be read are refused with a
+// reason (never a crash), and fonts baked with spritefont_make --features
+// and --variations keep what they were made with.
 #include <malloc.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
@@ -334,6 +338,79 @@ TEST_F(FaceVariation, RefusesWhatItCannotReadAndSaysWhy) {
         if (font != 0) UnloadSpriteFont(font);
         else EXPECT_NE(std::string(GetSpriteFontFaceError()), "");
     }
+}
+
+// The maker draws at the coordinates (a baked font measures as the face
+// font at the same coordinates), draws the glyphs the features give (small
+// capitals) and, baked for shaping, keeps the features for the run-time
+// shaper; what it cannot do it refuses by name.
+TEST_F(FaceVariation, BakedFontsKeepTheirFeaturesAndCoordinates) {
+    if (!fs::exists(kNoto)) GTEST_SKIP() << kNoto << " is absent (Debian: fonts-noto-core)";
+    if (!HaveHbShape()) GTEST_SKIP() << "hb-shape is not installed (Debian: libharfbuzz-bin)";
+    const fs::path dir = fs::path(testing::TempDir()) / ("variation_make_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const auto make = [&](const std::string& args, const fs::path& face, const std::string& out) {
+        const std::string command = std::string("'") + MAKE_EXE + "' " + args + " '" + face.string() + "' '" +
+                                    (dir / out).string() + "' 2>/dev/null";
+        const int raw = std::system(command.c_str());
+        return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    };
+    const auto load = [&](const std::string& name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return Keep(LoadSpriteFont(AutoId, bytes.data(), bytes.size()));
+    };
+    ASSERT_TRUE(EnableSpriteFontShaping());
+    const std::string text = "office fit";
+    const auto glyphsOf = [](const std::vector<HbGlyph>& shaped) {
+        std::vector<std::uint32_t> glyphs;
+        for (const HbGlyph& g : shaped)
+            if (g.glyph != 3) glyphs.push_back(g.glyph);
+        return glyphs;
+    };
+    // Small capitals drawn for each character, shaper or not; baked for
+    // shaping, the features go on shaping every run ("liga=0" keeps f, f
+    // and i apart).
+    ASSERT_EQ(make("--size 24 --shaping --features smcp", kNoto, "smcp.sf3d"), 0);
+    ASSERT_EQ(make("--size 24 --features smcp", kNoto, "smcp-plain.sf3d"), 0);
+    ASSERT_EQ(make("--size 24", kNoto, "plain.sf3d"), 0);
+    ASSERT_EQ(make("--size 24 --shaping --features liga=0", kNoto, "apart.sf3d"), 0);
+    ASSERT_EQ(make("--size 24 --shaping --features liga", kNoto, "joined.sf3d"), 0);
+    ASSERT_EQ(make("--size 24 --shaping", kNoto, "shaping.sf3d"), 0);
+    const FontId smallCaps = load("smcp.sf3d"), apart = load("apart.sf3d");
+    const auto expectedSmallCaps = glyphsOf(HbShape(kNoto, text, "smcp", ""));
+    EXPECT_EQ(Glyphs(smallCaps, text), expectedSmallCaps);
+    EXPECT_EQ(Glyphs(apart, text), glyphsOf(HbShape(kNoto, text, "liga=0", "")));
+    EXPECT_EQ(Glyphs(load("joined.sf3d"), text), glyphsOf(HbShape(kNoto, text, "liga", "")));
+    std::size_t size = 0;
+    const void* table = SpriteFontLayoutTable(apart, kShapingFeaturesTag, &size);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(std::string(static_cast<const char*>(table), size), "liga=0");
+    EXPECT_EQ(SpriteFontLayoutTable(load("shaping.sf3d"), kShapingFeaturesTag, &size), nullptr);
+    DisableSpriteFontShaping();
+    EXPECT_EQ(Glyphs(smallCaps, text), expectedSmallCaps);
+    EXPECT_EQ(Pens(load("smcp-plain.sf3d"), text), Pens(smallCaps, text));
+    EXPECT_NE(Pens(load("plain.sf3d"), text), Pens(smallCaps, text));
+
+    if (fs::exists(kVariable)) {
+        ASSERT_EQ(make("--size 40 --no-kerning --variations wght=700,wdth=75", kVariable, "bold.sf3d"), 0);
+        ASSERT_EQ(make("--size 40 --no-kerning", kVariable, "regular.sf3d"), 0);
+        FaceOptions options{.pixelSize = 40.0f};
+        options.variations = "wght=700,wdth=75";
+        const FontId face = Keep(LoadSpriteFontFace(AutoId, kVariable.c_str(), options));
+        const FontId bold = load("bold.sf3d"), regular = load("regular.sf3d");
+        for (const char* word : {"Wonderful", "AVATAR", "minimum"}) {
+            SCOPED_TRACE(word);
+            EXPECT_EQ(Pens(bold, word), Pens(face, word));
+            EXPECT_NE(Pens(bold, word), Pens(regular, word));
+        }
+        EXPECT_EQ(make("--size 40 --shaping --variations wght=700", kVariable, "no.sf3d"), 1);
+        EXPECT_EQ(make("--size 40 --variations XHGT=3", kVariable, "no.sf3d"), 1);
+    }
+    EXPECT_EQ(make("--size 24 --features liga=", kNoto, "no.sf3d"), 1);
+    EXPECT_EQ(make("--size 24 --variations wght=700", kNoto, "no.sf3d"), 1);
+    EXPECT_FALSE(fs::exists(dir / "no.sf3d"));
+    fs::remove_all(dir);
 }
 
 }  // namespace
