@@ -62,11 +62,12 @@ double FieldSegments(const FieldOutline& outline);
 // ascender (the baseline the records are placed against) and the code page,
 // with the field's kind and range. Part of the face library (FreeType).
 // A glyph with a codePoint is that character; else its code's in codePage.
-// faceIndex picks the face of a collection.
+// faceIndex picks the face of a collection; variations (spritefont_make's)
+// the axis coordinates the outlines are taken at.
 MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t pixelSize, std::int32_t codePage,
                           const FieldOptions& options, std::vector<GlyphImage>* glyphs,
                           sprite_font_format::Metrics* metrics, const Progress& progress = {},
-                          std::int32_t faceIndex = 0);
+                          std::int32_t faceIndex = 0, const std::string& variations = {});
 
 // A font's metrics with a field's kind and range: the font's own line
 // height, baseline and code page stay; the field's whole metrics stand in

@@ -7,10 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "distance_field.h"
 #include "face_open.h"
 #include "face_shaping.h"
+#include "face_variation.h"
 #include "outline_walker.h"
 #include <spritefont/sprite_font.h>
 #include "truetype.h"
@@ -49,10 +51,12 @@ std::string GlyphName(const GlyphImage& g) {
 
 MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t pixelSize, std::int32_t codePage,
                           const FieldOptions& options, std::vector<GlyphImage>* glyphs,
-                          sprite_font_format::Metrics* metrics, const Progress& progress, std::int32_t faceIndex) {
+                          sprite_font_format::Metrics* metrics, const Progress& progress, std::int32_t faceIndex,
+                          const std::string& variations) {
     FreeTypeGuard ft;
     if (FT_Init_FreeType(&ft.library) != 0) return Fail(MakeError::FaceUnusable, "FreeType does not start");
     if (MakeStatus opened = OpenFace(ft.library, faceFile, faceIndex, &ft.face); !opened.ok()) return opened;
+    if (MakeStatus set = SetFaceCoordinates(ft.face, variations); !set.ok()) return set;
     if (FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) != 0 || !FT_IS_SCALABLE(ft.face) ||
         FT_Set_Pixel_Sizes(ft.face, 0, static_cast<FT_UInt>(pixelSize)) != 0)
         return Fail(MakeError::FaceUnusable, "the face has no outlines for a distance field");
@@ -122,6 +126,12 @@ MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& st
     FaceShaping closure;
     std::vector<std::uint32_t> indexOnly;
     std::vector<std::uint32_t> asked(characters.begin(), characters.end());
+    if (MakeStatus lists = CheckVariationLists(style.features, style.variations); !lists.ok()) return lists;
+    // Shaping from the font's tables scales the face's default advances
+    // (hmtx) by the baked ones: at other coordinates the two disagree.
+    if (shaping && !style.variations.empty())
+        return Fail(MakeError::FaceUnusable, "a font baked for shaping keeps the face's default coordinates: "
+                                             "--variations goes without --shaping (a face font at run time takes both)");
     if (shaping) {
         // The closure of every character the font will have, the code page's too.
         for (int byte = 1; byte <= 255; ++byte) {
@@ -137,8 +147,14 @@ MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& st
             if (FT_Init_FreeType(&ft.library) != 0) return Fail(MakeError::FaceUnusable, "FreeType does not start");
             if (MakeStatus opened = OpenFace(ft.library, faceFile, style.faceIndex, &ft.face); !opened.ok())
                 return opened;
+            // A character the features draw as another glyph is baked as that one.
+            const std::map<std::uint32_t, std::uint32_t> featured =
+                FeatureGlyphs(faceFile, style.faceIndex, style.features, style.variations, asked);
             if (FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) == 0)
-                for (std::uint32_t c : asked) mapped.push_back(FT_Get_Char_Index(ft.face, c));
+                for (std::uint32_t c : asked) {
+                    const auto alternate = featured.find(c);
+                    mapped.push_back(alternate != featured.end() ? alternate->second : FT_Get_Char_Index(ft.face, c));
+                }
         }
         const MakeStatus closed = ShapeClosure(faceFile, asked, &closure, style.faceIndex);
         if (!closed.ok()) return closed;
@@ -155,11 +171,21 @@ MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& st
     if (shaping) {
         chunks.faceGlyphs = closure.faceGlyphs;
         chunks.layoutTables = std::move(closure.tables);
+        // The features go with the tables, so the run-time shaper shapes
+        // with them too (and every run of the font, sprite_font_shaper.h).
+        if (style.features.find_first_not_of(" \t") != std::string::npos) {
+            sftools::FontChunks::LayoutTableBytes own;
+            own.tag = kShapingFeaturesTag;
+            own.bytes.assign(style.features.begin(), style.features.end());
+            const auto at = std::lower_bound(chunks.layoutTables.begin(), chunks.layoutTables.end(), own.tag,
+                                             [](const auto& t, std::uint32_t tag) { return t.tag < tag; });
+            chunks.layoutTables.insert(at, std::move(own));
+        }
     }
     if (status.ok() && field.kind != FieldKind::None) {
         sprite_font_format::Metrics fieldMetrics{};
         status = MakeFaceFields(faceFile, style.pixelSize, codePage, field, &glyphs, &fieldMetrics, progress,
-                                style.faceIndex);
+                                style.faceIndex, style.variations);
         JoinFieldMetrics(&chunks, fieldMetrics);
     }
     if (!status.ok()) return status;

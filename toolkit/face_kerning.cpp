@@ -1,5 +1,7 @@
 #include "face_kerning.h"
 
+#include "face_variation.h"
+
 #if SPRITEFONT_MAKE_HARFBUZZ
 
 #include <hb-ot.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <memory>
 
 #include <spritefont/sprite_font.h>
@@ -56,7 +59,8 @@ struct KeyedPair {
 // The pairs between every two of the characters, each named by its key (a
 // code or the character itself); keys ascending give the pairs in order.
 std::vector<KeyedPair> Pairs(std::span<const std::uint8_t> faceFile, std::int32_t pixelSize, std::int32_t codePage,
-                             std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed, std::int32_t faceIndex) {
+                             std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed, std::int32_t faceIndex,
+                             const std::string& userFeatures, const std::string& variations) {
     std::vector<KeyedPair> pairs;
     if (faceFile.empty() || faceFile.size() > std::numeric_limits<unsigned>::max() || pixelSize <= 0 || faceIndex < 0)
         return pairs;
@@ -70,11 +74,32 @@ std::vector<KeyedPair> Pairs(std::span<const std::uint8_t> faceFile, std::int32_
     if (upem == 0 || !hb_buffer_allocation_successful(buffer.get())) return pairs;
     // Design units: the scale of hb_font_create's default.
     hb_font_set_scale(font.get(), static_cast<int>(upem), static_cast<int>(upem));
+    // At the coordinates the glyphs were drawn at (the list was checked before).
+    std::vector<hb_variation_t> axes;
+    for (std::size_t at = 0; !variations.empty() && at <= variations.size();) {
+        const std::size_t comma = std::min(variations.find(',', at), variations.size());
+        hb_variation_t v;
+        if (hb_variation_from_string(variations.data() + at, static_cast<int>(comma - at), &v)) axes.push_back(v);
+        at = comma + 1;
+    }
+    if (!axes.empty()) hb_font_set_variations(font.get(), axes.data(), static_cast<unsigned>(axes.size()));
 
     std::vector<hb_feature_t> features;
     for (const char* tag : kOtherFeatures)
         features.push_back({hb_tag_from_string(tag, -1), 0, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
     features.push_back({HB_TAG('k', 'e', 'r', 'n'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END});
+    // The maker's own last, so that "-kern" leaves kerning out and "smcp" kerns small capitals.
+    for (std::size_t at = 0; !userFeatures.empty() && at <= userFeatures.size();) {
+        const std::size_t comma = std::min(userFeatures.find(',', at), userFeatures.size());
+        hb_feature_t f;
+        if (hb_feature_from_string(userFeatures.data() + at, static_cast<int>(comma - at), &f)) features.push_back(f);
+        at = comma + 1;
+    }
+    // A character the features draw as another glyph kerns as that glyph.
+    std::vector<std::uint32_t> characters;
+    for (const auto& [code, key] : keyed) characters.push_back(key);
+    const std::map<std::uint32_t, std::uint32_t> featured =
+        FeatureGlyphs(faceFile, faceIndex, userFeatures, variations, characters);
 
     struct Entry {
         std::uint32_t code;
@@ -87,6 +112,7 @@ std::vector<KeyedPair> Pairs(std::span<const std::uint8_t> faceFile, std::int32_
         hb_codepoint_t glyph = 0;
         if (character <= 0 || !hb_font_get_nominal_glyph(font.get(), static_cast<hb_codepoint_t>(character), &glyph))
             continue;
+        if (const auto alternate = featured.find(key); alternate != featured.end()) glyph = alternate->second;
         entries.push_back({code, static_cast<hb_codepoint_t>(character), glyph,
                            hb_font_get_glyph_h_advance(font.get(), glyph)});
     }
@@ -124,14 +150,15 @@ std::vector<KeyedPair> Pairs(std::span<const std::uint8_t> faceFile, std::int32_
 
 std::vector<sprite_font_format::KerningPair> FaceKerning(std::span<const std::uint8_t> faceFile,
                                                          std::int32_t pixelSize, std::int32_t codePage,
-                                                         std::span<const std::uint8_t> codes, std::int32_t faceIndex) {
+                                                         std::span<const std::uint8_t> codes, std::int32_t faceIndex,
+                                                         const std::string& features, const std::string& variations) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed;
     for (std::uint8_t code : codes) {
         const std::int32_t character = CodePageToUnicode(codePage, code);
         if (character > 0) keyed.emplace_back(code, static_cast<std::uint32_t>(character));
     }
     std::vector<sprite_font_format::KerningPair> out;
-    for (const KeyedPair& p : Pairs(faceFile, pixelSize, codePage, std::move(keyed), faceIndex))
+    for (const KeyedPair& p : Pairs(faceFile, pixelSize, codePage, std::move(keyed), faceIndex, features, variations))
         out.push_back({static_cast<std::uint8_t>(p.first), static_cast<std::uint8_t>(p.second), p.amount});
     return out;
 }
@@ -140,11 +167,13 @@ std::vector<sprite_font_format::UnicodeKerningPair> FaceKerningOfCharacters(std:
                                                                             std::int32_t pixelSize,
                                                                             std::int32_t codePage,
                                                                             std::span<const std::uint32_t> characters,
-                                                                            std::int32_t faceIndex) {
+                                                                            std::int32_t faceIndex,
+                                                                            const std::string& features,
+                                                                            const std::string& variations) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed;
     for (std::uint32_t c : characters) keyed.emplace_back(c, c);
     std::vector<sprite_font_format::UnicodeKerningPair> out;
-    for (const KeyedPair& p : Pairs(faceFile, pixelSize, codePage, std::move(keyed), faceIndex))
+    for (const KeyedPair& p : Pairs(faceFile, pixelSize, codePage, std::move(keyed), faceIndex, features, variations))
         out.push_back({p.first, p.second, p.amount});
     return out;
 }
@@ -158,13 +187,15 @@ namespace font_maker {
 bool FaceKerningAvailable() { return false; }
 
 std::vector<sprite_font_format::KerningPair> FaceKerning(std::span<const std::uint8_t>, std::int32_t, std::int32_t,
-                                                         std::span<const std::uint8_t>, std::int32_t) {
+                                                         std::span<const std::uint8_t>, std::int32_t, const std::string&,
+                                                         const std::string&) {
     return {};
 }
 
 std::vector<sprite_font_format::UnicodeKerningPair> FaceKerningOfCharacters(std::span<const std::uint8_t>,
                                                                             std::int32_t, std::int32_t,
-                                                                            std::span<const std::uint32_t>, std::int32_t) {
+                                                                            std::span<const std::uint32_t>, std::int32_t,
+                                                                            const std::string&, const std::string&) {
     return {};
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace font_maker {
@@ -28,6 +29,10 @@ struct Style {
     double shadowOpacity = 0.5;
     // The face's .notdef drawn as the font's missing-character glyph.
     bool missingGlyph = true;
+    // OpenType features the glyphs and kerning are made with, and a
+    // variable face's axis coordinates, in HarfBuzz's syntax ("smcp,onum",
+    // "wght=700,wdth=90"); empty for none.
+    std::string features, variations;
 };
 
 inline constexpr std::int32_t kMaxPixelSize = 1024;

@@ -8,11 +8,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "code_page_names.h"
 #include "colour_bitmap.h"
 #include "face_kerning.h"
 #include "face_open.h"
+#include "face_variation.h"
 #include <spritefont/sprite_font.h>
 
 namespace font_maker {
@@ -105,6 +107,8 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
     // Code page bytes are looked up through Unicode.
     if (FT_Select_Charmap(ft.face, FT_ENCODING_UNICODE) != 0)
         return Fail(MakeError::FaceUnusable, "the face has no Unicode character map");
+    // Before the size: the coordinates change the face's metrics too.
+    if (MakeStatus set = SetFaceCoordinates(ft.face, style.variations); !set.ok()) return set;
     // A face of bitmap strikes only (colour emoji, EBDT) is drawn from the
     // strike chosen for the size, scaled; colour strikes and colour layers
     // (COLR) keep their colours, and the font says so.
@@ -257,6 +261,12 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
         return Drawn::Done;
     };
 
+    // A character the features give another glyph (small capitals) is drawn as that glyph.
+    std::vector<std::uint32_t> wantedCharacters;
+    for (const auto& w : wanted)
+        if (w.first > 0) wantedCharacters.push_back(static_cast<std::uint32_t>(w.first));
+    const std::map<std::uint32_t, std::uint32_t> featured =
+        FeatureGlyphs(faceFile, style.faceIndex, style.features, style.variations, wantedCharacters);
     // Then the glyphs shaping reaches that no character maps to, by index.
     const std::size_t characterCount = wanted.size();
     for (std::size_t i = 0; i < glyphIndices.size(); ++i) {
@@ -271,8 +281,10 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
         const bool byIndex = n >= characterCount;
         // Control characters draw nothing in any face.
         if (!byIndex && (character < 0x20 || (character >= 0x7F && character <= 0x9F))) continue;
-        const FT_UInt index = byIndex ? static_cast<FT_UInt>(glyphIndices[n - characterCount])
-                                      : FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(character));
+        const auto alternate = byIndex ? featured.end() : featured.find(static_cast<std::uint32_t>(character));
+        const FT_UInt index = byIndex                      ? static_cast<FT_UInt>(glyphIndices[n - characterCount])
+                              : alternate != featured.end() ? static_cast<FT_UInt>(alternate->second)
+                                                            : FT_Get_Char_Index(ft.face, static_cast<FT_ULong>(character));
         GlyphImage g;
         g.code = byte;
         g.codePoint = static_cast<std::uint32_t>(character);
@@ -321,7 +333,8 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
             std::vector<std::uint8_t> codes;
             for (const GlyphImage& g : *glyphs)
                 if (g.code != 0) codes.push_back(g.code);
-            chunks->kerning = FaceKerning(faceFile, style.pixelSize, codePage, codes, style.faceIndex);
+            chunks->kerning =
+                FaceKerning(faceFile, style.pixelSize, codePage, codes, style.faceIndex, style.features, style.variations);
             // Fonts by code point kern by code point too; every pair of a few
             // thousand characters would take minutes of shaping.
             if (!characters.empty()) {
@@ -336,7 +349,8 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
                                      " characters of " + sftools::CodePageName(codePage) + " only: pairs of all " +
                                      std::to_string(characterGlyphs) + " characters (more than " +
                                      std::to_string(kMaxKernedCharacters) + ") would take too long to find");
-                chunks->unicodeKerning = FaceKerningOfCharacters(faceFile, style.pixelSize, codePage, all, style.faceIndex);
+                chunks->unicodeKerning = FaceKerningOfCharacters(faceFile, style.pixelSize, codePage, all, style.faceIndex,
+                                                                 style.features, style.variations);
             }
             if (!FaceKerningAvailable())
                 notes->push_back("note: this build has no HarfBuzz, so the face's kerning is left out");

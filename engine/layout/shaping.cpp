@@ -215,6 +215,20 @@ bool HasAll(const SpriteFont& font, const char32_t* chars, std::size_t count) no
 
 FontId IdOf(const SpriteFont& font) noexcept { return reinterpret_cast<FontId>(&font); }
 
+// A font shaped with features of its own has every run shaped (its Latin
+// too: "liga=0" or "smcp" must reach the shaper).
+bool ShapesEveryRun(const SpriteFont& font) noexcept {
+    const UnicodeData* u = ExtrasOf(font).unicode;
+    return u != nullptr && u->FindLayoutTable(kShapingFeaturesTag) != nullptr;
+}
+bool ChainShapesEveryRun(const SpriteFont& font) noexcept {
+    const FontExtras& extras = ExtrasOf(font);
+    bool every = ShapesEveryRun(font);
+    for (std::uint32_t i = 0; i < extras.fallbackCount && !every; ++i)
+        every = extras.fallbacks[i] != nullptr && ShapesEveryRun(*extras.fallbacks[i]);
+    return every;
+}
+
 // What a font of a chain gives its runs: pixels per face unit (0: none),
 // whether the shaper takes it and whether word by word. Kept for the last
 // few fonts, by their generation and the shaper's, since working them out
@@ -336,7 +350,7 @@ bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length
             continue;
         }
         std::size_t j = i + 1;
-        bool any = (needs[i] & 1) != 0;
+        bool any = (needs[i] & 1) != 0 || ShapesEveryRun(*chain[static_cast<std::size_t>(fontOf[i])]);
         while (j < n && fontOf[j] == fontOf[i] && bidi.levels[j] == bidi.levels[i] && scriptOf[j] == scriptOf[i] &&
                !breaks(j)) {
             any = any || (needs[j] & 1) != 0;
@@ -499,7 +513,7 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
     }
     // Looked up first: only texts that need a shaper are found, and a
     // label drawn every frame is then not scanned again.
-    if (!NeedsShaping(text)) return nullptr;
+    if (!NeedsShaping(text) && !ChainShapesEveryRun(font)) return nullptr;
     ++g_stats.misses;
     try {
         const ScratchLease scratch;

@@ -12,7 +12,8 @@
 //           through a baked font that falls back on the face (bit 6)
 //   byte 2: frames (bits 0-2) and the order of the verbs (bits 3-7)
 //   byte 3: bytes of text at the end of the input
-// Checked: every upload lands inside a page that exists; the bytes uploaded
+// With three pieces or more, the last two are a derived font's features
+// and axes. Checked: every upload lands inside a page that exists; the bytes uploaded
 // are those the platform took; the font never holds more pages than its
 // budget and its resident glyphs are those rasterised less those evicted;
 // a kept text's quads are those of the same immediate call; nothing is left
@@ -265,6 +266,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckStats(id, platform, options.budgetBytes);
         SpriteFontFrameDone();
         // The log is only the recording platform's; the checks above keep their own counts.
+        platform.log.clear();
+    }
+
+    // Features and axes from the text's last two pieces: refused with a
+    // reason, or a derived font that draws and goes like any other.
+    if (pieces.size() >= 3) {
+        const FontVariation variation{pieces[pieces.size() - 2].c_str(), pieces.back().c_str()};
+        const FontId derived = DeriveSpriteFont(AutoId, id, variation);
+        if (derived == 0) {
+            Check(GetSpriteFontFaceError()[0] != '\0');
+        } else {
+            DrawSpriteFontTextUtf8(derived, 3, 30, pieces[0].c_str(), -1.0f, 1.0f);
+            Check(UnloadSpriteFont(derived) == 1);
+        }
         platform.log.clear();
     }
 

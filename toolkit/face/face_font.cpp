@@ -11,7 +11,9 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <ft2build.h>
@@ -20,12 +22,18 @@
 #include FT_OUTLINE_H
 #include FT_COLOR_H
 #include FT_TRUETYPE_TABLES_H
+#include FT_MULTIPLE_MASTERS_H
+
+#if SPRITEFONT_FACE_HARFBUZZ
+#include <hb.h>
+#endif
 
 #include "colour_bitmap.h"
 #include "distance_field.h"
 #include "outline_walker.h"
 #include "face_png.h"
 #include "font_extras.h"
+#include "packed_format.h"
 #include "route.h"
 #include "unicode_load.h"
 #include <spritefont/sprite_font_face.h>
@@ -57,6 +65,39 @@ std::int32_t Pixels(FT_Pos v) noexcept {
     const std::int64_t p = v >= 0 ? (std::int64_t{v} + 32) / 64 : -((-std::int64_t{v} + 32) / 64);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(p, -32768, 32767));
 }
+
+constexpr std::uint32_t Tag(const char* t) noexcept {
+    return std::uint32_t{static_cast<unsigned char>(t[0])} << 24 | std::uint32_t{static_cast<unsigned char>(t[1])} << 16 |
+           std::uint32_t{static_cast<unsigned char>(t[2])} << 8 | std::uint32_t{static_cast<unsigned char>(t[3])};
+}
+
+// A face file, read once and shared by the fonts made from it (a face font
+// and those derived from it): its bytes, FreeType's library their faces
+// come from, and the layout tables a shaper makes a face of, copied once.
+// Each font opens its own FT_Face over the bytes (its size and coordinates
+// are its own). Goes with the last font.
+struct FaceFile {
+    std::vector<std::uint8_t> bytes;
+    FT_Library library = nullptr;
+    bool tablesRead = false;
+    std::vector<std::uint8_t> tableBytes;
+    std::vector<sprite_font_format::LayoutTable> tables;  // ascending tags, into tableBytes
+    FaceFile() = default;
+    FaceFile(const FaceFile&) = delete;
+    FaceFile& operator=(const FaceFile&) = delete;
+    ~FaceFile() {
+        if (library != nullptr) FT_Done_FreeType(library);
+    }
+};
+
+// Features and coordinates as a font keeps them: each list written back
+// in HarfBuzz's own form, items joined by commas (what the shaper reads),
+// and the axes as tags and values for FreeType; an axis given twice once,
+// with its later value.
+struct Variation {
+    std::string features, variations;
+    std::vector<std::pair<std::uint32_t, float>> axes;
+};
 
 constexpr std::uint32_t kGlyphTag = 0x46414345;  // tells a record of ours from any other uv
 constexpr std::int32_t kNoPage = -1;
@@ -124,11 +165,15 @@ public:
         for (Glyph* glyph : keptOutlines_)
             if (glyph->outline != nullptr) FT_Done_Glyph(glyph->outline);
         if (face_ != nullptr) FT_Done_Face(face_);
-        if (library_ != nullptr) FT_Done_FreeType(library_);
+        // The file (and its library) goes after, with its last font.
     }
 
-    // Opens the face and sets its size; "" or why not.
-    std::string Open(std::vector<std::uint8_t>&& bytes, const FaceOptions& options);
+    // Opens the face of the file at the coordinates and sets its size; ""
+    // or why not.
+    std::string Open(std::shared_ptr<FaceFile> file, const FaceOptions& options, Variation variation);
+    const std::shared_ptr<FaceFile>& File() const noexcept { return file_; }
+    const FaceOptions& Options() const noexcept { return options_; }
+    const Variation& VariationOf() const noexcept { return variation_; }
     bool MakeFont(FontRecord& record);
 
     const UnicodeGlyph* Find(char32_t c) noexcept override;
@@ -177,8 +222,12 @@ private:
     void Touch(Glyph& glyph) noexcept;
     void Unlink(Glyph& glyph) noexcept;
 
-    std::vector<std::uint8_t> bytes_;
-    FT_Library library_ = nullptr;
+    std::string SetCoordinates();
+    bool ReadLayoutTables();
+
+    std::shared_ptr<FaceFile> file_;
+    FaceOptions options_{};  // as loaded, its lists left out (variation_ has them)
+    Variation variation_;
     FT_Face face_ = nullptr;
     FontRecord* record_ = nullptr;  // the font this source draws; owns it
     std::int32_t ascender_ = 0, lineHeight_ = 0;
@@ -217,22 +266,32 @@ private:
     SpritePlatform* refused_ = nullptr;  // took no texture update
 };
 
-std::string FaceSource::Open(std::vector<std::uint8_t>&& bytes, const FaceOptions& options) {
-    bytes_ = std::move(bytes);
-    if (FT_Init_FreeType(&library_) != 0) return "FreeType does not start";
-    if (bytes_.empty() || bytes_.size() > static_cast<std::size_t>(std::numeric_limits<FT_Long>::max()))
+std::string FaceSource::Open(std::shared_ptr<FaceFile> file, const FaceOptions& options, Variation variation) {
+    file_ = std::move(file);
+    options_ = options;
+    options_.features = options_.variations = nullptr;  // the caller's, valid during the call only
+    variation_ = std::move(variation);
+    if (file_->library == nullptr && FT_Init_FreeType(&file_->library) != 0) {
+        file_->library = nullptr;
+        return "FreeType does not start";
+    }
+    const std::vector<std::uint8_t>& bytes = file_->bytes;
+    FT_Library library = file_->library;
+    if (bytes.empty() || bytes.size() > static_cast<std::size_t>(std::numeric_limits<FT_Long>::max()))
         return "the data is empty";
     FT_Face probe = nullptr;
-    if (FT_New_Memory_Face(library_, bytes_.data(), static_cast<FT_Long>(bytes_.size()), -1, &probe) != 0)
+    if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), -1, &probe) != 0)
         return "FreeType does not open the data as a face";
     const FT_Long faces = probe->num_faces;
     FT_Done_Face(probe);
     if (options.faceIndex < 0 || options.faceIndex >= faces)
         return "faceIndex " + std::to_string(options.faceIndex) + " is not a face of the file (it has " +
                std::to_string(faces) + ")";
-    if (FT_New_Memory_Face(library_, bytes_.data(), static_cast<FT_Long>(bytes_.size()), options.faceIndex, &face_) != 0)
+    if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), options.faceIndex, &face_) != 0)
         return "FreeType does not open the face";
     if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0) return "the face has no Unicode character map";
+    // Before the size: the coordinates change the face's metrics too.
+    if (std::string why = SetCoordinates(); !why.empty()) return why;
     const FT_Long wanted = static_cast<FT_Long>(std::lround(options.pixelSize * 64.0f));
     if (wanted < 1) return "pixelSize is less than 1/64 pixel";
     if (!FT_IS_SCALABLE(face_)) {
@@ -277,6 +336,50 @@ std::string FaceSource::Open(std::vector<std::uint8_t>&& bytes, const FaceOption
     return {};
 }
 
+// The variation's axes as FreeType's design coordinates, every other axis
+// at its default; a coordinate past its axis's range is clamped to it.
+std::string FaceSource::SetCoordinates() {
+    if (variation_.axes.empty()) return {};
+    const auto name = [](std::uint32_t tag) {
+        std::string t(4, ' ');
+        for (int k = 0; k < 4; ++k) {
+            const char c = static_cast<char>(tag >> (24 - 8 * k));
+            t[static_cast<std::size_t>(k)] = c >= 0x20 && c < 0x7F ? c : '?';
+        }
+        return "'" + t + "'";
+    };
+    FT_MM_Var* mm = nullptr;
+    if (!FT_HAS_MULTIPLE_MASTERS(face_) || FT_Get_MM_Var(face_, &mm) != 0 || mm == nullptr)
+        return "the face has no variable axes (asked for " + name(variation_.axes.front().first) + ")";
+    std::vector<FT_Fixed> coordinates;
+    std::string why;
+    try {
+        coordinates.resize(mm->num_axis);
+        for (FT_UInt a = 0; a < mm->num_axis; ++a) coordinates[a] = mm->axis[a].def;
+        for (const auto& [tag, value] : variation_.axes) {
+            FT_UInt a = 0;
+            while (a < mm->num_axis && mm->axis[a].tag != tag) ++a;
+            if (a == mm->num_axis) {
+                why = "the face has no axis " + name(tag) + " (its axes:";
+                for (FT_UInt k = 0; k < mm->num_axis && k < 16; ++k) why += " " + name(static_cast<std::uint32_t>(mm->axis[k].tag));
+                why += ")";
+                break;
+            }
+            const double fixed = std::clamp(static_cast<double>(value) * 65536.0, static_cast<double>(mm->axis[a].minimum),
+                                            static_cast<double>(mm->axis[a].maximum));
+            coordinates[a] = static_cast<FT_Fixed>(std::lround(fixed));
+        }
+    } catch (...) {
+        FT_Done_MM_Var(file_->library, mm);
+        throw;
+    }
+    const FT_UInt count = mm->num_axis;
+    FT_Done_MM_Var(file_->library, mm);
+    if (!why.empty()) return why;
+    if (FT_Set_Var_Design_Coordinates(face_, count, coordinates.data()) != 0) return "FreeType does not take the coordinates";
+    return {};
+}
+
 // The font's record: metrics, a code-point side without glyphs of its own
 // (its kerning comes from here), and the page table.
 bool FaceSource::MakeFont(FontRecord& record) {
@@ -309,42 +412,67 @@ bool FaceSource::MakeFont(FontRecord& record) {
     return CopyLayoutTables(*data);
 }
 
-// The tables a shaper makes a face of, copied from the face as they are.
-// A face without them (or a bitmap face without cmap) is simply not shaped.
-bool FaceSource::CopyLayoutTables(UnicodeData& data) {
-    static constexpr char kTags[][5] = {"GDEF", "GPOS", "GSUB", "OS/2", "cmap", "head", "hhea", "hmtx", "maxp"};
-    const auto tagOf = [](const char* t) {
-        return std::uint32_t{static_cast<unsigned char>(t[0])} << 24 | std::uint32_t{static_cast<unsigned char>(t[1])} << 16 |
-               std::uint32_t{static_cast<unsigned char>(t[2])} << 8 | std::uint32_t{static_cast<unsigned char>(t[3])};
-    };
+// The tables a shaper makes a face of, copied from the face as they are,
+// once for the file (every font of it has the same); a variable face's
+// axes and advance variations with them. A face without them (or a bitmap
+// face without cmap) is simply not shaped.
+bool FaceSource::ReadLayoutTables() {
+    FaceFile& file = *file_;
+    if (file.tablesRead) return true;
+    file.tablesRead = true;
     if (!FT_IS_SFNT(face_)) return true;
+    static constexpr char kTags[][5] = {"GDEF", "GPOS", "GSUB", "HVAR", "OS/2", "avar", "cmap",
+                                        "fvar", "glyf", "gvar", "head", "hhea", "hmtx", "loca", "maxp"};
+    const auto length = [&](const char* tag) {
+        FT_ULong n = 0;
+        if (FT_Load_Sfnt_Table(face_, Tag(tag), 0, nullptr, &n) != 0 || n > (std::uint32_t{1} << 30)) return FT_ULong{0};
+        return n;
+    };
+    // Without these a shaper can make nothing of the rest.
+    if (length("cmap") == 0 || length("head") == 0 || length("maxp") == 0) return true;
+    // Outlines and their variations only where a variable face's advances
+    // come from them (no HVAR): HarfBuzz then reads them there.
+    const bool outlines = length("fvar") != 0 && length("HVAR") == 0;
     std::size_t total = 0;
-    std::uint32_t count = 0;
     FT_ULong lengths[std::size(kTags)] = {};
     for (std::size_t i = 0; i < std::size(kTags); ++i) {
-        FT_ULong length = 0;
-        if (FT_Load_Sfnt_Table(face_, tagOf(kTags[i]), 0, nullptr, &length) != 0 || length == 0 ||
-            length > (std::uint32_t{1} << 30))
-            continue;
-        lengths[i] = length;
-        total += length;
-        ++count;
+        const std::string_view tag = kTags[i];
+        if (!outlines && (tag == "glyf" || tag == "gvar" || tag == "loca")) continue;
+        lengths[i] = length(kTags[i]);
+        total += lengths[i];
     }
-    // Without these a shaper can make nothing of the rest.
-    if (lengths[4] == 0 || lengths[5] == 0 || lengths[8] == 0) return true;
-    data.layoutBytes = new (std::nothrow) std::uint8_t[total];
-    data.layoutTables = new (std::nothrow) sprite_font_format::LayoutTable[count];
-    if (data.layoutBytes == nullptr || data.layoutTables == nullptr) return false;
+    file.tableBytes.resize(total);
     std::size_t at = 0;
     for (std::size_t i = 0; i < std::size(kTags); ++i) {
         if (lengths[i] == 0) continue;
-        FT_ULong length = lengths[i];
-        if (FT_Load_Sfnt_Table(face_, tagOf(kTags[i]), 0, data.layoutBytes + at, &length) != 0 || length != lengths[i])
-            continue;
-        data.layoutTables[data.layoutTableCount++] =
-            sprite_font_format::LayoutTable{tagOf(kTags[i]), data.layoutBytes + at, static_cast<std::uint32_t>(length)};
-        at += length;
+        FT_ULong n = lengths[i];
+        if (FT_Load_Sfnt_Table(face_, Tag(kTags[i]), 0, file.tableBytes.data() + at, &n) != 0 || n != lengths[i]) continue;
+        file.tables.push_back(sprite_font_format::LayoutTable{Tag(kTags[i]), nullptr, static_cast<std::uint32_t>(n)});
+        file.tables.back().data = file.tableBytes.data() + at;
+        at += n;
     }
+    return true;
+}
+
+// The font's layout tables: the file's, and its features and coordinates
+// as two tables of their own (sprite_font_shaper.h), all ascending by tag.
+bool FaceSource::CopyLayoutTables(UnicodeData& data) {
+    if (!ReadLayoutTables() || file_->tables.empty()) return true;
+    std::vector<sprite_font_format::LayoutTable> tables = file_->tables;
+    const auto own = [&](std::uint32_t tag, const std::string& text) {
+        if (!text.empty())
+            tables.push_back(sprite_font_format::LayoutTable{tag, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                                             static_cast<std::uint32_t>(text.size())});
+    };
+    own(kShapingFeaturesTag, variation_.features);
+    own(kShapingVariationsTag, variation_.variations);
+    std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
+    // The bytes are the file's and this source's: the font's record holds
+    // only where they are (layoutBytes stays null).
+    data.layoutTables = new (std::nothrow) sprite_font_format::LayoutTable[tables.size()];
+    if (data.layoutTables == nullptr) return false;
+    std::copy(tables.begin(), tables.end(), data.layoutTables);
+    data.layoutTableCount = static_cast<std::uint32_t>(tables.size());
     return true;
 }
 
@@ -992,7 +1120,90 @@ void Discard(FontRecord* record) noexcept {
     delete record;
 }
 
-FontId LoadBytes(FontId id, std::vector<std::uint8_t>&& bytes, const FaceOptions& options) noexcept {
+// A list's items: split at commas, spaces and tabs around each dropped;
+// "" when the list is sound (null or blank: no items), else why not.
+std::string SplitList(const char* list, const char* what, std::vector<std::string_view>* items) {
+    items->clear();
+    if (list == nullptr) return {};
+    std::size_t length = 0;
+    while (length <= kMaxFontVariationBytes && list[length] != '\0') ++length;
+    if (length > kMaxFontVariationBytes)
+        return std::string(what) + " are longer than " + std::to_string(kMaxFontVariationBytes) + " bytes";
+    std::string_view rest(list, length);
+    if (rest.find_first_not_of(" \t") == std::string_view::npos) return {};
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        const std::size_t first = item.find_first_not_of(" \t");
+        item = first == std::string_view::npos ? std::string_view{} : item.substr(first, item.find_last_not_of(" \t") - first + 1);
+        if (item.empty()) return std::string("an empty item in the ") + what;
+        if (items->size() == kMaxFontVariationItems)
+            return std::string("more than ") + std::to_string(kMaxFontVariationItems) + " " + what;
+        items->push_back(item);
+        if (comma == std::string_view::npos) return {};
+        rest.remove_prefix(comma + 1);
+    }
+}
+
+// An item as a message shows it: at most 40 bytes, and printable.
+std::string Shown(std::string_view item) {
+    std::string out = "'";
+    for (std::size_t i = 0; i < item.size() && i < 40; ++i)
+        out += item[i] >= 0x20 && item[i] < 0x7F ? item[i] : '?';
+    return out + (item.size() > 40 ? "...'" : "'");
+}
+
+// Adds the lists to *into (a base's, or empty), each item parsed by
+// HarfBuzz's own parser; "" or why not.
+std::string AddLists(const char* features, const char* variations, Variation* into) {
+    std::vector<std::string_view> items;
+    std::string why = SplitList(features, "features", &items);
+    if (!why.empty()) return why;
+    std::vector<std::string_view> axes;
+    why = SplitList(variations, "variations", &axes);
+    if (!why.empty()) return why;
+    if (items.empty() && axes.empty()) return {};
+#if SPRITEFONT_FACE_HARFBUZZ
+    std::size_t count = 0;
+    for (std::size_t at = 0; !into->features.empty() && at != std::string::npos; at = into->features.find(',', at + 1)) ++count;
+    if (count + items.size() > kMaxFontVariationItems)
+        return "more than " + std::to_string(kMaxFontVariationItems) + " features with the base's";
+    char text[128];
+    for (std::string_view item : items) {
+        hb_feature_t feature{};
+        if (!hb_feature_from_string(item.data(), static_cast<int>(item.size()), &feature))
+            return "the feature " + Shown(item) + " is malformed";
+        hb_feature_to_string(&feature, text, sizeof text);
+        if (!into->features.empty()) into->features += ',';
+        into->features += text;
+    }
+    for (std::string_view item : axes) {
+        hb_variation_t axis{};
+        if (!hb_variation_from_string(item.data(), static_cast<int>(item.size()), &axis))
+            return "the axis coordinate " + Shown(item) + " is malformed";
+        if (!std::isfinite(axis.value)) return "the axis coordinate " + Shown(item) + " is not a finite number";
+        auto known = std::find_if(into->axes.begin(), into->axes.end(), [&](const auto& a) { return a.first == axis.tag; });
+        if (known != into->axes.end()) known->second = axis.value;
+        else into->axes.emplace_back(axis.tag, axis.value);
+    }
+    if (into->axes.size() > kMaxFontVariationItems)
+        return "more than " + std::to_string(kMaxFontVariationItems) + " axes with the base's";
+    into->variations.clear();
+    for (const auto& [tag, value] : into->axes) {
+        hb_variation_t axis{tag, value};
+        hb_variation_to_string(&axis, text, sizeof text);
+        if (!into->variations.empty()) into->variations += ',';
+        into->variations += text;
+    }
+    return {};
+#else
+    return "this build reads no features or axes (it has no HarfBuzz)";
+#endif
+}
+
+// A face font of the file: options checked, the face opened at the
+// variation's coordinates, its record registered at id.
+FontId Make(FontId id, std::shared_ptr<FaceFile> file, const FaceOptions& options, Variation variation) noexcept {
     try {
         if (!(options.pixelSize > 0.0f) || !(options.pixelSize <= kMaxFacePixelSize))
             return Refuse("pixelSize must be more than 0 and at most " + std::to_string(static_cast<int>(kMaxFacePixelSize)));
@@ -1003,7 +1214,7 @@ FontId LoadBytes(FontId id, std::vector<std::uint8_t>&& bytes, const FaceOptions
                           std::to_string(kMaxFacePageSize));
         if (options.budgetBytes == 0) return Refuse("budgetBytes is 0");
         auto source = std::make_unique<FaceSource>();
-        std::string why = source->Open(std::move(bytes), options);
+        std::string why = source->Open(std::move(file), options, std::move(variation));
         if (!why.empty()) return Refuse(std::move(why));
         auto* record = new FontRecord{};
         FaceSource* raw = source.get();
@@ -1031,6 +1242,20 @@ FontId LoadBytes(FontId id, std::vector<std::uint8_t>&& bytes, const FaceOptions
         }
         t_error.clear();
         return handle;
+    } catch (...) {
+        return Refuse("out of memory");
+    }
+}
+
+// A face font of new bytes, with the options' lists.
+FontId LoadBytes(FontId id, std::vector<std::uint8_t>&& bytes, const FaceOptions& options) noexcept {
+    try {
+        Variation variation;
+        std::string why = AddLists(options.features, options.variations, &variation);
+        if (!why.empty()) return Refuse(std::move(why));
+        auto file = std::make_shared<FaceFile>();
+        file->bytes = std::move(bytes);
+        return Make(id, std::move(file), options, std::move(variation));
     } catch (...) {
         return Refuse("out of memory");
     }
@@ -1069,6 +1294,22 @@ std::int32_t PrewarmSpriteFont(FontId id, const char* utf8) noexcept {
     FaceSource* source = SourceOf(id);
     if (source == nullptr || utf8 == nullptr) return 0;
     return source->Prewarm(utf8);
+}
+
+FontId DeriveSpriteFont(FontId id, FontId base, const FontVariation& variation) noexcept {
+    try {
+        if (base == 0 || GetSpriteFont(base) == nullptr) return Refuse("no font is loaded at base " + std::to_string(base));
+        const FaceSource* from = SourceOf(base);
+        if (from == nullptr)
+            return Refuse("the base is a baked font, whose glyphs and features were fixed when it was made "
+                          "(spritefont_make --features, --variations); only face fonts derive");
+        Variation merged = from->VariationOf();
+        std::string why = AddLists(variation.features, variation.variations, &merged);
+        if (!why.empty()) return Refuse(std::move(why));
+        return Make(id, from->File(), from->Options(), std::move(merged));
+    } catch (...) {
+        return Refuse("out of memory");
+    }
 }
 
 const char* GetSpriteFontFaceError() noexcept { return t_error.c_str(); }

@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -134,6 +135,7 @@ private:
         hb_face_t* face = nullptr;
         hb_font_t* font = nullptr;     // null: the font cannot be shaped
         int byWord = -1;               // ShapesByWord, once known
+        std::vector<hb_feature_t> features;  // the font's own, on every run
     };
 
     // Whether no lookup of the face's GSUB or GPOS has the space's glyph
@@ -209,6 +211,7 @@ private:
             f.font = hb_font_create(f.face);
             // Face units: the engine scales them by the font's own advances.
             hb_font_set_scale(f.font, static_cast<int>(upem), static_cast<int>(upem));
+            SetVariation(id, f);
             if (hb_font_get_face(f.font) != f.face) {  // the empty font: out of memory
                 Release(f);
                 f.tables = where;
@@ -219,6 +222,36 @@ private:
         } catch (const std::bad_alloc&) {
             return nullptr;
         }
+    }
+
+    // The items of one of the font's own text tables (features or
+    // coordinates, sprite_font_shaper.h), each given to parse; an item
+    // parse refuses is skipped, and at most kMaxItems are read.
+    template <typename Parse>
+    static void ForEachItem(FontId id, std::uint32_t tag, Parse&& parse) {
+        constexpr std::size_t kMaxItems = 64;
+        std::size_t size = 0;
+        const char* text = static_cast<const char*>(SpriteFontLayoutTable(id, tag, &size));
+        for (std::size_t at = 0, items = 0; text != nullptr && at < size && items < kMaxItems; ++items) {
+            const void* comma = std::memchr(text + at, ',', size - at);
+            const std::size_t end = comma != nullptr ? static_cast<std::size_t>(static_cast<const char*>(comma) - text) : size;
+            if (end - at <= 256) parse(text + at, static_cast<int>(end - at));
+            at = end + 1;
+        }
+    }
+
+    // The features and coordinates the font is shaped with, when it has any.
+    static void SetVariation(FontId id, Face& f) {
+        ForEachItem(id, kShapingFeaturesTag, [&](const char* item, int length) {
+            hb_feature_t feature;
+            if (hb_feature_from_string(item, length, &feature)) f.features.push_back(feature);
+        });
+        std::vector<hb_variation_t> axes;
+        ForEachItem(id, kShapingVariationsTag, [&](const char* item, int length) {
+            hb_variation_t axis;
+            if (hb_variation_from_string(item, length, &axis)) axes.push_back(axis);
+        });
+        if (!axes.empty()) hb_font_set_variations(f.font, axes.data(), static_cast<unsigned>(axes.size()));
     }
 
     bool ShapeRun(Face& face, const ShapingRun& run) noexcept {
@@ -240,7 +273,7 @@ private:
         // No language: the same glyphs whatever the program's locale.
         hb_buffer_set_language(buffer_, hb_language_from_string("und", 3));
         hb_buffer_set_cluster_level(buffer_, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
-        hb_shape(face.font, buffer_, nullptr, 0);
+        hb_shape(face.font, buffer_, face.features.data(), static_cast<unsigned>(face.features.size()));
         return hb_buffer_allocation_successful(buffer_) && hb_buffer_get_length(buffer_) != 0;
     }
 

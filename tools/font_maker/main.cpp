@@ -68,6 +68,14 @@ const char kUsage[] =
     "                       (default 0)\n"
     "  --no-missing-glyph   leave out the face's .notdef, otherwise kept as the\n"
     "                       glyph drawn for characters the font lacks\n"
+    "  --features LIST      OpenType features, in HarfBuzz's syntax, e.g.\n"
+    "                       smcp,onum or liga=0: a character they turn into\n"
+    "                       another glyph (small capitals) is drawn as it, and\n"
+    "                       kerning is found with them; with --shaping the font\n"
+    "                       keeps them for the run-time shaper\n"
+    "  --variations LIST    a variable face's axis coordinates, e.g.\n"
+    "                       wght=700,wdth=90: glyphs, advances, metrics and\n"
+    "                       kerning at them (not with --shaping)\n"
     "  --chars RANGES       characters besides the code page's, e.g.\n"
     "                       U+0020-U+007E,U+3040-U+30FF,U+20AC\n"
     "  --chars-file FILE    every character of a UTF-8 text besides them (the\n"
@@ -220,7 +228,7 @@ int Run(int argc, char** argv) {
         static const char* const kValueOptions[] = {
             "--codepage", "--code-page", "--packing", "--fill", "--size", "--gradient", "--outline",
             "--outline-colour", "--shadow", "--shadow-colour", "--shadow-opacity", "--distance-field", "--range",
-            "--chars", "--chars-file", "--page-size", "--compress", "--face-index"};
+            "--chars", "--chars-file", "--page-size", "--compress", "--face-index", "--features", "--variations"};
         if (std::find(std::begin(kValueOptions), std::end(kValueOptions), arg) == std::end(kValueOptions))
             return Usage("unknown option " + arg);
         if (i + 1 >= argc) return Usage("missing value after " + arg);
@@ -264,6 +272,10 @@ int Run(int argc, char** argv) {
                 ok = ParseInt(value, 0, 9, &level);
                 compression = {level, false};
             }
+        } else if (arg == "--features" || arg == "--variations") {
+            // Read by HarfBuzz when the face is made; a list it cannot read fails there, by name.
+            faceOnly.push_back(arg);
+            (arg == "--features" ? style.features : style.variations) = value;
         } else if (arg == "--face-index") {
             faceOnly.push_back(arg);
             ok = ParseInt(value, 0, 0x7FFF, &style.faceIndex);

@@ -10,7 +10,8 @@
 // The engine hands a shaper only UTF-8 text that holds characters needing
 // one (letters and marks of scripts that join, stack or reorder: Arabic,
 // Devanagari and the other Indic scripts, Hebrew points, Thai marks), and
-// only runs of a font whose layout tables the shaper takes. Runs are cut
+// only runs of a font whose layout tables the shaper takes; a font shaped
+// with features of its own (kShapingFeaturesTag) has all its runs shaped. Runs are cut
 // where the bidirectional level, the script or the font changes (the font
 // of a fallback chain that has all of a grapheme cluster's characters), and
 // at markup tags. Other text draws exactly as without a shaper.
@@ -100,6 +101,16 @@ SpriteFontShaper* GetSpriteFontShaper() noexcept;
 // 0x47535542), valid while the font stays loaded; null (size 0) when the
 // font has no such table or no font has the id.
 const void* SpriteFontLayoutTable(FontId font, std::uint32_t tag, std::size_t* size) noexcept;
+
+// Two tables no face has, which a font's layout tables may hold beside the
+// face's: the OpenType features the font is shaped with and the coordinates
+// of its variable face's axes, each as text (not terminated) in HarfBuzz's
+// syntax, items separated by commas: "liga=0,smcp", "wght=700,wdth=90".
+// Face fonts made with features or axes (sprite_font_face.h) and fonts baked
+// with them (spritefont_make --features, --variations) carry them; a shaper
+// reads them with SpriteFontLayoutTable and skips items it cannot parse.
+inline constexpr std::uint32_t kShapingFeaturesTag = 0x53666674;    // 'Sfft'
+inline constexpr std::uint32_t kShapingVariationsTag = 0x53667672;  // 'Sfvr'
 
 // A number that changes whenever what layouts of the font depend on
 // changes: the font at that id (loaded, unloaded, loaded again), its

@@ -31,6 +31,10 @@
 // SpriteFontTextQuads, TextEncodingBytes, ...) find no glyph in them; such
 // calls measure 0 and draw nothing, safely.
 //
+// A face font may be shaped with OpenType features and drawn at a variable
+// face's coordinates (FaceOptions::features and variations, or
+// DeriveSpriteFont of a loaded face font).
+//
 // Refused loads return 0 and change nothing already loaded;
 // GetSpriteFontFaceError says why.
 #pragma once
@@ -63,6 +67,11 @@ struct FaceOptions {
     // larger than it never draw); 0, or less than a page of
     // kMinFacePageSize: refused.
     std::size_t budgetBytes = 8u << 20;
+    // OpenType features the font is shaped with and the coordinates of a
+    // variable face's axes it is drawn at, as FontVariation's (below);
+    // null or "" for none. Read during the call only.
+    const char* features = nullptr;
+    const char* variations = nullptr;
 };
 
 inline constexpr float kMaxFacePixelSize = 1024.0f;
@@ -77,6 +86,45 @@ inline constexpr std::int32_t kMaxFacePageSize = 4096;
 // With a platform installed the first page is made now.
 FontId LoadSpriteFontFace(FontId id, const char* path, const FaceOptions& options) noexcept;
 FontId LoadSpriteFontFaceMemory(FontId id, const void* data, std::size_t size, const FaceOptions& options) noexcept;
+
+// OpenType features and variable-font axes, each a list in HarfBuzz's
+// syntax (hb_feature_from_string, hb_variation_from_string) separated by
+// commas, spaces around items ignored; null or "" for none.
+//   features:   "liga=0,tnum,smcp", "-kern", "aalt[3:5]=2"
+//   variations: "wght=700,wdth=90" (an axis given twice takes the later value)
+// A list of more than kMaxFontVariationItems items or kMaxFontVariationBytes
+// bytes, an empty or malformed item, an axis the face does not have, or a
+// coordinate that is no finite number is refused, with the reason. A
+// coordinate outside its axis's range is clamped to it (as FreeType and
+// HarfBuzz both do).
+//
+// Features act through the shaper (SpriteFont::shaping, once enabled): a
+// font with features has every run shaped with them, Latin included, so
+// "liga=0" keeps "fi" apart and "smcp" gives small caps; without a shaper
+// set they change nothing. Coordinates act on everything: glyphs are
+// rasterised at them (FreeType's design coordinates), advances, line
+// height and the shaper's positions come from them.
+struct FontVariation {
+    const char* features = nullptr;    // "liga=0,tnum,smcp"
+    const char* variations = nullptr;  // "wght=700,wdth=90"
+};
+inline constexpr std::size_t kMaxFontVariationItems = 64;
+inline constexpr std::size_t kMaxFontVariationBytes = 1024;
+
+// Makes a font at id (as LoadSpriteFontFace) from the face font base with
+// the base's own features and coordinates followed by variation's (a tag
+// given in both takes variation's value), at the base's pixel size, kind and
+// budget. It shares the base's file (its bytes, read once, and FreeType's
+// library) and layout tables: a derived font costs its own glyphs and pages,
+// not another copy of the file. Its pages are its own because a page's tint
+// and field effects belong to one font (SetSpriteFontColor of one must not
+// dye the other), and glyphs at other coordinates are other texels. The
+// file stays while any font made from it does: unloading the base leaves
+// the derived font as it was. Returns 0 and changes nothing when refused:
+// no font at base, a base that is no face font (a baked font's glyphs and
+// features are fixed when it is made: spritefont_make --features,
+// --variations), a list refused as above; GetSpriteFontFaceError says why.
+FontId DeriveSpriteFont(FontId id, FontId base, const FontVariation& variation) noexcept;
 
 // What a face font did so far. rasterised and evicted count glyphs;
 // bytesUploaded the texels sent with UpdateSprite3DTexture, 4 bytes each:
@@ -97,6 +145,6 @@ FaceStats GetSpriteFontFaceStats(FontId id) noexcept;
 // spaces, count too); 0 for a font that is no face font or a null text.
 std::int32_t PrewarmSpriteFont(FontId id, const char* utf8) noexcept;
 
-// Why the last face load on this thread was refused, or why a glyph last
+// Why the last face load or derivation on this thread was refused, or why a glyph last
 // failed to draw; "" when nothing went wrong. Valid until the next call.
 const char* GetSpriteFontFaceError() noexcept;

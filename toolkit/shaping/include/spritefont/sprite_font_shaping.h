@@ -11,7 +11,10 @@
 //   EnableSpriteFontShaping();
 //
 // Runs are shaped with no language set (the script alone picks the
-// features), so the glyphs do not change with the program's locale.
+// features), so the glyphs do not change with the program's locale, and
+// with the font's own features and axis coordinates where it has them (a
+// face font's FontVariation, sprite_font_face.h; a font baked with
+// spritefont_make --features or --variations).
 // Not thread-safe, like the rest of the engine.
 #pragma once
 
