@@ -380,8 +380,8 @@ bool g_caretBusy = false;
 
 }  // namespace
 
-CaretOrder::CaretOrder(const unsigned char* text, Give give) noexcept
-    : line_(g_caretBusy ? &own_ : &g_caretLine), text_(text), give_(give) {
+CaretOrder::CaretOrder(const unsigned char* text, Give give, On on, void* target) noexcept
+    : line_(g_caretBusy ? &own_ : &g_caretLine), text_(text), give_(give), on_(on), target_(target) {
     if (line_ == &g_caretLine) {
         g_caretBusy = true;
         g_caretLine.clear();
@@ -465,7 +465,24 @@ bool CaretOrder::Push(const StopPoint& stop) noexcept {
     return b.push_back(stop);
 }
 
-void CaretOrder::Settle(void (*on)(void*, const StopPoint&), void* target) noexcept {
+void CaretOrder::Add(const StopPoint& stop) noexcept {
+    if (!Push(stop)) {
+        // Out of memory: what it has goes on as it is.
+        Flush();
+        on_(target_, stop);
+    } else if (stop.lineEnd) {
+        Flush();
+    }
+}
+
+void CaretOrder::Flush() noexcept {
+    Settle();
+    line_->clear();
+}
+
+void CaretOrder::Settle() noexcept {
+    const On on = on_;
+    void* const target = target_;
     const StopPoint* s = line_->data;
     const std::size_t n = line_->size;
     constexpr std::size_t kPlaces = std::size_t{1} << 31;

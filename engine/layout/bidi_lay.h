@@ -10,7 +10,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <type_traits>
 #include <vector>
 
 #include "bidi.h"
@@ -77,30 +76,17 @@ void LayBidi(const Resolved& r, LaidSink& sink, bool measure, LaidSink* logical 
 class CaretOrder {
 public:
     enum class Give : std::uint8_t { Raw, Text, Visual };
+    using On = void (*)(void* target, const StopPoint& stop);
     // text: the call's text, which a ligature's graphemes are read from (null: no ligatures are split).
     // The engine's line of stops while it is free (it keeps its memory from
     // call to call), else one of its own.
-    explicit CaretOrder(const unsigned char* text, Give give = Give::Text) noexcept;
+    CaretOrder(const unsigned char* text, Give give, On on, void* target) noexcept;
     ~CaretOrder();
     CaretOrder(const CaretOrder&) = delete;
     CaretOrder& operator=(const CaretOrder&) = delete;
 
-    template <typename On>
-    void Add(const StopPoint& stop, On&& on) {
-        if (!Push(stop)) {
-            // Out of memory: what it has goes on as it is.
-            Flush(on);
-            on(stop);
-        } else if (stop.lineEnd) {
-            Flush(on);
-        }
-    }
-    template <typename On>
-    void Flush(On&& on) {
-        using Target = std::remove_reference_t<On>;
-        Settle([](void* target, const StopPoint& s) { (*static_cast<Target*>(target))(s); }, &on);
-        line_->clear();
-    }
+    void Add(const StopPoint& stop) noexcept;
+    void Flush() noexcept;  // the line so far (a text's last line may have no end)
 
     struct Buffer {
         StopPoint* data = nullptr;
@@ -119,11 +105,13 @@ public:
 
 private:
     bool Push(const StopPoint& stop) noexcept;
-    void Settle(void (*on)(void*, const StopPoint&), void* target) noexcept;
+    void Settle() noexcept;
     Buffer own_;
     Buffer* line_;
     const unsigned char* text_;
     Give give_;
+    On on_;
+    void* target_;
 };
 
 }  // namespace sprite_font_detail

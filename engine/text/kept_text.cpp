@@ -450,16 +450,15 @@ bool BlockHit(const KeptText& kept, const KeptRun& source, std::int32_t x, std::
     }
     if (chosen == nullptr) return false;
     LineFirstHit hit(px, py);
+    CaretOrder order(source.r.text, CaretOrder::Give::Text,
+                     [](void* h, const StopPoint& s) { static_cast<LineFirstHit*>(h)->Add(s); }, &hit);
     struct Feed final : AnyEmitter {
-        Feed(LineFirstHit& h, const unsigned char* text) noexcept : hit(h), order(text) { stops = true; }
+        explicit Feed(CaretOrder& o) noexcept : order(o) { stops = true; }
         void SetTurn(float) noexcept override {}
         void Glyph(const PlacedGlyph&) noexcept override {}
-        void Stop(const StopPoint& stop) noexcept override {
-            order.Add(stop, [&](const StopPoint& s) { hit.Add(s); });
-        }
-        LineFirstHit& hit;
-        CaretOrder order;
-    } feed(hit, source.r.text);
+        void Stop(const StopPoint& stop) noexcept override { order.Add(stop); }
+        CaretOrder& order;
+    } feed(order);
     Placer<AnyEmitter> along(source.r, x, y, feed);
     along.Start(kept.start);
     along.Line(chosen->line);
@@ -469,7 +468,7 @@ bool BlockHit(const KeptText& kept, const KeptRun& source, std::int32_t x, std::
         along.Glyph(g);
     }
     along.LineEnd(chosen->end);
-    feed.order.Flush([&](const StopPoint& s) { hit.Add(s); });
+    order.Flush();
     *index = hit.Index();
     return true;
 }

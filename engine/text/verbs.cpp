@@ -106,11 +106,22 @@ void EachStop(const Run& run, On&& on) noexcept {
 }
 
 // The caret stops of a run as CaretOrder gives them (text order unless asked).
+void EachCaretOf(const Run& run, CaretOrder::Give give, CaretOrder::On on, void* target) noexcept {
+    struct Order final : AnyEmitter {
+        explicit Order(CaretOrder& o) noexcept : order(o) { stops = true; }
+        void SetTurn(float) noexcept override {}
+        void Glyph(const PlacedGlyph&) noexcept override {}
+        void Stop(const StopPoint& stop) noexcept override { order.Add(stop); }
+        CaretOrder& order;
+    };
+    CaretOrder order(run.text, give, on, target);
+    Order emitter(order);
+    run(emitter);
+    order.Flush();
+}
 template <typename On>
-void EachCaret(const Run& run, On&& on, CaretOrder::Give give = CaretOrder::Give::Text) noexcept {
-    CaretOrder order(run.text, give);
-    EachStop(run, [&](const StopPoint& stop) { order.Add(stop, on); });
-    order.Flush(on);
+void EachCaret(const Run& run, On& on, CaretOrder::Give give = CaretOrder::Give::Text) noexcept {
+    EachCaretOf(run, give, [](void* target, const StopPoint& stop) { (*static_cast<On*>(target))(stop); }, &on);
 }
 
 // Squared distance from (px, py) to the segment, in double.
@@ -182,10 +193,11 @@ TextBounds RunBounds(const Run& run) noexcept {
 
 std::size_t RunStops(const Run& run, CaretStop* out, std::size_t capacity) noexcept {
     std::size_t count = 0;
-    EachCaret(run, [&](const StopPoint& stop) {
+    auto take = [&](const StopPoint& stop) {
         if (out != nullptr && count < capacity) out[count] = CaretStop{stop.textIndex, stop.x0, stop.y0, stop.x1, stop.y1};
         ++count;
-    });
+    };
+    EachCaret(run, take);
     return count;
 }
 
@@ -211,7 +223,8 @@ std::uint32_t RunHit(const Run& run, bool rows, float px, float py) noexcept {
     if (rows) {
         // A block: the line the point is level with first, then the stop along it.
         LineFirstHit hit(x, y);
-        EachCaret(run, [&](const StopPoint& stop) { hit.Add(stop); });
+        auto add = [&](const StopPoint& stop) { hit.Add(stop); };
+        EachCaret(run, add);
         return hit.Index();
     }
     NearestStop nearest{x, y};

@@ -48,8 +48,14 @@ inline constexpr const char* kGraphemeClassNames[kGraphemeClassCount] = {
 // (15.1's Indic_Conjunct_Break=Linker): those of the six scripts above,
 // every one Extend. Six code points: no table needed.
 constexpr bool IsConjunctLinker(char32_t cp) noexcept {
-    return cp == 0x94D || cp == 0x9CD || cp == 0xACD || cp == 0xB4D || cp == 0xC4D || cp == 0xD4D;
+    // U+x4D or U+xCD in the 128-code-point blocks 0, 1, 3, 4, 6 and 8 from U+0900.
+    const char32_t d = cp - 0x900;
+    return d < 0x480 && (d & 0x7F) == 0x4D && (0x15Bu >> (d >> 7) & 1u) != 0;
 }
+static_assert(IsConjunctLinker(0x94D) && IsConjunctLinker(0x9CD) && IsConjunctLinker(0xACD) &&
+              IsConjunctLinker(0xB4D) && IsConjunctLinker(0xC4D) && IsConjunctLinker(0xD4D) &&
+              !IsConjunctLinker(0xA4D) && !IsConjunctLinker(0xBCD) && !IsConjunctLinker(0xCCD) &&
+              !IsConjunctLinker(0xDCA) && !IsConjunctLinker(0x8CD));
 
 // The classes below U+0300 (ASCII, Latin-1, Latin Extended, the IPA and
 // the spacing modifier letters), so that Latin text never needs the table:
