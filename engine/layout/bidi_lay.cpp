@@ -380,8 +380,8 @@ bool g_caretBusy = false;
 
 }  // namespace
 
-CaretOrder::CaretOrder(const unsigned char* text, Give give, On on, void* target) noexcept
-    : line_(g_caretBusy ? &own_ : &g_caretLine), text_(text), give_(give), on_(on), target_(target) {
+CaretOrder::CaretOrder(const unsigned char* text, bool bidi, Give give, On on, void* target) noexcept
+    : line_(g_caretBusy ? &own_ : &g_caretLine), text_(text), give_(give), stream_(!bidi), on_(on), target_(target) {
     if (line_ == &g_caretLine) {
         g_caretBusy = true;
         g_caretLine.clear();
@@ -435,13 +435,24 @@ bool CaretOrder::Buffer::push_back(const StopPoint& s) noexcept {
     return true;
 }
 
-bool CaretOrder::Push(const StopPoint& stop) noexcept {
-    Buffer& b = *line_;
-    if (b.size != 0 && b.data[b.size - 1].span != 0) {
+void CaretOrder::Put(const StopPoint& stop) noexcept {
+    if (stream_) {
+        on_(target_, stop);
+    } else if (!line_->push_back(stop)) {
+        // Out of memory: what it has goes on as it is.
+        Settle();
+        line_->clear();
+        on_(target_, stop);
+    }
+}
+
+void CaretOrder::Add(const StopPoint& stop) noexcept {
+    if (pending_.span != 0) {
         // The ligature before this stop: one piece per grapheme cluster it
-        // stands for, from its left edge to this stop's, evenly.
-        const StopPoint ligature = b.data[b.size - 1];
-        b.data[b.size - 1].span = 0;
+        // stands for, from its left edge to this stop's, evenly; right to
+        // left, the last at the left.
+        const StopPoint ligature = pending_;
+        pending_.span = 0;
         const auto* text = reinterpret_cast<const char*>(text_);
         const std::size_t to = std::size_t{ligature.textIndex} + ligature.span;
         std::uint32_t at[256];
@@ -449,7 +460,7 @@ bool CaretOrder::Push(const StopPoint& stop) noexcept {
         for (std::size_t g = ligature.textIndex; text != nullptr && g < to; g = NextGraphemeBoundary(text, to, g))
             at[k++] = static_cast<std::uint32_t>(g);
         const bool rtl = (ligature.level & 1) != 0;
-        for (std::size_t m = 1; m < k; ++m) {
+        for (std::size_t m = 0; m < k; ++m) {
             const float t = static_cast<float>(m) / static_cast<float>(k);
             StopPoint piece = ligature;
             piece.span = 0;
@@ -458,24 +469,22 @@ bool CaretOrder::Push(const StopPoint& stop) noexcept {
             piece.y0 = ligature.y0 + (stop.y0 - ligature.y0) * t;
             piece.x1 = ligature.x1 + (stop.x1 - ligature.x1) * t;
             piece.y1 = ligature.y1 + (stop.y1 - ligature.y1) * t;
-            if (!b.push_back(piece)) return false;
+            Put(piece);
         }
-        if (rtl && k > 1) b.data[b.size - k].textIndex = at[k - 1];
     }
-    return b.push_back(stop);
-}
-
-void CaretOrder::Add(const StopPoint& stop) noexcept {
-    if (!Push(stop)) {
-        // Out of memory: what it has goes on as it is.
-        Flush();
-        on_(target_, stop);
-    } else if (stop.lineEnd) {
-        Flush();
+    if (stop.span != 0) {
+        pending_ = stop;  // waits for its right edge
+        return;
     }
+    Put(stop);
+    if (stop.lineEnd) Flush();
 }
 
 void CaretOrder::Flush() noexcept {
+    if (pending_.span != 0) {
+        pending_.span = 0;
+        Put(pending_);
+    }
     Settle();
     line_->clear();
 }

@@ -77,10 +77,12 @@ class CaretOrder {
 public:
     enum class Give : std::uint8_t { Raw, Text, Visual };
     using On = void (*)(void* target, const StopPoint& stop);
-    // text: the call's text, which a ligature's graphemes are read from (null: no ligatures are split).
-    // The engine's line of stops while it is free (it keeps its memory from
-    // call to call), else one of its own.
-    CaretOrder(const unsigned char* text, Give give, On on, void* target) noexcept;
+    // text: the call's text, which a ligature's graphemes are read from
+    // (null: no ligatures are split). bidi: the text is in the bidirectional
+    // order; else its stops need no line kept (text order is the order
+    // shown) and go on as they come. A line is kept in the engine's memory
+    // while it is free (kept from call to call), else in one of its own.
+    CaretOrder(const unsigned char* text, bool bidi, Give give, On on, void* target) noexcept;
     ~CaretOrder();
     CaretOrder(const CaretOrder&) = delete;
     CaretOrder& operator=(const CaretOrder&) = delete;
@@ -104,12 +106,14 @@ public:
     };
 
 private:
-    bool Push(const StopPoint& stop) noexcept;
+    void Put(const StopPoint& stop) noexcept;
     void Settle() noexcept;
     Buffer own_;
     Buffer* line_;
     const unsigned char* text_;
     Give give_;
+    bool stream_;
+    StopPoint pending_{};  // a ligature, while its right edge is not known
     On on_;
     void* target_;
 };

@@ -450,7 +450,7 @@ bool BlockHit(const KeptText& kept, const KeptRun& source, std::int32_t x, std::
     }
     if (chosen == nullptr) return false;
     LineFirstHit hit(px, py);
-    CaretOrder order(source.r.text, CaretOrder::Give::Text,
+    CaretOrder order(source.r.text, source.r.bidi, CaretOrder::Give::Text,
                      [](void* h, const StopPoint& s) { static_cast<LineFirstHit*>(h)->Add(s); }, &hit);
     struct Feed final : AnyEmitter {
         explicit Feed(CaretOrder& o) noexcept : order(o) { stops = true; }

@@ -114,7 +114,7 @@ void EachCaretOf(const Run& run, CaretOrder::Give give, CaretOrder::On on, void*
         void Stop(const StopPoint& stop) noexcept override { order.Add(stop); }
         CaretOrder& order;
     };
-    CaretOrder order(run.text, give, on, target);
+    CaretOrder order(run.text, run.bidi, give, on, target);
     Order emitter(order);
     run(emitter);
     order.Flush();
@@ -248,11 +248,12 @@ std::uint32_t RunNextCaret(const Run& run, std::uint32_t index, TextCaretMove mo
     struct Step {
         std::uint32_t index;
         TextCaretMove move;
-        bool any = false, found = false, done = false;
+        bool any = false, found = false, done = false, exact = false;
         std::uint32_t previous = 0, answer = 0, floor = 0xFFFFFFFFu, lowest = 0xFFFFFFFFu;
         void operator()(const StopPoint& s) noexcept {
             const std::uint32_t i = s.textIndex;
             lowest = std::min(lowest, i);
+            exact = exact || i == index;
             if (i <= index && (floor > index || i > floor)) floor = i;
             if (move == TextCaretBackward || move == TextCaretForward) {
                 if (move == TextCaretForward ? i > index && (!found || i < answer) : i < index && (!found || i > answer))
@@ -277,14 +278,11 @@ std::uint32_t RunNextCaret(const Run& run, std::uint32_t index, TextCaretMove mo
     const auto give = visual ? CaretOrder::Give::Visual : CaretOrder::Give::Text;
     Step step{index, move};
     EachCaret(run, step, give);
-    if (step.found) return step.answer;
-    if (step.lowest == 0xFFFFFFFFu) return index;  // no stops
+    if (step.exact || step.lowest == 0xFFFFFFFFu) return step.found ? step.answer : index;
     // An index no stop has counts as the stop before it (or the first).
-    const std::uint32_t at = step.floor <= index ? step.floor : step.lowest;
-    if (!visual) return at;
-    Step again{at, move};
+    Step again{step.floor <= index ? step.floor : step.lowest, move};
     EachCaret(run, again, give);
-    return again.answer;
+    return again.found ? again.answer : again.index;
 }
 
 namespace {
