@@ -19,15 +19,18 @@ struct StopPoint {
     std::uint32_t textIndex;
     float x0, y0, x1, y1;  // bottom of the line, top of the line
     bool lineEnd;
-    bool rtl = false;      // a glyph shown right to left; a line end: of a right-to-left paragraph
+    std::uint8_t level = 0;  // a glyph's bidirectional level (odd: right to left); a line end: its paragraph's
+    std::uint8_t span = 0;   // a ligature's: the bytes of text it stands for (CaretOrder splits it)
+    bool before = false;     // its character stands before it along the writing (a click there prefers it)
 };
 
 // The stop at a pen point on a baseline running along (c, s): the line's top
 // lies top pixels before the point across the writing, its bottom bottom
 // pixels after it (y down: across is (-s, c)).
 inline StopPoint StopAt(std::uint32_t index, float penX, float penY, float c, float s, float top, float bottom,
-                        bool lineEnd = false, bool rtl = false) noexcept {
-    return StopPoint{index, penX - s * bottom, penY + c * bottom, penX - s * -top, penY + c * -top, lineEnd, rtl};
+                        bool lineEnd = false, std::uint8_t level = 0, std::uint8_t span = 0) noexcept {
+    return StopPoint{index, penX - s * bottom, penY + c * bottom, penX - s * -top, penY + c * -top, lineEnd, level,
+                     span, lineEnd};
 }
 
 // Turned lines and blocks place each glyph as the reference box turned

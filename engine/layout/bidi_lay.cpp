@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "bidi.h"
+#include "grapheme.h"
 #include "lay_line.h"
 #include "markup.h"
 #include "scratch.h"
@@ -379,7 +380,8 @@ bool g_caretBusy = false;
 
 }  // namespace
 
-CaretOrder::CaretOrder() noexcept : line_(g_caretBusy ? &own_ : &g_caretLine) {
+CaretOrder::CaretOrder(const unsigned char* text, bool bidi, Give give, On on, void* target) noexcept
+    : line_(g_caretBusy ? &own_ : &g_caretLine), text_(text), give_(give), stream_(!bidi), on_(on), target_(target) {
     if (line_ == &g_caretLine) {
         g_caretBusy = true;
         g_caretLine.clear();
@@ -400,90 +402,157 @@ CaretOrder::Buffer::~Buffer() { release(); }
 
 void CaretOrder::Buffer::release() noexcept {
     delete[] data;
-    delete[] spare;
     delete[] keys;
-    data = spare = nullptr;
+    delete[] ends;
+    data = nullptr;
     keys = nullptr;
+    ends = nullptr;
     size = capacity = 0;
-    failed = false;
 }
 
-void CaretOrder::Buffer::push_back(const StopPoint& s) noexcept {
+bool CaretOrder::Buffer::push_back(const StopPoint& s) noexcept {
     if (size == capacity) {
         const std::size_t grown = capacity == 0 ? 64 : capacity * 2;
         auto* more = new (std::nothrow) StopPoint[grown];
-        auto* moreSpare = new (std::nothrow) StopPoint[grown];
         auto* moreKeys = new (std::nothrow) std::uint64_t[grown];
-        if (more == nullptr || moreSpare == nullptr || moreKeys == nullptr) {
+        auto* moreEnds = new (std::nothrow) std::uint32_t[grown];
+        if (more == nullptr || moreKeys == nullptr || moreEnds == nullptr) {
             delete[] more;
-            delete[] moreSpare;
             delete[] moreKeys;
-            failed = true;
-            return;
+            delete[] moreEnds;
+            return false;
         }
         std::copy(data, data + size, more);
-        delete[] data;
-        delete[] spare;
-        delete[] keys;
+        const std::size_t kept = size;
+        release();
         data = more;
-        spare = moreSpare;
         keys = moreKeys;
+        ends = moreEnds;
         capacity = grown;
+        size = kept;
     }
     data[size++] = s;
+    return true;
+}
+
+void CaretOrder::Put(const StopPoint& stop) noexcept {
+    if (stream_) {
+        on_(target_, stop);
+    } else if (!line_->push_back(stop)) {
+        // Out of memory: what it has goes on as it is.
+        Settle();
+        line_->clear();
+        on_(target_, stop);
+    }
+}
+
+void CaretOrder::Add(const StopPoint& stop) noexcept {
+    if (pending_.span != 0) {
+        // The ligature before this stop: one piece per grapheme cluster it
+        // stands for, from its left edge to this stop's, evenly; right to
+        // left, the last at the left.
+        const StopPoint ligature = pending_;
+        pending_.span = 0;
+        const auto* text = reinterpret_cast<const char*>(text_);
+        const std::size_t to = std::size_t{ligature.textIndex} + ligature.span;
+        std::uint32_t at[256];
+        std::size_t k = 0;
+        for (std::size_t g = ligature.textIndex; text != nullptr && g < to; g = NextGraphemeBoundary(text, to, g))
+            at[k++] = static_cast<std::uint32_t>(g);
+        const bool rtl = (ligature.level & 1) != 0;
+        for (std::size_t m = 0; m < k; ++m) {
+            const float t = static_cast<float>(m) / static_cast<float>(k);
+            StopPoint piece = ligature;
+            piece.span = 0;
+            piece.textIndex = at[rtl ? k - 1 - m : m];
+            piece.x0 = ligature.x0 + (stop.x0 - ligature.x0) * t;
+            piece.y0 = ligature.y0 + (stop.y0 - ligature.y0) * t;
+            piece.x1 = ligature.x1 + (stop.x1 - ligature.x1) * t;
+            piece.y1 = ligature.y1 + (stop.y1 - ligature.y1) * t;
+            Put(piece);
+        }
+    }
+    if (stop.span != 0) {
+        pending_ = stop;  // waits for its right edge
+        return;
+    }
+    Put(stop);
+    if (stop.lineEnd) Flush();
+}
+
+void CaretOrder::Flush() noexcept {
+    if (pending_.span != 0) {
+        pending_.span = 0;
+        Put(pending_);
+    }
+    Settle();
+    line_->clear();
 }
 
 void CaretOrder::Settle() noexcept {
-    StopPoint* s = line_->data;
+    const On on = on_;
+    void* const target = target_;
+    const StopPoint* s = line_->data;
     const std::size_t n = line_->size;
-    if (n == 0) return;
-    bool any = false;
-    for (std::size_t i = 0; i < n; ++i) any |= s[i].rtl;
-    if (!any) return;
-    const auto moveTo = [](StopPoint& stop, const StopPoint& place) {
-        stop.x0 = place.x0, stop.y0 = place.y0, stop.x1 = place.x1, stop.y1 = place.y1;
-    };
-    // Positions come from the stops as the placer gave them, left to right.
-    // A line's end goes to the far edge of its last character in text
-    // order: the left edge of a right-to-left one, beside what was typed last.
-    std::size_t last = n;
-    for (std::size_t i = 0; i < n; ++i)
-        if (!s[i].lineEnd && (last == n || s[i].textIndex > s[last].textIndex)) last = i;
-    StopPoint end = s[n - 1];
-    if (last != n) end = s[last].rtl ? s[last] : (last + 1 < n ? s[last + 1] : s[last]);
-    StopPoint next = s[n - 1];
-    for (std::size_t i = n; i-- > 0;) {
-        const StopPoint here = s[i];
-        if (s[i].lineEnd) {
-            if (last != n) moveTo(s[i], end);
-        } else if (s[i].rtl && i + 1 < n) {
-            moveTo(s[i], next);
-        }
-        next = here;
-    }
-    // Line ends last, then by text index, ties in the order they came: a
-    // key of all three sorts in place of a stable sort, which would allocate.
     constexpr std::size_t kPlaces = std::size_t{1} << 31;
-    std::uint64_t* keys = line_->keys;
-    if (n > kPlaces) {
-        // Too many to pack the place beside the index: the places sort by what they hold.
-        for (std::size_t i = 0; i < n; ++i) keys[i] = i;
-        std::sort(keys, keys + n, [s](std::uint64_t a, std::uint64_t b) {
-            if (s[a].lineEnd != s[b].lineEnd) return s[b].lineEnd;
-            if (s[a].textIndex != s[b].textIndex) return s[a].textIndex < s[b].textIndex;
-            return a < b;
-        });
-        StopPoint* sorted = line_->spare;
-        for (std::size_t i = 0; i < n; ++i) sorted[i] = s[keys[i]];
-        std::copy(sorted, sorted + n, s);
+    const bool hasEnd = n != 0 && s[n - 1].lineEnd;
+    const std::size_t m = hasEnd ? n - 1 : n;  // the glyphs' stops (pieces of ligatures apart)
+    bool any = false;
+    for (std::size_t i = 0; i < n; ++i) any |= (s[i].level & 1) != 0;
+    if (!any || m == 0 || give_ == Give::Raw || n > kPlaces) {
+        // Left to right alone (or too many to sort): text order is the order shown.
+        for (std::size_t i = 0; i < n; ++i) on(target, s[i]);
         return;
     }
-    for (std::size_t i = 0; i < n; ++i)
-        keys[i] = std::uint64_t{s[i].lineEnd} << 63 | std::uint64_t{s[i].textIndex} << 31 | i;
-    std::sort(keys, keys + n);
-    StopPoint* sorted = line_->spare;
-    for (std::size_t i = 0; i < n; ++i) sorted[i] = s[keys[i] & (kPlaces - 1)];
-    std::copy(sorted, sorted + n, s);
+    // Each glyph's cluster ends where the next in text order begins, the last at the line's end.
+    std::uint64_t* keys = line_->keys;
+    std::uint32_t* ends = line_->ends;
+    for (std::size_t j = 0; j < m; ++j) keys[j] = std::uint64_t{s[j].textIndex} << 31 | j;
+    std::sort(keys, keys + m);
+    const auto slot = [&](std::size_t j) { return static_cast<std::size_t>(keys[j] & (kPlaces - 1)); };
+    const std::uint32_t last = hasEnd ? s[m].textIndex : 0;
+    for (std::size_t j = 0; j < m; ++j) ends[slot(j)] = j + 1 < m ? s[slot(j + 1)].textIndex : last;
+    const auto odd = [&](std::size_t q) { return (s[q].level & 1) != 0; };
+    // A stop at place p (the left edge of the glyph shown p-th; m: the line's right end).
+    const auto give = [&](std::size_t p, std::uint32_t index, bool before, bool end, std::uint8_t level) {
+        if (p >= n) return;  // the right end of a line without its end's stop
+        StopPoint stop = s[p];
+        stop.textIndex = index;
+        stop.before = before;
+        stop.lineEnd = end;
+        stop.span = 0;
+        stop.level = level;
+        on(target, stop);
+    };
+    if (give_ == Give::Text) {
+        for (std::size_t j = 0; j <= m && (j < m || hasEnd); ++j) {
+            const std::uint32_t index = j < m ? s[slot(j)].textIndex : last;
+            std::size_t trailing = n;
+            if (j > 0) {
+                const std::size_t q = slot(j - 1);  // the cluster before: its far edge
+                trailing = odd(q) ? q : q + 1;
+                give(trailing, index, !odd(q), j == m, s[q].level);
+            }
+            if (j < m) {
+                const std::size_t q = slot(j);  // the cluster after: its near edge
+                const std::size_t leading = odd(q) ? q + 1 : q;
+                if (leading != trailing) give(leading, index, odd(q), false, s[q].level);
+            }
+        }
+        return;
+    }
+    const std::uint8_t paragraph = hasEnd ? s[m].level : 0;
+    const std::size_t places = hasEnd ? m + 1 : m;
+    for (std::size_t k = 0; k < places; ++k) {
+        const std::size_t p = (paragraph & 1) != 0 ? places - 1 - k : k;
+        std::uint32_t index;
+        if (p > 0 && (p == m || s[p - 1].level > s[p].level)) {
+            index = odd(p - 1) ? s[p - 1].textIndex : ends[p - 1];  // the right edge of the glyph before
+        } else {
+            index = odd(p) ? ends[p] : s[p].textIndex;  // the left edge of the glyph after
+        }
+        give(p, index, false, k + 1 == places, paragraph);
+    }
 }
 
 }  // namespace sprite_font_detail

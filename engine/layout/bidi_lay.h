@@ -54,60 +54,68 @@ struct BidiText {
 void LayBidi(const Resolved& r, LaidSink& sink, bool measure, LaidSink* logical = nullptr) noexcept;
 
 // Caret stops of a line come from the placer in the order the glyphs show,
-// each at its glyph's left edge. A caret before a right-to-left character
-// stands at its right edge instead (the left edge of the glyph shown after
-// it), and the end of a right-to-left paragraph's line at the line's left;
-// this puts them there and hands them on in text order, line by line.
+// each at its glyph's left edge, a line's end last. This takes a line at a
+// time and hands them on (on(stop)) in one of three ways (Give):
+//
+// - Raw: as they came, but a ligature (StopPoint::span) split into one
+//   piece per grapheme cluster it stands for, its advance shared evenly,
+//   each piece a stop at its left edge; in a right-to-left run the pieces
+//   run right to left. Selections read these.
+// - Text: caret stops in text order. A place between two characters has a
+//   stop at the edge of the character before it (where a caret stands after
+//   typing it) and, where the character after it shows elsewhere (at a
+//   change of direction), a second stop at that one's edge; a line's start
+//   only the latter, its end only the former. So every edge of every
+//   cluster has a stop, and each stop tells which side its character is on
+//   (StopPoint::before).
+// - Visual: each place between clusters as shown, one index per place and
+//   each index once, from the line's start side (its left, or its right in
+//   a right-to-left paragraph), every stop carrying the paragraph's level:
+//   where two runs meet, the place takes the index the run of the higher
+//   level gives it. Stepping through them moves as arrow keys do.
 class CaretOrder {
 public:
-    // The engine's line of stops while it is free (it keeps its memory from
-    // call to call), else one of its own.
-    CaretOrder() noexcept;
+    enum class Give : std::uint8_t { Raw, Text, Visual };
+    using On = void (*)(void* target, const StopPoint& stop);
+    // text: the call's text, which a ligature's graphemes are read from
+    // (null: no ligatures are split). bidi: the text is in the bidirectional
+    // order; else its stops need no line kept (text order is the order
+    // shown) and go on as they come. A line is kept in the engine's memory
+    // while it is free (kept from call to call), else in one of its own.
+    CaretOrder(const unsigned char* text, bool bidi, Give give, On on, void* target) noexcept;
     ~CaretOrder();
     CaretOrder(const CaretOrder&) = delete;
     CaretOrder& operator=(const CaretOrder&) = delete;
 
-    template <typename On>
-    void Add(const StopPoint& stop, On&& on) {
-        line_->push_back(stop);
-        if (line_->failed) {
-            // Out of memory: what it has goes on as it is.
-            line_->failed = false;
-            Flush(on);
-            on(stop);
-        } else if (stop.lineEnd) {
-            Flush(on);
-        }
-    }
-    template <typename On>
-    void Flush(On&& on) {
-        Settle();
-        for (const StopPoint& s : *line_) on(s);
-        line_->clear();
-    }
+    void Add(const StopPoint& stop) noexcept;
+    void Flush() noexcept;  // the line so far (a text's last line may have no end)
 
     struct Buffer {
         StopPoint* data = nullptr;
-        // As large: where sorting puts them, and their sort keys.
-        StopPoint* spare = nullptr;
+        // As large: each stop's sort key, and the index where its cluster ends.
         std::uint64_t* keys = nullptr;
+        std::uint32_t* ends = nullptr;
         std::size_t size = 0, capacity = 0;
-        bool failed = false;
         Buffer() = default;
         Buffer(const Buffer&) = delete;
         Buffer& operator=(const Buffer&) = delete;
         ~Buffer();
-        void push_back(const StopPoint& s) noexcept;
+        bool push_back(const StopPoint& s) noexcept;
         void clear() noexcept { size = 0; }
         void release() noexcept;
-        const StopPoint* begin() const noexcept { return data; }
-        const StopPoint* end() const noexcept { return data + size; }
     };
 
 private:
+    void Put(const StopPoint& stop) noexcept;
     void Settle() noexcept;
     Buffer own_;
     Buffer* line_;
+    const unsigned char* text_;
+    Give give_;
+    bool stream_;
+    StopPoint pending_{};  // a ligature, while its right edge is not known
+    On on_;
+    void* target_;
 };
 
 }  // namespace sprite_font_detail

@@ -3,6 +3,10 @@
 // inlined into the layouts (Walk in walk.h).
 #include "walk.h"
 
+#include <algorithm>
+
+#include "arabic_joining.h"
+
 namespace sprite_font_detail {
 
 bool FindOther(const TextWalk& walk, bool byCodePoint, Decoded d, GlyphRef* ref, GlyphSlot* scratch) noexcept {
@@ -76,7 +80,7 @@ bool GlyphCursor::Find() noexcept {
             while (shapedAt_ < shapedEnd_) {
                 if (!ShapedGlyphRef(walk, walk.shaped->glyphs[shapedAt_++], &ref, &scratch_)) continue;
                 ref.codePoint = shapedChar_.c;
-                ref.bytes = shapedChar_.bytes;
+                ref.bytes = shapedBytes_;
                 ref.textIndex = static_cast<std::uint32_t>(p_ - walk.origin);
                 step_.at = p_;
                 shapedShown_ = true;
@@ -124,7 +128,15 @@ bool GlyphCursor::Find() noexcept {
         }
         if (walk.shaped != nullptr) {
             std::size_t from = 0, to = 0;
-            if (walk.shaped->At(static_cast<std::uint32_t>(p - walk.origin), &from, &to) != 0) {
+            const auto offset = static_cast<std::uint32_t>(p - walk.origin);
+            if (walk.shaped->At(offset, &from, &to) != 0) {
+                // The cluster runs to the next one of its run, or to the run's end.
+                const auto& spans = walk.shaped->spans;
+                const auto span = std::upper_bound(spans.begin(), spans.end(), offset,
+                                                   [](std::uint32_t o, const ShapedText::Span& s) { return o < s.begin; });
+                std::uint32_t clusterEnd = span == spans.begin() ? offset : (span - 1)->end;
+                if (span != spans.begin() && to < (span - 1)->last) clusterEnd = walk.shaped->glyphs[to].cluster;
+                shapedBytes_ = static_cast<std::uint8_t>(std::clamp<std::uint32_t>(clusterEnd - offset, d.bytes, 255));
                 inShaped_ = true;
                 shapedShown_ = false;
                 shapedAt_ = from;
@@ -135,10 +147,23 @@ bool GlyphCursor::Find() noexcept {
         }
         p_ += d.bytes;
         ref.moved = 0;
+        ref.shaped = 0;
+        ref.bytes = d.bytes;
         char32_t look = d.c;
         if (walk.arabicForms && d.c >= 0x600 && d.c < 0x900) {
             look = ArabicFormAt(walk, p, end_, d.c, arabic_);
             if (look == 0) continue;
+            if (look >= 0xFEF5 && look <= 0xFEFC) {
+                // A lam-alef stands for the alef after it (and the marks between) too.
+                const unsigned char* q = p_;
+                while (q != end_ && *q != 0) {
+                    const Decoded e = DecodeUtf8(q, end_);
+                    q += e.bytes;
+                    if (JoiningTypeOf(e.c) != JoiningType::T) break;
+                }
+                ref.shaped = 2;
+                ref.bytes = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(q - p, 255));
+            }
         }
         bool found = false;
         if (table_ != nullptr) {
@@ -162,7 +187,6 @@ bool GlyphCursor::Find() noexcept {
         }
         if (!found && !FindOther(walk, table_ != nullptr, d, &ref, &scratch_)) continue;
         ref.codePoint = d.c;
-        ref.bytes = d.bytes;
         ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
         step_.at = p;
         return true;

@@ -251,7 +251,7 @@ public:
                 if (Stopping()) {
                     if (!g.ellipsis && g.ref.joined == 0)
                         Stop(StopAt(g.ref.textIndex, upright_.x + g.penX, upright_.y, 1.0f, 0.0f, 0.0f,
-                                    start_.lineHeight, false, Rtl(g)));
+                                    start_.lineHeight, false, Rtl(g), Span(g)));
                 } else {
                     out_.Glyph(PlaceUpright(upright_, g.ref, g.penX));
                 }
@@ -263,7 +263,7 @@ public:
                 if (Stopping()) {
                     if (!g.ellipsis && g.ref.joined == 0) {
                         StopPoint stop = StopAt(g.ref.textIndex, ToFloat(x_) + px, ToFloat(y_) + py, c_, s_, 0.0f,
-                                                start_.lineHeight, false, Rtl(g));
+                                                start_.lineHeight, false, Rtl(g), Span(g));
                         ShiftByReference(turned_, c_, s_, &stop);
                         Stop(stop);
                     }
@@ -312,8 +312,11 @@ public:
 private:
     enum class Mode : std::uint8_t { Straight, Turned, BlockUpright, BlockTurned, Path, Nothing };
 
-    static bool Rtl(const LaidGlyph& g) noexcept { return (g.level & 1) != 0; }
-    static bool Rtl(const LaidLineEnd& end) noexcept { return (end.level & 1) != 0; }
+    static std::uint8_t Rtl(const LaidLineEnd& end) noexcept { return end.level; }
+    // A glyph's level, and the bytes a ligature stands for: a shaper's
+    // cluster or the walk's own lam-alef, split by CaretOrder along its graphemes.
+    static std::uint8_t Rtl(const LaidGlyph& g) noexcept { return g.level; }
+    static std::uint8_t Span(const LaidGlyph& g) noexcept { return g.ref.shaped != 0 ? g.ref.bytes : 0; }
 
     void Stop(const StopPoint& stop) noexcept {
         if constexpr (std::is_base_of_v<AnyEmitter, Emitter>) out_.Stop(stop);
@@ -340,7 +343,7 @@ private:
         if (Stopping()) {
             if (g.ref.joined == 0)
                 Stop(StopAt(g.ref.textIndex, upright_.x + g.penX, upright_.y, 1.0f, 0.0f, 0.0f, start_.lineHeight,
-                            false, Rtl(g)));
+                            false, Rtl(g), Span(g)));
             return;
         }
         out_.Glyph(placed);
@@ -358,7 +361,7 @@ private:
         if (Stopping()) {
             if (g.ref.joined == 0) {
                 StopPoint stop = StopAt(g.ref.textIndex, ToFloat(x_) + penX_, ToFloat(y_) + penY_, c_, s_, 0.0f,
-                                        start_.lineHeight, false, Rtl(g));
+                                        start_.lineHeight, false, Rtl(g), Span(g));
                 ShiftByReference(turned_, c_, s_, &stop);
                 Stop(stop);
             }
@@ -427,7 +430,7 @@ private:
     }
 
     // A caret stop at arc length at, unless an open path does not reach it.
-    void PathStop(std::uint32_t index, double at, bool end, bool rtl) noexcept {
+    void PathStop(std::uint32_t index, double at, bool end, std::uint8_t level, std::uint8_t span = 0) noexcept {
         if (closed_) {
             at -= std::floor(at / length_) * length_;
             if (!(at < length_)) at = 0.0;
@@ -439,7 +442,7 @@ private:
         const path::Sample sample = walk_->At(at);
         Stop(StopAt(index, static_cast<float>(sample.point.x), static_cast<float>(sample.point.y),
                     static_cast<float>(sample.direction.x), static_cast<float>(sample.direction.y),
-                    static_cast<float>(baseline_), start_.lineHeight - static_cast<float>(baseline_), end, rtl));
+                    static_cast<float>(baseline_), start_.lineHeight - static_cast<float>(baseline_), end, level, span));
     }
 
     void PathGlyph(const LaidGlyph& g) noexcept {
@@ -452,7 +455,7 @@ private:
         pen_ += advance;
         if (Stopping()) {
             if (g.ref.joined == 0 && (closed_ || !(begin < -kSlack || begin + advance > length_ + kSlack)))
-                PathStop(g.ref.textIndex, begin, false, Rtl(g));
+                PathStop(g.ref.textIndex, begin, false, Rtl(g), Span(g));
             return;
         }
         if (g.ref.joined != 0) {

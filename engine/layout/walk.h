@@ -32,10 +32,11 @@ struct GlyphRef {
     char32_t codePoint;      // byte walks: the byte
     std::uint32_t textIndex; // byte offset of its character in the text
     std::int32_t pageIndex;
-    std::uint8_t bytes;      // length of its character in the text
+    std::uint8_t bytes;      // length of its character in the text; shaped: of all it stands for
     std::uint8_t moved;      // slot points at the walk's scratch (a fallback's glyph moved onto the baseline)
     std::uint8_t joined;     // its character continues the grapheme cluster of the one before (walks with clusters)
-    std::uint8_t shaped;     // a shaper's glyph (its slot in scratch, moved)
+    std::uint8_t shaped;     // 1: a shaper's glyph (its slot in scratch, moved); 2: the walk's own lam-alef
+    // ligature. Either stands for bytes of text (a shaper's cluster, at most 255) that may be several graphemes.
     std::uint32_t kernKey;   // what kerning looks it up by: the byte, or the code point; 0: never kerns
     // Moved glyphs only (read where moved is set): a fallback of another line
     // height is drawn at size x scale, so it stands as tall as the walked font.
@@ -208,6 +209,7 @@ private:
     bool inShaped_ = false, shapedShown_ = false;
     std::size_t shapedAt_ = 0, shapedEnd_ = 0;
     Decoded shapedChar_{0, 0};
+    std::uint8_t shapedBytes_ = 0;  // the cluster's bytes (at most 255)
     GlyphRef previous_;
     GlyphStep step_;
     GlyphSlot scratch_{};

@@ -42,6 +42,14 @@ inline double AlongOf(const StopPoint& stop, double px, double py) noexcept {
     return cross * cross / (ux * ux + uy * uy);
 }
 
+// Whether the point lies on the side of the stop its character stands on
+// (StopPoint::before): of two stops at one place, a click picks that one.
+inline bool OnItsSide(const StopPoint& stop, double px, double py) noexcept {
+    const double along = (px - double{stop.x0}) * (double{stop.y0} - double{stop.y1}) +
+                         (py - double{stop.y0}) * (double{stop.x1} - double{stop.x0});
+    return (along < 0.0) == stop.before;
+}
+
 // Whether band a lies nearer the point than band b, across (of two that
 // hold it, the one whose middle is nearer).
 inline bool NearerBand(const HitBand& a, const HitBand& b) noexcept {
@@ -90,6 +98,7 @@ private:
     std::uint32_t nearestIndex_ = 0;
     bool open_ = false;  // a line is being fed
     double openAlong_ = kInfinity;
+    bool openSide_ = false;
     std::uint32_t openIndex_ = 0;
     bool best_ = false;
     HitBand bestBand_{};

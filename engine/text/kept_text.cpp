@@ -450,18 +450,15 @@ bool BlockHit(const KeptText& kept, const KeptRun& source, std::int32_t x, std::
     }
     if (chosen == nullptr) return false;
     LineFirstHit hit(px, py);
+    CaretOrder order(source.r.text, source.r.bidi, CaretOrder::Give::Text,
+                     [](void* h, const StopPoint& s) { static_cast<LineFirstHit*>(h)->Add(s); }, &hit);
     struct Feed final : AnyEmitter {
-        Feed(LineFirstHit& h, bool ordered) noexcept : hit(h), bidi(ordered) { stops = true; }
+        explicit Feed(CaretOrder& o) noexcept : order(o) { stops = true; }
         void SetTurn(float) noexcept override {}
         void Glyph(const PlacedGlyph&) noexcept override {}
-        void Stop(const StopPoint& stop) noexcept override {
-            if (bidi) order.Add(stop, [&](const StopPoint& s) { hit.Add(s); });
-            else hit.Add(stop);
-        }
-        LineFirstHit& hit;
-        bool bidi;
-        CaretOrder order;
-    } feed(hit, source.r.bidi);
+        void Stop(const StopPoint& stop) noexcept override { order.Add(stop); }
+        CaretOrder& order;
+    } feed(order);
     Placer<AnyEmitter> along(source.r, x, y, feed);
     along.Start(kept.start);
     along.Line(chosen->line);
@@ -471,7 +468,7 @@ bool BlockHit(const KeptText& kept, const KeptRun& source, std::int32_t x, std::
         along.Glyph(g);
     }
     along.LineEnd(chosen->end);
-    feed.order.Flush([&](const StopPoint& s) { hit.Add(s); });
+    order.Flush();
     *index = hit.Index();
     return true;
 }
@@ -484,7 +481,7 @@ Result WithKept(SpriteTextHandle handle, std::int32_t x, std::int32_t y, const T
     if (kept == nullptr || !Use(*kept, style, x, y, &r) || !r.shows) return otherwise;
     AnchorKept(*kept, r, &x, &y);
     const KeptRun run{*kept, r};
-    return verb(Run{&KeptRun::Go, &run, x, y, r.bidi}, *kept);
+    return verb(Run{&KeptRun::Go, &run, x, y, r.bidi, r.text}, *kept);
 }
 
 // ---------------------------------------------------------------------------
@@ -693,7 +690,7 @@ bool WithLaidLine(const Resolved& r, std::int32_t x, std::int32_t y, void (*verb
     if (kept == nullptr) return false;
     AnchorKept(*kept, r, &x, &y);
     const KeptRun run{*kept, r};
-    verb(Run{&KeptRun::Go, &run, x, y, r.bidi}, context);
+    verb(Run{&KeptRun::Go, &run, x, y, r.bidi, r.text}, context);
     return true;
 }
 
@@ -801,6 +798,12 @@ std::size_t SpriteTextSelection(SpriteTextHandle text, std::int32_t x, std::int3
     return WithKept(text, x, y, style, std::size_t{0}, [&](const Run& run, const KeptText&) {
         return RunSelection(run, from, to, out, capacity);
     });
+}
+
+std::uint32_t SpriteTextNextCaret(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
+                                  std::uint32_t index, TextCaretMove move) noexcept {
+    return WithKept(text, x, y, style, index,
+                    [&](const Run& run, const KeptText&) { return RunNextCaret(run, index, move); });
 }
 
 std::uint32_t SpriteTextLayoutCount(SpriteTextHandle text) noexcept {

@@ -105,17 +105,23 @@ void EachStop(const Run& run, On&& on) noexcept {
     run(emitter);
 }
 
-// The caret stops of a run where a caret stands: the same as EachStop but
-// for text in the bidirectional order (CaretOrder).
+// The caret stops of a run as CaretOrder gives them (text order unless asked).
+void EachCaretOf(const Run& run, CaretOrder::Give give, CaretOrder::On on, void* target) noexcept {
+    struct Order final : AnyEmitter {
+        explicit Order(CaretOrder& o) noexcept : order(o) { stops = true; }
+        void SetTurn(float) noexcept override {}
+        void Glyph(const PlacedGlyph&) noexcept override {}
+        void Stop(const StopPoint& stop) noexcept override { order.Add(stop); }
+        CaretOrder& order;
+    };
+    CaretOrder order(run.text, run.bidi, give, on, target);
+    Order emitter(order);
+    run(emitter);
+    order.Flush();
+}
 template <typename On>
-void EachCaret(const Run& run, On&& on) noexcept {
-    if (!run.bidi) {
-        EachStop(run, on);
-        return;
-    }
-    CaretOrder order;
-    EachStop(run, [&](const StopPoint& stop) { order.Add(stop, on); });
-    order.Flush(on);
+void EachCaret(const Run& run, On& on, CaretOrder::Give give = CaretOrder::Give::Text) noexcept {
+    EachCaretOf(run, give, [](void* target, const StopPoint& stop) { (*static_cast<On*>(target))(stop); }, &on);
 }
 
 // Squared distance from (px, py) to the segment, in double.
@@ -134,12 +140,16 @@ struct NearestStop {
     bool any = false;
     std::uint32_t index = 0;
     double best = std::numeric_limits<double>::infinity();
+    bool bestSide = false;
     void operator()(const StopPoint& stop) noexcept {
         const double d = SegmentDistance2(stop, px, py);
         if (!any) index = stop.textIndex;  // a NaN point or distance keeps the first
         any = true;
-        if (d < best) {
+        // Of two stops at one place, the one whose character the point is on.
+        const bool side = OnItsSide(stop, px, py);
+        if (d < best || (d == best && side && !bestSide)) {
             best = d;
+            bestSide = side;
             index = stop.textIndex;
         }
     }
@@ -183,10 +193,11 @@ TextBounds RunBounds(const Run& run) noexcept {
 
 std::size_t RunStops(const Run& run, CaretStop* out, std::size_t capacity) noexcept {
     std::size_t count = 0;
-    EachCaret(run, [&](const StopPoint& stop) {
+    auto take = [&](const StopPoint& stop) {
         if (out != nullptr && count < capacity) out[count] = CaretStop{stop.textIndex, stop.x0, stop.y0, stop.x1, stop.y1};
         ++count;
-    });
+    };
+    EachCaret(run, take);
     return count;
 }
 
@@ -212,7 +223,8 @@ std::uint32_t RunHit(const Run& run, bool rows, float px, float py) noexcept {
     if (rows) {
         // A block: the line the point is level with first, then the stop along it.
         LineFirstHit hit(x, y);
-        EachCaret(run, [&](const StopPoint& stop) { hit.Add(stop); });
+        auto add = [&](const StopPoint& stop) { hit.Add(stop); };
+        EachCaret(run, add);
         return hit.Index();
     }
     NearestStop nearest{x, y};
@@ -224,8 +236,53 @@ std::size_t RunSelection(const Run& run, std::uint32_t from, std::uint32_t to, S
                          std::size_t capacity) noexcept {
     if (to < from) std::swap(from, to);
     SelectionCollector collector{from, to, out, capacity};
-    EachStop(run, collector);
+    EachCaret(run, collector, CaretOrder::Give::Raw);  // a ligature's graphemes each have their share
     return collector.count;
+}
+
+std::uint32_t RunNextCaret(const Run& run, std::uint32_t index, TextCaretMove move) noexcept {
+    // Backward and Forward: the nearest stop before or after in text order.
+    // Left and Right: the places of each line from its start side, lines in
+    // text order, one place a stop; the step goes on in that order or back
+    // as the line's paragraph writes, a place twice at a line's join once.
+    struct Step {
+        std::uint32_t index;
+        TextCaretMove move;
+        bool any = false, found = false, done = false, exact = false;
+        std::uint32_t previous = 0, answer = 0, floor = 0xFFFFFFFFu, lowest = 0xFFFFFFFFu;
+        void operator()(const StopPoint& s) noexcept {
+            const std::uint32_t i = s.textIndex;
+            lowest = std::min(lowest, i);
+            exact = exact || i == index;
+            if (i <= index && (floor > index || i > floor)) floor = i;
+            if (move == TextCaretBackward || move == TextCaretForward) {
+                if (move == TextCaretForward ? i > index && (!found || i < answer) : i < index && (!found || i > answer))
+                    answer = i, found = true;
+                return;
+            }
+            if (done || (any && i == previous)) return;
+            if (found) {
+                answer = i;
+                done = true;
+            } else if (i == index) {
+                found = true;
+                answer = i;
+                // Toward the line's start side: the place before.
+                if ((move == TextCaretRight) == ((s.level & 1) != 0)) answer = any ? previous : i, done = true;
+            }
+            previous = i;
+            any = true;
+        }
+    };
+    const bool visual = move == TextCaretLeft || move == TextCaretRight;
+    const auto give = visual ? CaretOrder::Give::Visual : CaretOrder::Give::Text;
+    Step step{index, move};
+    EachCaret(run, step, give);
+    if (step.exact || step.lowest == 0xFFFFFFFFu) return step.found ? step.answer : index;
+    // An index no stop has counts as the stop before it (or the first).
+    Step again{step.floor <= index ? step.floor : step.lowest, move};
+    EachCaret(run, again, give);
+    return again.found ? again.answer : again.index;
 }
 
 namespace {
@@ -294,7 +351,7 @@ auto WithResolved(Resolved r, Verb&& verb, decltype(verb(std::declval<const Run&
     std::int32_t x = 0, y = 0;
     if (!Prepared(r, &x, &y)) return otherwise;
     const Immediate immediate{r};
-    return verb(Run{&Immediate::Go, &immediate, x, y, r.bidi});
+    return verb(Run{&Immediate::Go, &immediate, x, y, r.bidi, r.text});
 }
 
 template <typename Verb>
@@ -362,6 +419,10 @@ std::size_t TextCallSelection(const TextCall& call, std::uint32_t from, std::uin
                    true);
 }
 
+std::uint32_t TextCallNextCaret(const TextCall& call, std::uint32_t index, TextCaretMove move) noexcept {
+    return WithRun(call, [&](const Run& run) { return RunNextCaret(run, index, move); }, index, true);
+}
+
 namespace sprite_font_detail {
 
 void LineFirstHit::Add(const StopPoint& stop) noexcept {
@@ -376,8 +437,10 @@ void LineFirstHit::Add(const StopPoint& stop) noexcept {
         nearestIndex_ = stop.textIndex;
     }
     const double along = AlongOf(stop, px_, py_);
-    if (!open_ || along < openAlong_) {
+    const bool side = OnItsSide(stop, px_, py_);
+    if (!open_ || along < openAlong_ || (along == openAlong_ && side && !openSide_)) {
         openAlong_ = along;
+        openSide_ = side;
         openIndex_ = stop.textIndex;
     }
     open_ = true;

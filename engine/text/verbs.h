@@ -20,6 +20,7 @@ struct Run {
     const void* source;
     std::int32_t x, y;
     bool bidi = false;  // its caret stops need the bidirectional order's places (CaretOrder)
+    const unsigned char* text = nullptr;  // what a ligature's graphemes are read from (CaretOrder)
     void operator()(AnyEmitter& out) const noexcept { run(source, out, x, y); }
 };
 
@@ -27,6 +28,7 @@ std::size_t RunQuads(const Run& run, GlyphQuad* out, std::size_t capacity) noexc
 TextBounds RunBounds(const Run& run) noexcept;
 std::size_t RunStops(const Run& run, CaretStop* out, std::size_t capacity) noexcept;
 std::uint32_t RunHit(const Run& run, bool rows, float px, float py) noexcept;
+std::uint32_t RunNextCaret(const Run& run, std::uint32_t index, TextCaretMove move) noexcept;
 // The straight line without a length limit drawn by its own loop
 // (straight.cpp) into the writer's room: the immediate calls' way.
 void DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter& writer) noexcept;

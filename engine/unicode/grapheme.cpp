@@ -14,7 +14,8 @@ namespace {
 #include "grapheme_table.inc"
 
 // The rules in grapheme.h are Unicode 15.0's; a table from other data needs
-// them checked against its GraphemeBreakTest.txt first (15.1 adds GB9c).
+// them checked against its GraphemeBreakTest.txt first (GB9c, of 15.1, is
+// already here, from 15.0's Indic syllabic categories).
 static_assert(kGraphemeUnicodeMajor == 15, "the grapheme cluster rules are Unicode 15's");
 static_assert(PropertyTableIsSound(kGraphemeTable));
 

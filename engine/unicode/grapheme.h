@@ -1,8 +1,9 @@
-// Grapheme clusters (UAX #29's extended grapheme clusters, Unicode 15.0):
-// the runs of code points a reader takes for one character, such as a letter
-// with its combining marks, a flag (two regional indicators), an emoji
-// joined to others by zero-width joiners, a Hangul syllable spelt in jamo,
-// CR LF. Every code point's class comes from the generated
+// Grapheme clusters (UAX #29's extended grapheme clusters, Unicode 15.0,
+// with 15.1's GB9c): the runs of code points a reader takes for one
+// character, such as a letter with its combining marks, a flag (two
+// regional indicators), an emoji joined to others by zero-width joiners, a
+// Hangul syllable spelt in jamo, an Indic conjunct (consonants joined by a
+// virama), CR LF. Every code point's class comes from the generated
 // grapheme_table.inc; a small breaker applies the rules to code points fed
 // in order, and two walks apply it to UTF-8:
 //
@@ -25,19 +26,36 @@
 namespace sprite_font_detail {
 
 // Unicode's Grapheme_Cluster_Break values, and Extended_Pictographic, which
-// the rules use as one more (no code point has both it and another value).
-// Other is 0, so that a code point the data does not list is Other. The
-// generator reads these names, so the order here is the table's numbering.
+// the rules use as one more (no code point has both it and another value),
+// and the consonants GB9c joins (Unicode 15.1's Indic_Conjunct_Break=
+// Consonant, which 15.0's data lacks: the generator takes the consonants of
+// IndicSyllabicCategory.txt in Devanagari, Bengali, Gujarati, Oriya, Telugu
+// and Malayalam, all Other otherwise). Other is 0, so that a code point the
+// data does not list is Other. The generator reads these names, so the
+// order here is the table's numbering.
 enum class GraphemeClass : std::uint8_t {
     Other, CR, LF, Control, Extend, ZWJ, RegionalIndicator, Prepend, SpacingMark,
-    L, V, T, LV, LVT, ExtendedPictographic,
+    L, V, T, LV, LVT, ExtendedPictographic, ConjunctConsonant,
 };
-inline constexpr int kGraphemeClassCount = 15;
+inline constexpr int kGraphemeClassCount = 16;
 
 inline constexpr const char* kGraphemeClassNames[kGraphemeClassCount] = {
     "Other", "CR", "LF", "Control", "Extend", "ZWJ", "Regional_Indicator", "Prepend", "SpacingMark",
-    "L", "V", "T", "LV", "LVT", "Extended_Pictographic",
+    "L", "V", "T", "LV", "LVT", "Extended_Pictographic", "Conjunct_Consonant",
 };
+
+// The viramas that link the consonants around them into one cluster
+// (15.1's Indic_Conjunct_Break=Linker): those of the six scripts above,
+// every one Extend. Six code points: no table needed.
+constexpr bool IsConjunctLinker(char32_t cp) noexcept {
+    // U+x4D or U+xCD in the 128-code-point blocks 0, 1, 3, 4, 6 and 8 from U+0900.
+    const char32_t d = cp - 0x900;
+    return d < 0x480 && (d & 0x7F) == 0x4D && (0x15Bu >> (d >> 7) & 1u) != 0;
+}
+static_assert(IsConjunctLinker(0x94D) && IsConjunctLinker(0x9CD) && IsConjunctLinker(0xACD) &&
+              IsConjunctLinker(0xB4D) && IsConjunctLinker(0xC4D) && IsConjunctLinker(0xD4D) &&
+              !IsConjunctLinker(0xA4D) && !IsConjunctLinker(0xBCD) && !IsConjunctLinker(0xCCD) &&
+              !IsConjunctLinker(0xDCA) && !IsConjunctLinker(0x8CD));
 
 // The classes below U+0300 (ASCII, Latin-1, Latin Extended, the IPA and
 // the spacing modifier letters), so that Latin text never needs the table:
@@ -91,23 +109,30 @@ inline constexpr auto kGraphemeJoins = [] {
 // Fed a text's code points (or their classes) in order, tells for each
 // whether a cluster boundary stands before it: never before the first; one
 // always stands after the last (the end of the text), which Next does not
-// report. The state is three bytes and trivially copyable.
+// report. The state is four bytes and trivially copyable.
 class GraphemeBreaker {
 public:
-    bool Next(char32_t cp) noexcept { return NextClass(GraphemeClassOf(cp)); }
-    // A value past ExtendedPictographic counts as Other.
-    bool NextClass(GraphemeClass c) noexcept;
+    bool Next(char32_t cp) noexcept {
+        const GraphemeClass c = GraphemeClassOf(cp);
+        return NextClass(c, conjunct_ != kNoConjunct && c == GraphemeClass::Extend && IsConjunctLinker(cp));
+    }
+    // A value past ConjunctConsonant counts as Other. A class alone does not
+    // tell a linking virama (linker) from other marks.
+    bool NextClass(GraphemeClass c, bool linker = false) noexcept;
 
 private:
     // Where an emoji ZWJ sequence stands (GB11).
     enum : std::uint8_t { kNoPictograph, kPictograph, kPictographJoiner };
+    // Where a conjunct stands (GB9c): after a consonant and marks, and a linker among them.
+    static constexpr std::uint8_t kNoConjunct = 0, kConsonant = 1, kLinked = 2;
 
     std::uint8_t prev_ = kGraphemeStart;
     std::uint8_t emoji_ = kNoPictograph;
+    std::uint8_t conjunct_ = kNoConjunct;
     bool oddRegional_ = false;  // the run of regional indicators ending here is odd
 };
 
-inline bool GraphemeBreaker::NextClass(GraphemeClass c) noexcept {
+inline bool GraphemeBreaker::NextClass(GraphemeClass c, bool linker) noexcept {
     using C = GraphemeClass;
     const unsigned k = static_cast<unsigned>(c) < kGraphemeClassCount ? static_cast<unsigned>(c) : 0u;
     c = static_cast<C>(k);
@@ -115,7 +140,12 @@ inline bool GraphemeBreaker::NextClass(GraphemeClass c) noexcept {
     // right after a regional indicator, so neither needs prev_ checked.
     const bool joins = (kGraphemeJoins.of[prev_] >> k & 1u) != 0 ||
                        (c == C::ExtendedPictographic && emoji_ == kPictographJoiner) ||  // GB11
-                       (c == C::RegionalIndicator && oddRegional_);                      // GB12, GB13
+                       (c == C::RegionalIndicator && oddRegional_) ||                    // GB12, GB13
+                       (c == C::ConjunctConsonant && conjunct_ == kLinked);               // GB9c
+    conjunct_ = c == C::ConjunctConsonant               ? kConsonant
+                : linker                                ? kLinked
+                : c == C::Extend || c == C::ZWJ         ? conjunct_
+                                                        : kNoConjunct;
     emoji_ = c == C::ExtendedPictographic                  ? kPictograph
              : emoji_ == kPictograph && c == C::Extend     ? kPictograph
              : emoji_ == kPictograph && c == C::ZWJ        ? kPictographJoiner

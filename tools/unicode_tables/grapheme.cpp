@@ -2,7 +2,8 @@
 // auxiliary/GraphemeBreakProperty.txt, and emoji/emoji-data.txt's
 // Extended_Pictographic, which the rules treat as one more class: no code
 // point has both it and a Grapheme_Cluster_Break value other than Other,
-// which the generator checks.
+// which the generator checks. GB9c's consonants come from
+// IndicSyllabicCategory.txt (Unicode 15.0 has no Indic_Conjunct_Break).
 #include <algorithm>
 #include <cstdio>
 
@@ -18,6 +19,15 @@ using sprite_font_detail::GraphemeClass;
 
 constexpr const char* kPropertyFile = "/auxiliary/GraphemeBreakProperty.txt";
 constexpr const char* kEmojiFile = "/emoji/emoji-data.txt";
+constexpr const char* kIndicFile = "/IndicSyllabicCategory.txt";
+
+// Devanagari, Bengali, Gujarati, Oriya, Telugu and Malayalam: the scripts
+// whose virama links consonants into one cluster (15.1's Indic_Conjunct_Break),
+// by their blocks, which hold all their consonants.
+bool LinksConjuncts(std::uint32_t cp) {
+    const std::uint32_t block = cp >> 7;
+    return block == 0x12 || block == 0x13 || block == 0x15 || block == 0x16 || block == 0x18 || block == 0x1A;
+}
 
 int ClassNumber(const std::string& name) {
     return NameIndex(name, sprite_font_detail::kGraphemeClassNames, sprite_font_detail::kGraphemeClassCount);
@@ -37,6 +47,32 @@ bool ReadGraphemeClasses(const std::string& dir, std::vector<std::uint8_t>& clas
         return true;
     };
     if (!ReadMissing(dir + kPropertyFile, error, fill) || !ReadRanges(dir + kPropertyFile, error, fill)) return false;
+    const bool consonants = ReadRanges(dir + kIndicFile, error, [&](std::uint32_t first, std::uint32_t last,
+                                                                    const std::string& value) {
+        if (value != "Consonant") return true;
+        for (std::uint32_t cp = first; cp <= last; ++cp) {
+            if (!LinksConjuncts(cp)) continue;
+            if (classes[cp] != static_cast<std::uint8_t>(GraphemeClass::Other)) {
+                error += "a consonant that is not Other; ";
+                return false;
+            }
+            classes[cp] = static_cast<std::uint8_t>(GraphemeClass::ConjunctConsonant);
+        }
+        return true;
+    });
+    if (!consonants) return false;
+    // The linkers are the engine's own list (IsConjunctLinker): the data must agree.
+    bool linkers = ReadRanges(dir + kIndicFile, error, [&](std::uint32_t first, std::uint32_t last,
+                                                          const std::string& value) {
+        for (std::uint32_t cp = first; cp <= last; ++cp)
+            if ((value == "Virama" && LinksConjuncts(cp)) != sprite_font_detail::IsConjunctLinker(cp) ||
+                (sprite_font_detail::IsConjunctLinker(cp) && classes[cp] != static_cast<std::uint8_t>(GraphemeClass::Extend))) {
+                error += "the linking viramas are not the engine's; ";
+                return false;
+            }
+        return true;
+    });
+    if (!linkers) return false;
     return ReadRanges(dir + kEmojiFile, error, [&](std::uint32_t first, std::uint32_t last, const std::string& value) {
         if (value != "Extended_Pictographic") return true;
         for (std::uint32_t cp = first; cp <= last; ++cp) {
@@ -70,7 +106,7 @@ bool GenerateGrapheme(const std::string& dir, Table& table, std::string& error) 
     }
     TableWriter out("grapheme",
                     "auxiliary/GraphemeBreakProperty.txt; Extended_Pictographic from emoji/emoji-data.txt,\n// Emoji " +
-                        emojiVersion,
+                        emojiVersion + "; GB9c's consonants from IndicSyllabicCategory.txt",
                     "// kGraphemeTable: every code point's class (see grapheme.h).\n", version);
     out.Constant("kGraphemeUnicodeMajor", static_cast<unsigned>(Major(version)));
     if (!out.PropertyTable("kGraphemeTable", classes, error)) return false;

@@ -51,7 +51,7 @@
 //     or path), an optional TextStyle, the start point. One operation per
 //     verb for every layout: MeasureTextCall, DrawTextCall, TextCallQuads,
 //     TextCallBounds, TextCallCaretStops, TextCallHitTest,
-//     TextCallSelection; TextEncoding, TextLayoutKind, SpriteTextLayout,
+//     TextCallSelection, TextCallNextCaret (TextCaretMove); TextEncoding, TextLayoutKind, SpriteTextLayout,
 //     TextExtent; SpriteFontReleaseScratch (what the calls keep between
 //     calls).
 //   Kept texts             sprite_font_text.h  (laid out once, drawn often)
@@ -59,7 +59,7 @@
 //     SetSpriteTextLayout, SetSpriteTextFont, DestroySpriteText,
 //     DrawSpriteText, SpriteTextQuads, SpriteTextBounds, MeasureSpriteText,
 //     SpriteTextCaretStops, SpriteTextHitTest, SpriteTextSelection,
-//     SpriteTextLayoutCount
+//     SpriteTextNextCaret, SpriteTextLayoutCount
 //   Fonts                  sprite_font_fonts.h
 //     FontId, AutoId, SpriteHandle, StyleKind, GlyphSlot, SpriteFont,
 //     SpriteFontMetrics; InitSpriteFonts, LoadSpriteFont, GetSpriteFont,

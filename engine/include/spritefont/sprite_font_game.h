@@ -110,12 +110,23 @@ struct CaretStop {
 // Fills out (at most capacity) with the caret stops of the text as the
 // matching draw call lays it out with the font's styles, in text order, and
 // returns how many there are (capacity 0: the count). One stop per
-// character that has a glyph (spaces and glyphs of fallback fonts and the
-// missing-character glyph included; characters skipped by drawing have
-// none), then one after the last character of each line, whose index is
-// the byte after it (the text's length on its last line). A line cut by a
-// length limit or an open path's end has stops only where glyphs stand. A
-// null text or an unknown id gives 0.
+// grapheme cluster (a letter with its marks, an Indic conjunct, an emoji
+// sequence: Unicode's extended grapheme clusters) that has a glyph (spaces
+// and glyphs of fallback fonts and the missing-character glyph included;
+// characters skipped by drawing have none), then one after the last
+// character of each line, whose index is the byte after it (the text's
+// length on its last line). A ligature (a shaper's glyph for several
+// clusters, as "fi", or lam-alef from the font's presentation forms) has a
+// stop per cluster it stands for, its advance shared evenly among them.
+// In text of both directions a stop stands at the edge of the character
+// before its index (where a caret stands after typing it: the right edge
+// of a left-to-right character, the left edge of a right-to-left one; a
+// line's first index at the edge of the character after it); where the
+// character after the index shows elsewhere (at a change of direction), the
+// index has a second stop, after the first, at that character's edge. So
+// every edge of every cluster has a stop, and a click there finds the index
+// of the character it is on. A line cut by a length limit or an open path's
+// end has stops only where glyphs stand. A null text or an unknown id gives 0.
 std::size_t SpriteFontCaretStopsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
                                      CaretStop* out, std::size_t capacity) noexcept;
 std::size_t SpriteFontBlockCaretStopsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
@@ -126,7 +137,8 @@ std::size_t SpriteFontPathCaretStopsUtf8(FontId id, const char* utf8, const Text
 
 // The text index of the caret stop nearest the point (px, py), measured to
 // each stop's segment: a click on a character's left half gives its index,
-// on its right half the next one's; beside a line, its start or end;
+// on its right half the next one's (of two stops at one place, the one of
+// the character clicked); beside a line, its start or end;
 // between a block's lines, the nearer line. A block chooses the line first:
 // the one whose band (from its stops' bottom to their top, across the
 // writing, turned with the block) holds the point, else the nearest band;

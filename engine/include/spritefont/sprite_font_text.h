@@ -21,7 +21,7 @@
 // another baseline or has another line height, 20 more per glyph of a text
 // in the bidirectional order (its glyphs as laid out, before the order, for
 // measuring), 32 bytes per line, its text and its path's points; what the layout did not fill is given back after
-// it. Laying out, drawing and every other verb take time linear in the
+// it. Laying out, drawing and every other verb (the next caret too) take time linear in the
 // text, however long its lines, paragraphs or grapheme clusters (a letter
 // with thousands of combining marks), but for a line in the bidirectional
 // order, whose glyphs are sorted into it (n log n in the line). Drawing,
@@ -91,6 +91,26 @@ std::uint32_t TextCallHitTest(const TextCall& call, float px, float py) noexcept
 std::size_t TextCallSelection(const TextCall& call, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
                               std::size_t capacity) noexcept;
 
+// Where a caret goes from a stop. Left and Right move as a text editor's
+// arrow keys do: across a line as it shows, through runs of either
+// direction, so that stepping one way from one end of a mixed line reaches
+// each of its stops once. Past a line's end (its right in a left-to-right
+// paragraph, its left in a right-to-left one) the caret goes on at the next
+// line's start, and back before a line's start to the previous line's end;
+// an index two lines share (a wrapped line's end and the next one's start)
+// is one place. At a direction change, where one index has two stops
+// (CaretStop), the place between the two runs takes the index of the run
+// of the deeper level: the run embedded in the other. Backward and Forward
+// move through the text's order: the nearest stop before or after.
+enum TextCaretMove : std::uint8_t { TextCaretLeft, TextCaretRight, TextCaretBackward, TextCaretForward };
+
+// The text index of the caret stop the move reaches from index, which
+// should be a stop's (another counts as the stop before it, or the first);
+// at the text's end (or start) the index itself. A text without stops
+// gives index. Linear in the text, as the other verbs; allocates nothing
+// as they do. Threads: as every call (sprite_font.h).
+std::uint32_t TextCallNextCaret(const TextCall& call, std::uint32_t index, TextCaretMove move) noexcept;
+
 // The calls of every layout, right to left and shaped too, allocate nothing
 // once a text as long has been laid out (and that text shaped): they reuse
 // working memory the engine keeps, at most 16 MB (a call that needed more
@@ -127,5 +147,7 @@ std::uint32_t SpriteTextHitTest(SpriteTextHandle text, std::int32_t x, std::int3
 std::size_t SpriteTextSelection(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
                                 std::uint32_t from, std::uint32_t to, SelectionQuad* out,
                                 std::size_t capacity) noexcept;
+std::uint32_t SpriteTextNextCaret(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
+                                  std::uint32_t index, TextCaretMove move) noexcept;
 // How many times the kept text was laid out (for tests and benchmarks).
 std::uint32_t SpriteTextLayoutCount(SpriteTextHandle text) noexcept;

@@ -196,13 +196,14 @@ TEST_F(BidiLayout, CaretsStandWhereTheReaderExpectsThem) {
         EXPECT_EQ(TextCallHitTest(Call(ALEF BET), origin + c.x, 10.0f), c.index) << c.x;
     }
 
-    // Mixed: "ab " then alef bet shown as bet alef. Every index has a stop, in text order.
+    // Mixed: "ab " then alef bet shown as bet alef. Every index has a stop, in text order;
+    // the one between the runs has two: after the space, and at alef's right edge.
     const std::vector<CaretStop> mixed = Stops(Call("ab " ALEF BET));
     std::vector<std::uint32_t> indices;
-    for (const CaretStop& s : mixed) indices.push_back(s.textIndex);
-    EXPECT_EQ(indices, (std::vector<std::uint32_t>{0, 1, 2, 3, 5, 7}));
-    EXPECT_FLOAT_EQ(at(mixed[3]), 100.0f);  // before alef: its right edge, the line's right
-    EXPECT_FLOAT_EQ(at(mixed[4]), 80.0f);   // before bet
+    std::vector<float> places;
+    for (const CaretStop& s : mixed) indices.push_back(s.textIndex), places.push_back(at(s));
+    EXPECT_EQ(indices, (std::vector<std::uint32_t>{0, 1, 2, 3, 3, 5, 7}));
+    EXPECT_EQ(places, (std::vector<float>{0, 20, 40, 60, 100, 80, 60}));
 }
 
 TEST_F(BidiLayout, SelectionsCoverTheGlyphsOfTheirCharacters) {

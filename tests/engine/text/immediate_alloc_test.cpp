@@ -94,6 +94,10 @@ protected:
         TextCallHitTest(call, 120.0f, 40.0f);
         TextCallHitTest(call, 1e9f, -1e9f);  // far away: brought near first
         TextCallSelection(call, 2, 9, selection_.data(), selection_.size());
+        for (const TextCaretMove move : {TextCaretLeft, TextCaretRight, TextCaretBackward, TextCaretForward}) {
+            TextCallNextCaret(call, 5, move);
+            TextCallNextCaret(call, 4000, move);  // no stop's index: a second walk
+        }
     }
 
     std::vector<unsigned char> block_;

@@ -269,6 +269,8 @@ TEST_F(KeptText, UsingItAllocatesNothing) {
         SpriteTextQuads(text, frame, 0, style, quads.data(), quads.size());
         SpriteTextCaretStops(text, 0, frame, style, stops.data(), stops.size());
         SpriteTextHitTest(text, 0, 0, style, 40.0f, static_cast<float>(frame));
+        SpriteTextNextCaret(text, 0, 0, style, static_cast<std::uint32_t>(frame), TextCaretRight);
+        SpriteTextNextCaret(text, 0, 0, style, static_cast<std::uint32_t>(frame), TextCaretBackward);
     }
     EXPECT_EQ(counting_new::Stop(), 0u);
     DestroySpriteText(text);

@@ -162,6 +162,9 @@ TEST(GraphemeTest, Classes) {
         {U'\U0001F1E6', C::RegionalIndicator},
         {U'\u0600', C::Prepend},
         {U'\u0903', C::SpacingMark},
+        {U'\u0915', C::ConjunctConsonant},
+        {U'\u0D3A', C::ConjunctConsonant},
+        {U'\u0A15', C::Other},  // Gurmukhi's virama links nothing
         {U'\u1100', C::L},
         {U'\u1161', C::V},
         {U'\u11A8', C::T},
@@ -222,8 +225,19 @@ TEST(GraphemeTest, WhatReadersTakeForOneCharacter) {
         {"\U0001F44D\U0001F3FD\U0001F44D", {"\U0001F44D\U0001F3FD", "\U0001F44D"}, "a skin tone stays with its emoji"},
         {"a\u200D\U0001F600", {"a\u200D", "\U0001F600"}, "a joiner after a letter joins no emoji to it"},
         {"\u1100\u1161\u11A8\uAC00\u11A8", {"\u1100\u1161\u11A8", "\uAC00\u11A8"}, "Hangul syllables, spelt in jamo or not"},
-        {"\u0928\u092E\u0938\u094D\u0924\u0947", {"\u0928", "\u092E", "\u0938\u094D", "\u0924\u0947"},
-         "Devanagari: Unicode 15.0 joins no consonants across a virama"},
+        // Indic conjuncts (GB9c): a virama of Devanagari, Bengali, Gujarati, Oriya,
+        // Telugu or Malayalam joins the consonants around it, marks and ZWJ between.
+        {"\u0928\u092E\u0938\u094D\u0924\u0947", {"\u0928", "\u092E", "\u0938\u094D\u0924\u0947"},
+         "Devanagari: a virama joins the consonants around it"},
+        {"\u0915\u094D\u0937\u094D\u0930a", {"\u0915\u094D\u0937\u094D\u0930", "a"}, "three consonants, two viramas"},
+        {"\u0915\u093C\u094D\u200D\u0937", {"\u0915\u093C\u094D\u200D\u0937"}, "a nukta and ZWJ between"},
+        {"\u0995\u09CD\u09B7 \u0D15\u0D4D\u0D15", {"\u0995\u09CD\u09B7", " ", "\u0D15\u0D4D\u0D15"},
+         "Bengali and Malayalam alike"},
+        {"\u0915\u094D\u0905", {"\u0915\u094D", "\u0905"}, "a vowel letter after a virama stands apart"},
+        {"\u0915\u094D\u0915\u094D", {"\u0915\u094D\u0915\u094D"}, "a final virama stays on"},
+        {"\u0915\u093F\u0915", {"\u0915\u093F", "\u0915"}, "a vowel sign links nothing"},
+        {"\u0A38\u0A4D\u0A24 \u0B95\u0BCD\u0BB7", {"\u0A38\u0A4D", "\u0A24", " ", "\u0B95\u0BCD", "\u0BB7"},
+         "Gurmukhi and Tamil viramas link nothing"},
         {"\u0600\u0661\u0662", {"\u0600\u0661", "\u0662"}, "an Arabic number sign goes before the digit after it"},
         {"\u0915\u093F", {"\u0915\u093F"}, "a spacing vowel sign stays with its consonant"},
     };
@@ -291,7 +305,7 @@ TEST(GraphemeTest, HostileText) {
     GraphemeBreaker breaker;
     breaker.Next(U'\u0600');
     EXPECT_FALSE(breaker.NextClass(static_cast<GraphemeClass>(200))) << "a class past the last joins as Other";
-    EXPECT_TRUE(breaker.NextClass(static_cast<GraphemeClass>(15))) << "and is Other after";
+    EXPECT_TRUE(breaker.NextClass(static_cast<GraphemeClass>(16))) << "and is Other after";
 }
 
 // Random texts from the pieces the rules care about and bytes that are not
