@@ -116,7 +116,7 @@
 //     ShapedGlyph, ShapingRun, SpriteFontShaper, SpriteFontShapingStats;
 //     SetSpriteFontShaper, GetSpriteFontShaper, SpriteFontLayoutTable,
 //     SpriteFontGeneration, GetSpriteFontShapingStats, kShapingCacheBytes,
-//     kShapingWordCacheBytes
+//     kShapingWordCacheBytes, kShapingFeaturesTag, kShapingVariationsTag
 //
 // Numbers
 //   Every working value is a 32-bit float and every sum, product and quotient
