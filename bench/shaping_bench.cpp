@@ -23,7 +23,19 @@
 //                         distinct Arabic labels, their quads taken by the
 //                         immediate call (its shapings found in the cache)
 //                         and from kept texts, side by side (thread_us: a
-//                         frame's CPU time on the calling thread).
+//                         frame's CPU time on the calling thread);
+//   shaping/latin/{shaper,fast}/labels - one frame of 200 distinct Latin
+//                         labels (four of 24 words and a number) in Noto Sans
+//                         at 20 px, a face font whose GPOS kerns and whose
+//                         GSUB joins Latin, their quads taken by the
+//                         immediate call: through the HarfBuzz shaper (its
+//                         shapings and layouts found in the caches) and on
+//                         the fast path without it (no kerning: the face has
+//                         no kern table); thread_us is a frame's CPU time;
+//   shaping/latin/{shaper,fast}/fresh - per character of measuring a new
+//                         2,000-character paragraph of those words as a block
+//                         each call (through the shaper, its words found in
+//                         the cache of words).
 #include <benchmark/benchmark.h>
 
 #include <hb.h>
@@ -45,6 +57,7 @@
 #include "process_clock.h"
 #include "truetype.h"
 #include <spritefont/sprite_font.h>
+#include <spritefont/sprite_font_face.h>
 #include <spritefont/sprite_font_shaping.h>
 
 namespace {
@@ -312,6 +325,88 @@ void BM_Labels(benchmark::State& state, bool kept) {
     state.counters["glyphs"] = benchmark::Counter(static_cast<double>(total));
 }
 
+constexpr char kNotoSans[] = "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+const char* const kLatinWords[] = {"Wave",   "AVATAR", "To",    "Arms",  "Tyrant", "office", "Yawning", "Valley",
+                                   "Forest", "Tower",  "affix", "Vault", "of",     "the",    "Water",   "Pyre",
+                                   "Keep",   "LAVA",   "Taffy", "Raven", "Wyvern", "gold",   "AWAY",    "Tavern"};
+
+FontId NotoSansFace() {
+    static const FontId font = [] {
+        InitSpriteFonts();
+        return std::filesystem::exists(kNotoSans)
+                   ? LoadSpriteFontFace(AutoId, kNotoSans, FaceOptions{.pixelSize = 20.0f})
+                   : FontId{0};
+    }();
+    return font;
+}
+
+void BM_LatinLabels(benchmark::State& state, bool shaper) {
+    const FontId font = NotoSansFace();
+    if (font == 0) return state.SkipWithError("Noto Sans is not installed (fonts-noto-core)");
+    std::vector<std::string> labels;
+    for (std::size_t i = 0; labels.size() < 200; ++i)
+        labels.push_back(std::string(kLatinWords[i % 24]) + " " + kLatinWords[(i / 24 + 5 * i + 1) % 24] + " " +
+                         kLatinWords[(3 * i + 7) % 24] + " " + kLatinWords[(i / 3) % 24] + " " + std::to_string(i));
+    if (shaper) EnableSpriteFontShaping();
+    TextStyle style;
+    std::vector<GlyphQuad> quads(64);
+    std::size_t total = 0;
+    const auto frame = [&] {
+        total = 0;
+        for (std::size_t i = 0; i < labels.size(); ++i) {
+            TextCall call;
+            call.font = font;
+            call.text = labels[i].c_str();
+            call.style = &style;
+            call.x = static_cast<std::int32_t>(i % 4) * 200;
+            call.y = static_cast<std::int32_t>(i / 4) * 24;
+            total += TextCallQuads(call, quads.data(), quads.size());
+        }
+    };
+    frame();  // untimed: shapings cached
+    const auto before = GetSpriteFontShapingStats();
+    const double start = ThreadCpuSeconds();
+    for (auto _ : state) {
+        frame();
+        benchmark::DoNotOptimize(total);
+    }
+    state.counters["thread_us"] = benchmark::Counter(1e6 * (ThreadCpuSeconds() - start), benchmark::Counter::kAvgIterations);
+    const auto after = GetSpriteFontShapingStats();
+    DisableSpriteFontShaping();
+    if (shaper && after.hits == before.hits) return state.SkipWithError("the shaper was not used");
+    if (total == 0) return state.SkipWithError("no quads");
+    state.counters["glyphs"] = benchmark::Counter(static_cast<double>(total));
+}
+
+void BM_LatinFresh(benchmark::State& state, bool shaper) {
+    const FontId font = NotoSansFace();
+    if (font == 0) return state.SkipWithError("Noto Sans is not installed (fonts-noto-core)");
+    std::vector<std::string> paragraphs;
+    for (std::size_t v = 0; v < kVariants; ++v) {
+        std::string text;
+        for (std::size_t i = 0; text.size() < kCharacters; ++i) (text += kLatinWords[(i * (v % 23 + 1) + v) % 24]) += ' ';
+        paragraphs.push_back(text.substr(0, kCharacters));
+    }
+    if (shaper) EnableSpriteFontShaping();
+    TextStyle style;
+    TextCall call;
+    call.font = font;
+    call.style = &style;
+    call.layout.kind = TextLayoutBlock;
+    call.layout.block.wrapWidth = kWrap;
+    const auto before = GetSpriteFontShapingStats();
+    std::size_t v = 0;
+    for (auto _ : state) {
+        call.text = paragraphs[v].c_str();
+        v = (v + 1) % kVariants;
+        benchmark::DoNotOptimize(MeasureTextCall(call));
+    }
+    const auto after = GetSpriteFontShapingStats();
+    DisableSpriteFontShaping();
+    if (shaper && after.wordHits == before.wordHits) return state.SkipWithError("no word was found in the cache");
+    SetCounters(state, kCharacters);
+}
+
 [[maybe_unused]] const int registered = [] {
     for (const Language& language : kLanguages) {
         const std::string name = language.name;
@@ -322,6 +417,13 @@ void BM_Labels(benchmark::State& state, bool kept) {
     benchmark::RegisterBenchmark("shaping/doubling/16-256KB", BM_Doubling)->Iterations(6)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("shaping/labels/immediate/200", BM_Labels, false)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("shaping/labels/kept/200", BM_Labels, true)->Unit(benchmark::kMicrosecond);
+    for (const bool shaper : {true, false}) {
+        const std::string way = shaper ? "shaper" : "fast";
+        benchmark::RegisterBenchmark(("shaping/latin/" + way + "/labels").c_str(), BM_LatinLabels, shaper)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("shaping/latin/" + way + "/fresh").c_str(), BM_LatinFresh, shaper)
+            ->Unit(benchmark::kMicrosecond);
+    }
     return 0;
 }();
 

@@ -357,6 +357,14 @@ def main(argv):
               "against kept texts")
     s.ratio("immediate / kept, 200 Arabic labels, calling thread's CPU time", "shaping/labels/immediate/200",
             "shaping/labels/kept/200", 1.2, field="thread_us", unit="us")
+    s.heading("A Latin face whose GPOS kerns and GSUB joins (Noto Sans, 20 px) through the shaper "
+              "against the same face on the fast path")
+    s.ratio("shaper / fast path, a frame of 200 immediate labels, calling thread's CPU time",
+            "shaping/latin/shaper/labels", "shaping/latin/fast/labels", 1.3, field="thread_us", unit="us")
+    # A text never seen before pays its bidirectional pass, itemisation and
+    # word look-ups on top of the walk: reported against a looser bound.
+    s.ratio("shaper / fast path, a new 2,000-character paragraph as a block, words cached",
+            "shaping/latin/shaper/fresh", "shaping/latin/fast/fresh", 3.0, field="per_char", unit="ns/char")
 
     perf_tests(s, perf)
     s.print()

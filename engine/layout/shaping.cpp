@@ -4,6 +4,7 @@
 #include "shaping.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <iterator>
 #include <list>
@@ -186,12 +187,27 @@ double PixelsPerUnit(const SpriteFont& font) noexcept {
     return units > 0.0 ? baked / units : 0.0;
 }
 
-// Whether any character of the text needs a shaper (none below U+0300 does).
-bool NeedsShaping(const unsigned char* text) noexcept {
+// The scripts that need no shaper but whose runs a font's tables may ask
+// for (SpriteFontShaper::ShapesScript), as bits.
+constexpr std::uint32_t kAskable[] = {ScriptTag('L', 'a', 't', 'n'), ScriptTag('G', 'r', 'e', 'k'),
+                                      ScriptTag('C', 'y', 'r', 'l')};
+unsigned AskBit(std::uint32_t script) noexcept {
+    for (unsigned i = 0; i < std::size(kAskable); ++i)
+        if (kAskable[i] == script) return 1u << i;
+    return 0;
+}
+
+// Whether any character of the text needs a shaper (none below U+0300
+// does) or is a letter of a script asked for (bits of kAskable).
+bool NeedsShaping(const unsigned char* text, unsigned asked) noexcept {
     for (const unsigned char* p = text; *p != 0; ++p) {
-        if (*p < 0xCC || (*p & 0xC0) != 0xC0) continue;
+        if (*p < 0x80) {
+            if ((asked & 1) != 0 && static_cast<unsigned char>((*p | 0x20) - 'a') < 26) return true;
+            continue;
+        }
+        if ((*p < 0xCC && asked == 0) || (*p & 0xC0) != 0xC0) continue;
         const Decoded d = DecodeUtf8(p, nullptr);
-        if (d.c != kMalformed && NeedsShaper(d.c)) return true;
+        if (d.c != kMalformed && (NeedsShaper(d.c) || (AskBit(ScriptOf(d.c)) & asked) != 0)) return true;
     }
     return false;
 }
@@ -236,6 +252,8 @@ bool ChainShapesEveryRun(const SpriteFont& font) noexcept {
 struct FontShaping {
     double scale = 0.0;
     bool shapes = false, byWord = false;
+    bool exact = false;   // a face made at run time: its scale is exact, pen positions are kept to the pixel
+    unsigned asks = 0;    // the scripts of kAskable its tables change
 };
 FontShaping ShapingOf(const SpriteFont& font) noexcept {
     struct Memo {
@@ -252,9 +270,22 @@ FontShaping ShapingOf(const SpriteFont& font) noexcept {
     f.scale = PixelsPerUnit(font);
     f.shapes = f.scale > 0.0 && g_shaper->Shapes(IdOf(font));
     f.byWord = f.shapes && g_shaper->ShapesByWord(IdOf(font));
+    const FontExtras& extras = ExtrasOf(font);
+    f.exact = extras.source != nullptr && extras.unicode != nullptr && extras.unicode->indexCount == 0;
+    for (unsigned i = 0; i < std::size(kAskable) && f.shapes; ++i)
+        if (g_shaper->ShapesScript(IdOf(font), kAskable[i])) f.asks |= 1u << i;
     memo[next] = Memo{&font, generation, g_shaperEpoch, f};
     next = (next + 1) % std::size(memo);
     return f;
+}
+
+// The scripts of kAskable some font of the chain asks for.
+unsigned ChainAsks(const SpriteFont& font) noexcept {
+    const FontExtras& extras = ExtrasOf(font);
+    unsigned asks = ShapingOf(font).asks;
+    for (std::uint32_t i = 0; i < extras.fallbackCount; ++i)
+        if (extras.fallbacks[i] != nullptr) asks |= ShapingOf(*extras.fallbacks[i]).asks;
+    return asks;
 }
 
 // Shapes the runs of text (length bytes) into `into`, with the scratch's
@@ -350,21 +381,36 @@ bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length
             continue;
         }
         std::size_t j = i + 1;
-        bool any = (needs[i] & 1) != 0 || ShapesEveryRun(*chain[static_cast<std::size_t>(fontOf[i])]);
+        const std::size_t k = static_cast<std::size_t>(fontOf[i]);
+        const std::uint32_t script = scriptOf[i];
+        bool any = (needs[i] & 1) != 0 || ShapesEveryRun(*chain[k]) || (AskBit(script) & shaping[k].asks) != 0;
         while (j < n && fontOf[j] == fontOf[i] && bidi.levels[j] == bidi.levels[i] && scriptOf[j] == scriptOf[i] &&
                !breaks(j)) {
             any = any || (needs[j] & 1) != 0;
             ++j;
         }
         // Runs needing no shaper draw as they always did.
-        const std::size_t k = static_cast<std::size_t>(fontOf[i]);
         const SpriteFont* runFont = chain[k];
         const double ppu = shaping[k].scale;
         const auto px = [ppu](std::int32_t units) {
             const double v = static_cast<double>(units) * ppu;
             return RoundToInt32(static_cast<float>(v));
         };
-        const std::uint32_t script = scriptOf[i];
+        // A face made at run time keeps the pen where HarfBuzz puts it, to
+        // the pixel: each advance is what takes the pen from the last
+        // glyph's rounded place to this one's, so a run's width is its
+        // exact one rounded, however many glyphs it has. A baked font's
+        // advances are its own glyphs' whole pixels, as it was drawn.
+        double exact = 0.0;
+        std::int64_t placed = 0;
+        const auto advance = [&](std::int32_t units) {
+            if (!shaping[k].exact) return px(units);
+            exact += static_cast<double>(units) * ppu;
+            const auto to = static_cast<std::int64_t>(std::llround(std::clamp(exact, -1e15, 1e15)));
+            const auto step = static_cast<std::int32_t>(std::clamp<std::int64_t>(to - placed, INT32_MIN, INT32_MAX));
+            placed += step;
+            return step;
+        };
         const bool rtl = (bidi.levels[i] & 1) != 0;
         const std::uint64_t generation = ExtrasOf(*runFont).generation;
         const std::uint64_t seed = (reinterpret_cast<std::uintptr_t>(runFont) ^ generation * 0x9E3779B97F4A7C15ull) *
@@ -441,7 +487,7 @@ bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length
             for (std::size_t g = 0; g < count; ++g) {
                 const ShapedGlyph& e = glyphs[g];
                 into.glyphs.push_back(
-                    ShapedEntry{runFont, e.cluster + moved, e.glyph, px(e.advance), px(e.offsetX), -px(e.offsetY)});
+                    ShapedEntry{runFont, e.cluster + moved, e.glyph, advance(e.advance), px(e.offsetX), -px(e.offsetY)});
             }
             const auto last = static_cast<std::uint32_t>(into.glyphs.size());
             if (!into.spans.empty() && into.spans.back().end == begin && into.spans.back().last == first) {
@@ -513,7 +559,7 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
     }
     // Looked up first: only texts that need a shaper are found, and a
     // label drawn every frame is then not scanned again.
-    if (!NeedsShaping(text) && !ChainShapesEveryRun(font)) return nullptr;
+    if (!NeedsShaping(text, ChainAsks(font)) && !ChainShapesEveryRun(font)) return nullptr;
     ++g_stats.misses;
     try {
         const ScratchLease scratch;

@@ -595,4 +595,88 @@ TEST_F(Shaping, PiecesShapeAsTheWholeRunForAFontThatGoesByWord) {
     if (checked == 0) GTEST_SKIP() << "none of the faces is installed";
 }
 
+
+// hb-shape's glyphs of a text in a face at 40 px, advances and offsets in
+// hundredths of a pixel; empty without hb-shape.
+std::vector<Glyph> HbShapeAt40(const std::string& face, const std::string& text) {
+    const std::string command = "hb-shape --font-size=4000 --no-glyph-names '" + face + "' '" + text + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {};
+    std::string out;
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+    return out.size() > 2 && out.front() == '[' ? ParseGlyphs(out) : std::vector<Glyph>{};
+}
+
+// Counts the runs it is handed on their way to HarfBuzz.
+struct CountingShaper final : SpriteFontShaper {
+    std::size_t runs = 0;
+    bool Shapes(FontId font) noexcept override { return HarfBuzzSpriteFontShaper().Shapes(font); }
+    bool ShapesByWord(FontId font) noexcept override { return HarfBuzzSpriteFontShaper().ShapesByWord(font); }
+    bool ShapesScript(FontId font, std::uint32_t script) noexcept override {
+        return HarfBuzzSpriteFontShaper().ShapesScript(font, script);
+    }
+    std::size_t Shape(const ShapingRun& run, ShapedGlyph* out, std::size_t capacity) noexcept override {
+        ++runs;
+        return HarfBuzzSpriteFontShaper().Shape(run, out, capacity);
+    }
+};
+
+// Latin, Greek and Cyrillic in a face whose GPOS kerns them and whose GSUB
+// joins "ffi" go to the shaper: the pen travels as far as hb-shape's within
+// a pixel (its advances kept to the pixel along the line, not rounded one
+// by one) and "office" shows hb-shape's f_f_i, baked or not. A face whose
+// tables do nothing for Latin never reaches the shaper.
+TEST_F(ShapedText, LatinGreekAndCyrillicTakeTheShaperWhereTheFontsTablesAsk) {
+    const std::string noto = kNoto + "NotoSans-Regular.ttf";
+    const std::string mono = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Oblique.ttf";
+    if (!std::filesystem::exists(noto) || !std::filesystem::exists(mono))
+        GTEST_SKIP() << noto << " or " << mono << " is not installed (fonts-noto-core, fonts-dejavu-extra)";
+    if (HbShapeAt40(noto, "A").empty()) GTEST_SKIP() << "hb-shape is not installed (libharfbuzz-bin)";
+    CountingShaper shaper;
+    SetSpriteFontShaper(&shaper);
+    const FontId face = LoadSpriteFontFace(AutoId, noto.c_str(), FaceOptions{.pixelSize = 40.0f});
+    ASSERT_NE(face, 0u) << GetSpriteFontFaceError();
+    for (const std::string text : {"AVATAR To Wa Ty", "ΑΥΤΟ ΤΑΥΤΑ Γά", "ТАУ ГА УА Ту"}) {
+        SCOPED_TRACE(text);
+        double expected = 0.0;
+        for (const Glyph& g : HbShapeAt40(noto, text)) expected += g.advance / 100.0;
+        TextCall call;
+        call.font = face;
+        call.text = text.c_str();
+        call.style = &style_;
+        const std::size_t before = shaper.runs;
+        const float length = MeasureTextCall(call).length;
+        EXPECT_GT(shaper.runs, before);
+        EXPECT_NEAR(length, expected, 1.0);
+    }
+    std::vector<std::uint32_t> ligature;
+    for (const Glyph& g : HbShapeAt40(noto, "office")) ligature.push_back(g.glyph);
+    ASSERT_EQ(ligature.size(), 4u) << "o, f_f_i, c, e";
+    EXPECT_EQ(GlyphsOf(Quads(face, "office")), ligature);
+    // Baked with its tables, likewise.
+    const auto baked = Bake(noto, "office", 40);
+    ASSERT_TRUE(baked);
+    EXPECT_EQ(GlyphsOf(Quads(baked->id, "office")), ligature);
+
+    // DejaVu Sans Mono Oblique: its tables do nothing for Latin.
+    const FontId inert = LoadSpriteFontFace(AutoId, mono.c_str(), FaceOptions{.pixelSize = 40.0f});
+    ASSERT_NE(inert, 0u) << GetSpriteFontFaceError();
+    EXPECT_TRUE(shaper.Shapes(inert));
+    EXPECT_FALSE(shaper.ShapesScript(inert, Tag("Latn")));
+    const std::string latin = "AVATAR To Wa Ty office";
+    SetSpriteFontShaper(nullptr);
+    const auto plain = QuadsText(Quads(inert, latin));
+    SetSpriteFontShaper(&shaper);
+    const std::size_t before = shaper.runs;
+    EXPECT_EQ(QuadsText(Quads(inert, latin)), plain);
+    EXPECT_EQ(shaper.runs, before);
+    SetSpriteFontShaper(nullptr);
+    UnloadSpriteFont(face);
+    UnloadSpriteFont(baked->id);
+    UnloadSpriteFont(inert);
+}
+
 }  // namespace

@@ -12,6 +12,7 @@
 #include <new>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -56,6 +57,19 @@ public:
         if (face == nullptr) return false;
         if (face->byWord < 0) face->byWord = SpaceFree(*face) ? 1 : 0;
         return face->byWord == 1;
+    }
+
+    bool ShapesScript(FontId font, std::uint32_t script) noexcept override {
+        Face* face = FaceOf(font);
+        if (face == nullptr) return false;
+        for (const auto& [tag, changes] : face->scripts)
+            if (tag == script) return changes;
+        const bool changes = ChangesScript(*face, script);
+        try {
+            if (face->scripts.size() < 16) face->scripts.emplace_back(script, changes);
+        } catch (const std::bad_alloc&) {
+        }
+        return changes;
     }
 
     std::size_t Shape(const ShapingRun& run, ShapedGlyph* out, std::size_t capacity) noexcept override {
@@ -136,7 +150,62 @@ private:
         hb_font_t* font = nullptr;     // null: the font cannot be shaped
         int byWord = -1;               // ShapesByWord, once known
         std::vector<hb_feature_t> features;  // the font's own, on every run
+        std::vector<std::pair<std::uint32_t, bool>> scripts;  // ShapesScript, once known
     };
+
+    // Whether shaping a run of the script would apply a lookup that has
+    // glyphs to match: one of the features HarfBuzz turns on by default
+    // for every script (or the table's required one), under the script's
+    // own tags or what HarfBuzz falls back to (DFLT, dflt, latn), in the
+    // default language, as runs are shaped with none. The fraction
+    // features are left out: they act only around U+2044. AAT tables shape
+    // in place of these, so a face with them is always shaped.
+    static bool ChangesScript(const Face& f, std::uint32_t script) noexcept {
+        for (const std::uint32_t tag : {Tag('m', 'o', 'r', 'x'), Tag('m', 'o', 'r', 't'), Tag('k', 'e', 'r', 'x')}) {
+            hb_blob_t* blob = hb_face_reference_table(f.face, tag);
+            const unsigned length = hb_blob_get_length(blob);
+            hb_blob_destroy(blob);
+            if (length != 0) return true;
+        }
+        static constexpr hb_tag_t kDefaults[] = {
+            HB_TAG('r', 'v', 'r', 'n'), HB_TAG('c', 'c', 'm', 'p'), HB_TAG('l', 'o', 'c', 'l'), HB_TAG('r', 'l', 'i', 'g'),
+            HB_TAG('c', 'a', 'l', 't'), HB_TAG('c', 'l', 'i', 'g'), HB_TAG('l', 'i', 'g', 'a'), HB_TAG('r', 'c', 'l', 't'),
+            HB_TAG('c', 'u', 'r', 's'), HB_TAG('d', 'i', 's', 't'), HB_TAG('k', 'e', 'r', 'n'), HB_TAG('a', 'b', 'v', 'm'),
+            HB_TAG('b', 'l', 'w', 'm'), HB_TAG('m', 'a', 'r', 'k'), HB_TAG('m', 'k', 'm', 'k'), HB_TAG('l', 't', 'r', 'a'),
+            HB_TAG('l', 't', 'r', 'm'), HB_TAG('r', 'a', 'n', 'd')};
+        hb_tag_t tags[HB_OT_MAX_TAGS_PER_SCRIPT];
+        unsigned count = HB_OT_MAX_TAGS_PER_SCRIPT;
+        hb_ot_tags_from_script_and_language(hb_script_from_iso15924_tag(script), HB_LANGUAGE_INVALID, &count, tags,
+                                            nullptr, nullptr);
+        hb_set_t* glyphs = hb_set_create();
+        bool changes = !hb_set_allocation_successful(glyphs);  // out of memory: shaped, as a font that asks
+        for (const hb_tag_t table : {Tag('G', 'S', 'U', 'B'), Tag('G', 'P', 'O', 'S')}) {
+            unsigned at = HB_OT_LAYOUT_NO_SCRIPT_INDEX;
+            hb_tag_t chosen = 0;
+            hb_ot_layout_table_select_script(f.face, table, count, tags, &at, &chosen);
+            if (changes || at == HB_OT_LAYOUT_NO_SCRIPT_INDEX) continue;
+            const unsigned language = HB_OT_LAYOUT_DEFAULT_LANGUAGE_INDEX;
+            const auto apply = [&](unsigned feature) {
+                unsigned lookups[32];
+                for (unsigned start = 0, n = 32; !changes && n == 32; start += n) {
+                    n = 32;
+                    hb_ot_layout_feature_get_lookups(f.face, table, feature, start, &n, lookups);
+                    for (unsigned i = 0; i < n && !changes; ++i) {
+                        hb_set_clear(glyphs);
+                        hb_ot_layout_lookup_collect_glyphs(f.face, table, lookups[i], nullptr, glyphs, nullptr, nullptr);
+                        changes = !hb_set_is_empty(glyphs) || !hb_set_allocation_successful(glyphs);
+                    }
+                }
+            };
+            unsigned feature = 0;
+            if (hb_ot_layout_language_get_required_feature(f.face, table, at, language, &feature, nullptr)) apply(feature);
+            for (const hb_tag_t tag : kDefaults)
+                if (!changes && hb_ot_layout_language_find_feature(f.face, table, at, language, tag, &feature))
+                    apply(feature);
+        }
+        hb_set_destroy(glyphs);
+        return changes;
+    }
 
     // Whether no lookup of the face's GSUB or GPOS has the space's glyph
     // before, in, after or out of what it matches (a face without one

@@ -11,7 +11,9 @@
 // one (letters and marks of scripts that join, stack or reorder: Arabic,
 // Devanagari and the other Indic scripts, Hebrew points, Thai marks), and
 // only runs of a font whose layout tables the shaper takes; a font shaped
-// with features of its own (kShapingFeaturesTag) has all its runs shaped. Runs are cut
+// with features of its own (kShapingFeaturesTag) has all its runs shaped,
+// and one whose tables change Latin, Greek or Cyrillic (kerning,
+// ligatures: ShapesScript) its runs of that script. Runs are cut
 // where the bidirectional level, the script or the font changes (the font
 // of a fallback chain that has all of a grapheme cluster's characters), and
 // at markup tags. Other text draws exactly as without a shaper.
@@ -87,6 +89,13 @@ public:
     // hands it each piece alone (its own bytes, no context) and caches it.
     // Asked once per font and generation; false shapes whole runs.
     virtual bool ShapesByWord(FontId) noexcept { return false; }
+    // Whether the font's tables change runs of a script that needs no
+    // shaper (Latin, Greek or Cyrillic, ISO 15924 as in ShapingRun) with the
+    // features shaping turns on by default: kerning, ligatures, contextual
+    // forms, marks. The engine then hands it that script's runs; else they
+    // draw with the font's own kerning pairs, as without a shaper. Asked
+    // once per font, generation and script; false keeps them off it.
+    virtual bool ShapesScript(FontId, std::uint32_t /*script*/) noexcept { return false; }
 
 protected:
     ~SpriteFontShaper() = default;

@@ -5,7 +5,12 @@
 // runs of Arabic, Hebrew points, Devanagari and the other Indic scripts and
 // Thai marks in such fonts take the glyphs HarfBuzz gives from those tables:
 // joined forms, ligatures, conjuncts and reordered vowels, marks placed on
-// their bases. Fonts without tables draw as before.
+// their bases. Latin, Greek and Cyrillic go to HarfBuzz only in fonts whose
+// tables change them (kerning, ligatures, contextual forms, marks: decided
+// once per font and script), so a face such as Noto Sans kerns "AVATAR"
+// and joins "ffi" while a font with nothing for them stays on the fast path;
+// a face font's shaped pen positions are kept to the pixel along a run
+// rather than rounded glyph by glyph. Fonts without tables draw as before.
 //
 //   #include <spritefont/sprite_font_shaping.h>
 //   EnableSpriteFontShaping();
