@@ -592,10 +592,11 @@ TEST_F(FaceFont, AFrameLargerThanTheBudgetGrowsTheFontOrIsCounted) {
         }
     }
 
-    // Two alphabets in turn, each within one page, both not: eviction
-    // between frames, which is what a budget is for.
+    // Two halves of the digits in turn (one box: any digit's room fits any
+    // other), each within one page, both not: eviction between frames,
+    // which is what a budget is for.
     const FontId turns = Load(FaceOptions{.pixelSize = 22.0f, .pageSize = 64, .budgetBytes = kPage});
-    for (int frame = 0; frame < 6; ++frame) Frame(turns, frame % 2 == 0 ? U"abcdefgh" : U"ijklmnop", reference);
+    for (int frame = 0; frame < 6; ++frame) Frame(turns, frame % 2 == 0 ? U"01234" : U"56789", reference);
     const FaceStats turned = GetSpriteFontFaceStats(turns);
     EXPECT_GT(turned.evicted, 0u);
     EXPECT_EQ(turned.pageGrowths, 0u);

@@ -234,6 +234,7 @@ private:
         return glyph.generation != 0 && glyph.lastFrame + 1 >= frame_;
     }
     bool Grow(const Glyph& glyph) noexcept;
+    const Glyph* Victim(std::int32_t width, std::int32_t height, const Glyph& keep) const noexcept;
     std::int32_t FreshCell(std::int32_t width, std::int32_t height, bool anyShelf = false) noexcept;
     std::int32_t EvictFor(std::int32_t width, std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
     bool EmptyShelf(std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
@@ -928,17 +929,30 @@ void FaceSource::Evict(Glyph& glyph) noexcept {
     ++evicted_;
 }
 
+// The glyph whose room EvictFor would take for width x height when any
+// glyph may go; null when none has a cell that fits.
+const Glyph* FaceSource::Victim(std::int32_t width, std::int32_t height, const Glyph& keep) const noexcept {
+    for (const Glyph* g = oldest_; g != nullptr; g = g->newer) {
+        if (g == &keep) continue;
+        const CellSlot& slot = cells_[static_cast<std::size_t>(g->cell)];
+        if (slot.cell.width >= width + 1 && slot.cell.height >= height + 1) return g;
+    }
+    return nullptr;
+}
+
 // A page past the budget, for frames that need more glyphs than the pages
 // hold: the glyph being placed lost its room within a frame of its last
-// draw (placing it over another's would only go round again), or every
-// glyph on the pages was drawn in this frame. Within budgetGrowth times the
-// budget, and only once frames are counted: before the first is done every
-// glyph looks drawn in this frame.
+// draw (placing it over another's would only go round again), or the room
+// it would take is a glyph's drawn in this frame (where no one glyph's room
+// fits, a shelf is emptied as before). Within budgetGrowth times
+// the budget, and only once frames are counted: before the first is done
+// every glyph looks drawn in this frame.
 bool FaceSource::Grow(const Glyph& glyph) noexcept {
     if (!framesDone_ || budgetPages_ + pageGrowths_ >= maxPages_) return false;
-    const bool thrashing = PlacedAgainSoon(glyph);
-    const bool frameFull = oldest_ != nullptr && oldest_->lastFrame == frame_;
-    if (!thrashing && !frameFull) return false;
+    if (!PlacedAgainSoon(glyph)) {
+        const Glyph* victim = Victim(glyph.width, glyph.height, glyph);
+        if (victim == nullptr || victim->lastFrame != frame_) return false;
+    }
     SpritePlatform* platform = GetSpritePlatform();
     ++pageGrowths_;
     if (platform == nullptr || !MakePage(*platform)) {

@@ -154,8 +154,8 @@ FontId DeriveSpriteFont(FontId id, FontId base, const FontVariation& variation) 
 // glyphs. A glyph drawn again after frames without it, its room given to
 // other frames' glyphs meanwhile, is no such glyph: that is what a budget
 // is for. pageGrowths: pages made past the budget because frames needed
-// them (a glyph was about to be rasterised again so, or every glyph on the
-// pages was drawn in the frame under way); budgetBytes: the page memory
+// them (a glyph was about to be rasterised again so, or to take the room
+// of a glyph drawn in the frame under way); budgetBytes: the page memory
 // the font may hold now, FaceOptions::budgetBytes plus the grown pages. A font grows
 // only after its first frame is done (one that never sees
 // SpriteFontFrameDone is in one endless frame and keeps its budget), and
