@@ -42,7 +42,20 @@
 //                               new ideographs a frame for four frames:
 //                               page_bytes_over_budget is the most page
 //                               memory (4 bytes a texel of every page) seen
-//                               after any line, over the budget.
+//                               after any line, over the budget (the font
+//                               grows to at most budgetGrowth, 4, times it);
+//   face_cjk/budget/{room,tight,hard}
+//                             - the same 750 distinct ideographs every frame
+//                               (25 lines of 30) on our GL screen: room, the
+//                               default 8 MiB budget; tight, a 1 MiB budget
+//                               that may grow (the default budgetGrowth);
+//                               hard, 1 MiB that may not (budgetGrowth 1).
+//                               CPU time of a steady frame (four frames
+//                               drawn first, untimed); rasterised_per_frame
+//                               and rasterised_again_per_frame (glyphs
+//                               rasterised again within their frame) of the
+//                               timed frames; page_bytes_over_budget, the
+//                               pages over the budget asked; calls_per_frame.
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
@@ -468,6 +481,54 @@ void BM_Storm(benchmark::State& state) {
     state.counters["rasterised"] = benchmark::Counter(static_cast<double>(rasterised));
 }
 
+// The same frame of 750 distinct ideographs under three budgets.
+enum class Budget { Room, Tight, Hard };
+
+void BM_Budget(benchmark::State& state, Budget budget) {
+    Screen& screen = BenchScreen();
+    SetSpritePlatform(&screen);
+    constexpr std::size_t kTight = 1u << 20;
+    constexpr std::int32_t kLines = 25, kPerLine = 30;
+    static const std::vector<std::string> lines = IdeographLines(kFirstIdeograph + 3000, kLines, kPerLine);
+    FaceOptions options{.pixelSize = kPixelSize};
+    if (budget != Budget::Room) options.budgetBytes = kTight;
+    if (budget == Budget::Hard) options.budgetGrowth = 1;
+    const FontId font = LoadFace(options);
+    if (font == 0) {
+        state.SkipWithError(GetSpriteFontFaceError());
+        return;
+    }
+    const auto frame = [&] {
+        screen.BeginSprite3D();
+        for (std::int32_t line = 0; line < kLines; ++line)
+            DrawSpriteFontTextUtf8(font, 8, 8 + (line % 17) * kLinePitch, lines[static_cast<std::size_t>(line)].c_str(),
+                                   255.0f, 1.0f);
+        screen.EndSprite3D();
+        screen.Flip();  // the frame is done (SpriteFontFrameDone)
+    };
+    for (int warm = 0; warm < 4; ++warm) frame();  // untimed: the pages settle
+    const FaceStats from = GetSpriteFontFaceStats(font);
+    const std::uint64_t calls = screen.Stats().geometryCalls;
+    for (auto _ : state) {
+        const double start = ProcessCpuSeconds();
+        frame();
+        state.SetIterationTime(ProcessCpuSeconds() - start);
+    }
+    const FaceStats to = GetSpriteFontFaceStats(font);
+    const auto n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["rasterised_per_frame"] = benchmark::Counter(static_cast<double>(to.rasterised - from.rasterised) / n);
+    state.counters["rasterised_again_per_frame"] =
+        benchmark::Counter(static_cast<double>(to.rasterisedAgainTotal - from.rasterisedAgainTotal) / n);
+    state.counters["page_growths"] = benchmark::Counter(static_cast<double>(to.pageGrowths));
+    state.counters["calls_per_frame"] = benchmark::Counter(static_cast<double>(screen.Stats().geometryCalls - calls) / n);
+    state.counters["page_bytes_over_budget"] =
+        benchmark::Counter(static_cast<double>(PageBytes(font)) / static_cast<double>(options.budgetBytes));
+    state.counters["per_glyph"] = benchmark::Counter(static_cast<double>(kLines * kPerLine),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+    UnloadSpriteFont(font);
+}
+
 [[maybe_unused]] const int registered = [] {
     benchmark::RegisterBenchmark("face_cjk/first_200", BM_First200)
         ->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
@@ -486,6 +547,10 @@ void BM_Storm(benchmark::State& state) {
         ->UseManualTime()->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("face_cjk/storm", BM_Storm)
         ->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+    for (const auto& [name, budget] :
+         {std::pair{"room", Budget::Room}, std::pair{"tight", Budget::Tight}, std::pair{"hard", Budget::Hard}})
+        benchmark::RegisterBenchmark((std::string("face_cjk/budget/") + name).c_str(), BM_Budget, budget)
+            ->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
     return 0;
 }();
 

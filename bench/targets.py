@@ -331,8 +331,14 @@ def main(argv):
                 unit="ms")
     s.bound("draw calls a frame, baked Latin font falling back on the face font (our GL)", "face_cjk/mixed_chain",
             "calls_per_frame", 1, "call", exact=True)
-    s.bound("page memory / budget, 1 MiB budget, 5,000 new glyphs a frame", "face_cjk/storm",
-            "page_bytes_over_budget", 1.0, "x")
+    s.bound("page memory / budget, 1 MiB budget growing to at most 4x, 5,000 new glyphs a frame", "face_cjk/storm",
+            "page_bytes_over_budget", 4.0, "x")
+    s.ratio("750-glyph frame, 1 MiB budget (grows) / the same frame with room (8 MiB)", "face_cjk/budget/tight",
+            "face_cjk/budget/room", 1.5, field="ns", unit="ms", scale=1e-6)
+    s.bound("glyphs rasterised again within a steady 750-glyph frame, 1 MiB budget (grows)",
+            "face_cjk/budget/tight", "rasterised_again_per_frame", 0, "glyphs", exact=True)
+    s.ratio("750-glyph frame, 1 MiB hard budget / the same frame with room (shown, not judged)",
+            "face_cjk/budget/hard", "face_cjk/budget/room", None, field="ns", unit="ms", scale=1e-6)
 
     s.heading("Markup read as the walk goes: a tagged line against the plain line (per glyph)")
     for n in GLYPHS:

@@ -464,7 +464,9 @@ TEST_F(FaceFont, ByteFormsFindNoGlyphsAndDoNoHarm) {
 // texels for every quad at the moment it is handed over.
 TEST_F(FaceFont, EvictionKeepsEveryQuadRight) {
     platform_.textureWidth = platform_.textureHeight = 128;
-    const FontId id = Load(FaceOptions{.pixelSize = 22.0f, .pageSize = 128, .budgetBytes = 128 * 128 * 4});
+    // A hard budget: the frame of more than a page evicts within itself.
+    const FontId id =
+        Load(FaceOptions{.pixelSize = 22.0f, .pageSize = 128, .budgetBytes = 128 * 128 * 4, .budgetGrowth = 1});
     const Reference reference(kSans, 22.0f);
     const std::u32string alphabets[] = {U"abcdefghijklm", U"nopqrstuvwxyz", U"ABCDEFGHIJKLM", U"NOPQRSTUVWXYZ",
                                         U"0123456789&@%", U"\u00E9\u00E8\u00EA\u00EB\u00E0\u00E2\u00E7\u00F4"};
@@ -541,6 +543,75 @@ TEST_F(FaceFont, EvictsTheLeastRecentlyDrawnFirst) {
     Frame(id, digits.substr(0, 1), reference);  // the first, evicted: uploaded anew
     EXPECT_GT(GetSpriteFontFaceStats(id).bytesUploaded, before);
     EXPECT_EQ(platform_.wrong, 0);
+}
+
+// A frame needing more glyphs than the budget holds: with room to grow the
+// font takes pages (at most budgetGrowth times the budget) until the frame
+// fits, and later frames rasterise nothing; at the cap, or with a hard
+// budget, every frame rasterises glyphs again and the stats say how many.
+// Frames whose glyphs differ, each within the budget, never grow it.
+TEST_F(FaceFont, AFrameLargerThanTheBudgetGrowsTheFontOrIsCounted) {
+    platform_.textureWidth = platform_.textureHeight = 64;
+    constexpr std::size_t kPage = 64 * 64 * 4;
+    const Reference reference(kSans, 22.0f);
+    const std::u32string lower = U"abcdefghijklmnopqrstuvwxyz";
+    const std::u32string upper = U"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    struct Row {
+        const char* name;
+        std::uint32_t growth;
+        std::u32string text;
+        bool fits;  // within growth pages: steady frames rasterise nothing
+    } rows[] = {
+        {"grows until the frame fits", 4, lower, true},
+        {"hard budget", 1, lower, false},
+        {"capped growth", 2, lower + upper, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const FontId id =
+            Load(FaceOptions{.pixelSize = 22.0f, .pageSize = 64, .budgetBytes = kPage, .budgetGrowth = row.growth});
+        for (int frame = 0; frame < 4; ++frame) Frame(id, row.text, reference);
+        const FaceStats settled = GetSpriteFontFaceStats(id);
+        Frame(id, row.text, reference);
+        const FaceStats stats = GetSpriteFontFaceStats(id);
+        EXPECT_EQ(platform_.wrong, 0);
+        EXPECT_LE(stats.pages, row.growth);
+        EXPECT_EQ(stats.pageGrowths, stats.pages - 1);
+        EXPECT_EQ(stats.budgetBytes, kPage + kPage * stats.pageGrowths);
+        EXPECT_EQ(stats.rasterisedAgainThisFrame, 0u) << "a frame just done";
+        if (row.fits) {
+            EXPECT_GT(stats.pageGrowths, 0u);
+            EXPECT_EQ(stats.rasterised, settled.rasterised) << "a steady frame rasterised";
+            EXPECT_EQ(stats.rasterisedAgainLastFrame, 0u);
+        } else {
+            EXPECT_EQ(stats.pages, row.growth);
+            EXPECT_GT(stats.rasterisedAgainLastFrame, 0u);
+            EXPECT_EQ(stats.rasterisedAgainTotal - settled.rasterisedAgainTotal, stats.rasterisedAgainLastFrame);
+            // Every glyph placed again this frame had lost its room within it.
+            EXPECT_EQ(stats.rasterised - settled.rasterised, stats.rasterisedAgainLastFrame);
+        }
+    }
+
+    // Two halves of the digits in turn (one box: any digit's room fits any
+    // other), each within one page, both not: eviction between frames,
+    // which is what a budget is for.
+    const FontId turns = Load(FaceOptions{.pixelSize = 22.0f, .pageSize = 64, .budgetBytes = kPage});
+    for (int frame = 0; frame < 6; ++frame) Frame(turns, frame % 2 == 0 ? U"01234" : U"56789", reference);
+    const FaceStats turned = GetSpriteFontFaceStats(turns);
+    EXPECT_GT(turned.evicted, 0u);
+    EXPECT_EQ(turned.pageGrowths, 0u);
+    EXPECT_EQ(turned.rasterisedAgainTotal, 0u);
+
+    // No frame ever done: one endless frame, counted, never grown.
+    const FontId endless = Load(FaceOptions{.pixelSize = 22.0f, .pageSize = 64, .budgetBytes = kPage});
+    std::string utf8(lower.begin(), lower.end());
+    for (int draw = 0; draw < 3; ++draw) DrawSpriteFontTextUtf8(endless, 10, 40, utf8.c_str(), -1.0f, -1.0f);
+    const FaceStats unframed = GetSpriteFontFaceStats(endless);
+    EXPECT_EQ(unframed.pages, 1u);
+    EXPECT_EQ(unframed.pageGrowths, 0u);
+    EXPECT_GT(unframed.rasterisedAgainThisFrame, 0u);
+    EXPECT_EQ(unframed.rasterisedAgainThisFrame, unframed.rasterisedAgainTotal);
+    EXPECT_EQ(platform_.malformedQuads, 0u);
 }
 
 // Damaged copies of a real face (cut short, bytes overwritten): each load is
@@ -664,6 +735,8 @@ TEST_F(FaceFont, RefusedInputLeavesWhatIsLoaded) {
         {"page too large", {.pageSize = kMaxFacePageSize + 1}},
         {"budget 0", {.budgetBytes = 0}},
         {"budget below the smallest page", {.budgetBytes = 4 * 64 * 64 - 1}},
+        {"no budget growth", {.budgetGrowth = 0}},
+        {"growth past the cap", {.budgetGrowth = kMaxFaceBudgetGrowth + 1}},
         {"no such file", {}, "/nonexistent/face.ttf"},
         {"a folder", {}, "/usr/share"},
         {"not a font", {}, kReal / "truetype/malformed/oom-4da0210eb7081b0bf15bf16cc4c52ce02c1e1bbc.ttf"},

@@ -12,10 +12,12 @@
 //           through a baked font that falls back on the face (bit 6)
 //   byte 2: frames (bits 0-2) and the order of the verbs (bits 3-7)
 //   byte 3: bytes of text at the end of the input
+// The input's length modulo 4 picks how far the budget may grow (1 to 4).
 // With three pieces or more, the last two are a derived font's features
 // and axes. Checked: every upload lands inside a page that exists; the bytes uploaded
 // are those the platform took; the font never holds more pages than its
-// budget and its resident glyphs are those rasterised less those evicted;
+// budget and the pages it grew by, nor those more than budgetGrowth times
+// the budget, and its resident glyphs are those rasterised less those evicted;
 // a kept text's quads are those of the same immediate call; nothing is left
 // on the platform after the unload, and the kept text draws nothing then.
 #include <algorithm>
@@ -116,8 +118,13 @@ public:
     }
 };
 
-void CheckStats(FontId id, const FacePlatform& platform, std::size_t budget) {
+void CheckStats(FontId id, const FacePlatform& platform, const FaceOptions& options) {
     const FaceStats stats = GetSpriteFontFaceStats(id);
+    Check(stats.rasterisedAgainTotal <= stats.rasterised);
+    Check(stats.rasterisedAgainThisFrame <= stats.rasterisedAgainTotal);
+    Check(stats.budgetBytes >= options.budgetBytes);
+    Check(stats.budgetBytes <= std::uint64_t{options.budgetBytes} * options.budgetGrowth);
+    Check(stats.pageGrowths == 0 || stats.pages > stats.pageGrowths);
     Check(stats.bytesUploaded == platform.bytesTaken);
     Check(stats.rasterised >= stats.evicted && stats.resident == stats.rasterised - stats.evicted);
     Check(stats.pages == platform.pages.size() - platform.pages.count(platform.baked));
@@ -130,7 +137,7 @@ void CheckStats(FontId id, const FacePlatform& platform, std::size_t budget) {
         // A glyph's cell is at least 2 x 2 texels with its gap.
         cells += static_cast<std::uint64_t>(side / 2) * static_cast<std::uint64_t>(side / 2);
     }
-    Check(held <= budget);
+    Check(held <= stats.budgetBytes);
     Check(stats.resident <= cells);
 }
 
@@ -187,6 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                   static_cast<std::size_t>(options.pageSize);
     options.budgetBytes = pageBytes * (1 + ((data[1] >> 2) & 3));
     if (data[1] & 0x10) options.budgetBytes = 4 * 64 * 64 + 4 * 97 * (data[1] >> 6);  // below a page of 64 + a bit
+    options.budgetGrowth = 1 + static_cast<std::uint32_t>(size % kMaxFaceBudgetGrowth);
 
     const std::size_t textBytes = std::min<std::size_t>(data[3], size - 4);
     const std::uint8_t* face = data + 4;
@@ -204,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(platform.pages.empty());  // a refused load leaves nothing made
         return 0;
     }
-    CheckStats(id, platform, options.budgetBytes);
+    CheckStats(id, platform, options);
     // Face glyphs as a baked font's fallback: the walk takes them from another font.
     FontId drawn = id, baked = 0;
     if (data[1] & 0x40) {
@@ -259,11 +267,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     break;
                 }
             }
-            CheckStats(id, platform, options.budgetBytes);
+            CheckStats(id, platform, options);
         }
         DrawSpriteText(kept, 7, 9, style);
         CheckKeptQuads(kept, drawn, id, pieces[0], layout, style);
-        CheckStats(id, platform, options.budgetBytes);
+        CheckStats(id, platform, options);
         SpriteFontFrameDone();
         // The log is only the recording platform's; the checks above keep their own counts.
         platform.log.clear();

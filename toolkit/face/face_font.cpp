@@ -184,10 +184,24 @@ public:
     }
     Placement Place(const GlyphUv* key, bool mayChange, GlyphUv* uv, const PageRef** page) noexcept override;
     std::int32_t Kerning(char32_t first, char32_t second) noexcept override;
-    void Frame() noexcept override { ++frame_; }
+    void Frame() noexcept override {
+        againLastFrame_ = againThisFrame_;
+        againThisFrame_ = 0;
+        framesDone_ = true;
+        ++frame_;
+    }
 
     FaceStats Stats() const noexcept {
-        return FaceStats{rasterised_, evicted_, bytesUploaded_, resident_, record_ ? record_->extras.unicode->pageCount : 0};
+        return FaceStats{rasterised_,
+                         evicted_,
+                         bytesUploaded_,
+                         resident_,
+                         record_ ? record_->extras.unicode->pageCount : 0,
+                         againThisFrame_,
+                         againLastFrame_,
+                         againTotal_,
+                         pageGrowths_,
+                         static_cast<std::uint64_t>(options_.budgetBytes) + std::uint64_t{pageGrowths_} * pageBytes_};
     }
     std::int32_t Prewarm(const char* utf8) noexcept;
     // Pages it may make, so the page table is made once and never moves.
@@ -214,6 +228,13 @@ private:
     bool CopyLayoutTables(UnicodeData& data);
     bool Resample(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept;
     bool PlaceNow(Glyph& glyph) noexcept;
+    // A glyph placed before and drawn in this frame or the last: its room
+    // went while the frames still drew it.
+    bool PlacedAgainSoon(const Glyph& glyph) const noexcept {
+        return glyph.generation != 0 && glyph.lastFrame + 1 >= frame_;
+    }
+    bool Grow(const Glyph& glyph) noexcept;
+    const Glyph* Victim(std::int32_t width, std::int32_t height, const Glyph& keep) const noexcept;
     std::int32_t FreshCell(std::int32_t width, std::int32_t height, bool anyShelf = false) noexcept;
     std::int32_t EvictFor(std::int32_t width, std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
     bool EmptyShelf(std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
@@ -232,6 +253,9 @@ private:
     FontRecord* record_ = nullptr;  // the font this source draws; owns it
     std::int32_t ascender_ = 0, lineHeight_ = 0;
     std::int32_t pageSide_ = 0;
+    std::uint64_t pageBytes_ = 0;
+    // Pages the budget holds, and pages it may grow to (the page table's size).
+    std::uint32_t budgetPages_ = 0;
     std::uint32_t maxPages_ = 0;
     bool kerning_ = false;
     float pixelSize_ = 0.0f;
@@ -258,6 +282,10 @@ private:
     std::uint64_t frame_ = 2;  // so that "two frames ago" never wraps
     std::uint64_t rasterised_ = 0, evicted_ = 0, bytesUploaded_ = 0;
     std::uint32_t resident_ = 0;
+    // Glyphs rasterised again within a frame of their last draw (PlacedAgainSoon).
+    std::uint64_t againThisFrame_ = 0, againLastFrame_ = 0, againTotal_ = 0;
+    std::uint32_t pageGrowths_ = 0;
+    bool framesDone_ = false;  // a frame was done since the font was made
     std::vector<std::uint8_t> scratch_;
     // Glyphs measured but not yet drawn keep their outlines, oldest first,
     // at most kKeptOutlines (a text measured and never drawn costs no more).
@@ -332,7 +360,13 @@ std::string FaceSource::Open(std::shared_ptr<FaceFile> file, const FaceOptions& 
                    std::to_string(kMinFacePageSize) + " x " + std::to_string(kMinFacePageSize) + " texels";
     }
     const std::size_t side = static_cast<std::size_t>(pageSide_);
-    maxPages_ = static_cast<std::uint32_t>(std::min<std::size_t>(options.budgetBytes / (4 * side * side), 256));
+    pageBytes_ = std::uint64_t{4} * side * side;
+    // Growth is counted in whole pages that stay within budgetGrowth times
+    // the budget; a page table of more than 256 pages is never made.
+    const double most = static_cast<double>(options.budgetBytes) * static_cast<double>(options.budgetGrowth);
+    budgetPages_ = static_cast<std::uint32_t>(std::min<std::size_t>(options.budgetBytes / (4 * side * side), 256));
+    maxPages_ = static_cast<std::uint32_t>(
+        std::clamp<double>(std::floor(most / static_cast<double>(pageBytes_)), budgetPages_, 256.0));
     return {};
 }
 
@@ -758,7 +792,7 @@ GlyphSource::Placement FaceSource::Place(const GlyphUv* key, bool mayChange, Gly
 
 bool FaceSource::MakePage(SpritePlatform& platform) noexcept {
     UnicodeData& data = *record_->extras.unicode;
-    if (data.pageCount >= maxPages_) return false;
+    if (data.pageCount >= budgetPages_ + pageGrowths_) return false;
     const std::vector<std::uint8_t>& png = face_detail::ClearPagePng(pageSide_, clear_);
     if (png.empty()) return false;
     PageRef made{};
@@ -895,6 +929,39 @@ void FaceSource::Evict(Glyph& glyph) noexcept {
     ++evicted_;
 }
 
+// The glyph whose room EvictFor would take for width x height when any
+// glyph may go; null when none has a cell that fits.
+const Glyph* FaceSource::Victim(std::int32_t width, std::int32_t height, const Glyph& keep) const noexcept {
+    for (const Glyph* g = oldest_; g != nullptr; g = g->newer) {
+        if (g == &keep) continue;
+        const CellSlot& slot = cells_[static_cast<std::size_t>(g->cell)];
+        if (slot.cell.width >= width + 1 && slot.cell.height >= height + 1) return g;
+    }
+    return nullptr;
+}
+
+// A page past the budget, for frames that need more glyphs than the pages
+// hold: the glyph being placed lost its room within a frame of its last
+// draw (placing it over another's would only go round again), or the room
+// it would take is a glyph's drawn in this frame (where no one glyph's room
+// fits, a shelf is emptied as before). Within budgetGrowth times
+// the budget, and only once frames are counted: before the first is done
+// every glyph looks drawn in this frame.
+bool FaceSource::Grow(const Glyph& glyph) noexcept {
+    if (!framesDone_ || budgetPages_ + pageGrowths_ >= maxPages_) return false;
+    if (!PlacedAgainSoon(glyph)) {
+        const Glyph* victim = Victim(glyph.width, glyph.height, glyph);
+        if (victim == nullptr || victim->lastFrame != frame_) return false;
+    }
+    SpritePlatform* platform = GetSpritePlatform();
+    ++pageGrowths_;
+    if (platform == nullptr || !MakePage(*platform)) {
+        --pageGrowths_;
+        return false;
+    }
+    return true;
+}
+
 // Frees the room of the least recently drawn glyph whose cell holds
 // width x height (only those not drawn in the last two frames when
 // oldOnly); -1 when there is none.
@@ -917,7 +984,8 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
     if (platform == nullptr || platform == refused_) return false;
     const std::int32_t w = glyph.width, h = glyph.height;
     // Free room that fits best, then fresh room, then room of glyphs not
-    // drawn lately, then of any glyph but this one.
+    // drawn lately, then a page past the budget where a frame needs one,
+    // then room of any glyph but this one.
     std::int32_t cell = -1;
     std::int64_t best = std::numeric_limits<std::int64_t>::max();
     for (std::size_t i = 0; i < cells_.size(); ++i) {
@@ -929,6 +997,7 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
     if (cell < 0) cell = FreshCell(w, h);
     if (cell < 0) cell = EvictFor(w, h, glyph, true);
     if (cell < 0 && EmptyShelf(h, glyph, true)) cell = FreshCell(w, h, true);
+    if (cell < 0 && Grow(glyph)) cell = FreshCell(w, h);
     if (cell < 0) cell = EvictFor(w, h, glyph, false);
     if (cell < 0 && EmptyShelf(h, glyph, false)) cell = FreshCell(w, h, true);
     if (cell < 0) {
@@ -956,6 +1025,7 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
         Refuse("the platform takes no texture updates: face glyphs are not drawn");
         return false;
     }
+    if (PlacedAgainSoon(glyph)) ++againThisFrame_, ++againTotal_;
     ++rasterised_;
     bytesUploaded_ += std::uint64_t{4} * static_cast<std::uint64_t>(sendWidth) * static_cast<std::uint64_t>(sendHeight);
     slot.owner = &glyph;
@@ -1213,6 +1283,8 @@ FontId Make(FontId id, std::shared_ptr<FaceFile> file, const FaceOptions& option
             return Refuse("pageSize must be " + std::to_string(kMinFacePageSize) + " to " +
                           std::to_string(kMaxFacePageSize));
         if (options.budgetBytes == 0) return Refuse("budgetBytes is 0");
+        if (options.budgetGrowth < 1 || options.budgetGrowth > kMaxFaceBudgetGrowth)
+            return Refuse("budgetGrowth must be 1 to " + std::to_string(kMaxFaceBudgetGrowth));
         auto source = std::make_unique<FaceSource>();
         std::string why = source->Open(std::move(file), options, std::move(variation));
         if (!why.empty()) return Refuse(std::move(why));
@@ -1287,7 +1359,7 @@ FontId LoadSpriteFontFaceMemory(FontId id, const void* data, std::size_t size, c
 
 FaceStats GetSpriteFontFaceStats(FontId id) noexcept {
     const FaceSource* source = SourceOf(id);
-    return source != nullptr ? source->Stats() : FaceStats{0, 0, 0, 0, 0};
+    return source != nullptr ? source->Stats() : FaceStats{};
 }
 
 std::int32_t PrewarmSpriteFont(FontId id, const char* utf8) noexcept {

@@ -20,13 +20,18 @@
 // point), 36 more per distinct glyph taken from a fallback font that sits on
 // another baseline or has another line height, 20 more per glyph of a text
 // in the bidirectional order (its glyphs as laid out, before the order, for
-// measuring), 32 bytes per line, its text and its path's points; what the layout did not fill is given back after
-// it. Laying out, drawing and every other verb (the next caret too) take time linear in the
-// text, however long its lines, paragraphs or grapheme clusters (a letter
-// with thousands of combining marks), but for a line in the bidirectional
-// order, whose glyphs are sorted into it (n log n in the line). Drawing,
-// quads, bounds, stops and hit tests allocate nothing. A text whose font
-// was unloaded draws nothing.
+// measuring), 32 bytes per line, its text and its path's points; what the
+// layout did not fill is given back after it. Measured in all (heap bytes
+// held after the layout, text included, 10,000 characters of a face font
+// as a wrapped block, glibc): Latin 42 bytes a character, Arabic shaped by
+// HarfBuzz 63 (bidirectional), CJK of 2,000 distinct ideographs 57; the
+// tests hold them at most 48, 72 and 64. Laying out, drawing and every
+// other verb (the next caret too) take time linear in the text, however
+// long its lines, paragraphs or grapheme clusters (a letter with thousands
+// of combining marks), but for a line in the bidirectional order, whose
+// glyphs are sorted into it (n log n in the line). Drawing, quads, bounds,
+// stops and hit tests allocate nothing. A text whose font was unloaded
+// draws nothing.
 #pragma once
 
 #include <cstddef>

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<std::size_t> g_allocations{0};
 std::atomic<std::size_t> g_bytes{0};
+std::atomic<std::size_t> g_live{0};
 
 // A counted allocation passes here: a debugger's breakpoint finds who made it.
 [[gnu::noinline]] void CountedAllocation(std::size_t size) noexcept {
@@ -22,7 +24,14 @@ std::atomic<std::size_t> g_bytes{0};
 
 void* Counted(std::size_t size) noexcept {
     if (g_counting.load(std::memory_order_relaxed)) CountedAllocation(size);
-    return std::malloc(size == 0 ? 1 : size);
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p != nullptr) g_live.fetch_add(malloc_usable_size(p), std::memory_order_relaxed);
+    return p;
+}
+
+void Free(void* p) noexcept {
+    if (p != nullptr) g_live.fetch_sub(malloc_usable_size(p), std::memory_order_relaxed);
+    std::free(p);
 }
 
 }  // namespace
@@ -40,6 +49,8 @@ std::size_t counting_new::Stop() noexcept {
 
 std::size_t counting_new::Bytes() noexcept { return g_bytes.load(); }
 
+std::size_t counting_new::LiveBytes() noexcept { return g_live.load(); }
+
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     if (void* p = Counted(size)) return p;
@@ -51,9 +62,9 @@ void* operator new[](std::size_t size) {
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
 void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return Counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Free(p); }
+void operator delete[](void* p) noexcept { Free(p); }
+void operator delete(void* p, std::size_t) noexcept { Free(p); }
+void operator delete[](void* p, std::size_t) noexcept { Free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { Free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { Free(p); }

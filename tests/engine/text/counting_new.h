@@ -11,5 +11,8 @@ void Start() noexcept;
 std::size_t Stop() noexcept;
 // The bytes those allocations asked for (read after Stop).
 std::size_t Bytes() noexcept;
+// The heap bytes that what new handed out holds now, counting or not
+// (malloc's usable sizes: what it asked for and malloc's rounding up).
+std::size_t LiveBytes() noexcept;
 
 }  // namespace counting_new

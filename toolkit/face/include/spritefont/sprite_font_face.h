@@ -13,11 +13,15 @@
 // SpritePlatform::UpdateSprite3DTexture (a platform without it draws no face
 // glyphs; they still measure). Pages are added while they fit the budget;
 // past it, the glyphs least recently drawn make room, first those not drawn
-// in the last two frames (SpriteFontFrameDone counts frames), then, when a
-// frame needs more glyphs than the budget holds, any but the one being
-// placed: the platform draws what it was given before the texels change, so
-// such a frame draws right, in several runs. A glyph larger than a page
-// never draws (it measures), nor does one without ink (a space).
+// in the last two frames (SpriteFontFrameDone counts frames). A frame that
+// needs more glyphs than the budget holds grows the font by a page at a
+// time, up to FaceOptions::budgetGrowth times the budget (at most
+// kMaxFaceBudgetGrowth), rather than rasterise the same glyphs again within
+// the frame (FaceStats counts both); past that cap any glyph but the one
+// being placed makes room: the platform draws what it was given before the
+// texels change, so such a frame draws right, in several runs, only slowly.
+// A glyph larger than a page never draws (it measures), nor does one
+// without ink (a space).
 //
 // Quads (SpriteFontTextQuads and the other quad calls, kept texts' too)
 // give a glyph's rectangle on its page: a glyph not yet on a page is
@@ -72,9 +76,16 @@ struct FaceOptions {
     // null or "" for none. Read during the call only.
     const char* features = nullptr;
     const char* variations = nullptr;
+    // How far the font's pages may grow past budgetBytes when one frame
+    // needs more glyphs than the budget holds: page memory stays at most
+    // budgetGrowth x budgetBytes. 1 keeps the budget hard (such a frame
+    // rasterises glyphs again, and FaceStats counts them); 0 or more than
+    // kMaxFaceBudgetGrowth: refused.
+    std::uint32_t budgetGrowth = 4;
 };
 
 inline constexpr float kMaxFacePixelSize = 1024.0f;
+inline constexpr std::uint32_t kMaxFaceBudgetGrowth = 4;
 inline constexpr std::int32_t kMinFacePageSize = 64;
 inline constexpr std::int32_t kMaxFacePageSize = 4096;
 
@@ -133,9 +144,28 @@ FontId DeriveSpriteFont(FontId id, FontId base, const FontVariation& variation) 
 // beside it); a frame of glyphs already on pages sends nothing. resident:
 // glyphs on pages now; pages: pages made. All 0 for a font that is no
 // face font.
+//
+// Thrashing, counted: a glyph rasterised again within a frame of its last
+// draw (it was drawn in the frame under way or the one before, and lost its
+// room since: the pages could not hold what a frame draws) counts in
+// rasterisedAgainThisFrame (the frame under way; frames end at
+// SpriteFontFrameDone), rasterisedAgainLastFrame (the last frame done) and
+// rasterisedAgainTotal; all stay 0 while the pages hold every frame's
+// glyphs. A glyph drawn again after frames without it, its room given to
+// other frames' glyphs meanwhile, is no such glyph: that is what a budget
+// is for. pageGrowths: pages made past the budget because frames needed
+// them (a glyph was about to be rasterised again so, or to take the room
+// of a glyph drawn in the frame under way); budgetBytes: the page memory
+// the font may hold now, FaceOptions::budgetBytes plus the grown pages. A font grows
+// only after its first frame is done (one that never sees
+// SpriteFontFrameDone is in one endless frame and keeps its budget), and
+// never shrinks.
 struct FaceStats {
     std::uint64_t rasterised, evicted, bytesUploaded;
     std::uint32_t resident, pages;
+    std::uint64_t rasterisedAgainThisFrame, rasterisedAgainLastFrame, rasterisedAgainTotal;
+    std::uint32_t pageGrowths;
+    std::uint64_t budgetBytes;
 };
 FaceStats GetSpriteFontFaceStats(FontId id) noexcept;
 
