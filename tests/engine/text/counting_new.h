@@ -11,5 +11,8 @@ void Start() noexcept;
 std::size_t Stop() noexcept;
 // The bytes those allocations asked for (read after Stop).
 std::size_t Bytes() noexcept;
+// While on, every form of new fails (the throwing ones throw
+// std::bad_alloc): what the engine does when memory runs short.
+void Refuse(bool on) noexcept;
 
 }  // namespace counting_new
