@@ -20,10 +20,10 @@ constexpr char kTexts[] =
     "no font at this id\0"
     "null text\0"
     "no kept text at this handle\0"
-    "no platform or font sprite to draw with\0"
+    "no platform or sprite to draw with\0"
     "out of memory\0"
-    "out of memory: text in stored order\0"
-    "shaper refused a run: drawn unshaped\0"
+    "out of memory: stored order\0"
+    "shaper refused a run\0"
     "no kept-text handle left";
 
 }  // namespace

@@ -241,7 +241,8 @@ void ReleaseSprites(const SpriteFont& font) noexcept {
     release(sprite_font_detail::PageRef{font.sprite, font.sprite3D, 0, 0});
 }
 
-FontId Refuse(SpriteFontLoadReport* check, SpriteFontLoadFault fault, std::size_t offset = 0) noexcept {
+// Refusals are rare: one copy serves them all.
+[[gnu::noinline]] FontId Refuse(SpriteFontLoadReport* check, SpriteFontLoadFault fault, std::size_t offset = 0) noexcept {
     if (check != nullptr) sprite_font_detail::NoteLoadFault(*check, fault, offset);
     sprite_font_detail::NoteFailureText(sprite_font_detail::LoadFaultText(fault));
     return 0;
