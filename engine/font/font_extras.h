@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "last_error.h"
 #include "packed_format.h"
 #include "sprite_font.h"
 

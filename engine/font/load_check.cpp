@@ -10,9 +10,7 @@ namespace sprite_font_detail {
 
 namespace format = sprite_font_format;
 
-namespace {
-
-const char* FaultText(SpriteFontLoadFault fault) noexcept {
+const char* LoadFaultText(SpriteFontLoadFault fault) noexcept {
     switch (fault) {
         case LoadFaultNone: return "loaded";
         case LoadFaultFileNotOpened: return "the file could not be opened (missing, not a file, or not readable)";
@@ -44,6 +42,8 @@ const char* FaultText(SpriteFontLoadFault fault) noexcept {
     }
     return "unknown fault";
 }
+
+namespace {
 
 SpriteFontLoadFault FromReader(format::Fault fault) noexcept {
     switch (fault) {
@@ -117,7 +117,7 @@ constexpr char kMagic[16] = {'*', 'S', 'p', 'r', 'i', 't', 'e', '3', 'D', 'F', '
 void NoteLoadFault(SpriteFontLoadReport& report, SpriteFontLoadFault fault, std::size_t offset) noexcept {
     if (report.fault != LoadFaultNone || fault == LoadFaultNone) return;
     report.fault = fault;
-    report.message = FaultText(fault);
+    report.message = LoadFaultText(fault);
     report.offset = offset;
 }
 

@@ -8,6 +8,9 @@
 
 namespace sprite_font_detail {
 
+// The short constant text a report gives for the fault.
+const char* LoadFaultText(SpriteFontLoadFault fault) noexcept;
+
 // Notes a fault at offset unless the report has one already: the first holds.
 void NoteLoadFault(SpriteFontLoadReport& report, SpriteFontLoadFault fault, std::size_t offset) noexcept;
 

@@ -241,8 +241,10 @@ void ReleaseSprites(const SpriteFont& font) noexcept {
     release(sprite_font_detail::PageRef{font.sprite, font.sprite3D, 0, 0});
 }
 
-FontId Refuse(SpriteFontLoadReport* check, SpriteFontLoadFault fault, std::size_t offset = 0) noexcept {
+// Refusals are rare: one copy serves them all.
+[[gnu::noinline]] FontId Refuse(SpriteFontLoadReport* check, SpriteFontLoadFault fault, std::size_t offset = 0) noexcept {
     if (check != nullptr) sprite_font_detail::NoteLoadFault(*check, fault, offset);
+    sprite_font_detail::NoteFailureText(sprite_font_detail::LoadFaultText(fault));
     return 0;
 }
 
@@ -251,6 +253,7 @@ FontId Refuse(SpriteFontLoadReport* check, SpriteFontLoadFault fault, std::size_
 // refused, and the report learns what the platform made of the font. The
 // font is registered last, so that a refusal leaves the registry as it was.
 FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept {
+    sprite_font_detail::ClearFailure();
     Registry* registry = g_registry;
     if (registry == nullptr) return Refuse(check, LoadFaultNotInitialised);
     // No slot for it, and no write outside the table.
@@ -293,6 +296,8 @@ FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept
         check->decoded = screen;
         check->atlasWidth = record->extras.textureWidth;
         check->atlasHeight = record->extras.textureHeight;
+    } else if (!chunks.whole) {
+        sprite_font_detail::NoteFailure(sprite_font_detail::Failure::OutOfMemory);  // loaded without what did not fit
     }
     if (sprite_font_detail::ColourGlyphsOf(record->extras)) MarkColour(record->extras);
     // A field atlas is drawn differently; the platform learns it once, here.
@@ -345,12 +350,13 @@ void SetSpritePlatform(SpritePlatform* platform) noexcept { g_platform = platfor
 SpritePlatform* GetSpritePlatform() noexcept { return g_platform; }
 
 void InitSpriteFonts() noexcept {
+    sprite_font_detail::ClearFailure();
     if (g_registry != nullptr) return;  // a second set-up must not drop loaded fonts
     auto* registry = new (std::nothrow) Registry;
-    if (registry == nullptr) return;
-    registry->table.reset(new (std::nothrow) SpriteFont* [kTableSlots] {});
-    if (!registry->table) {
+    if (registry != nullptr) registry->table.reset(new (std::nothrow) SpriteFont* [kTableSlots] {});
+    if (registry == nullptr || !registry->table) {
         delete registry;
+        sprite_font_detail::NoteFailure(sprite_font_detail::Failure::OutOfMemory);
         return;
     }
     g_registry = registry;
@@ -373,7 +379,10 @@ FontId LoadSpriteFontChecked(FontId id, const void* data, std::size_t size, Spri
     if (bytes == nullptr) size = 0;
     if (size == UnknownSize) size = UnknownSize - 1;  // as LoadSpriteFont: a known size, however large
     // The structure first, so that the platform never sees a block that is no font.
-    if (!sprite_font_detail::ExamineBlock(bytes, size, found)) return 0;
+    if (!sprite_font_detail::ExamineBlock(bytes, size, found)) {
+        sprite_font_detail::NoteFailureText(found.message);
+        return 0;
+    }
     return Load(id, Block{bytes, size}, &found);
 }
 
@@ -417,6 +426,7 @@ FontId LoadSpriteFontFile(FontId id, const char* path, SpriteFontLoadReport* rep
             report->size = bytes.size();
             sprite_font_detail::NoteLoadFault(*report, fault, 0);
         }
+        sprite_font_detail::NoteFailureText(sprite_font_detail::LoadFaultText(fault));
         return 0;
     }
     return LoadSpriteFontChecked(id, bytes.data(), bytes.size(), report);
@@ -424,7 +434,7 @@ FontId LoadSpriteFontFile(FontId id, const char* path, SpriteFontLoadReport* rep
 
 std::int32_t UnloadSpriteFont(FontId id) noexcept {
     Registry* registry = g_registry;
-    SpriteFont* font = GetSpriteFont(id);
+    SpriteFont* font = sprite_font_detail::FontFor(id);
     if (registry == nullptr || font == nullptr) return 0;
     for (std::size_t slot = 0; slot < kTableSlots; ++slot)
         if (registry->table[slot] == font) registry->table[slot] = nullptr;
@@ -459,7 +469,7 @@ SpriteFont* GetSpriteFont(FontId id) noexcept {
 }
 
 std::int32_t SetSpriteFontStyle(FontId id, std::int32_t kind, float value) noexcept {
-    SpriteFont* font = GetSpriteFont(id);
+    SpriteFont* font = sprite_font_detail::FontFor(id);
     if (font == nullptr) return 0;
     switch (kind) {
         case StyleTransparency: font->StyleTransparency = RoundToInt32(value); break;
@@ -475,13 +485,13 @@ std::int32_t SetSpriteFontStyle(FontId id, std::int32_t kind, float value) noexc
 }
 
 std::int32_t SpriteFontKerning(FontId id, unsigned char first, unsigned char second) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
+    const SpriteFont* font = sprite_font_detail::FontFor(id);
     if (font == nullptr) return 0;
     return sprite_font_detail::KerningOf(sprite_font_detail::ExtrasOf(*font), first, second);
 }
 
 std::int32_t SetSpriteFontColor(FontId id, std::uint32_t rgb) noexcept {
-    SpriteFont* font = GetSpriteFont(id);
+    SpriteFont* font = sprite_font_detail::FontFor(id);
     if (font == nullptr) return 0;
     rgb &= 0xFFFFFF;
     sprite_font_detail::ExtrasOf(*font).color = rgb;
@@ -490,7 +500,7 @@ std::int32_t SetSpriteFontColor(FontId id, std::uint32_t rgb) noexcept {
 }
 
 bool GetSpriteFontMetrics(FontId id, SpriteFontMetrics* out) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
+    const SpriteFont* font = sprite_font_detail::FontFor(id);
     if (font == nullptr || out == nullptr) return false;
     const FontExtras& extras = sprite_font_detail::ExtrasOf(*font);
     out->lineHeight = sprite_font_detail::LineHeightOf(extras);
@@ -513,7 +523,7 @@ float Distance(float v) noexcept { return v > 0.0f ? v : 0.0f; }  // NaN fails t
 }  // namespace
 
 std::int32_t SetSpriteFontFieldEffects(FontId id, const SpriteFontFieldEffects& effects) noexcept {
-    SpriteFont* font = GetSpriteFont(id);
+    SpriteFont* font = sprite_font_detail::FontFor(id);
     if (font == nullptr) return 0;
     FontExtras& extras = sprite_font_detail::ExtrasOf(*font);
     if (sprite_font_detail::FieldKindOf(extras) == 0) return 0;
@@ -532,7 +542,7 @@ std::int32_t SetSpriteFontFieldEffects(FontId id, const SpriteFontFieldEffects& 
 }
 
 bool GetSpriteFontFieldEffects(FontId id, SpriteFontFieldEffects* out) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
+    const SpriteFont* font = sprite_font_detail::FontFor(id);
     if (font == nullptr || out == nullptr) return false;
     *out = sprite_font_detail::ExtrasOf(*font).effects;
     return true;

@@ -225,7 +225,7 @@ bool FindBeyond(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scra
 using namespace sprite_font_detail;
 
 bool SpriteFontHasGlyph(FontId id, char32_t codePoint) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
+    const SpriteFont* font = FontFor(id);
     if (font == nullptr) return false;
     GlyphRef ref{};
     const FontExtras& extras = ExtrasOf(*font);
@@ -233,7 +233,7 @@ bool SpriteFontHasGlyph(FontId id, char32_t codePoint) noexcept {
 }
 
 std::int32_t SpriteFontKerningUtf32(FontId id, char32_t first, char32_t second) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
+    const SpriteFont* font = FontFor(id);
     if (font == nullptr) return 0;
     const FontExtras& extras = ExtrasOf(*font);
     GlyphRef a{}, b{};
@@ -245,7 +245,7 @@ std::int32_t SpriteFontKerningUtf32(FontId id, char32_t first, char32_t second) 
 }
 
 std::int32_t SetSpriteFontFallbacks(FontId id, const FontId* fallbacks, std::size_t count) noexcept {
-    SpriteFont* font = GetSpriteFont(id);
+    SpriteFont* font = FontFor(id);
     if (font == nullptr) return 0;
     FontExtras& extras = ExtrasOf(*font);
     RenewFontGeneration(extras);
@@ -262,7 +262,7 @@ std::int32_t SetSpriteFontFallbacks(FontId id, const FontId* fallbacks, std::siz
 }
 
 std::int32_t SetSpriteFontMissingGlyph(FontId id, char32_t codePoint) noexcept {
-    SpriteFont* font = GetSpriteFont(id);
+    SpriteFont* font = FontFor(id);
     if (font == nullptr) return 0;
     FontExtras& extras = ExtrasOf(*font);
     RenewFontGeneration(extras);
@@ -273,7 +273,7 @@ std::int32_t SetSpriteFontMissingGlyph(FontId id, char32_t codePoint) noexcept {
 }
 
 std::int32_t SetSpriteFontKerning(FontId id, bool on) noexcept {
-    SpriteFont* font = GetSpriteFont(id);
+    SpriteFont* font = FontFor(id);
     if (font == nullptr) return 0;
     RenewFontGeneration(ExtrasOf(*font));
     ExtrasOf(*font).kerningOff = !on;
@@ -337,13 +337,13 @@ bool SetsRight(const SpriteFont& font, char32_t c) noexcept {
 }  // namespace
 
 std::size_t SpriteFontMissingCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
+    const SpriteFont* font = FontFor(id);
     if (font == nullptr || utf8 == nullptr) return 0;
     return DistinctCharacters(utf8, out, capacity, [&](char32_t c) { return !InChain(*font, c); });
 }
 
 std::size_t SpriteFontUnshapedCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept {
-    const SpriteFont* font = GetSpriteFont(id);
+    const SpriteFont* font = FontFor(id);
     if (font == nullptr || utf8 == nullptr) return 0;
     return DistinctCharacters(utf8, out, capacity, [&](char32_t c) { return !SetsRight(*font, c); });
 }

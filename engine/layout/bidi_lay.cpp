@@ -106,6 +106,7 @@ void BidiText::Analyse(const unsigned char* text, bool markup, TextDirection dir
         const std::size_t to = i == chars.size() ? i : i + 1;  // a separator ends its paragraph
         if (to > from || paragraphs.empty()) {
             const BidiParagraph p = ResolveLevels(chars.data() + from, to - from, given, levels.data() + from, scratch);
+            if (!p.complete && to > from) NoteFailure(Failure::StoredOrder);  // no room for the rules: one level
             paragraphs.push_back(Paragraph{static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to), p.level});
         }
         from = to;
@@ -137,7 +138,7 @@ public:
             }
             ok_ = true;
         } catch (const std::bad_alloc&) {
-            ok_ = false;
+            ShortOfMemory();
         }
     }
 
@@ -156,7 +157,7 @@ public:
         } catch (const std::bad_alloc&) {
             // Shows what it has in logical order from here on.
             Forward();
-            ok_ = false;
+            ShortOfMemory();
             out_.Glyph(g);
         }
     }
@@ -168,6 +169,7 @@ public:
                 e = Order(end);
             } catch (const std::bad_alloc&) {
                 Forward();
+                NoteFailure(Failure::StoredOrder);
             }
         }
         glyphs_.clear();
@@ -177,6 +179,11 @@ public:
     }
 
 private:
+    void ShortOfMemory() noexcept {
+        ok_ = false;
+        NoteFailure(Failure::StoredOrder);
+    }
+
     // The logical order, as it came, when the order cannot be had.
     void Forward() noexcept {
         std::size_t moved = 0;
@@ -362,7 +369,8 @@ private:
 void LayBidi(const Resolved& r, LaidSink& sink, bool measure, LaidSink* logical) noexcept {
     const ScratchLease scratch;
     if (!scratch) {
-        LayLogical(r, sink, measure);  // out of memory: the logical order
+        NoteFailure(Failure::StoredOrder);
+        LayLogical(r, sink, measure);
         return;
     }
     BidiLines lines(r, sink, *scratch.get(), logical);
@@ -440,6 +448,7 @@ void CaretOrder::Put(const StopPoint& stop) noexcept {
         on_(target_, stop);
     } else if (!line_->push_back(stop)) {
         // Out of memory: what it has goes on as it is.
+        NoteFailure(Failure::StoredOrder);
         Settle();
         line_->clear();
         on_(target_, stop);

@@ -81,8 +81,12 @@ void ResolveBidi(Resolved& r, bool rightToLeftCharacters) noexcept {
 
 Resolved Resolve(const TextCall& call) noexcept {
     Resolved r;
-    const SpriteFont* font = GetSpriteFont(call.font);
-    if (font == nullptr || call.text == nullptr) return r;
+    const SpriteFont* font = FontFor(call.font);
+    if (font == nullptr) return r;
+    if (call.text == nullptr) {
+        NoteFailure(Failure::NullText);
+        return r;
+    }
     r.font = font;
     r.platform = GetSpritePlatform();
     r.text = reinterpret_cast<const unsigned char*>(call.text);

@@ -294,6 +294,7 @@ bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length
            TextDirection direction, LayScratch& s, ShapedText& into) {
     into.glyphs.clear();
     into.spans.clear();
+    into.refused = false;
     BidiText& bidi = s.bidi;
     if (!s.Holds(text, markup, direction)) {
         s.Hold(nullptr, false, TextDirectionAuto);
@@ -372,6 +373,7 @@ bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length
         for (std::size_t g = 0; g < count && sound; ++g)
             sound = out[g].cluster >= run.begin && out[g].cluster < run.end &&
                     (g == 0 || out[g].cluster >= out[g - 1].cluster);
+        into.refused = into.refused || !sound;
         return sound ? count : 0;
     };
     WordCache& words = TheWords();
@@ -553,6 +555,7 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
             std::memcmp(it->text.data(), text, length) == 0) {
             it->used = true;
             ++g_stats.hits;
+            if (it->shaped->refused) NoteFailure(Failure::ShaperRefused);
             return it->shaped;
         }
         cache.Drop(it);  // made for another font generation, or another text of the same hash
@@ -563,13 +566,17 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
     ++g_stats.misses;
     try {
         const ScratchLease scratch;
-        if (!scratch) return nullptr;
+        if (!scratch) {
+            NoteFailure(Failure::OutOfMemory);
+            return nullptr;
+        }
         // Shaped into the kept text when no call still holds it, else anew.
         std::shared_ptr<ShapedText>& kept = TheUncached();
         std::shared_ptr<ShapedText> into = kept != nullptr && kept.use_count() == 1 ? kept : nullptr;
         if (into == nullptr) into = std::make_shared<ShapedText>();
         if (kept == nullptr) kept = into;
         const bool any = Shape(font, text, length, markup, direction, *scratch.get(), *into);
+        if (into->refused) NoteFailure(Failure::ShaperRefused);
         into->id = ++g_shapedId;
         into->laid = nullptr;
         into->textBytes = length;
@@ -604,6 +611,7 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
         cache.Trim();
         return copy;
     } catch (const std::bad_alloc&) {
+        NoteFailure(Failure::OutOfMemory);
         return nullptr;  // drawn as without a shaper
     }
 }

@@ -31,6 +31,7 @@ struct ShapedText {
     mutable void* laid = nullptr;
     std::size_t textBytes = 0;  // of the text shaped
     bool rightToLeft = false;   // it holds right-to-left characters (NeedsBidi)
+    bool refused = false;       // the shaper gave no glyphs, or unsound ones, for a run: it walks unshaped
     std::vector<ShapedEntry> glyphs;  // clusters never decrease
     struct Span {
         std::uint32_t begin, end;     // bytes a shaper took

@@ -61,6 +61,7 @@ bool MeasurePlain(FontId id, const char* text, float size, sprite_font_detail::L
     if (font == nullptr || text == nullptr) return false;
     const FontExtras& extras = ExtrasOf(*font);
     if (!extras.kerningOff && HasKerning(*font)) return false;
+    ClearFailure();
     *out = MeasureBytes(*font, reinterpret_cast<const unsigned char*>(text), UsesFontDefault(size) ? font->StyleSize : size,
                         font->StyleRotation, font->StyleArc);
     return true;

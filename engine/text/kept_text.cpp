@@ -95,6 +95,7 @@ struct KeptText {
     std::vector<GlyphSlot> moved;
     std::vector<KeptLine> lines;
     std::uint32_t layouts = 0;
+    Failure said = Failure::None;  // what went wrong in part while it was laid out, told at every use
 
     // The laid glyph a kept one stands for, on its line.
     void Unpack(const KeptGlyph& k, std::uint32_t line, LaidGlyph* g) const noexcept {
@@ -279,7 +280,12 @@ Texts& AllTexts() noexcept {
 KeptText* Find(SpriteTextHandle handle) noexcept {
     Texts& texts = AllTexts();
     const auto it = texts.byHandle.find(handle);
-    return it == texts.byHandle.end() ? nullptr : it->second.get();
+    if (it == texts.byHandle.end()) {
+        NoteFailure(Failure::NoKeptText);
+        return nullptr;
+    }
+    ClearFailure();
+    return it->second.get();
 }
 
 bool CopyLayout(KeptText& kept, const SpriteTextLayout& layout) noexcept {
@@ -316,7 +322,10 @@ bool CopyText(KeptText& kept, const char* utf8) noexcept {
 bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y, Resolved* out) noexcept {
     Resolved& r = *out;
     r.font = GetSpriteFont(kept.font);
-    if (r.font == nullptr) return false;
+    if (r.font == nullptr) {
+        NoteFailure(Failure::NoFont);
+        return false;
+    }
     r.platform = GetSpritePlatform();
     r.text = reinterpret_cast<const unsigned char*>(kept.text.data());
     r.utf8 = true;
@@ -328,7 +337,10 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     r.clusters = true;  // a kept layout serves caret stops too
     const LayoutKey key{FontGeneration(*r.font), r.font, std::bit_cast<std::uint32_t>(r.size), std::bit_cast<std::uint32_t>(r.tabStop),
                         r.lineKerning, r.blockKerning, r.game.markup, r.codePage, r.direction, ShaperEpoch()};
-    if (kept.laid && key == kept.key) return true;
+    if (kept.laid && key == kept.key) {
+        if (kept.said != Failure::None) NoteFailure(kept.said);
+        return true;
+    }
     kept.laid = false;
     kept.glyphs.clear();
     kept.logical.clear();
@@ -344,6 +356,7 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
         kept.glyphs.reserve(characters);
         if (r.bidi) kept.logical.reserve(characters);
     } catch (const std::bad_alloc&) {
+        NoteFailure(Failure::OutOfMemory);
         return false;
     }
     Recorder recorder(kept);
@@ -355,7 +368,11 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
         Lay(r, recorder, true);
     }
     r.shaped.reset();  // what it gave is kept in the laid glyphs
-    if (recorder.failed) return false;
+    if (recorder.failed) {
+        NoteFailure(Failure::OutOfMemory);
+        return false;
+    }
+    kept.said = NotedFailure();
     // A text laid out shorter than before gives back what it no longer needs.
     const auto tighten = [](auto& v) {
         if (v.capacity() > v.size() + v.size() / 4 + 16) v.shrink_to_fit();
@@ -372,7 +389,8 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     for (KeptRef& ref : kept.refs)
         if (ref.ref.moved != 0) ref.ref.slot = &kept.moved[ref.moved];
     kept.key = key;
-    kept.laid = true;
+    // A layout memory cut short serves this use only: the next lays out again.
+    kept.laid = kept.said != Failure::StoredOrder;
     ++kept.layouts;
     return true;
 }
@@ -638,7 +656,7 @@ const KeptText* LaidLineOf(const Resolved& r) noexcept {
         } else {
             Lay(r, recorder, true);
         }
-        if (recorder.failed) return nullptr;
+        if (recorder.failed || NotedFailure() == Failure::StoredOrder) return nullptr;
         KeptText& laid = entry.laid;
         laid.glyphs.shrink_to_fit();
         laid.logical.shrink_to_fit();
@@ -702,43 +720,56 @@ std::size_t LaidLinesBytes() noexcept { return TheLaidLines().bytes; }
 
 using namespace sprite_font_detail;
 
+namespace {
+
+// 1, or 0 with the reason noted.
+std::int32_t Done(bool done, Failure why = Failure::OutOfMemory) noexcept {
+    if (done) return 1;
+    NoteFailure(why);
+    return 0;
+}
+
+}  // namespace
+
 SpriteTextHandle CreateSpriteText(FontId font, const char* utf8, const SpriteTextLayout& layout) noexcept {
-    if (GetSpriteFont(font) == nullptr || utf8 == nullptr) return 0;
+    if (FontFor(font) == nullptr || !Done(utf8 != nullptr, Failure::NullText)) return 0;
     try {
         auto kept = std::make_unique<KeptText>();
         kept->font = font;
-        if (!CopyText(*kept, utf8) || !CopyLayout(*kept, layout)) return 0;
+        if (!Done(CopyText(*kept, utf8) && CopyLayout(*kept, layout))) return 0;
         Texts& texts = AllTexts();
-        if (texts.next == 0) return 0;  // every handle was handed out
+        if (!Done(texts.next != 0, Failure::NoHandleLeft)) return 0;
         const SpriteTextHandle handle = texts.next++;
         texts.byHandle.emplace(handle, std::move(kept));
         return handle;
     } catch (const std::bad_alloc&) {
-        return 0;
+        return Done(false);
     }
 }
 
 std::int32_t SetSpriteTextString(SpriteTextHandle text, const char* utf8) noexcept {
     KeptText* kept = Find(text);
-    if (kept == nullptr || utf8 == nullptr) return 0;
-    return CopyText(*kept, utf8) ? 1 : 0;
+    if (kept == nullptr || !Done(utf8 != nullptr, Failure::NullText)) return 0;
+    return Done(CopyText(*kept, utf8));
 }
 
 std::int32_t SetSpriteTextLayout(SpriteTextHandle text, const SpriteTextLayout& layout) noexcept {
     KeptText* kept = Find(text);
     if (kept == nullptr) return 0;
-    return CopyLayout(*kept, layout) ? 1 : 0;
+    return Done(CopyLayout(*kept, layout));
 }
 
 std::int32_t SetSpriteTextFont(SpriteTextHandle text, FontId font) noexcept {
     KeptText* kept = Find(text);
-    if (kept == nullptr || GetSpriteFont(font) == nullptr) return 0;
+    if (kept == nullptr || FontFor(font) == nullptr) return 0;
     kept->font = font;
     kept->laid = false;
     return 1;
 }
 
-void DestroySpriteText(SpriteTextHandle text) noexcept { AllTexts().byHandle.erase(text); }
+void DestroySpriteText(SpriteTextHandle text) noexcept {
+    if (Done(AllTexts().byHandle.erase(text) != 0, Failure::NoKeptText)) ClearFailure();
+}
 
 std::int32_t DrawSpriteText(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style) noexcept {
     KeptText* kept = Find(text);

@@ -285,6 +285,13 @@ std::uint32_t RunNextCaret(const Run& run, std::uint32_t index, TextCaretMove mo
     return again.found ? again.answer : again.index;
 }
 
+bool CanDraw(const Resolved& r) noexcept {
+    if (r.font == nullptr || !r.shows) return false;
+    if (r.platform != nullptr && r.font->sprite3D != 0) return true;
+    NoteFailure(Failure::CannotDraw);
+    return false;
+}
+
 namespace {
 
 // An immediate call's layout, run into an emitter.

@@ -98,10 +98,9 @@ void DrawResolved(const Resolved& r, std::int32_t x, std::int32_t y, Feed&& feed
     }
 }
 
-// Whether a resolved call can draw at all.
-inline bool CanDraw(const Resolved& r) noexcept {
-    return r.font != nullptr && r.shows && r.platform != nullptr && r.font->sprite3D != 0;
-}
+// Whether a resolved call can draw at all; where only the platform or the
+// font's sprite is wanting, the calling thread's error slot says so.
+bool CanDraw(const Resolved& r) noexcept;
 
 std::size_t RunSelection(const Run& run, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
                          std::size_t capacity) noexcept;

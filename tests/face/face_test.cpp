@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -772,6 +774,53 @@ TEST_F(FaceFont, RefusedInputLeavesWhatIsLoaded) {
     std::size_t quads = 0;
     for (const Call& c : platform_.log) quads += c.op == Op::Quad;
     EXPECT_EQ(quads, 2u);
+}
+
+// The face library's refusals reach the engine's one error channel, which
+// GetSpriteFontFaceError reads too; the next call that succeeds empties it.
+TEST_F(FaceFont, RefusalsSayWhyThroughTheEnginesErrorChannel) {
+    const FontId base = Load(FaceOptions{.pixelSize = 20.0f});
+    ASSERT_NE(base, 0u);
+    const unsigned char junk[64] = {0, 1, 0, 0};
+    struct Row {
+        const char* what;
+        std::function<bool()> refused;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"data that is no font", [&] { return LoadSpriteFontFaceMemory(AutoId, junk, sizeof junk, FaceOptions{}) == 0; },
+         "does not open the data as a face"},
+        {"a missing file", [&] { return LoadSpriteFontFace(AutoId, "/nonexistent/face.ttf", FaceOptions{}) == 0; },
+         "no file at /nonexistent/face.ttf"},
+        {"size 0", [&] { return LoadSpriteFontFace(AutoId, kSans.c_str(), FaceOptions{.pixelSize = 0.0f}) == 0; },
+         "pixelSize"},
+        {"a malformed feature", [&] { return DeriveSpriteFont(AutoId, base, FontVariation{.features = "liga=="}) == 0; },
+         "feature"},
+        {"an empty item", [&] { return DeriveSpriteFont(AutoId, base, FontVariation{.variations = "wght=700,,"}) == 0; },
+         "variations"},
+        {"no font at the base", [&] { return DeriveSpriteFont(AutoId, 0x7FF0, FontVariation{}) == 0; },
+         "no font is loaded at base"},
+        {"prewarming no font", [&] { return PrewarmSpriteFont(0x7FF0, "abc") == 0; }, "no font at this id"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_TRUE(row.refused());
+        EXPECT_NE(std::string(SpriteFontLastError()).find(row.says), std::string::npos) << SpriteFontLastError();
+        EXPECT_STREQ(GetSpriteFontFaceError(), SpriteFontLastError());
+        const FontId derived = DeriveSpriteFont(AutoId, base, FontVariation{});
+        EXPECT_NE(derived, 0u);
+        EXPECT_STREQ(SpriteFontLastError(), "");
+        UnloadSpriteFont(derived);
+    }
+    // A reason longer than the slot is cut where a character starts.
+    std::string path = "/nonexistent/";
+    while (path.size() < 400) path += "\xC3\xA9";  // é
+    EXPECT_EQ(LoadSpriteFontFace(AutoId, path.c_str(), FaceOptions{}), 0u);
+    const std::string said = SpriteFontLastError();
+    EXPECT_EQ(said.rfind("no file at /nonexistent/\xC3\xA9", 0), 0u) << said;
+    EXPECT_LE(said.size(), 255u);
+    EXPECT_GE(said.size(), 254u);
+    EXPECT_EQ((said.size() - std::strlen("no file at /nonexistent/")) % 2, 0u) << "half a character at the end";
 }
 
 // Every glyph of the real faces, drawn through a small page: nothing

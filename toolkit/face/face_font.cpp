@@ -49,13 +49,10 @@ using sprite_font_detail::PageRef;
 using sprite_font_detail::UnicodeData;
 using sprite_font_detail::UnicodeGlyph;
 
-thread_local std::string t_error;
-
-FontId Refuse(std::string why) noexcept {
-    try {
-        t_error = std::move(why);
-    } catch (...) {
-    }
+// Why a call was refused goes to the engine's error slot, the one channel
+// SpriteFontLastError reads.
+FontId Refuse(const std::string& why) noexcept {
+    sprite_font_detail::NoteFailureText(why.c_str());
     return 0;
 }
 
@@ -1158,7 +1155,7 @@ std::int32_t FaceSource::Prewarm(const char* utf8) noexcept {
 }
 
 FaceSource* SourceOf(FontId id) noexcept {
-    SpriteFont* font = GetSpriteFont(id);
+    SpriteFont* font = sprite_font_detail::FontFor(id);
     if (font == nullptr) return nullptr;
     return dynamic_cast<FaceSource*>(ExtrasOf(*font).source);
 }
@@ -1274,6 +1271,7 @@ std::string AddLists(const char* features, const char* variations, Variation* in
 // A face font of the file: options checked, the face opened at the
 // variation's coordinates, its record registered at id.
 FontId Make(FontId id, std::shared_ptr<FaceFile> file, const FaceOptions& options, Variation variation) noexcept {
+    sprite_font_detail::ClearFailure();  // a page the platform does not make says why, or not
     try {
         if (!(options.pixelSize > 0.0f) || !(options.pixelSize <= kMaxFacePixelSize))
             return Refuse("pixelSize must be more than 0 and at most " + std::to_string(static_cast<int>(kMaxFacePixelSize)));
@@ -1297,7 +1295,8 @@ FontId Make(FontId id, std::shared_ptr<FaceFile> file, const FaceOptions& option
         }
         if (SpritePlatform* platform = GetSpritePlatform()) {
             if (!raw->MakePage(*platform)) {
-                const std::string reason = t_error.empty() ? "the platform made no page" : t_error;
+                const char* noted = SpriteFontLastError();
+                const std::string reason = *noted == '\0' ? "the platform made no page" : noted;
                 Discard(record);
                 return Refuse(reason);
             }
@@ -1312,7 +1311,7 @@ FontId Make(FontId id, std::shared_ptr<FaceFile> file, const FaceOptions& option
             }
             return Refuse("the engine is not initialised, or the id is not a font slot");
         }
-        t_error.clear();
+        sprite_font_detail::ClearFailure();
         return handle;
     } catch (...) {
         return Refuse("out of memory");
@@ -1384,4 +1383,4 @@ FontId DeriveSpriteFont(FontId id, FontId base, const FontVariation& variation) 
     }
 }
 
-const char* GetSpriteFontFaceError() noexcept { return t_error.c_str(); }
+const char* GetSpriteFontFaceError() noexcept { return SpriteFontLastError(); }

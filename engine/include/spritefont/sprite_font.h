@@ -44,6 +44,36 @@
 //     the SpritePlatform interface, installed with SetSpritePlatform (a
 //     platform that shows frames tells it so with SpriteFontFrameDone).
 //
+// Errors: one channel, SpriteFontLastError (sprite_font_fonts.h), a text
+// per thread, as SDL's.
+//   - Every call that can fail empties it when it begins and leaves the
+//     reason there when it fails, its result saying so (0, null, false, an
+//     empty measure, nothing drawn): InitSpriteFonts, every load and
+//     UnloadSpriteFont (the face library's loads and DeriveSpriteFont too),
+//     and every call that takes a font id, a kept text's handle or a text
+//     to lay out: setters, queries, measuring, drawing, quads, bounds, caret
+//     stops, hit tests, selections, kept texts' calls. An unknown id or
+//     handle, a null text, no platform to draw with, memory short.
+//   - A call that did only part of what it was asked returns as it says for
+//     that case and leaves the reason too: a run the shaper refused shows
+//     unshaped; memory too short for the bidirectional order shows the text
+//     in stored order; an unchecked load short of memory keeps what fit; a
+//     face glyph without room or upload is not drawn. A call that draws
+//     what an earlier one shaped or laid out (the cache of shaped texts, a
+//     kept text) tells it again.
+//   - A checked load's reason is its report's message, the same text; the
+//     report adds the byte offset (SpriteFontLoadReport).
+//   - These leave the slot as it was: GetSpriteFont (the lookup everything
+//     makes), SetSpritePlatform, GetSpritePlatform, the shaper's seam
+//     (SetSpriteFontShaper, GetSpriteFontShaper, SpriteFontLayoutTable,
+//     SpriteFontGeneration, GetSpriteFontShapingStats: a shaper calls them
+//     while text is laid out), the code-page conversions, TextPathLength,
+//     SpriteFontNearestCaretStop, SetSprite3DSourceRect,
+//     SpriteFontFrameDone, SpriteFontReleaseScratch.
+//   Emptying the slot is one store, made only when it holds something, and
+//   noting a reason copies it into the thread's fixed 256 bytes: neither
+//   allocates.
+//
 // Index: every public call, by topic. Each topic header compiles on its own.
 //
 //   The one call shape     sprite_font_text.h  (start here)
@@ -62,7 +92,8 @@
 //     SpriteTextNextCaret, SpriteTextLayoutCount
 //   Fonts                  sprite_font_fonts.h
 //     FontId, AutoId, SpriteHandle, StyleKind, GlyphSlot, SpriteFont,
-//     SpriteFontMetrics; InitSpriteFonts, LoadSpriteFont, GetSpriteFont,
+//     SpriteFontMetrics; InitSpriteFonts, SpriteFontLastError (every call's
+//     error), LoadSpriteFont, GetSpriteFont,
 //     a load that says what went wrong: SpriteFontLoadFault,
 //     SpriteFontLoadReport, LoadSpriteFontChecked, LoadSpriteFontFile;
 //     SetSpriteFontStyle, SpriteFontKerning, SetSpriteFontColor,
@@ -139,7 +170,7 @@
 //   says how much); using it allocates nothing unless its layout must be
 //   made again. A font's data block is read only during LoadSpriteFont.
 //
-// Threads: one. Nothing here takes a lock.
+// Threads: one. Nothing here takes a lock. The error slot is per thread.
 #pragma once
 
 #include "sprite_font_blocks.h"

@@ -72,6 +72,12 @@ static_assert(offsetof(SpriteFont, StyleMaxLength) == offsetof(SpriteFont, Style
 // every operation does nothing and returns 0 / nullptr.
 void InitSpriteFonts() noexcept;
 
+// Why the last call on this thread that can fail did not do all it was
+// asked, or "" when it did (sprite_font.h, "Errors", names those calls).
+// The text belongs to the calling thread, holds at most 255 bytes and stays
+// until that thread's next such call; never null.
+const char* SpriteFontLastError() noexcept;
+
 // Loads a packed font from memory and returns its handle (>= 65536).
 //
 // A packed font is one block of bytes: the 16-byte magic "*Sprite3DFont*\r\n",

@@ -14,6 +14,7 @@ std::atomic<bool> g_counting{false};
 std::atomic<std::size_t> g_allocations{0};
 std::atomic<std::size_t> g_bytes{0};
 std::atomic<std::size_t> g_live{0};
+std::atomic<bool> g_refusing{false};
 
 // A counted allocation passes here: a debugger's breakpoint finds who made it.
 [[gnu::noinline]] void CountedAllocation(std::size_t size) noexcept {
@@ -23,6 +24,7 @@ std::atomic<std::size_t> g_live{0};
 }
 
 void* Counted(std::size_t size) noexcept {
+    if (g_refusing.load(std::memory_order_relaxed)) return nullptr;
     if (g_counting.load(std::memory_order_relaxed)) CountedAllocation(size);
     void* p = std::malloc(size == 0 ? 1 : size);
     if (p != nullptr) g_live.fetch_add(malloc_usable_size(p), std::memory_order_relaxed);
@@ -50,6 +52,7 @@ std::size_t counting_new::Stop() noexcept {
 std::size_t counting_new::Bytes() noexcept { return g_bytes.load(); }
 
 std::size_t counting_new::LiveBytes() noexcept { return g_live.load(); }
+void counting_new::Refuse(bool on) noexcept { g_refusing = on; }
 
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {

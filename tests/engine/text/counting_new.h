@@ -14,5 +14,8 @@ std::size_t Bytes() noexcept;
 // The heap bytes that what new handed out holds now, counting or not
 // (malloc's usable sizes: what it asked for and malloc's rounding up).
 std::size_t LiveBytes() noexcept;
+// While on, every form of new fails (the throwing ones throw
+// std::bad_alloc): what the engine does when memory runs short.
+void Refuse(bool on) noexcept;
 
 }  // namespace counting_new

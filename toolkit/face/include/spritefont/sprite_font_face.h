@@ -40,7 +40,7 @@
 // DeriveSpriteFont of a loaded face font).
 //
 // Refused loads return 0 and change nothing already loaded;
-// GetSpriteFontFaceError says why.
+// SpriteFontLastError (and GetSpriteFontFaceError) says why.
 #pragma once
 
 #include <cstddef>
@@ -176,5 +176,7 @@ FaceStats GetSpriteFontFaceStats(FontId id) noexcept;
 std::int32_t PrewarmSpriteFont(FontId id, const char* utf8) noexcept;
 
 // Why the last face load or derivation on this thread was refused, or why a glyph last
-// failed to draw; "" when nothing went wrong. Valid until the next call.
+// failed to draw; "" when nothing went wrong. Valid until the next call. The
+// face library tells the engine's one error channel, so this is always the
+// text SpriteFontLastError gives (sprite_font.h, "Errors").
 const char* GetSpriteFontFaceError() noexcept;
