@@ -353,7 +353,7 @@ LineMeasure MeasureLine(const Resolved& r) noexcept {
     return MeasureWith(r.size, r.rotation, r.arc, [&](auto&& begin, auto&& visit) {
         bool begun = false;
         WalkState state;
-        Walk(walk, spacing, walk.origin, nullptr, state,
+        WalkShared(walk, spacing, walk.origin, nullptr, state,
              [&](const GlyphRef& glyph, const unsigned char* at, float penX, std::int32_t kern) {
                  if (!begun) {
                      // Byte walks read the first byte's slot; code-point walks the first
