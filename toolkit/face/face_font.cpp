@@ -154,6 +154,7 @@ struct Shelf {
 struct Page {
     std::vector<Shelf> shelves;
     std::int32_t bottom = 1;  // first row no shelf holds (row 0 stays clear)
+    bool stale = false;       // emptied whole: its new shelves may hold old texels
 };
 
 void CopyCoverage(const Glyph& glyph, const FT_Bitmap& bitmap, FT_Int left, FT_Int top, std::vector<std::uint8_t>& rgba,
@@ -273,6 +274,7 @@ private:
     std::int32_t FreshCell(std::int32_t width, std::int32_t height, bool anyShelf = false) noexcept;
     std::int32_t EvictFor(std::int32_t width, std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
     bool EmptyShelf(std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
+    bool EmptyPage() noexcept;
     std::int32_t AddCell(const CellSlot& slot) noexcept;
     void Evict(Glyph& glyph) noexcept;
     void Touch(Glyph& glyph) noexcept;
@@ -1008,7 +1010,7 @@ std::int32_t FaceSource::FreshCell(std::int32_t width, std::int32_t height, bool
             }
         if (shelf == nullptr && pageSide_ - page.bottom >= shelfHeight && pageSide_ - 1 >= cellWidth) {
             try {
-                page.shelves.push_back(Shelf{page.bottom, shelfHeight, 1});
+                page.shelves.push_back(Shelf{page.bottom, shelfHeight, 1, page.stale});
             } catch (...) {
                 return -1;
             }
@@ -1074,6 +1076,38 @@ bool FaceSource::EmptyShelf(std::int32_t height, const Glyph& keep, bool oldOnly
     }
     chosen->used = 1;
     chosen->stale = true;
+    return true;
+}
+
+// When no shelf is tall enough (shelves keep the height of their first
+// glyph, and sizes share the pages), the page whose latest drawn glyph was
+// drawn longest ago is emptied whole and laid out in shelves anew.
+bool FaceSource::EmptyPage() noexcept {
+    std::int32_t chosen = -1;
+    std::uint64_t chosenLatest = std::numeric_limits<std::uint64_t>::max();
+    for (std::size_t p = 0; p < pages_.size(); ++p) {
+        std::uint64_t latest = 0;
+        for (const CellSlot& slot : cells_)
+            if (slot.cell.width != 0 && slot.cell.page == static_cast<std::int32_t>(p) && slot.owner != nullptr)
+                latest = std::max(latest, slot.owner->lastFrame);
+        if (latest < chosenLatest) chosen = static_cast<std::int32_t>(p), chosenLatest = latest;
+    }
+    if (chosen < 0) return false;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        CellSlot& slot = cells_[i];
+        if (slot.cell.width == 0 || slot.cell.page != chosen) continue;
+        if (slot.owner != nullptr) Evict(*slot.owner);
+        slot = CellSlot{};
+        try {
+            deadCells_.push_back(static_cast<std::int32_t>(i));
+        } catch (...) {
+            // the slot stays unused
+        }
+    }
+    Page& page = pages_[static_cast<std::size_t>(chosen)];
+    page.shelves.clear();
+    page.bottom = 1;
+    page.stale = true;
     return true;
 }
 
@@ -1158,6 +1192,7 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
     if (cell < 0 && Grow(glyph)) cell = FreshCell(w, h);
     if (cell < 0) cell = EvictFor(w, h, glyph, false);
     if (cell < 0 && EmptyShelf(h, glyph, false)) cell = FreshCell(w, h, true);
+    if (cell < 0 && EmptyPage()) cell = FreshCell(w, h, true);
     if (cell < 0) {
         Refuse("no room for a glyph of " + std::to_string(w) + " x " + std::to_string(h) +
                " texels within the face font's budget");
