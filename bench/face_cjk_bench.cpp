@@ -539,7 +539,11 @@ void BM_Budget(benchmark::State& state, Budget budget) {
     UnloadSpriteFont(font);
 }
 
-std::size_t HeapInUse() { return static_cast<std::size_t>(mallinfo2().uordblks); }
+// Small blocks and mapped ones (the face file is one).
+std::size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<std::size_t>(m.uordblks + m.hblkhd);
+}
 
 void BM_SecondSize(benchmark::State& state) {
     Screen& screen = BenchScreen();

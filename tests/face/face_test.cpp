@@ -779,7 +779,8 @@ TEST_F(FaceFont, KeptTextsDrawAtTheirSizeAndSizesGoWithTheirFont) {
     const auto inUse = [&] {
         platform_.texels.clear();
         std::vector<Call>().swap(platform_.log);
-        return static_cast<std::size_t>(mallinfo2().uordblks);
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<std::size_t>(m.uordblks + m.hblkhd);  // small blocks and mapped ones
     };
     // Three rounds: what the engine keeps between calls (scratch, caches)
     // is made in the first; later ones give back all they took, their sizes
@@ -829,6 +830,45 @@ TEST_F(FaceFont, KeptTextsDrawAtTheirSizeAndSizesGoWithTheirFont) {
             }
         }
         previous = after;
+    }
+}
+
+// What the header states a face and a size hold, in the faces it was
+// measured with: the file's bytes and FreeType's face, then each size
+// before its glyphs.
+TEST_F(FaceFont, AFaceAndEachSizeHoldWhatTheHeaderSays) {
+    const fs::path cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    const auto inUse = [&] {
+        platform_.texels.clear();
+        std::vector<Call>().swap(platform_.log);
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<std::size_t>(m.uordblks + m.hblkhd);  // small blocks and mapped ones
+    };
+    struct Case {
+        fs::path file;
+        std::size_t face;  // beyond the file's bytes
+    };
+    for (const Case& c : {Case{kSans, kMaxFaceBytes / 4}, Case{cjk, kMaxFaceBytes}}) {
+        SCOPED_TRACE(c.file);
+        if (!fs::exists(c.file)) {
+            std::printf("skipped: %s is absent (Debian: fonts-noto-cjk)\n", c.file.c_str());
+            continue;
+        }
+        const std::size_t before = inUse();
+        const FontId id = LoadSpriteFontFace(AutoId, c.file.c_str(), FaceOptions{.pixelSize = 24.0f});
+        loaded_.push_back(id);
+        ASSERT_NE(id, 0u);
+        const std::size_t loaded = inUse();
+        if (loaded - before < fs::file_size(c.file)) GTEST_SKIP() << "this allocator does not report bytes in use";
+        EXPECT_LE(loaded - before - fs::file_size(c.file), c.face);
+        for (float size : {40.0f / 24.0f, 0.5f, 3.0f}) {
+            const std::size_t was = inUse();
+            SpriteFontTextWidthUtf8(id, "", size);
+            EXPECT_LE(inUse() - was, kMaxFaceSizeBytes) << size;
+        }
+        EXPECT_EQ(GetSpriteFontFaceStats(id).sizes, 3u);
+        std::printf("%s: face %zu, 3 sizes %zu bytes\n", c.file.filename().c_str(), loaded - before - fs::file_size(c.file),
+                    inUse() - loaded);
     }
 }
 

@@ -52,10 +52,12 @@
 // font's pages within the font's budget, so a size costs no page until its
 // glyphs do and FaceStats counts the glyphs of all of them. Measured on
 // Debian 12 (glibc, FreeType 2.12): a face font holds its file's bytes plus
-// about 1 MB of FreeType's face for Noto Sans CJK (19 MB, 65,535 glyphs) and
-// 0.2 MB for DejaVu Sans; each further size holds about 60 KB before its
-// glyphs (kMaxFaceSizeBytes, held by a test), then about 100 bytes a glyph
-// it measured or drew. Calls of a size, the font's SetSpriteFont... settings
+// FreeType's face, the layout tables a shaper reads and its record, about
+// 1.8 MB for Noto Sans CJK (a 19 MB file, 65,535 glyphs) and 0.1 MB for
+// DejaVu Sans (at most kMaxFaceBytes); each further size holds about 112 KB
+// (Noto Sans CJK) or 48 KB (DejaVu Sans) before its glyphs (at most
+// kMaxFaceSizeBytes; both held by a test), then its glyph records as the
+// font's own. Calls of a size, the font's SetSpriteFont... settings
 // (tint, fallbacks, missing glyph, kerning, styles) and its quads' font
 // (GlyphQuad::font is the font's handle) are the font's own. Distance-field
 // faces (FaceSdf, FaceMsdf) draw every size from their one size, as fields
@@ -112,10 +114,11 @@ struct FaceOptions {
 };
 
 inline constexpr float kMaxFacePixelSize = 1024.0f;
-// Sizes a face font makes besides its own, and what each holds before its
-// glyphs (above).
+// Sizes a face font makes besides its own; what a face font holds beyond its
+// file's bytes, and each size before its glyphs (above).
 inline constexpr std::uint32_t kMaxFaceSizes = 8;
-inline constexpr std::size_t kMaxFaceSizeBytes = 96 * 1024;
+inline constexpr std::size_t kMaxFaceBytes = 2u << 20;
+inline constexpr std::size_t kMaxFaceSizeBytes = 128 * 1024;
 inline constexpr std::uint32_t kMaxFaceBudgetGrowth = 4;
 inline constexpr std::int32_t kMinFacePageSize = 64;
 inline constexpr std::int32_t kMaxFacePageSize = 4096;
