@@ -772,6 +772,24 @@ TEST_F(FaceFont, EachSizeRasterisesAtItsOwnStep) {
     EXPECT_EQ(GetSpriteFontFaceStats(id).sizes, kMaxFaceSizes);
 }
 
+// Colour glyphs too: an emoji at 2.5 times its font's 24 px is the strike
+// resampled to 60 px, not the 24 px bitmap scaled.
+TEST_F(FaceFont, EmojiRasteriseAtEachSize) {
+    const fs::path emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    if (!fs::exists(emoji)) GTEST_SKIP() << emoji << " is absent (Debian: fonts-noto-color-emoji)";
+    const FontId id = LoadSpriteFontFace(AutoId, emoji.c_str(), FaceOptions{.pixelSize = 24.0f});
+    ASSERT_NE(id, 0u) << GetSpriteFontFaceError();
+    loaded_.push_back(id);
+    GlyphQuad small{}, large{};
+    ASSERT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "\U0001F600", 1.0f, &small, 1), 1u);
+    ASSERT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "\U0001F600", 2.5f, &large, 1), 1u);
+    ASSERT_GT(small.srcHeight, 0);
+    EXPECT_NEAR(large.srcHeight, 2.5 * small.srcHeight, 3.0) << "texels of its own size";
+    const float height = std::max({large.y[0], large.y[2]}) - std::min({large.y[0], large.y[2]});
+    EXPECT_NEAR(height, static_cast<float>(large.srcHeight), 3.0f) << "drawn about 1:1";
+    EXPECT_EQ(GetSpriteFontFaceStats(id).sizes, 1u);
+}
+
 // A kept text laid out at another size holds that size's glyphs: drawn
 // while the font stays, nothing once it goes (with every size it made).
 TEST_F(FaceFont, KeptTextsDrawAtTheirSizeAndSizesGoWithTheirFont) {
