@@ -55,8 +55,18 @@
 //                               and rasterised_again_per_frame (glyphs
 //                               rasterised again within their frame) of the
 //                               timed frames; page_bytes_over_budget, the
-//                               pages over the budget asked; calls_per_frame.
+//                               pages over the budget asked; calls_per_frame;
+//   face_cjk/second_size      - a second size of a face font (24 px, 200
+//                               glyphs drawn) made by its first call at
+//                               40 px: size_ms its CPU time (the timed
+//                               figure), size_bytes the heap it holds after
+//                               (glibc's mallinfo2), glyph_bytes what
+//                               measuring 200 glyphs at that size adds; beside
+//                               it, load_ms and load_bytes of loading the
+//                               same face again as a font of 40 px, the way
+//                               a second size was had before.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -529,6 +539,58 @@ void BM_Budget(benchmark::State& state, Budget budget) {
     UnloadSpriteFont(font);
 }
 
+// Small blocks and mapped ones (the face file is one).
+std::size_t HeapInUse() {
+    const struct mallinfo2 m = mallinfo2();
+    return static_cast<std::size_t>(m.uordblks + m.hblkhd);
+}
+
+void BM_SecondSize(benchmark::State& state) {
+    Screen& screen = BenchScreen();
+    SetSpritePlatform(&screen);
+    const std::vector<std::string>& lines = Lines200();
+    constexpr float kSecond = 40.0f / kPixelSize;
+    double made = 0.0, loaded = 0.0;
+    std::uint64_t sizeBytes = 0, glyphBytes = 0, loadBytes = 0;
+    for (auto _ : state) {
+        const FontId font = LoadFace();
+        if (font == 0) {
+            state.SkipWithError(GetSpriteFontFaceError());
+            return;
+        }
+        DrawLines(screen, font, lines);
+        std::size_t heap = HeapInUse();
+        double start = ProcessCpuSeconds();
+        SpriteFontTextWidthUtf8(font, "", kSecond);
+        const double size = ProcessCpuSeconds() - start;
+        state.SetIterationTime(size);
+        made += size;
+        sizeBytes = std::max<std::uint64_t>(sizeBytes, HeapInUse() - heap);
+        if (GetSpriteFontFaceStats(font).sizes != 1) {
+            state.SkipWithError("the call made no size");
+            UnloadSpriteFont(font);
+            return;
+        }
+        heap = HeapInUse();
+        for (const std::string& line : lines) SpriteFontTextWidthUtf8(font, line.c_str(), kSecond);
+        glyphBytes = std::max<std::uint64_t>(glyphBytes, HeapInUse() - heap);
+        // The way a second size was had before: the face loaded again.
+        heap = HeapInUse();
+        start = ProcessCpuSeconds();
+        const FontId again = LoadFace(FaceOptions{.pixelSize = 40.0f});
+        loaded += ProcessCpuSeconds() - start;
+        loadBytes = std::max<std::uint64_t>(loadBytes, HeapInUse() - heap);
+        UnloadSpriteFont(again);
+        UnloadSpriteFont(font);
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["size_ms"] = benchmark::Counter(made / n * 1e3);
+    state.counters["size_bytes"] = benchmark::Counter(static_cast<double>(sizeBytes));
+    state.counters["glyph_bytes"] = benchmark::Counter(static_cast<double>(glyphBytes));
+    state.counters["load_ms"] = benchmark::Counter(loaded / n * 1e3);
+    state.counters["load_bytes"] = benchmark::Counter(static_cast<double>(loadBytes));
+}
+
 [[maybe_unused]] const int registered = [] {
     benchmark::RegisterBenchmark("face_cjk/first_200", BM_First200)
         ->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
@@ -551,6 +613,8 @@ void BM_Budget(benchmark::State& state, Budget budget) {
          {std::pair{"room", Budget::Room}, std::pair{"tight", Budget::Tight}, std::pair{"hard", Budget::Hard}})
         benchmark::RegisterBenchmark((std::string("face_cjk/budget/") + name).c_str(), BM_Budget, budget)
             ->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("face_cjk/second_size", BM_SecondSize)
+        ->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
     return 0;
 }();
 

@@ -339,6 +339,10 @@ def main(argv):
             "face_cjk/budget/tight", "rasterised_again_per_frame", 0, "glyphs", exact=True)
     s.ratio("750-glyph frame, 1 MiB hard budget / the same frame with room (shown, not judged)",
             "face_cjk/budget/hard", "face_cjk/budget/room", None, field="ns", unit="ms", scale=1e-6)
+    s.bound("a second size (40 px) of the 24 px face font: CPU time to make it", "face_cjk/second_size",
+            "size_ms", 5, "ms")
+    s.bound("a second size (40 px) of the 24 px face font: heap it holds", "face_cjk/second_size",
+            "size_bytes", 2, "MB", scale=1e-6)
 
     s.heading("Markup read as the walk goes: a tagged line against the plain line (per glyph)")
     for n in GLYPHS:

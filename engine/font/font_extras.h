@@ -116,6 +116,11 @@ public:
     virtual std::int32_t Kerning(char32_t first, char32_t second) noexcept = 0;
     // A frame was shown (SpriteFontFrameDone).
     virtual void Frame() noexcept = 0;
+    // The font to lay out a call at *size (the style's scale of this font)
+    // with: one of the same face made at a size nearer the call's, *size
+    // made the scale left over; null: this font at *size. The font it gives
+    // stays while this one does.
+    virtual const SpriteFont* AtSize(float*) noexcept { return nullptr; }
 };
 
 struct FontExtras {
@@ -146,6 +151,9 @@ struct FontExtras {
     std::uint32_t fallbackCount;
     SpriteFont* fallbacks[kMaxFallbacks];
     GlyphSource* source;           // null: every glyph was baked at load
+    // A font a source made at another size (AtSize): the loaded font it
+    // stands for, whose handle quads and shapers are given. Null for a loaded font.
+    const SpriteFont* standsFor;
     // What layouts of this font depend on beyond the call: set anew (larger
     // than any other font's) when the font is loaded and whenever its
     // fallbacks, missing glyph or kerning change (FontGeneration).
@@ -177,6 +185,12 @@ inline const FontExtras& ExtrasOf(const SpriteFont& font) noexcept {
     return reinterpret_cast<const FontRecord*>(&font)->extras;
 }
 inline FontExtras& ExtrasOf(SpriteFont& font) noexcept { return reinterpret_cast<FontRecord*>(&font)->extras; }
+
+// The handle of a loaded font, or of the one a font of another size stands for.
+inline FontId HandleOf(const SpriteFont& font) noexcept {
+    const SpriteFont* loaded = ExtrasOf(font).standsFor;
+    return reinterpret_cast<FontId>(loaded != nullptr ? loaded : &font);
+}
 
 // The face's index of a glyph found by code point, by index or as the
 // missing-character glyph (its texture coordinates are its record's);

@@ -321,7 +321,7 @@ bool SetsRight(const SpriteFont& font, char32_t c) noexcept {
     // Baked fonts shape by their glyph indices, run-time faces by the face's own tables.
     const bool shapable =
         u != nullptr && (u->indexCount != 0 || (ExtrasOf(holder).source != nullptr && u->layoutTableCount != 0));
-    if (shaper != nullptr && shapable && shaper->Shapes(reinterpret_cast<FontId>(&holder))) return true;
+    if (shaper != nullptr && shapable && shaper->Shapes(HandleOf(holder))) return true;
     const JoiningType type = JoiningTypeOf(c);
     if (u == nullptr || !(type == JoiningType::D || type == JoiningType::R || type == JoiningType::L)) return false;
     for (JoiningForm form : {JoiningForm::Isolated, JoiningForm::Final, JoiningForm::Initial, JoiningForm::Medial}) {

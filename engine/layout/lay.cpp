@@ -57,7 +57,10 @@ void ResolveStyle(Resolved& r, const TextStyle* style, float size, float transpa
         r.game.tint = style->tint & 0xFFFFFF;
         r.game.size = r.size;
     }
-    r.tabStop = r.utf8 ? TabStopOf(font, r.block != nullptr ? r.block->tabWidth : 4, r.size) : 0.0f;
+    // A face drawn at another size than its own: its font of that size.
+    if (GlyphSource* source = ExtrasOf(font).source)
+        if (const SpriteFont* sized = source->AtSize(&r.size)) r.font = sized;
+    r.tabStop = r.utf8 ? TabStopOf(*r.font, r.block != nullptr ? r.block->tabWidth : 4, r.size) : 0.0f;
     const TextDirection given = style != nullptr ? style->direction : TextDirectionAuto;
     r.direction = r.layoutDirection != TextDirectionAuto ? r.layoutDirection
                                                          : (given <= TextDirectionRtl ? given : TextDirectionAuto);

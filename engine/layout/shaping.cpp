@@ -229,7 +229,8 @@ bool HasAll(const SpriteFont& font, const char32_t* chars, std::size_t count) no
     return true;
 }
 
-FontId IdOf(const SpriteFont& font) noexcept { return reinterpret_cast<FontId>(&font); }
+// A font of another size is shaped as the font it stands for (the same face).
+FontId IdOf(const SpriteFont& font) noexcept { return HandleOf(font); }
 
 // A font shaped with features of its own has every run shaped (its Latin
 // too: "liga=0" or "smcp" must reach the shaper).

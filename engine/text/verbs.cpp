@@ -57,7 +57,7 @@ struct QuadCollector {
             q.srcX = slot.srcX, q.srcY = slot.srcY, q.srcWidth = g.srcWidth, q.srcHeight = slot.srcHeight;
             q.codePoint = ref.codePoint;
             q.textIndex = ref.textIndex;
-            q.font = reinterpret_cast<FontId>(ref.font);
+            q.font = ref.font != nullptr ? HandleOf(*ref.font) : 0;
             q.page = ref.pageIndex;
             q.glyph = GlyphIndexOf(ref);
             // A tab has no page, and no record of the source's behind its uv.

@@ -1,7 +1,8 @@
 // A face font drawn at run time against the same face baked by the font
 // maker at the same size, on our GL renderer (offscreen) and on SDL's
 // software renderer: the same pixels, also when the budget is so small that
-// one frame evicts glyphs it drew a moment before.
+// one frame evicts glyphs it drew a moment before, and at twice its size
+// (rasterised at that size) against the face baked at twice the size.
 #include <SDL.h>
 
 #include <algorithm>
@@ -89,15 +90,20 @@ protected:
         const auto status = font_maker::MakeFaceBlock(face_, style, CodePageWindows1252, false, {}, font_maker::Packing::Tight,
                                                       &baked_, &notes);
         ASSERT_TRUE(status.ok()) << status.message;
+        style.pixelSize = 2 * kSize;
+        const auto twice = font_maker::MakeFaceBlock(face_, style, CodePageWindows1252, false, {},
+                                                     font_maker::Packing::Tight, &baked2x_, &notes);
+        ASSERT_TRUE(twice.ok()) << twice.message;
         InitSpriteFonts();
     }
 
-    // Draws the two lines with the font and reads the frame.
-    static std::vector<std::uint32_t> Frame(Screen& screen, FontId font, float size) {
+    // Draws the two lines with the font and reads the frame; the second
+    // line 40 pixels down at size 1, pitch times that at others.
+    static std::vector<std::uint32_t> Frame(Screen& screen, FontId font, float size, float pitch) {
         screen.Clear(0x000000);
         screen.BeginSprite3D();
         DrawSpriteFontTextUtf8(font, 12, 20, kText, -1.0f, size);
-        DrawSpriteFontTextUtf8(font, 12, 20 + static_cast<std::int32_t>(40 * size), kLine2, -1.0f, size);
+        DrawSpriteFontTextUtf8(font, 12, 20 + static_cast<std::int32_t>(40 * pitch), kLine2, -1.0f, size);
         screen.EndSprite3D();
         std::vector<std::uint32_t> pixels = screen.ReadPixels();
         screen.Flip();
@@ -112,25 +118,34 @@ protected:
         test_support::ScopedPlatform scope(&screen);
         const FontId baked = LoadSpriteFont(AutoId, baked_.data(), baked_.size());
         ASSERT_NE(baked, 0u);
+        const FontId baked2x = LoadSpriteFont(AutoId, baked2x_.data(), baked2x_.size());
+        ASSERT_NE(baked2x, 0u);
         const FontId roomy = LoadSpriteFontFace(AutoId, kSans.c_str(), FaceOptions{.pixelSize = kSize});
         ASSERT_NE(roomy, 0u) << GetSpriteFontFaceError();
         const FontId tight = LoadSpriteFontFace(
             AutoId, kSans.c_str(), FaceOptions{.pixelSize = kSize, .pageSize = 64, .budgetBytes = 64 * 64 * 4});
         ASSERT_NE(tight, 0u) << GetSpriteFontFaceError();
+        // The bakes have no kerning (at 48 px the face kerns a pair here):
+        // the fonts' own setting reaches the size they draw at.
+        SetSpriteFontKerning(roomy, false);
+        SetSpriteFontKerning(tight, false);
         for (const char* line : {kText, kLine2}) {
             EXPECT_EQ(SpriteFontTextWidthUtf8(roomy, line, 1.0f), SpriteFontTextWidthUtf8(baked, line, 1.0f));
             EXPECT_EQ(SpriteFontTextHeightUtf8(roomy, line, 1.0f), SpriteFontTextHeightUtf8(baked, line, 1.0f));
         }
         for (float size : {1.0f, 2.0f}) {
             SCOPED_TRACE(::testing::Message() << "size " << size);
-            const std::vector<std::uint32_t> want = Frame(screen, baked, size);
+            // Twice the size is a step of its own: the face drawn there is the face baked there.
+            const std::vector<std::uint32_t> want =
+                size == 1.0f ? Frame(screen, baked, 1.0f, 1.0f) : Frame(screen, baked2x, 1.0f, size);
             ASSERT_GT(Lit(want), 1000u);
             for (FontId face : {roomy, tight}) {
                 SCOPED_TRACE(face == roomy ? "roomy budget" : "one small page");
                 // The first frame rasterises, the second draws from the pages.
                 for (int frame = 0; frame < 2; ++frame) {
                     const FaceStats before = GetSpriteFontFaceStats(face);
-                    const Difference d = Compare(want, Frame(screen, face, size), 2, shifted ? static_cast<std::size_t>(size) : 0);
+                    const Difference d =
+                        Compare(want, Frame(screen, face, size, size), 2, shifted ? static_cast<std::size_t>(size) : 0);
                     EXPECT_EQ(d.over, 0u) << "largest difference " << d.largest << " in frame " << frame;
                     if (frame == 1 && face == roomy) {
                         EXPECT_EQ(GetSpriteFontFaceStats(face).bytesUploaded, before.bytesUploaded);
@@ -146,12 +161,14 @@ protected:
         }
         EXPECT_GT(GetSpriteFontFaceStats(tight).evicted, 0u);
         UnloadSpriteFont(baked);
+        UnloadSpriteFont(baked2x);
         UnloadSpriteFont(roomy);
         UnloadSpriteFont(tight);
     }
 
     std::vector<std::uint8_t> face_;
     std::vector<std::uint8_t> baked_;
+    std::vector<std::uint8_t> baked2x_;
 };
 
 TEST_F(FacePixels, OurGlRendererDrawsTheBakedPixels) {
@@ -237,9 +254,9 @@ TEST_F(FacePixels, FieldsDrawTheBakedPixels) {
         ASSERT_NE(face, 0u) << GetSpriteFontFaceError();
         for (float size : {0.75f, 1.0f, 3.0f}) {
             SCOPED_TRACE(::testing::Message() << "size " << size);
-            const std::vector<std::uint32_t> want = Frame(*screen, baked, size);
+            const std::vector<std::uint32_t> want = Frame(*screen, baked, size, size);
             ASSERT_GT(Lit(want), 1000u);
-            const Difference d = Compare(want, Frame(*screen, face, size), 2);
+            const Difference d = Compare(want, Frame(*screen, face, size, size), 2);
             EXPECT_EQ(d.over, 0u) << "largest difference " << d.largest;
         }
         UnloadSpriteFont(baked);

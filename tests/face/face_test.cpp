@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -63,6 +64,11 @@ public:
         return out;
     }
     int LineHeight() const { return static_cast<int>((face_->size->metrics.height + 32) / 64); }
+    int Kerning(char32_t a, char32_t b) const {
+        FT_Vector kern{};
+        FT_Get_Kerning(face_, FT_Get_Char_Index(face_, a), FT_Get_Char_Index(face_, b), FT_KERNING_DEFAULT, &kern);
+        return static_cast<int>(kern.x / 64);
+    }
 
 private:
     FT_Library library_ = nullptr;
@@ -219,7 +225,7 @@ TEST_F(FaceFont, FirstDrawUploadsEachGlyphsRectangleOnceAndASteadyFrameNothing) 
 
     platform_.log.clear();
     Frame(id, text, reference);
-    Frame(id, text, reference, 2.5f);  // scaled: the same texels
+    Frame(id, text, reference, 1.02f);  // within the step of its own size: the same texels, scaled
     EXPECT_EQ(platform_.wrong, 0);
     EXPECT_EQ(UploadedBytes(platform_.log), 0u);
     stats = GetSpriteFontFaceStats(id);
@@ -709,6 +715,181 @@ TEST_F(FaceFont, UnloadWhileAKeptTextHoldsItsGlyphs) {
     for (const Call& c : platform_.log) EXPECT_NE(c.op, Op::Quad);
     EXPECT_EQ(GetSpriteFontFaceStats(id).rasterised, 0u);
     DestroySpriteText(text);
+}
+
+// One font, every size: a call at another style size lays out and
+// rasterises at that size's step (not the font's bitmaps scaled), keeps the
+// font's settings and handle, and what is left of the size is scaled.
+TEST_F(FaceFont, EachSizeRasterisesAtItsOwnStep) {
+    const FontId id = Load(FaceOptions{.pixelSize = 16.0f});
+    SetSpriteFontColor(id, 0x00FF00);
+    struct Case {
+        float size;  // the style's, of 16 px
+        float step;  // pixels rasterised at
+    };
+    // Whole pixels up to 24, then eighths of an octave rounded: 40 and 62.
+    const Case cases[] = {{1.0f, 16.0f}, {0.5f, 8.0f}, {1.3f, 21.0f}, {1.5f, 24.0f},
+                          {2.5f, 40.0f}, {2.6f, 40.0f}, {4.0f, 62.0f}, {1.02f, 16.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const Reference reference(kSans, c.step);
+        const float scale = c.size * 16.0f / c.step;
+        // Measured with the step's hinted advances, scaled by what is left.
+        int advances = 0;
+        const std::u32string word = U"Hxmburg";
+        for (std::size_t i = 0; i < word.size(); ++i)
+            advances += reference.Of(word[i]).advance + (i == 0 ? 0 : reference.Kerning(word[i - 1], word[i]));
+        // Exactly at a step; else within half a pixel a glyph (each placed whole).
+        EXPECT_NEAR(SpriteFontTextWidthUtf8(id, "Hxmburg", c.size), static_cast<float>(advances) * scale,
+                    scale == 1.0f ? 0.0f : 3.5f);
+        GlyphQuad quads[7];
+        ASSERT_EQ(SpriteFontTextQuadsUtf8(id, 0, 100, "Hxmburg", c.size, quads, 7), 7u);
+        EXPECT_EQ(quads[0].srcHeight, reference.Of(U'H').rows) << "the H of the step's own bitmap";
+        EXPECT_EQ(quads[0].srcWidth, reference.Of(U'H').width);
+        const float height = std::max({quads[0].y[0], quads[0].y[2]}) - std::min({quads[0].y[0], quads[0].y[2]});
+        EXPECT_NEAR(height, static_cast<float>(reference.Of(U'H').rows) * scale, 1.0f);
+        EXPECT_EQ(quads[0].font, id) << "quads name the font, whatever size drew them";
+        // Drawn: the step's texels exactly, in the font's tint.
+        platform_.log.clear();
+        Frame(id, U"Hxmburg", reference, c.size);
+        EXPECT_EQ(platform_.wrong, 0);
+        for (const Call& call : platform_.log)
+            if (call.op == Op::Quad) {
+                EXPECT_EQ(call.i[0], 0x00FF00);
+            }
+    }
+    const FaceStats stats = GetSpriteFontFaceStats(id);
+    EXPECT_EQ(stats.sizes, 5u) << "8, 21, 24, 40 and 62 px";
+    EXPECT_EQ(stats.pages, 1u) << "every size on the font's pages";
+    // A size drawn again uploads nothing.
+    platform_.log.clear();
+    DrawSpriteFontTextUtf8(id, 0, 40, "Hxmburg", -1.0f, 2.5f);
+    EXPECT_EQ(UploadedBytes(platform_.log), 0u);
+    // Past kMaxFaceSizes, new sizes take the nearest made one, scaled.
+    for (float px = 70.0f; px < 400.0f; px *= 1.2f) {
+        GlyphQuad q;
+        ASSERT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "H", px / 16.0f, &q, 1), 1u);
+        EXPECT_GT(q.srcHeight, 0);
+    }
+    EXPECT_EQ(GetSpriteFontFaceStats(id).sizes, kMaxFaceSizes);
+}
+
+// Colour glyphs too: an emoji at 2.5 times its font's 24 px is the strike
+// resampled to 60 px, not the 24 px bitmap scaled.
+TEST_F(FaceFont, EmojiRasteriseAtEachSize) {
+    const fs::path emoji = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+    if (!fs::exists(emoji)) GTEST_SKIP() << emoji << " is absent (Debian: fonts-noto-color-emoji)";
+    const FontId id = LoadSpriteFontFace(AutoId, emoji.c_str(), FaceOptions{.pixelSize = 24.0f});
+    ASSERT_NE(id, 0u) << GetSpriteFontFaceError();
+    loaded_.push_back(id);
+    GlyphQuad small{}, large{};
+    ASSERT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "\U0001F600", 1.0f, &small, 1), 1u);
+    ASSERT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "\U0001F600", 2.5f, &large, 1), 1u);
+    ASSERT_GT(small.srcHeight, 0);
+    EXPECT_NEAR(large.srcHeight, 2.5 * small.srcHeight, 3.0) << "texels of its own size";
+    const float height = std::max({large.y[0], large.y[2]}) - std::min({large.y[0], large.y[2]});
+    EXPECT_NEAR(height, static_cast<float>(large.srcHeight), 3.0f) << "drawn about 1:1";
+    EXPECT_EQ(GetSpriteFontFaceStats(id).sizes, 1u);
+}
+
+// A kept text laid out at another size holds that size's glyphs: drawn
+// while the font stays, nothing once it goes (with every size it made).
+TEST_F(FaceFont, KeptTextsDrawAtTheirSizeAndSizesGoWithTheirFont) {
+    // The recording platform's texels and log are the test's, not the font's.
+    const auto inUse = [&] {
+        platform_.texels.clear();
+        std::vector<Call>().swap(platform_.log);
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<std::size_t>(m.uordblks + m.hblkhd);  // small blocks and mapped ones
+    };
+    // Three rounds: what the engine keeps between calls (scratch, caches)
+    // is made in the first; later ones give back all they took, their sizes
+    // too (one left behind would hold about 48 KB of this face).
+    std::size_t previous = 0;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        const std::size_t before = inUse();
+        const FontId id = LoadSpriteFontFace(AutoId, kSans.c_str(), FaceOptions{.pixelSize = 16.0f});
+        ASSERT_NE(id, 0u);
+        const std::size_t loaded = inUse();
+        const bool counts = loaded - before >= fs::file_size(kSans);  // a sanitizer's allocator may not
+        SpriteFontTextWidthUtf8(id, "", 2.5f);
+        ASSERT_EQ(GetSpriteFontFaceStats(id).sizes, 1u) << "a size is made by the first call that asks for it";
+        if (counts) {
+            EXPECT_LE(inUse() - loaded, kMaxFaceSizeBytes) << "a size before its glyphs";
+        }
+        const SpriteTextHandle text = CreateSpriteText(id, "Kept", SpriteTextLayout{});
+        ASSERT_NE(text, SpriteTextHandle{});
+        TextStyle style{};
+        style.size = 2.5f;
+        const Reference big(kSans, 40.0f);
+        GlyphQuad quads[4];
+        ASSERT_EQ(SpriteTextQuads(text, 0, 0, style, quads, 4), 4u);
+        EXPECT_EQ(quads[0].srcHeight, big.Of(U'K').rows);
+        EXPECT_EQ(quads[0].font, id);
+        for (float size : {1.0f, 2.5f, 3.0f, 2.5f}) {
+            style.size = size;
+            platform_.log.clear();
+            DrawSpriteText(text, 0, 0, style);
+            int drawn = 0;
+            for (const Call& c : platform_.log) drawn += c.op == Op::Quad;
+            EXPECT_EQ(drawn, 4) << size;
+        }
+        EXPECT_EQ(GetSpriteFontFaceStats(id).sizes, 2u);
+        EXPECT_EQ(UnloadSpriteFont(id), 1);
+        platform_.log.clear();
+        DrawSpriteText(text, 0, 0, style);
+        for (const Call& c : platform_.log) EXPECT_NE(c.op, Op::Quad);
+        DestroySpriteText(text);
+        // The file, the face and every size went with the font.
+        const std::size_t after = inUse();
+        if (counts) {
+            EXPECT_LT(after, loaded - fs::file_size(kSans));
+            if (round == 2) {
+                EXPECT_LT(after, previous + 24 * 1024);
+            }
+        }
+        previous = after;
+    }
+}
+
+// What the header states a face and a size hold, in the faces it was
+// measured with: the file's bytes and FreeType's face, then each size
+// before its glyphs.
+TEST_F(FaceFont, AFaceAndEachSizeHoldWhatTheHeaderSays) {
+    const fs::path cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    const auto inUse = [&] {
+        platform_.texels.clear();
+        std::vector<Call>().swap(platform_.log);
+        const struct mallinfo2 m = mallinfo2();
+        return static_cast<std::size_t>(m.uordblks + m.hblkhd);  // small blocks and mapped ones
+    };
+    struct Case {
+        fs::path file;
+        std::size_t face;  // beyond the file's bytes
+    };
+    for (const Case& c : {Case{kSans, kMaxFaceBytes / 4}, Case{cjk, kMaxFaceBytes}}) {
+        SCOPED_TRACE(c.file);
+        if (!fs::exists(c.file)) {
+            std::printf("skipped: %s is absent (Debian: fonts-noto-cjk)\n", c.file.c_str());
+            continue;
+        }
+        const std::size_t before = inUse();
+        const FontId id = LoadSpriteFontFace(AutoId, c.file.c_str(), FaceOptions{.pixelSize = 24.0f});
+        loaded_.push_back(id);
+        ASSERT_NE(id, 0u);
+        const std::size_t loaded = inUse();
+        if (loaded - before < fs::file_size(c.file)) GTEST_SKIP() << "this allocator does not report bytes in use";
+        EXPECT_LE(loaded - before - fs::file_size(c.file), c.face);
+        for (float size : {40.0f / 24.0f, 0.5f, 3.0f}) {
+            const std::size_t was = inUse();
+            SpriteFontTextWidthUtf8(id, "", size);
+            EXPECT_LE(inUse() - was, kMaxFaceSizeBytes) << size;
+        }
+        EXPECT_EQ(GetSpriteFontFaceStats(id).sizes, 3u);
+        std::printf("%s: face %zu, 3 sizes %zu bytes\n", c.file.filename().c_str(), loaded - before - fs::file_size(c.file),
+                    inUse() - loaded);
+    }
 }
 
 // Every refusal returns 0, says why, and leaves the font already at the id.

@@ -23,6 +23,7 @@
 #include FT_COLOR_H
 #include FT_TRUETYPE_TABLES_H
 #include FT_MULTIPLE_MASTERS_H
+#include FT_SIZES_H
 
 #if SPRITEFONT_FACE_HARFBUZZ
 #include <hb.h>
@@ -111,10 +112,13 @@ struct Cell {
     std::int32_t x, y, width, height;
 };
 
+class FaceSource;
+
 struct Glyph {
     UnicodeGlyph record;  // what the engine walks with: metrics, a placeholder page
     std::uint32_t tag = kGlyphTag;
     FT_UInt index = 0;
+    FaceSource* owner = nullptr;         // the size it was loaded at (rasterised there)
     std::int32_t width = 0, height = 0;  // the bitmap's box, from the outline
     std::int32_t left = 0, top = 0;      // its place against the pen, y up
     // Where its texels are; cell < 0: nowhere. generation counts placements,
@@ -147,10 +151,20 @@ struct Shelf {
 struct Page {
     std::vector<Shelf> shelves;
     std::int32_t bottom = 1;  // first row no shelf holds (row 0 stays clear)
+    bool stale = false;       // emptied whole: its new shelves may hold old texels
 };
 
 void CopyCoverage(const Glyph& glyph, const FT_Bitmap& bitmap, FT_Int left, FT_Int top, std::vector<std::uint8_t>& rgba,
                   std::int32_t cellWidth) noexcept;
+
+// The pixel sizes a face font is drawn at besides its own: whole pixels up
+// to 24, then steps of an eighth of an octave (about 9 %) rounded to whole
+// pixels, up to kMaxFacePixelSize.
+float SizeStep(double pixels) noexcept {
+    if (!(pixels > 24.5)) return static_cast<float>(std::max(1.0, std::round(pixels)));
+    const double eighths = std::round(8.0 * std::log2(pixels / 24.0));
+    return static_cast<float>(std::min<double>(std::round(24.0 * std::exp2(eighths / 8.0)), kMaxFacePixelSize));
+}
 
 class FaceSource final : public GlyphSource {
     // A code point the face has no glyph for, in the fast table.
@@ -158,10 +172,21 @@ class FaceSource final : public GlyphSource {
 
 public:
     ~FaceSource() override {
+        sizes_.clear();  // they draw on this one's face
         // Kept outlines belong to the library: they go before it does.
         for (Glyph* glyph : keptOutlines_)
             if (glyph->outline != nullptr) FT_Done_Glyph(glyph->outline);
-        if (face_ != nullptr) FT_Done_Face(face_);
+        if (atlas_ != this) {
+            if (size_ != nullptr) FT_Done_Size(size_);
+            if (record_ != nullptr) {
+                // Its pages are the font's; the rest of its record is its own.
+                if (record_->extras.unicode != nullptr) record_->extras.unicode->pages = nullptr;
+                sprite_font_detail::FreeUnicode(record_->extras.unicode);
+                delete record_;
+            }
+        } else if (face_ != nullptr) {
+            FT_Done_Face(face_);
+        }
         // The file (and its library) goes after, with its last font.
     }
 
@@ -172,6 +197,7 @@ public:
     const FaceOptions& Options() const noexcept { return options_; }
     const Variation& VariationOf() const noexcept { return variation_; }
     bool MakeFont(FontRecord& record);
+    const SpriteFont* AtSize(float* size) noexcept override;
 
     const UnicodeGlyph* Find(char32_t c) noexcept override;
     const UnicodeGlyph* FindIndex(std::uint32_t index) noexcept override;
@@ -198,7 +224,8 @@ public:
                          againLastFrame_,
                          againTotal_,
                          pageGrowths_,
-                         static_cast<std::uint64_t>(options_.budgetBytes) + std::uint64_t{pageGrowths_} * pageBytes_};
+                         static_cast<std::uint64_t>(options_.budgetBytes) + std::uint64_t{pageGrowths_} * pageBytes_,
+                         static_cast<std::uint32_t>(sizes_.size())};
     }
     std::int32_t Prewarm(const char* utf8) noexcept;
     // Pages it may make, so the page table is made once and never moves.
@@ -206,6 +233,15 @@ public:
     bool MakePage(SpritePlatform& platform) noexcept;
 
 private:
+    std::string SetSize(float pixels);
+    FaceSource* MakeSize(float pixels) noexcept;
+    void Share(FaceSource& size) const noexcept;
+    // The face is shared by its sizes, each an FT_Size of its own: a
+    // source makes its size the face's before asking FreeType anything
+    // that depends on it.
+    void Activate() noexcept {
+        if (face_->size != size_) FT_Activate_Size(size_);
+    }
     Glyph* Load(char32_t c) noexcept;
     bool Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth, std::int32_t cellHeight) noexcept;
     bool Field(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept;
@@ -235,6 +271,7 @@ private:
     std::int32_t FreshCell(std::int32_t width, std::int32_t height, bool anyShelf = false) noexcept;
     std::int32_t EvictFor(std::int32_t width, std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
     bool EmptyShelf(std::int32_t height, const Glyph& keep, bool oldOnly) noexcept;
+    bool EmptyPage() noexcept;
     std::int32_t AddCell(const CellSlot& slot) noexcept;
     void Evict(Glyph& glyph) noexcept;
     void Touch(Glyph& glyph) noexcept;
@@ -246,8 +283,16 @@ private:
     std::shared_ptr<FaceFile> file_;
     FaceOptions options_{};  // as loaded, its lists left out (variation_ has them)
     Variation variation_;
-    FT_Face face_ = nullptr;
-    FontRecord* record_ = nullptr;  // the font this source draws; owns it
+    FT_Face face_ = nullptr;  // a size's is its font's
+    FT_Size size_ = nullptr;
+    FontRecord* record_ = nullptr;  // the font this source draws; owns it (a size owns its record)
+    // The font whose pages, budget and frames this one's glyphs share: this
+    // one, or for one of its sizes the font the size was made for.
+    FaceSource* atlas_ = this;
+    // The font's other sizes, made as calls ask for them and kept while it
+    // stays (kept texts hold their glyphs), at most kMaxFaceSizes.
+    std::vector<std::unique_ptr<FaceSource>> sizes_;
+    std::uint64_t syncedGeneration_ = 0;  // a size's: the font's generation it last copied
     std::int32_t ascender_ = 0, lineHeight_ = 0;
     std::int32_t pageSide_ = 0;
     std::uint64_t pageBytes_ = 0;
@@ -317,7 +362,34 @@ std::string FaceSource::Open(std::shared_ptr<FaceFile> file, const FaceOptions& 
     if (FT_Select_Charmap(face_, FT_ENCODING_UNICODE) != 0) return "the face has no Unicode character map";
     // Before the size: the coordinates change the face's metrics too.
     if (std::string why = SetCoordinates(); !why.empty()) return why;
-    const FT_Long wanted = static_cast<FT_Long>(std::lround(options.pixelSize * 64.0f));
+    size_ = face_->size;
+    if (std::string why = SetSize(options.pixelSize); !why.empty()) return why;
+    // The page side and how many pages the budget holds.
+    const std::size_t pageBytes = std::size_t{4} * static_cast<std::size_t>(options.pageSize) *
+                                  static_cast<std::size_t>(options.pageSize);
+    pageSide_ = options.pageSize;
+    if (options.budgetBytes < pageBytes) {
+        pageSide_ = static_cast<std::int32_t>(std::sqrt(static_cast<double>(options.budgetBytes / 4))) & ~3;
+        if (pageSide_ < kMinFacePageSize)
+            return "budgetBytes " + std::to_string(options.budgetBytes) + " is less than one page of " +
+                   std::to_string(kMinFacePageSize) + " x " + std::to_string(kMinFacePageSize) + " texels";
+    }
+    const std::size_t side = static_cast<std::size_t>(pageSide_);
+    pageBytes_ = std::uint64_t{4} * side * side;
+    // Growth is counted in whole pages that stay within budgetGrowth times
+    // the budget; a page table of more than 256 pages is never made.
+    const double most = static_cast<double>(options.budgetBytes) * static_cast<double>(options.budgetGrowth);
+    budgetPages_ = static_cast<std::uint32_t>(std::min<std::size_t>(options.budgetBytes / (4 * side * side), 256));
+    maxPages_ = static_cast<std::uint32_t>(
+        std::clamp<double>(std::floor(most / static_cast<double>(pageBytes_)), budgetPages_, 256.0));
+    return {};
+}
+
+// The face's metrics at a pixel size, set on the source's own FT_Size
+// (made the face's); "" or why not.
+std::string FaceSource::SetSize(float pixels) {
+    const FaceOptions& options = options_;
+    const FT_Long wanted = static_cast<FT_Long>(std::lround(pixels * 64.0f));
     if (wanted < 1) return "pixelSize is less than 1/64 pixel";
     if (!FT_IS_SCALABLE(face_)) {
         // Bitmap strikes only: the smallest strike at least as large as
@@ -342,28 +414,10 @@ std::string FaceSource::Open(std::shared_ptr<FaceFile> file, const FaceOptions& 
     if (lineHeight_ <= 0 || lineHeight_ > 16 * static_cast<std::int32_t>(kMaxFacePixelSize))
         return "the face's line height at that size is " + std::to_string(lineHeight_) + " pixels (a damaged face?)";
     kerning_ = FT_HAS_KERNING(face_);
-    pixelSize_ = options.pixelSize;
+    pixelSize_ = pixels;
     kind_ = options.kind;
     // A multi-channel field reads white as inside: its pages are clear black.
     clear_ = kind_ == FaceMsdf ? 0x00000000u : 0x00FFFFFFu;
-    // The page side and how many pages the budget holds.
-    const std::size_t pageBytes = std::size_t{4} * static_cast<std::size_t>(options.pageSize) *
-                                  static_cast<std::size_t>(options.pageSize);
-    pageSide_ = options.pageSize;
-    if (options.budgetBytes < pageBytes) {
-        pageSide_ = static_cast<std::int32_t>(std::sqrt(static_cast<double>(options.budgetBytes / 4))) & ~3;
-        if (pageSide_ < kMinFacePageSize)
-            return "budgetBytes " + std::to_string(options.budgetBytes) + " is less than one page of " +
-                   std::to_string(kMinFacePageSize) + " x " + std::to_string(kMinFacePageSize) + " texels";
-    }
-    const std::size_t side = static_cast<std::size_t>(pageSide_);
-    pageBytes_ = std::uint64_t{4} * side * side;
-    // Growth is counted in whole pages that stay within budgetGrowth times
-    // the budget; a page table of more than 256 pages is never made.
-    const double most = static_cast<double>(options.budgetBytes) * static_cast<double>(options.budgetGrowth);
-    budgetPages_ = static_cast<std::uint32_t>(std::min<std::size_t>(options.budgetBytes / (4 * side * side), 256));
-    maxPages_ = static_cast<std::uint32_t>(
-        std::clamp<double>(std::floor(most / static_cast<double>(pageBytes_)), budgetPages_, 256.0));
     return {};
 }
 
@@ -435,12 +489,111 @@ bool FaceSource::MakeFont(FontRecord& record) {
     if (data == nullptr) return false;
     extras.unicode = data;
     data->blocks = new (std::nothrow) std::uint32_t[256]{};
-    data->pages = new (std::nothrow) PageRef[std::max<std::uint32_t>(maxPages_, 1)]{};
+    // A size draws on its font's pages.
+    data->pages = atlas_ != this ? atlas_->record_->extras.unicode->pages
+                                 : new (std::nothrow) PageRef[std::max<std::uint32_t>(maxPages_, 1)]{};
     if (data->blocks == nullptr || data->pages == nullptr) return false;
     data->blockCount = 1;
     data->glyphCount = 1;  // finds by code point; every glyph comes from here
     data->kerningPairs = kerning_ ? 1 : 0;
     return CopyLayoutTables(*data);
+}
+
+// What a size draws with that is its font's: the pages (the first is the
+// font's sprite), their count, the tint and field effects.
+void FaceSource::Share(FaceSource& size) const noexcept {
+    const FontRecord& from = *record_;
+    FontRecord& to = *size.record_;
+    to.font.sprite = from.font.sprite;
+    to.font.sprite3D = from.font.sprite3D;
+    to.extras.atlas = from.extras.atlas;
+    to.extras.textureWidth = from.extras.textureWidth;
+    to.extras.textureHeight = from.extras.textureHeight;
+    to.extras.unicode->pageCount = from.extras.unicode->pageCount;
+}
+
+// A size of this font: the same face (its own FT_Size), glyphs of its
+// own, placed on this font's pages within its budget. Null when it cannot
+// be made (the caller scales what it has).
+FaceSource* FaceSource::MakeSize(float pixels) noexcept {
+    try {
+        auto size = std::make_unique<FaceSource>();
+        size->atlas_ = this;
+        size->file_ = file_;
+        size->options_ = options_;
+        size->options_.pixelSize = pixels;
+        size->variation_ = variation_;
+        size->face_ = face_;
+        if (FT_New_Size(face_, &size->size_) != 0) {
+            size->size_ = nullptr;
+            return nullptr;
+        }
+        size->Activate();
+        if (!size->SetSize(pixels).empty()) return nullptr;
+        size->pageSide_ = pageSide_;
+        auto* record = new FontRecord{};
+        record->extras.source = size.get();
+        size->record_ = record;  // owned by the size from here
+        if (!size->MakeFont(*record)) return nullptr;
+        Share(*size);
+        sizes_.push_back(std::move(size));
+        return sizes_.back().get();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+const SpriteFont* FaceSource::AtSize(float* size) noexcept {
+    // Fields are drawn at every size from one; a size has no sizes.
+    const float scale = *size;
+    if (atlas_ != this || kind_ != FaceCoverage || !(scale > 0.0f) || !std::isfinite(scale) || scale == 1.0f)
+        return nullptr;
+    const double want = static_cast<double>(scale) * static_cast<double>(pixelSize_);
+    const float step = SizeStep(want);
+    if (step == SizeStep(pixelSize_)) return nullptr;
+    FaceSource* chosen = nullptr;
+    for (const auto& made : sizes_)
+        if (made->pixelSize_ == step) chosen = made.get();
+    if (chosen == nullptr && sizes_.size() < kMaxFaceSizes) chosen = MakeSize(step);
+    if (chosen == nullptr) {
+        // No room for another size: the nearest there is, scaled.
+        double nearest = std::abs(std::log(want / static_cast<double>(pixelSize_)));
+        for (const auto& made : sizes_) {
+            const double off = std::abs(std::log(want / static_cast<double>(made->pixelSize_)));
+            if (off < nearest) nearest = off, chosen = made.get();
+        }
+        if (chosen == nullptr) return nullptr;
+    }
+    // What the font's calls set since (fallbacks, missing glyph, kerning,
+    // tint, styles) holds for the size too.
+    FontRecord& to = *chosen->record_;
+    const FontRecord& from = *record_;
+    const FontExtras& f = from.extras;
+    FontExtras& t = to.extras;
+    if (chosen->syncedGeneration_ != f.generation) {
+        t.kerningOff = f.kerningOff;
+        t.fallbackCount = f.fallbackCount;
+        std::copy(std::begin(f.fallbacks), std::end(f.fallbacks), std::begin(t.fallbacks));
+        t.hasMissingGlyph = f.hasMissingGlyph;
+        t.missingGlyph = f.missingGlyph;
+        t.missingSet = f.missingSet;
+        t.missing = f.missing;
+        chosen->syncedGeneration_ = f.generation;
+        sprite_font_detail::RenewFontGeneration(t);
+    }
+    t.color = f.color;
+    t.effects = f.effects;
+    t.standsFor = &from.font;
+    SpriteFont& font = to.font;
+    font.StyleTransparency = from.font.StyleTransparency;
+    font.StyleSize = from.font.StyleSize;
+    font.StyleRotation = from.font.StyleRotation;
+    font.StyleArc = from.font.StyleArc;
+    font.StyleAlignX = from.font.StyleAlignX;
+    font.StyleAlignY = from.font.StyleAlignY;
+    font.StyleMaxLength = from.font.StyleMaxLength;
+    *size = static_cast<float>(want / static_cast<double>(chosen->pixelSize_));
+    return &font;
 }
 
 // The tables a shaper makes a face of, copied from the face as they are,
@@ -558,6 +711,7 @@ Glyph* FaceSource::Load(char32_t c) noexcept {
 // The strike's bitmap box and advance, scaled to the pixel size; the box
 // widened to whole pixels.
 Glyph* FaceSource::LoadFromStrike(FT_UInt index) noexcept {
+    Activate();
     if (FT_Load_Glyph(face_, index, FT_LOAD_COLOR) != 0 || face_->glyph->format != FT_GLYPH_FORMAT_BITMAP) return nullptr;
     const FT_GlyphSlot slot = face_->glyph;
     const FT_Bitmap& bitmap = slot->bitmap;
@@ -579,6 +733,7 @@ Glyph* FaceSource::LoadFromStrike(FT_UInt index) noexcept {
 }
 
 Glyph* FaceSource::LoadFromOutline(FT_UInt index) noexcept {
+    Activate();
     if (FT_Load_Glyph(face_, index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
         face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return nullptr;
@@ -719,7 +874,8 @@ void FaceSource::Finish(Glyph& glyph, FT_Pos advance) noexcept {
     glyph.record.glyphIndex = glyph.index;
     glyph.record.pageIndex = 0;
     glyph.record.kernsFirst = kerning_;
-    glyph.never = glyph.width + 2 > pageSide_ || glyph.height + 2 > pageSide_;
+    glyph.owner = this;
+    glyph.never = glyph.width + 2 > atlas_->pageSide_ || glyph.height + 2 > atlas_->pageSide_;
 }
 
 std::int32_t FaceSource::Kerning(char32_t first, char32_t second) noexcept {
@@ -737,6 +893,7 @@ std::int32_t FaceSource::Kerning(char32_t first, char32_t second) noexcept {
     const UnicodeGlyph* b = Find(second);
     FT_Vector amount{};
     std::int32_t pixels = 0;
+    Activate();
     if (a != nullptr && b != nullptr &&
         FT_Get_Kerning(face_, reinterpret_cast<const Glyph*>(a)->index, reinterpret_cast<const Glyph*>(b)->index,
                        FT_KERNING_DEFAULT, &amount) == 0)
@@ -774,16 +931,18 @@ GlyphSource::Placement FaceSource::Place(const GlyphUv* key, bool mayChange, Gly
     if (glyph->tag != kGlyphTag || glyph->never) return Placement::Never;
     // A glyph without ink (a space) has no texels: it takes no room and sends nothing.
     if (glyph->width == 0 || glyph->height == 0) return Placement::Never;
+    // Every size of the font places its glyphs on the font's pages.
+    FaceSource& atlas = *atlas_;
     if (glyph->cell < 0) {
         if (!mayChange) return Placement::Needed;
-        if (!PlaceNow(*glyph)) return Placement::Never;
+        if (!atlas.PlaceNow(*glyph)) return Placement::Never;
     }
-    const CellSlot& slot = cells_[static_cast<std::size_t>(glyph->cell)];
+    const CellSlot& slot = atlas.cells_[static_cast<std::size_t>(glyph->cell)];
     // The cell must still be this placement's; anything else is a fault of ours, drawn as nothing.
     if (slot.owner != glyph || slot.generation != glyph->generation) return Placement::Never;
-    Touch(*glyph);
+    atlas.Touch(*glyph);
     *uv = glyph->uv;
-    *page = &record_->extras.unicode->pages[slot.cell.page];
+    *page = &atlas.record_->extras.unicode->pages[slot.cell.page];
     return Placement::Shown;
 }
 
@@ -825,6 +984,7 @@ bool FaceSource::MakePage(SpritePlatform& platform) noexcept {
         extras.textureWidth = width;
         extras.textureHeight = height;
     }
+    for (const auto& size : sizes_) Share(*size);
     return true;
 }
 
@@ -847,7 +1007,7 @@ std::int32_t FaceSource::FreshCell(std::int32_t width, std::int32_t height, bool
             }
         if (shelf == nullptr && pageSide_ - page.bottom >= shelfHeight && pageSide_ - 1 >= cellWidth) {
             try {
-                page.shelves.push_back(Shelf{page.bottom, shelfHeight, 1});
+                page.shelves.push_back(Shelf{page.bottom, shelfHeight, 1, page.stale});
             } catch (...) {
                 return -1;
             }
@@ -913,6 +1073,38 @@ bool FaceSource::EmptyShelf(std::int32_t height, const Glyph& keep, bool oldOnly
     }
     chosen->used = 1;
     chosen->stale = true;
+    return true;
+}
+
+// When no shelf is tall enough (shelves keep the height of their first
+// glyph, and sizes share the pages), the page whose latest drawn glyph was
+// drawn longest ago is emptied whole and laid out in shelves anew.
+bool FaceSource::EmptyPage() noexcept {
+    std::int32_t chosen = -1;
+    std::uint64_t chosenLatest = std::numeric_limits<std::uint64_t>::max();
+    for (std::size_t p = 0; p < pages_.size(); ++p) {
+        std::uint64_t latest = 0;
+        for (const CellSlot& slot : cells_)
+            if (slot.cell.width != 0 && slot.cell.page == static_cast<std::int32_t>(p) && slot.owner != nullptr)
+                latest = std::max(latest, slot.owner->lastFrame);
+        if (latest < chosenLatest) chosen = static_cast<std::int32_t>(p), chosenLatest = latest;
+    }
+    if (chosen < 0) return false;
+    for (std::size_t i = 0; i < cells_.size(); ++i) {
+        CellSlot& slot = cells_[i];
+        if (slot.cell.width == 0 || slot.cell.page != chosen) continue;
+        if (slot.owner != nullptr) Evict(*slot.owner);
+        slot = CellSlot{};
+        try {
+            deadCells_.push_back(static_cast<std::int32_t>(i));
+        } catch (...) {
+            // the slot stays unused
+        }
+    }
+    Page& page = pages_[static_cast<std::size_t>(chosen)];
+    page.shelves.clear();
+    page.bottom = 1;
+    page.stale = true;
     return true;
 }
 
@@ -997,6 +1189,7 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
     if (cell < 0 && Grow(glyph)) cell = FreshCell(w, h);
     if (cell < 0) cell = EvictFor(w, h, glyph, false);
     if (cell < 0 && EmptyShelf(h, glyph, false)) cell = FreshCell(w, h, true);
+    if (cell < 0 && EmptyPage()) cell = FreshCell(w, h, true);
     if (cell < 0) {
         Refuse("no room for a glyph of " + std::to_string(w) + " x " + std::to_string(h) +
                " texels within the face font's budget");
@@ -1007,7 +1200,7 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
     // an evicted glyph had is sent whole.
     const std::int32_t sendWidth = slot.stale ? slot.cell.width : w;
     const std::int32_t sendHeight = slot.stale ? slot.cell.height : h;
-    if (!Rasterise(glyph, scratch_, sendWidth, sendHeight)) {
+    if (!glyph.owner->Rasterise(glyph, scratch_, sendWidth, sendHeight)) {
         glyph.never = true;
         return false;
     }
@@ -1047,6 +1240,7 @@ bool FaceSource::Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::i
     }
     for (std::size_t i = 0; i < rgba.size(); i += 4) std::memcpy(&rgba[i], &clear_, 4);
     if (glyph.width == 0 || glyph.height == 0) return true;
+    Activate();
     if (kind_ != FaceCoverage) return Field(glyph, rgba, cellWidth);
     if (strikes_) return Resample(glyph, rgba, cellWidth);
     if (RenderKept(glyph, rgba, cellWidth)) return true;

@@ -35,6 +35,35 @@
 // SpriteFontTextQuads, TextEncodingBytes, ...) find no glyph in them; such
 // calls measure 0 and draw nothing, safely.
 //
+// One face, every size: a call that draws or measures a face font at a
+// style size other than 1 (its pixel size) lays its text out and rasterises
+// its glyphs at that size, not as the font's bitmaps scaled, so 16 px and
+// 40 px text of one font are both sharp; colour glyphs (emoji strikes and
+// colour layers) likewise. Sizes come in steps: whole pixels up to 24, then
+// an eighth of an octave apart (about 9 %: 26, 29, 31, 34, 37, 40, 44, 48,
+// ... pixels), each rounded to whole pixels, at most kMaxFacePixelSize; what
+// is left between the call's size and its step is scaled (a factor within
+// about 4.5 % of 1; exactly 1 when the call's size is a step). A font makes
+// a size the first time a call asks for it and keeps it while the font stays
+// (kept texts hold its glyphs), at most kMaxFaceSizes besides its own; past
+// that, calls of a new size take the nearest size made (or the font's own),
+// scaled. Every size shares the font's face: the file's bytes, read once,
+// and one FreeType face (each size is an FT_Size of it), and it draws on the
+// font's pages within the font's budget, so a size costs no page until its
+// glyphs do and FaceStats counts the glyphs of all of them. Measured on
+// Debian 12 (glibc, FreeType 2.12): a face font holds its file's bytes plus
+// FreeType's face, the layout tables a shaper reads and its record, about
+// 1.8 MB for Noto Sans CJK (a 19 MB file, 65,535 glyphs) and 0.1 MB for
+// DejaVu Sans (at most kMaxFaceBytes); each further size holds about 112 KB
+// (Noto Sans CJK) or 48 KB (DejaVu Sans) before its glyphs (at most
+// kMaxFaceSizeBytes; both held by a test), then its glyph records as the
+// font's own. Calls of a size, the font's SetSpriteFont... settings
+// (tint, fallbacks, missing glyph, kerning, styles) and its quads' font
+// (GlyphQuad::font is the font's handle) are the font's own. Distance-field
+// faces (FaceSdf, FaceMsdf) draw every size from their one size, as fields
+// are made to; a face font's fallbacks draw at the size of the font they
+// stand in for (their own fonts, scaled), as any fallback.
+//
 // A face font may be shaped with OpenType features and drawn at a variable
 // face's coordinates (FaceOptions::features and variations, or
 // DeriveSpriteFont of a loaded face font).
@@ -85,6 +114,11 @@ struct FaceOptions {
 };
 
 inline constexpr float kMaxFacePixelSize = 1024.0f;
+// Sizes a face font makes besides its own; what a face font holds beyond its
+// file's bytes, and each size before its glyphs (above).
+inline constexpr std::uint32_t kMaxFaceSizes = 8;
+inline constexpr std::size_t kMaxFaceBytes = 2u << 20;
+inline constexpr std::size_t kMaxFaceSizeBytes = 128 * 1024;
 inline constexpr std::uint32_t kMaxFaceBudgetGrowth = 4;
 inline constexpr std::int32_t kMinFacePageSize = 64;
 inline constexpr std::int32_t kMaxFacePageSize = 4096;
@@ -159,13 +193,15 @@ FontId DeriveSpriteFont(FontId id, FontId base, const FontVariation& variation) 
 // the font may hold now, FaceOptions::budgetBytes plus the grown pages. A font grows
 // only after its first frame is done (one that never sees
 // SpriteFontFrameDone is in one endless frame and keeps its budget), and
-// never shrinks.
+// never shrinks. sizes: the sizes made besides the font's own (at most
+// kMaxFaceSizes); the other counts are of all its sizes together.
 struct FaceStats {
     std::uint64_t rasterised, evicted, bytesUploaded;
     std::uint32_t resident, pages;
     std::uint64_t rasterisedAgainThisFrame, rasterisedAgainLastFrame, rasterisedAgainTotal;
     std::uint32_t pageGrowths;
     std::uint64_t budgetBytes;
+    std::uint32_t sizes;
 };
 FaceStats GetSpriteFontFaceStats(FontId id) noexcept;
 
