@@ -61,6 +61,10 @@ struct Field {
     std::string text;
     std::uint32_t caret = 0, anchor = 0;
     bool dragging = false;
+    // Where a direction changes, one index has two stops (one at the edge
+    // of the character before it, one at the character after it): the
+    // caret stands at the one the arrow reached. NaN: its index's first.
+    float place = std::nanf("");
 
     std::vector<CaretStop> Stops() const {
         std::vector<CaretStop> stops(SpriteFontCaretStopsUtf8(font, kTextX, kTextY, text.c_str(), size, nullptr, 0));
@@ -82,26 +86,39 @@ struct Field {
     // The boundary visually left (direction < 0) or right of the caret:
     // the nearest stop on that side along the line, whatever its index.
     // In right-to-left and mixed text, text order and screen order differ.
-    std::uint32_t StepOnScreen(int direction) const {
-        const std::vector<CaretStop> stops = Stops();
-        float here = 0.0f;
-        bool found = false;
+    // The caret's stop: the one at its place, else its index's first.
+    const CaretStop* CaretAt(const std::vector<CaretStop>& stops) const {
+        const CaretStop* first = nullptr;
         for (const CaretStop& stop : stops) {
             if (stop.textIndex != caret) continue;
-            here = Along(stop);
-            found = true;
-            break;
+            if (first == nullptr) first = &stop;
+            if (std::fabs(Along(stop) - place) <= 0.5f) return &stop;
         }
-        if (!found) return Step(direction);
-        std::uint32_t at = caret;
-        float best = 0.0f;
+        return first;
+    }
+    // The stop visually left (direction < 0) or right of the caret: the
+    // nearest on that side along the line, whatever its index. In
+    // right-to-left and mixed text, text order and screen order differ.
+    const CaretStop* StepOnScreen(const std::vector<CaretStop>& stops, int direction) const {
+        const CaretStop* at = CaretAt(stops);
+        if (at == nullptr) return nullptr;
+        const float here = Along(*at);
+        const CaretStop* best = nullptr;
+        float bestD = 0.0f;
         for (const CaretStop& stop : stops) {
             // Half a pixel: two indices at one place (where runs of the two
             // directions meet) count as one stop, which the arrow steps past.
             const float d = (Along(stop) - here) * static_cast<float>(direction);
-            if (d > 0.5f && (at == caret || d < best)) at = stop.textIndex, best = d;
+            if (d > 0.5f && (best == nullptr || d < bestD)) best = &stop, bestD = d;
         }
-        return at;
+        return best;
+    }
+    void Arrow(int direction, bool extend) {
+        const std::vector<CaretStop> stops = Stops();
+        if (const CaretStop* to = StepOnScreen(stops, direction)) {
+            Move(to->textIndex, extend);
+            place = Along(*to);
+        }
     }
     // Where a stop stands along the line, in pixels, left to right on
     // screen: its middle measured across its segment, which stands
@@ -114,6 +131,7 @@ struct Field {
     }
     void Move(std::uint32_t to, bool extend) {
         caret = to;
+        place = std::nanf("");
         if (!extend) anchor = to;
     }
     bool EraseSelection() {
@@ -134,8 +152,8 @@ struct Field {
                 break;
             case SDL_KEYDOWN:
                 switch (event.key.keysym.sym) {
-                    case SDLK_LEFT: Move(StepOnScreen(-1), shift); break;
-                    case SDLK_RIGHT: Move(StepOnScreen(1), shift); break;
+                    case SDLK_LEFT: Arrow(-1, shift); break;
+                    case SDLK_RIGHT: Arrow(1, shift); break;
                     case SDLK_HOME: Move(0, shift); break;
                     case SDLK_END: Move(static_cast<std::uint32_t>(text.size()), shift); break;
                     case SDLK_BACKSPACE:
@@ -281,9 +299,9 @@ int main(int argc, char** argv) {
     int arrowFaults = 0, leftMoves = 0, rightMoves = 0;
     std::string afterBackspace;
     const auto caretAlong = [&field] {
-        for (const CaretStop& stop : field.Stops())
-            if (stop.textIndex == field.caret) return Field::Along(stop);
-        return std::nanf("");
+        const std::vector<CaretStop> stops = field.Stops();
+        const CaretStop* at = field.CaretAt(stops);
+        return at != nullptr ? Field::Along(*at) : std::nanf("");
     };
     std::size_t step = 0;
     if (script && frames < 0) frames = static_cast<long>(steps.size()) + 3;
@@ -366,13 +384,12 @@ int main(int argc, char** argv) {
         DrawSpriteFontTextUtf8(id, kTextX, kTextY, field.text.c_str(), -1.0f, size);
         screen->EndSprite3D();
         // The caret: its stop's segment, three pixels wide.
-        for (const CaretStop& stop : field.Stops()) {
-            if (stop.textIndex != field.caret) continue;
+        const std::vector<CaretStop> caretStops = field.Stops();
+        if (const CaretStop* stop = field.CaretAt(caretStops)) {
             SDL_SetRenderDrawColor(renderer, kCaret.r, kCaret.g, kCaret.b, 255);
             for (int dx = -1; dx <= 1; ++dx)
-                SDL_RenderDrawLineF(renderer, stop.x0 + static_cast<float>(dx), stop.y0, stop.x1 + static_cast<float>(dx),
-                                    stop.y1);
-            break;
+                SDL_RenderDrawLineF(renderer, stop->x0 + static_cast<float>(dx), stop->y0,
+                                    stop->x1 + static_cast<float>(dx), stop->y1);
         }
 
         const bool last = frames >= 0 && frame + 1 == frames;
