@@ -155,10 +155,11 @@ protected:
     std::vector<FontId> loaded_;
 };
 
-// Each glyph's advance at the coordinates equals hb-shape's within half a
-// pixel: loaded with them, derived with them, and shaped with a feature
-// too (every run through the shaper, kerning included). The heavier
-// instance is wider, so the coordinates did reach the glyphs.
+// Each glyph's pen at the coordinates stands where hb-shape's does within
+// half a pixel: loaded with them, derived with them, and shaped with a
+// feature too. The face kerns Latin in its GPOS, so every run goes through
+// the shaper, kerning included. The heavier instance is wider, so the
+// coordinates did reach the glyphs.
 TEST_F(FaceVariation, AdvancesAtTheCoordinatesMatchHbShape) {
     if (!fs::exists(kVariable)) GTEST_SKIP() << kVariable << " is absent (scripts/test-fonts fetches it with npm)";
     if (!HaveHbShape()) GTEST_SKIP() << "hb-shape is not installed (Debian: libharfbuzz-bin)";
@@ -179,7 +180,7 @@ TEST_F(FaceVariation, AdvancesAtTheCoordinatesMatchHbShape) {
     const std::string texts[] = {"Wonderful", "AVATAR To Wa", "minimum 0123"};
     struct Case {
         const char* variations;
-        const char* features;  // "" keeps the font on the unshaped way, kerning left out
+        const char* features;
         bool derived;
     };
     const Case cases[] = {
@@ -197,12 +198,16 @@ TEST_F(FaceVariation, AdvancesAtTheCoordinatesMatchHbShape) {
         ASSERT_NE(font, 0u);
         for (const std::string& text : texts) {
             SCOPED_TRACE(text);
-            const auto expected = HbShape(plain, text, *c.features ? c.features : "-kern", c.variations);
+            const auto expected = HbShape(plain, text, c.features, c.variations);
             const auto pens = Pens(font, text);
             ASSERT_EQ(expected.size(), text.size());
             ASSERT_EQ(pens.size(), text.size() + 1);
-            for (std::size_t i = 0; i < text.size(); ++i)
-                EXPECT_NEAR(static_cast<double>(pens[i + 1] - pens[i]), static_cast<double>(expected[i].advance) * kSize / upem, 0.5) << "at " << i;
+            // A face's shaped pens carry HarfBuzz's fractions along the run.
+            double exact = 0.0;
+            for (std::size_t i = 0; i < text.size(); ++i) {
+                exact += static_cast<double>(expected[i].advance) * kSize / upem;
+                EXPECT_NEAR(static_cast<double>(pens[i + 1] - pens[0]), exact, 0.5) << "after " << i;
+            }
             if (text == texts[0] && std::string(c.variations) == "wght=400") widest400 = pens.back() - pens.front();
             if (text == texts[0] && std::string(c.variations) == "wght=700" && !c.derived)
                 widest700 = pens.back() - pens.front();
