@@ -1,5 +1,7 @@
 // Font registry: the font table, the font list, the packed-font reader, the
 // loads (from memory, checked, from a file) and the style setter.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -309,11 +311,50 @@ FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept
 
 }  // namespace
 
-FontId sprite_font_detail::RegisterFontRecord(FontId id, FontRecord* record) noexcept {
-    std::unique_ptr<FontRecord, RecordDeleter> owned(record);
+// A font of a glyph source: its record and a code-point side without
+// glyphs of its own (every glyph comes from the source), its page table
+// made once so that pages never move.
+FontId LoadSpriteFontSource(FontId id, SpriteFontGlyphSource* source, const GlyphSourceFont& font) noexcept {
+    std::unique_ptr<FontRecord, RecordDeleter> owned(new (std::nothrow) FontRecord{});
+    if (!owned || source == nullptr) {
+        delete source;
+        return 0;
+    }
+    FontExtras& extras = owned->extras;
+    extras.source = source;  // the record owns it from here
     Registry* registry = g_registry;
-    if (registry == nullptr || record == nullptr) return 0;
-    if (id != AutoId && id >= kTableSlots) return 0;
+    const SpriteFontMetrics& m = font.metrics;
+    if (registry == nullptr || (id != AutoId && id >= kTableSlots) || m.lineHeight <= 0 || m.lineHeight > 32767 ||
+        font.maxPages == 0 || font.maxPages > 65536 || !(m.emSize >= 0.0f && m.emSize < 65536.0f))
+        return 0;
+    owned->font.StyleTransparency = 255;
+    owned->font.StyleSize = 1.0f;
+    extras.color = 0xFFFFFF;
+    extras.hasMetrics = true;
+    extras.metrics = format::Metrics{static_cast<std::int16_t>(m.lineHeight), static_cast<std::int16_t>(m.baseline),
+                                     CodePageWindows1252, static_cast<std::uint8_t>(m.fieldKind),
+                                     static_cast<std::uint16_t>(m.fieldRange),
+                                     static_cast<std::uint32_t>(m.emSize * 64.0f + 0.5f)};
+    extras.largestLineHeight = m.lineHeight;
+    extras.referenceWidth = font.referenceWidth > 0 ? font.referenceWidth : static_cast<std::int32_t>(std::ceil(m.emSize));
+    extras.referenceHeight = m.lineHeight;
+    auto* data = new (std::nothrow) sprite_font_detail::UnicodeData{};
+    extras.unicode = data;
+    if (data == nullptr) return 0;
+    data->blocks = new (std::nothrow) std::uint32_t[256]{};
+    data->pages = new (std::nothrow) GlyphPage[font.maxPages]{};
+    if (font.tableCount != 0) {
+        data->layoutTables = new (std::nothrow) FontLayoutTable[font.tableCount];
+        if (data->layoutTables == nullptr || font.tables == nullptr) return 0;
+        std::copy(font.tables, font.tables + font.tableCount, data->layoutTables);
+        data->layoutTableCount = font.tableCount;
+    }
+    if (data->blocks == nullptr || data->pages == nullptr) return 0;
+    data->blockCount = 1;
+    data->glyphCount = 1;  // finds by code point
+    data->kerningPairs = m.kerningPairs != 0 ? 1 : 0;
+    data->pageCapacity = font.maxPages;
+    FontRecord* record = owned.get();
     const auto handle = reinterpret_cast<FontId>(&record->font);
     try {
         if (registry->fonts.size() == registry->fonts.capacity())
@@ -326,6 +367,35 @@ FontId sprite_font_detail::RegisterFontRecord(FontId id, FontRecord* record) noe
     if (id != AutoId) registry->table[id] = &record->font;
     sprite_font_detail::RenewFontGeneration(record->extras);
     return handle;
+}
+
+const GlyphPage* AddSpriteFontPage(FontId id, const GlyphPage& page) noexcept {
+    SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr) return nullptr;
+    FontExtras& extras = sprite_font_detail::ExtrasOf(*font);
+    sprite_font_detail::UnicodeData* data = extras.unicode;
+    if (extras.source == nullptr || data->pageCount == data->pageCapacity) return nullptr;
+    // A new page looks like the font's others.
+    if (SpritePlatform* platform = g_platform) {
+        if (extras.color != 0xFFFFFF) platform->ColorSprite3D(page.sprite3D, extras.color);
+        if (const std::int32_t kind = sprite_font_detail::FieldKindOf(extras))
+            platform->FieldSprite3D(page.sprite3D, kind, extras.metrics.fieldRange);
+    }
+    if (data->pageCount == 0) {
+        // The first page is the font's own sprite, as a baked font's atlas.
+        font->sprite = page.sprite;
+        font->sprite3D = page.sprite3D;
+        extras.atlas = page;
+        extras.textureWidth = page.textureWidth;
+        extras.textureHeight = page.textureHeight;
+    }
+    data->pages[data->pageCount] = page;
+    return &data->pages[data->pageCount++];
+}
+
+SpriteFontGlyphSource* GetSpriteFontSource(FontId id) noexcept {
+    const SpriteFont* font = GetSpriteFont(id);
+    return font == nullptr ? nullptr : sprite_font_detail::ExtrasOf(*font).source;
 }
 
 void sprite_font_detail::RenewFontGeneration(FontExtras& extras) noexcept {

@@ -112,6 +112,22 @@ bool GlyphCursor::Find() noexcept {
             const Tag tag = ParseTag(p, end_);
             if (tag.kind == TagKind::Literal) {
                 d = Decoded{'[', 2};
+            } else if (tag.kind == TagKind::Icon) {
+                // One glyph for the whole tag, a grapheme of its own; an
+                // icon no source names is skipped as any tag.
+                p_ += tag.length;
+                if (!FindIcon(walk, p + 6, tag.length - 7u, &ref, &scratch_)) continue;
+                if (walk.clusters) {
+                    clusters_.Next(kIconCharacter);
+                    ref.joined = 0;
+                    first_ = false;
+                }
+                ref.shaped = 0;
+                ref.bytes = tag.length;
+                ref.codePoint = kIconCharacter;
+                ref.textIndex = static_cast<std::uint32_t>(p - walk.origin);
+                step_.at = p;
+                return true;
             } else if (tag.kind != TagKind::None) {
                 if (walk.memo != nullptr) walk.memo->Put(p, tag);
                 p_ += tag.length;

@@ -14,6 +14,20 @@ Tag ParseTag(const unsigned char* p, const unsigned char* end) noexcept {
         case 'w': if (const int n = Match(p, end, "[wave]")) return tag(TagKind::Wave, n); return kText;
         case 's': if (const int n = Match(p, end, "[shake]")) return tag(TagKind::Shake, n); return kText;
         case 'p': if (const int n = Match(p, end, "[pulse]")) return tag(TagKind::Pulse, n); return kText;
+        case 'i': {
+            // A name of 1 to kMaxIconName letters, digits, '_', '-' or '.', then ']'.
+            const int n = Match(p, end, "[icon=");
+            if (n == 0) return kText;
+            int length = 0;
+            for (const unsigned char* q = p + n; length <= kMaxIconName; ++q, ++length) {
+                if (q == end) return kText;
+                const unsigned char c = *q;
+                if (c == ']') return length == 0 ? kText : tag(TagKind::Icon, n + length + 1);
+                if (!((c | 0x20) >= 'a' && (c | 0x20) <= 'z') && !(c >= '0' && c <= '9') && c != '_' && c != '-' && c != '.')
+                    return kText;
+            }
+            return kText;
+        }
         case '/': {
             if (p + 2 == end) return kText;
             int n = 0;

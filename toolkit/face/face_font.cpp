@@ -32,22 +32,15 @@
 #include "distance_field.h"
 #include "outline_walker.h"
 #include "face_png.h"
-#include "font_extras.h"
-#include "packed_format.h"
-#include "route.h"
-#include "unicode_load.h"
 #include <spritefont/sprite_font_face.h>
+#include <spritefont/sprite_font_glyph_source.h>
 
 namespace {
 
-using sprite_font_detail::ExtrasOf;
-using sprite_font_detail::FontExtras;
-using sprite_font_detail::FontRecord;
-using sprite_font_detail::GlyphSource;
-using sprite_font_detail::GlyphUv;
-using sprite_font_detail::PageRef;
-using sprite_font_detail::UnicodeData;
-using sprite_font_detail::UnicodeGlyph;
+using GlyphSource = SpriteFontGlyphSource;
+using GlyphUv = GlyphTexels;
+using PageRef = GlyphPage;
+using UnicodeGlyph = SourceGlyph;
 
 thread_local std::string t_error;
 
@@ -81,7 +74,7 @@ struct FaceFile {
     FT_Library library = nullptr;
     bool tablesRead = false;
     std::vector<std::uint8_t> tableBytes;
-    std::vector<sprite_font_format::LayoutTable> tables;  // ascending tags, into tableBytes
+    std::vector<FontLayoutTable> tables;  // ascending tags, into tableBytes
     FaceFile() = default;
     FaceFile(const FaceFile&) = delete;
     FaceFile& operator=(const FaceFile&) = delete;
@@ -150,6 +143,7 @@ struct Shelf {
 struct Page {
     std::vector<Shelf> shelves;
     std::int32_t bottom = 1;  // first row no shelf holds (row 0 stays clear)
+    const PageRef* ref = nullptr;  // where the font keeps it
 };
 
 void CopyCoverage(const Glyph& glyph, const FT_Bitmap& bitmap, FT_Int left, FT_Int top, std::vector<std::uint8_t>& rgba,
@@ -174,7 +168,9 @@ public:
     const std::shared_ptr<FaceFile>& File() const noexcept { return file_; }
     const FaceOptions& Options() const noexcept { return options_; }
     const Variation& VariationOf() const noexcept { return variation_; }
-    bool MakeFont(FontRecord& record);
+    // What the font is, for LoadSpriteFontSource; then the font it became.
+    bool Describe(GlyphSourceFont* font);
+    void SetFont(FontId font) noexcept { font_ = font; }
 
     const UnicodeGlyph* Find(char32_t c) noexcept override;
     const UnicodeGlyph* FindIndex(std::uint32_t index) noexcept override;
@@ -187,7 +183,7 @@ public:
     void Frame() noexcept override { ++frame_; }
 
     FaceStats Stats() const noexcept {
-        return FaceStats{rasterised_, evicted_, bytesUploaded_, resident_, record_ ? record_->extras.unicode->pageCount : 0};
+        return FaceStats{rasterised_, evicted_, bytesUploaded_, resident_, static_cast<std::uint32_t>(pages_.size())};
     }
     std::int32_t Prewarm(const char* utf8) noexcept;
     // Pages it may make, so the page table is made once and never moves.
@@ -211,7 +207,7 @@ private:
         delete glyph;
     }
     bool RenderKept(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept;
-    bool CopyLayoutTables(UnicodeData& data);
+    bool CopyLayoutTables();
     bool Resample(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept;
     bool PlaceNow(Glyph& glyph) noexcept;
     std::int32_t FreshCell(std::int32_t width, std::int32_t height, bool anyShelf = false) noexcept;
@@ -229,7 +225,8 @@ private:
     FaceOptions options_{};  // as loaded, its lists left out (variation_ has them)
     Variation variation_;
     FT_Face face_ = nullptr;
-    FontRecord* record_ = nullptr;  // the font this source draws; owns it
+    FontId font_ = 0;  // the font this source draws; owns it
+    std::vector<FontLayoutTable> tables_;  // the font's layout tables, ascending by tag
     std::int32_t ascender_ = 0, lineHeight_ = 0;
     std::int32_t pageSide_ = 0;
     std::uint32_t maxPages_ = 0;
@@ -380,36 +377,23 @@ std::string FaceSource::SetCoordinates() {
     return {};
 }
 
-// The font's record: metrics, a code-point side without glyphs of its own
-// (its kerning comes from here), and the page table.
-bool FaceSource::MakeFont(FontRecord& record) {
-    record_ = &record;
-    SpriteFont& font = record.font;
-    FontExtras& extras = record.extras;
-    font.StyleTransparency = 255;
-    font.StyleSize = 1.0f;
-    extras.color = 0xFFFFFF;
-    extras.hasMetrics = true;
+// The font: its metrics, kerning from here, its page table's size.
+bool FaceSource::Describe(GlyphSourceFont* font) {
     const bool field = kind_ != FaceCoverage;
-    extras.metrics = sprite_font_format::Metrics{static_cast<std::int16_t>(lineHeight_),
-                                                 static_cast<std::int16_t>(ascender_), CodePageWindows1252,
-                                                 static_cast<std::uint8_t>(field ? static_cast<int>(kind_) : 0),
-                                                 static_cast<std::uint16_t>(field ? kFieldRange : 0),
-                                                 static_cast<std::uint32_t>(std::lround(pixelSize_ * 64.0f))};
-    extras.largestLineHeight = lineHeight_;
+    *font = GlyphSourceFont{};
+    font->metrics.lineHeight = lineHeight_;
+    font->metrics.baseline = ascender_;
+    font->metrics.fieldKind = field ? static_cast<int>(kind_) : 0;
+    font->metrics.fieldRange = field ? kFieldRange : 0;
+    font->metrics.emSize = static_cast<float>(std::lround(pixelSize_ * 64.0f)) / 64.0f;
+    font->metrics.kerningPairs = kerning_ ? 1 : 0;
     // Turned text sits glyphs in the box of the face's em.
-    extras.referenceWidth = static_cast<std::int32_t>(std::ceil(pixelSize_));
-    extras.referenceHeight = lineHeight_;
-    auto* data = new (std::nothrow) UnicodeData{};
-    if (data == nullptr) return false;
-    extras.unicode = data;
-    data->blocks = new (std::nothrow) std::uint32_t[256]{};
-    data->pages = new (std::nothrow) PageRef[std::max<std::uint32_t>(maxPages_, 1)]{};
-    if (data->blocks == nullptr || data->pages == nullptr) return false;
-    data->blockCount = 1;
-    data->glyphCount = 1;  // finds by code point; every glyph comes from here
-    data->kerningPairs = kerning_ ? 1 : 0;
-    return CopyLayoutTables(*data);
+    font->referenceWidth = static_cast<std::int32_t>(std::ceil(pixelSize_));
+    font->maxPages = std::max<std::uint32_t>(maxPages_, 1);
+    if (!CopyLayoutTables()) return false;
+    font->tables = tables_.data();
+    font->tableCount = static_cast<std::uint32_t>(tables_.size());
+    return true;
 }
 
 // The tables a shaper makes a face of, copied from the face as they are,
@@ -447,7 +431,7 @@ bool FaceSource::ReadLayoutTables() {
         if (lengths[i] == 0) continue;
         FT_ULong n = lengths[i];
         if (FT_Load_Sfnt_Table(face_, Tag(kTags[i]), 0, file.tableBytes.data() + at, &n) != 0 || n != lengths[i]) continue;
-        file.tables.push_back(sprite_font_format::LayoutTable{Tag(kTags[i]), nullptr, static_cast<std::uint32_t>(n)});
+        file.tables.push_back(FontLayoutTable{Tag(kTags[i]), nullptr, static_cast<std::uint32_t>(n)});
         file.tables.back().data = file.tableBytes.data() + at;
         at += n;
     }
@@ -456,23 +440,19 @@ bool FaceSource::ReadLayoutTables() {
 
 // The font's layout tables: the file's, and its features and coordinates
 // as two tables of their own (sprite_font_shaper.h), all ascending by tag.
-bool FaceSource::CopyLayoutTables(UnicodeData& data) {
+bool FaceSource::CopyLayoutTables() {
     if (!ReadLayoutTables() || file_->tables.empty()) return true;
-    std::vector<sprite_font_format::LayoutTable> tables = file_->tables;
+    std::vector<FontLayoutTable>& tables = tables_;
+    tables = file_->tables;
     const auto own = [&](std::uint32_t tag, const std::string& text) {
         if (!text.empty())
-            tables.push_back(sprite_font_format::LayoutTable{tag, reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                             static_cast<std::uint32_t>(text.size())});
+            tables.push_back(FontLayoutTable{tag, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                             static_cast<std::uint32_t>(text.size())});
     };
     own(kShapingFeaturesTag, variation_.features);
     own(kShapingVariationsTag, variation_.variations);
     std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
-    // The bytes are the file's and this source's: the font's record holds
-    // only where they are (layoutBytes stays null).
-    data.layoutTables = new (std::nothrow) sprite_font_format::LayoutTable[tables.size()];
-    if (data.layoutTables == nullptr) return false;
-    std::copy(tables.begin(), tables.end(), data.layoutTables);
-    data.layoutTableCount = static_cast<std::uint32_t>(tables.size());
+    // The bytes are the file's and this source's: the font keeps only where they are.
     return true;
 }
 
@@ -752,13 +732,12 @@ GlyphSource::Placement FaceSource::Place(const GlyphUv* key, bool mayChange, Gly
     if (slot.owner != glyph || slot.generation != glyph->generation) return Placement::Never;
     Touch(*glyph);
     *uv = glyph->uv;
-    *page = &record_->extras.unicode->pages[slot.cell.page];
+    *page = pages_[static_cast<std::size_t>(slot.cell.page)].ref;
     return Placement::Shown;
 }
 
 bool FaceSource::MakePage(SpritePlatform& platform) noexcept {
-    UnicodeData& data = *record_->extras.unicode;
-    if (data.pageCount >= maxPages_) return false;
+    if (pages_.size() >= maxPages_) return false;
     const std::vector<std::uint8_t>& png = face_detail::ClearPagePng(pageSide_, clear_);
     if (png.empty()) return false;
     PageRef made{};
@@ -775,25 +754,20 @@ bool FaceSource::MakePage(SpritePlatform& platform) noexcept {
     }
     made.textureWidth = width;
     made.textureHeight = height;
+    // The font keeps the page from here: its tint and field kind, and its deletion.
+    const PageRef* kept = nullptr;
     try {
         pages_.emplace_back();
+        kept = AddSpriteFontPage(font_, made);
     } catch (...) {
+    }
+    if (kept == nullptr) {
+        if (pages_.size() > 0 && pages_.back().ref == nullptr) pages_.pop_back();
         platform.DeleteSprite3D(made.sprite3D);
         platform.DeleteSprite(made.sprite);
         return false;
     }
-    FontExtras& extras = record_->extras;
-    if (extras.color != 0xFFFFFF) platform.ColorSprite3D(made.sprite3D, extras.color);
-    if (kind_ != FaceCoverage) platform.FieldSprite3D(made.sprite3D, static_cast<std::int32_t>(kind_), kFieldRange);
-    data.pages[data.pageCount++] = made;
-    if (data.pageCount == 1) {
-        // The first page is the font's own sprite, as a baked font's atlas.
-        record_->font.sprite = made.sprite;
-        record_->font.sprite3D = made.sprite3D;
-        extras.atlas = made;
-        extras.textureWidth = width;
-        extras.textureHeight = height;
-    }
+    pages_.back().ref = kept;
     return true;
 }
 
@@ -945,7 +919,7 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
         glyph.never = true;
         return false;
     }
-    const PageRef& page = record_->extras.unicode->pages[slot.cell.page];
+    const PageRef& page = *pages_[static_cast<std::size_t>(slot.cell.page)].ref;
     // Fresh room was never drawn from: quads the platform holds cannot read it.
     const bool sent = slot.stale ? platform->UpdateSprite3DTexture(page.sprite3D, slot.cell.x, slot.cell.y, sendWidth,
                                                                    sendHeight, scratch_.data(), sendWidth)
@@ -962,7 +936,7 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
     slot.generation = ++glyph.generation;
     slot.stale = false;
     glyph.cell = cell;
-    glyph.uv = sprite_font_detail::UvOf(slot.cell.x, slot.cell.y, w, h, page.textureWidth, page.textureHeight);
+    glyph.uv = GlyphTexelsOf(slot.cell.x, slot.cell.y, w, h, page.textureWidth, page.textureHeight);
     glyph.uv.colour = glyph.colour;
     ++resident_;
     Touch(glyph);
@@ -1088,9 +1062,7 @@ std::int32_t FaceSource::Prewarm(const char* utf8) noexcept {
 }
 
 FaceSource* SourceOf(FontId id) noexcept {
-    SpriteFont* font = GetSpriteFont(id);
-    if (font == nullptr) return nullptr;
-    return dynamic_cast<FaceSource*>(ExtrasOf(*font).source);
+    return dynamic_cast<FaceSource*>(GetSpriteFontSource(id));
 }
 
 // Faces larger than this are no faces a game loads at run time.
@@ -1107,17 +1079,6 @@ std::string ReadFile(const char* path, std::vector<std::uint8_t>* out) {
     if (!in || (size != 0 && !in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(size))))
         return std::string("cannot read ") + path;
     return {};
-}
-
-// A record the registry never took: its first page (the only one a load
-// makes), its tables and its source go.
-void Discard(FontRecord* record) noexcept {
-    SpritePlatform* platform = GetSpritePlatform();
-    if (platform != nullptr && record->font.sprite3D != 0) platform->DeleteSprite3D(record->font.sprite3D);
-    if (platform != nullptr && record->font.sprite != 0) platform->DeleteSprite(record->font.sprite);
-    delete record->extras.source;
-    sprite_font_detail::FreeUnicode(record->extras.unicode);
-    delete record;
 }
 
 // A list's items: split at commas, spaces and tabs around each dropped;
@@ -1216,29 +1177,20 @@ FontId Make(FontId id, std::shared_ptr<FaceFile> file, const FaceOptions& option
         auto source = std::make_unique<FaceSource>();
         std::string why = source->Open(std::move(file), options, std::move(variation));
         if (!why.empty()) return Refuse(std::move(why));
-        auto* record = new FontRecord{};
+        GlyphSourceFont font;
+        if (!source->Describe(&font)) return Refuse("out of memory");
         FaceSource* raw = source.get();
-        record->extras.source = source.release();  // the record owns it from here
-        if (!raw->MakeFont(*record)) {
-            Discard(record);
-            return Refuse("out of memory");
-        }
+        // The engine owns the source from here, also when it refuses it.
+        const FontId handle = LoadSpriteFontSource(id, source.release(), font);
+        if (handle == 0) return Refuse("the engine is not initialised, or the id is not a font slot");
+        raw->SetFont(handle);
         if (SpritePlatform* platform = GetSpritePlatform()) {
+            t_error.clear();
             if (!raw->MakePage(*platform)) {
                 const std::string reason = t_error.empty() ? "the platform made no page" : t_error;
-                Discard(record);
+                UnloadSpriteFont(handle);
                 return Refuse(reason);
             }
-        }
-        // Past this the registry owns the record, also when it refuses it.
-        const SpriteHandle sprite = record->font.sprite, sprite3D = record->font.sprite3D;
-        const FontId handle = sprite_font_detail::RegisterFontRecord(id, record);
-        if (handle == 0) {
-            if (SpritePlatform* platform = GetSpritePlatform()) {
-                if (sprite3D != 0) platform->DeleteSprite3D(sprite3D);
-                if (sprite != 0) platform->DeleteSprite(sprite);
-            }
-            return Refuse("the engine is not initialised, or the id is not a font slot");
         }
         t_error.clear();
         return handle;
