@@ -34,6 +34,8 @@ constexpr std::size_t kKerningTableSize = 256 * 256;
 // Owns a record and the kerning table hanging off it.
 struct RecordDeleter {
     void operator()(FontRecord* record) const noexcept {
+        if (record->extras.source != nullptr && record->extras.unicode != nullptr)
+            record->extras.unicode->layoutTables = nullptr;  // a source's own
         delete record->extras.source;
         delete[] record->extras.kerning;
         sprite_font_detail::FreeUnicode(record->extras.unicode);
@@ -252,21 +254,36 @@ FontId Refuse(SpriteFontLoadReport* check, SpriteFontLoadFault fault, std::size_
 // or pages the platform did not decode, or that memory cut short, is
 // refused, and the report learns what the platform made of the font. The
 // font is registered last, so that a refusal leaves the registry as it was.
+// Room for one more font in the list, its handle noted; false when memory ran short.
+bool Reserve(Registry& registry, const FontRecord* record) noexcept {
+    try {
+        // Geometric growth: reserving one more each time would copy the list on every load.
+        if (registry.fonts.size() == registry.fonts.capacity())
+            registry.fonts.reserve(registry.fonts.empty() ? 16 : 2 * registry.fonts.size());
+        registry.handles.insert(reinterpret_cast<FontId>(&record->font));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+// A reserved font joins the list and its slot, with a new generation: kept
+// texts naming its id find it by its pointer and generation.
+FontId Enter(Registry& registry, FontId id, std::unique_ptr<FontRecord, RecordDeleter>& owned) noexcept {
+    SpriteFont* font = &owned->font;
+    sprite_font_detail::RenewFontGeneration(owned->extras);
+    registry.fonts.push_back(std::move(owned));  // cannot throw after the reserve
+    if (id != AutoId) registry.table[id] = font;
+    return reinterpret_cast<FontId>(font);
+}
+
 FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept {
     Registry* registry = g_registry;
     if (registry == nullptr) return Refuse(check, LoadFaultNotInitialised);
     // No slot for it, and no write outside the table.
     if (id != AutoId && id >= kTableSlots) return Refuse(check, LoadFaultBadId);
-    std::unique_ptr<FontRecord, RecordDeleter> owned;
-    try {
-        owned.reset(new FontRecord{});  // value-initialised: all zero
-        // Geometric growth: reserving one more each time would copy the list on every load.
-        if (registry->fonts.size() == registry->fonts.capacity())
-            registry->fonts.reserve(registry->fonts.empty() ? 16 : 2 * registry->fonts.size());
-        registry->handles.insert(reinterpret_cast<FontId>(&owned->font));
-    } catch (...) {
-        return Refuse(check, LoadFaultOutOfMemory);  // nothing was registered
-    }
+    std::unique_ptr<FontRecord, RecordDeleter> owned(new (std::nothrow) FontRecord{});  // value-initialised: all zero
+    if (!owned || !Reserve(*registry, owned.get())) return Refuse(check, LoadFaultOutOfMemory);  // nothing was registered
     FontRecord* record = owned.get();
     SpriteFont* font = &record->font;
     const auto handle = reinterpret_cast<FontId>(font);
@@ -302,11 +319,7 @@ FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept
     const auto range = static_cast<float>(record->extras.metrics.fieldRange);
     if (fieldKind != 0)
         TellSprite(*font, [&](SpritePlatform& platform, SpriteHandle sprite) { platform.FieldSprite3D(sprite, fieldKind, range); });
-    registry->fonts.push_back(std::move(owned));  // cannot throw after the reserve
-    if (id != AutoId) registry->table[id] = font;
-    // A new font: kept texts naming its id find it by its pointer and generation.
-    sprite_font_detail::RenewFontGeneration(record->extras);
-    return handle;
+    return Enter(*registry, id, owned);
 }
 
 }  // namespace
@@ -316,7 +329,7 @@ FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept
 // made once so that pages never move.
 FontId LoadSpriteFontSource(FontId id, SpriteFontGlyphSource* source, const GlyphSourceFont& font) noexcept {
     std::unique_ptr<FontRecord, RecordDeleter> owned(new (std::nothrow) FontRecord{});
-    if (!owned || source == nullptr) {
+    if (!owned) {
         delete source;
         return 0;
     }
@@ -324,8 +337,8 @@ FontId LoadSpriteFontSource(FontId id, SpriteFontGlyphSource* source, const Glyp
     extras.source = source;  // the record owns it from here
     Registry* registry = g_registry;
     const SpriteFontMetrics& m = font.metrics;
-    if (registry == nullptr || (id != AutoId && id >= kTableSlots) || m.lineHeight <= 0 || m.lineHeight > 32767 ||
-        font.maxPages == 0 || font.maxPages > 65536 || !(m.emSize >= 0.0f && m.emSize < 65536.0f))
+    if (registry == nullptr || source == nullptr || (id != AutoId && id >= kTableSlots) || m.lineHeight <= 0 ||
+        m.lineHeight > 32767 || font.maxPages - 1 >= 65536 || !(m.emSize >= 0.0f && m.emSize < 65536.0f))
         return 0;
     owned->font.StyleTransparency = 255;
     owned->font.StyleSize = 1.0f;
@@ -336,37 +349,22 @@ FontId LoadSpriteFontSource(FontId id, SpriteFontGlyphSource* source, const Glyp
                                      static_cast<std::uint16_t>(m.fieldRange),
                                      static_cast<std::uint32_t>(m.emSize * 64.0f + 0.5f)};
     extras.largestLineHeight = m.lineHeight;
-    extras.referenceWidth = font.referenceWidth > 0 ? font.referenceWidth : static_cast<std::int32_t>(std::ceil(m.emSize));
+    extras.referenceWidth = font.referenceWidth > 0 ? font.referenceWidth : m.lineHeight;
     extras.referenceHeight = m.lineHeight;
     auto* data = new (std::nothrow) sprite_font_detail::UnicodeData{};
     extras.unicode = data;
     if (data == nullptr) return 0;
     data->blocks = new (std::nothrow) std::uint32_t[256]{};
     data->pages = new (std::nothrow) GlyphPage[font.maxPages]{};
-    if (font.tableCount != 0) {
-        data->layoutTables = new (std::nothrow) FontLayoutTable[font.tableCount];
-        if (data->layoutTables == nullptr || font.tables == nullptr) return 0;
-        std::copy(font.tables, font.tables + font.tableCount, data->layoutTables);
-        data->layoutTableCount = font.tableCount;
-    }
-    if (data->blocks == nullptr || data->pages == nullptr) return 0;
+    // The tables are the source's, borrowed (RecordDeleter lets them be).
+    data->layoutTables = font.tableCount != 0 ? const_cast<FontLayoutTable*>(font.tables) : nullptr;
+    data->layoutTableCount = data->layoutTables != nullptr ? font.tableCount : 0;
     data->blockCount = 1;
     data->glyphCount = 1;  // finds by code point
     data->kerningPairs = m.kerningPairs != 0 ? 1 : 0;
     data->pageCapacity = font.maxPages;
-    FontRecord* record = owned.get();
-    const auto handle = reinterpret_cast<FontId>(&record->font);
-    try {
-        if (registry->fonts.size() == registry->fonts.capacity())
-            registry->fonts.reserve(registry->fonts.empty() ? 16 : 2 * registry->fonts.size());
-        registry->handles.insert(handle);
-    } catch (...) {
-        return 0;
-    }
-    registry->fonts.push_back(std::move(owned));
-    if (id != AutoId) registry->table[id] = &record->font;
-    sprite_font_detail::RenewFontGeneration(record->extras);
-    return handle;
+    if (data->blocks == nullptr || data->pages == nullptr || !Reserve(*registry, owned.get())) return 0;
+    return Enter(*registry, id, owned);
 }
 
 const GlyphPage* AddSpriteFontPage(FontId id, const GlyphPage& page) noexcept {
@@ -375,12 +373,6 @@ const GlyphPage* AddSpriteFontPage(FontId id, const GlyphPage& page) noexcept {
     FontExtras& extras = sprite_font_detail::ExtrasOf(*font);
     sprite_font_detail::UnicodeData* data = extras.unicode;
     if (extras.source == nullptr || data->pageCount == data->pageCapacity) return nullptr;
-    // A new page looks like the font's others.
-    if (SpritePlatform* platform = g_platform) {
-        if (extras.color != 0xFFFFFF) platform->ColorSprite3D(page.sprite3D, extras.color);
-        if (const std::int32_t kind = sprite_font_detail::FieldKindOf(extras))
-            platform->FieldSprite3D(page.sprite3D, kind, extras.metrics.fieldRange);
-    }
     if (data->pageCount == 0) {
         // The first page is the font's own sprite, as a baked font's atlas.
         font->sprite = page.sprite;

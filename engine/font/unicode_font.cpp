@@ -207,8 +207,6 @@ bool FindIcon(const TextWalk& walk, const unsigned char* name, std::size_t lengt
             own.source != nullptr ? own.source->FindNamed(reinterpret_cast<const char*>(name), length) : nullptr;
         if (glyph == nullptr) continue;
         SetFrom(*glyph, font, ref);
-        ref->kernKey = 0;
-        ref->moved = 0;
         if (i != 0) {
             *scratch = glyph->slot;
             ref->slot = scratch;

@@ -15,16 +15,12 @@ Tag ParseTag(const unsigned char* p, const unsigned char* end) noexcept {
         case 's': if (const int n = Match(p, end, "[shake]")) return tag(TagKind::Shake, n); return kText;
         case 'p': if (const int n = Match(p, end, "[pulse]")) return tag(TagKind::Pulse, n); return kText;
         case 'i': {
-            // A name of 1 to kMaxIconName letters, digits, '_', '-' or '.', then ']'.
+            // A name of 1 to kMaxIconName bytes, none of them a space, a control or a bracket, then ']'.
             const int n = Match(p, end, "[icon=");
-            if (n == 0) return kText;
-            int length = 0;
-            for (const unsigned char* q = p + n; length <= kMaxIconName; ++q, ++length) {
-                if (q == end) return kText;
-                const unsigned char c = *q;
-                if (c == ']') return length == 0 ? kText : tag(TagKind::Icon, n + length + 1);
-                if (!((c | 0x20) >= 'a' && (c | 0x20) <= 'z') && !(c >= '0' && c <= '9') && c != '_' && c != '-' && c != '.')
-                    return kText;
+            for (int length = 0; n != 0 && length <= kMaxIconName; ++length) {
+                const unsigned char* q = p + n + length;
+                if (q == end || *q <= ' ' || *q == '[') break;
+                if (*q == ']') return length == 0 ? kText : tag(TagKind::Icon, n + length + 1);
             }
             return kText;
         }

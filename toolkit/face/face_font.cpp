@@ -754,7 +754,11 @@ bool FaceSource::MakePage(SpritePlatform& platform) noexcept {
     }
     made.textureWidth = width;
     made.textureHeight = height;
-    // The font keeps the page from here: its tint and field kind, and its deletion.
+    // A new page looks like the font's others; the font keeps it from here.
+    SpriteFontMetrics metrics{};
+    if (GetSpriteFontMetrics(font_, &metrics) && metrics.color != 0xFFFFFF)
+        platform.ColorSprite3D(made.sprite3D, metrics.color);
+    if (kind_ != FaceCoverage) platform.FieldSprite3D(made.sprite3D, static_cast<std::int32_t>(kind_), kFieldRange);
     const PageRef* kept = nullptr;
     try {
         pages_.emplace_back();

@@ -29,10 +29,11 @@
 //   sprite_font_game.h).
 //
 // Pages: the source makes each page's sprite and 3D sprite on the installed
-// platform and hands them to the engine with AddSpriteFontPage, which keeps
-// them (at an address that never changes), tells them the font's tint and
-// field kind as they change, and deletes them with the font. The first page
-// is the font's own sprite (SpriteFont::sprite, sprite3D).
+// platform, tells it the font's tint (GetSpriteFontMetrics) and field kind,
+// and hands it to the engine with AddSpriteFontPage, which keeps it (at an
+// address that never changes), tells it of later changes to the tint and
+// field effects and deletes it with the font. The first page is the font's
+// own sprite (SpriteFont::sprite, sprite3D).
 //
 // Ownership: LoadSpriteFontSource takes the source; the engine deletes it
 // when the font is unloaded or the engine shuts down (and at once when the
@@ -136,7 +137,7 @@ struct GlyphSourceFont {
     // (0: none; a fallback's glyphs are then scaled by line heights) and
     // kerningPairs (not 0: Kerning is asked) count; the rest is ignored.
     SpriteFontMetrics metrics;
-    std::int32_t referenceWidth;  // the box turned text sits glyphs in; 0: emSize rounded up
+    std::int32_t referenceWidth;  // the width of the box turned text sits glyphs in; 0: the line height
     std::uint32_t maxPages;       // pages AddSpriteFontPage takes, 1 or more
     // Ascending by tag, borrowed: the bytes must live as long as the source.
     const FontLayoutTable* tables;
