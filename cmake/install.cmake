@@ -55,6 +55,7 @@ install(FILES
           ${PROJECT_SOURCE_DIR}/platform/png_codec.h
           ${PROJECT_SOURCE_DIR}/platform/sdl_renderer_screen.h
           ${PROJECT_SOURCE_DIR}/platform/session.h
+          ${PROJECT_SOURCE_DIR}/platform/sprite_font_icons.h
         DESTINATION ${spritefont_include_dir})
 # The demonstration's font, so that programs have one to start with.
 install(FILES ${PROJECT_SOURCE_DIR}/demo/demo_font.sf3d DESTINATION ${CMAKE_INSTALL_DATADIR}/spritefont)

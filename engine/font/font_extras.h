@@ -10,43 +10,27 @@
 #include "last_error.h"
 #include "packed_format.h"
 #include "sprite_font.h"
+#include "sprite_font_glyph_source.h"
 
 namespace sprite_font_detail {
 
 // A glyph's texture coordinates, worked out once at load from its atlas
 // rectangle and the texture's size, so drawing never divides for them.
 // The rectangle they were made from is kept: a caller who changes a glyph
-// record through GetSpriteFont still gets that record drawn.
-struct GlyphUv {
-    float left, top, right, bottom;
-    bool inside;  // all four within 0..1: a rectangle reaching outside the texture shows nothing
-    // Its texels are the glyph's own colours (an emoji): drawn white, so the
-    // tint cannot dye it; the transparency still applies.
-    bool colour;
-    std::int32_t srcX, srcY, srcWidth, srcHeight;
-};
+// record through GetSpriteFont still gets that record drawn. The public
+// glyph source's types are the engine's own records.
+using GlyphUv = ::GlyphTexels;
 // The coordinates of a glyph that shows nothing (a tab).
 inline constexpr GlyphUv kNoUv{0.0f, 0.0f, 0.0f, 0.0f, false, false, 0, 0, 0, 0};
 
 // One atlas page of a font: its 3D sprite and texture size (0 when the
 // platform could not tell it).
-struct PageRef {
-    SpriteHandle sprite;
-    SpriteHandle sprite3D;
-    std::int32_t textureWidth;
-    std::int32_t textureHeight;
-};
+using PageRef = ::GlyphPage;
 
-// A glyph keyed by code point, with its texture coordinates on its page.
-struct UnicodeGlyph {
-    GlyphSlot slot;
-    GlyphUv uv;
-    const PageRef* page;      // null: the page does not exist, or did not decode on the screen of the load (the glyph measures, draws nothing)
-    char32_t codePoint;       // 0 for a glyph stored by glyph index alone
-    std::uint32_t glyphIndex; // its index in the face it was baked from; 0 where none
-    std::int32_t pageIndex;
-    bool kernsFirst;          // some kerning pair starts with it
-};
+// A glyph keyed by code point, with its texture coordinates on its page
+// (page null: the page does not exist, or did not decode on the screen of
+// the load; the glyph measures, draws nothing).
+using UnicodeGlyph = ::SourceGlyph;
 
 // The code-point side of a font: glyph records found in two reads (a
 // block number per 256 code points, then the glyph's number in its block),
@@ -60,6 +44,7 @@ struct UnicodeData {
     std::uint32_t glyphCount = 0;     // with glyphs[0]
     PageRef* pages = nullptr;         // pageCount pages; pages[0] is the atlas
     std::uint32_t pageCount = 0;
+    std::uint32_t pageCapacity = 0;   // a glyph source's font: the pages its table holds
     // Kerning of code points: open addressing on (first << 21 | second) + 1; 0 is empty.
     std::uint64_t* kerningKeys = nullptr;
     std::int16_t* kerningAmounts = nullptr;
@@ -90,38 +75,10 @@ struct UnicodeData {
 
 inline constexpr std::size_t kMaxFallbacks = 16;
 
-// Glyphs made at run time (an optional library rasterises a face): asked
-// only where a font has no glyph of its own, so baked fonts never reach it.
-// Owned by the font's record and deleted with it.
-class GlyphSource {
-public:
-    virtual ~GlyphSource() = default;
-    // The glyph of c with its metrics, or null. Measuring needs no texels:
-    // the glyph's page is the source's placeholder (no sprite, uv not
-    // inside) until Resolve places it. The record stays where it is until
-    // the font is unloaded.
-    virtual const UnicodeGlyph* Find(char32_t c) noexcept = 0;
-    // The glyph of a glyph index (a shaper's), as Find; null when none.
-    virtual const UnicodeGlyph* FindIndex(std::uint32_t) noexcept { return nullptr; }
-    // The face's glyph index of a record Find or FindIndex gave (by its uv).
-    virtual std::uint32_t GlyphIndexOf(const GlyphUv*) noexcept { return 0; }
-    // Drawing is about to show the glyph whose uv is at key (a record Find
-    // gave): where its texels are, in uv and page. Shown: they are on a
-    // page. Needed: they are not, and mayChange was false; the caller closes
-    // its room on the platform and asks again with mayChange, which may
-    // rasterise, evict and upload. Never: the glyph draws nothing.
-    enum class Placement : std::uint8_t { Shown, Needed, Never };
-    virtual Placement Place(const GlyphUv* key, bool mayChange, GlyphUv* uv, const PageRef** page) noexcept = 0;
-    // Pair kerning at size 1, in pixels.
-    virtual std::int32_t Kerning(char32_t first, char32_t second) noexcept = 0;
-    // A frame was shown (SpriteFontFrameDone).
-    virtual void Frame() noexcept = 0;
-    // The font to lay out a call at *size (the style's scale of this font)
-    // with: one of the same face made at a size nearer the call's, *size
-    // made the scale left over; null: this font at *size. The font it gives
-    // stays while this one does.
-    virtual const SpriteFont* AtSize(float*) noexcept { return nullptr; }
-};
+// Glyphs made at run time (sprite_font_glyph_source.h): asked only where
+// a font has no glyph of its own. Owned by the font's record and deleted
+// with it.
+using GlyphSource = ::SpriteFontGlyphSource;
 
 struct FontExtras {
     bool hasMetrics;
@@ -154,6 +111,7 @@ struct FontExtras {
     // A font a source made at another size (AtSize): the loaded font it
     // stands for, whose handle quads and shapers are given. Null for a loaded font.
     const SpriteFont* standsFor;
+    std::uint64_t followed;        // such a font's: the loaded font's generation it last took (Follow)
     // What layouts of this font depend on beyond the call: set anew (larger
     // than any other font's) when the font is loaded and whenever its
     // fallbacks, missing glyph or kerning change (FontGeneration).
@@ -256,18 +214,17 @@ inline std::int32_t CodePageOf(const FontExtras& extras) noexcept {
     return CodePageWindows1252;
 }
 
-// Registers a font made outside the packed-font reader (a run-time face):
-// the record was made with new and filled by the caller, and is owned by the
-// registry from now on, with its code-point side and glyph source, also when
-// the registration fails (0).
-FontId RegisterFontRecord(FontId id, FontRecord* record) noexcept;
-
 // A font's layouts are made again when what they were made from changed:
 // the font's own generation and its fallbacks'. Every change takes a value
 // larger than any before, so the largest over the font and its fallbacks
 // changes whenever any of them (or the list) does. Loading a font changes
 // no other font's.
 void RenewFontGeneration(FontExtras& extras) noexcept;
+
+// The font a call at another size lays out with (SpriteFontGlyphSource::
+// AtSize): it takes what its loaded font's calls set since (fallbacks,
+// missing glyph, kerning, tint, effects, styles, its sprite).
+const SpriteFont* Follow(const SpriteFont& sized) noexcept;
 inline std::uint64_t FontGeneration(const SpriteFont& font) noexcept {
     const FontExtras& extras = ExtrasOf(font);
     std::uint64_t g = extras.generation;

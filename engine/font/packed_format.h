@@ -233,11 +233,8 @@ struct LayoutTables {
     std::uint32_t length;
     std::uint32_t maxpGlyphs;     // numGlyphs of its maxp table; 0 without one
 };
-struct LayoutTable {
-    std::uint32_t tag;            // big-endian packed, as hb_tag_t: 'GSUB' is 0x47535542
-    const std::uint8_t* data;
-    std::uint32_t length;
-};
+// One table: tag (big-endian packed, as hb_tag_t: 'GSUB' is 0x47535542), bytes.
+using LayoutTable = ::FontLayoutTable;
 Fault CheckLayoutTables(const Chunk& chunk, LayoutTables* tables) noexcept;
 LayoutTable ReadLayoutTable(const LayoutTables& tables, std::uint32_t index) noexcept;
 

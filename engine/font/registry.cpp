@@ -1,5 +1,7 @@
 // Font registry: the font table, the font list, the packed-font reader, the
 // loads (from memory, checked, from a file) and the style setter.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -32,6 +34,8 @@ constexpr std::size_t kKerningTableSize = 256 * 256;
 // Owns a record and the kerning table hanging off it.
 struct RecordDeleter {
     void operator()(FontRecord* record) const noexcept {
+        if (record->extras.source != nullptr && record->extras.unicode != nullptr)
+            record->extras.unicode->layoutTables = nullptr;  // a source's own
         delete record->extras.source;
         delete[] record->extras.kerning;
         sprite_font_detail::FreeUnicode(record->extras.unicode);
@@ -252,22 +256,37 @@ void ReleaseSprites(const SpriteFont& font) noexcept {
 // or pages the platform did not decode, or that memory cut short, is
 // refused, and the report learns what the platform made of the font. The
 // font is registered last, so that a refusal leaves the registry as it was.
+// Room for one more font in the list, its handle noted; false when memory ran short.
+bool Reserve(Registry& registry, const FontRecord* record) noexcept {
+    try {
+        // Geometric growth: reserving one more each time would copy the list on every load.
+        if (registry.fonts.size() == registry.fonts.capacity())
+            registry.fonts.reserve(registry.fonts.empty() ? 16 : 2 * registry.fonts.size());
+        registry.handles.insert(reinterpret_cast<FontId>(&record->font));
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
+// A reserved font joins the list and its slot, with a new generation: kept
+// texts naming its id find it by its pointer and generation.
+FontId Enter(Registry& registry, FontId id, std::unique_ptr<FontRecord, RecordDeleter>& owned) noexcept {
+    SpriteFont* font = &owned->font;
+    sprite_font_detail::RenewFontGeneration(owned->extras);
+    registry.fonts.push_back(std::move(owned));  // cannot throw after the reserve
+    if (id != AutoId) registry.table[id] = font;
+    return reinterpret_cast<FontId>(font);
+}
+
 FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept {
     sprite_font_detail::ClearFailure();
     Registry* registry = g_registry;
     if (registry == nullptr) return Refuse(check, LoadFaultNotInitialised);
     // No slot for it, and no write outside the table.
     if (id != AutoId && id >= kTableSlots) return Refuse(check, LoadFaultBadId);
-    std::unique_ptr<FontRecord, RecordDeleter> owned;
-    try {
-        owned.reset(new FontRecord{});  // value-initialised: all zero
-        // Geometric growth: reserving one more each time would copy the list on every load.
-        if (registry->fonts.size() == registry->fonts.capacity())
-            registry->fonts.reserve(registry->fonts.empty() ? 16 : 2 * registry->fonts.size());
-        registry->handles.insert(reinterpret_cast<FontId>(&owned->font));
-    } catch (...) {
-        return Refuse(check, LoadFaultOutOfMemory);  // nothing was registered
-    }
+    std::unique_ptr<FontRecord, RecordDeleter> owned(new (std::nothrow) FontRecord{});  // value-initialised: all zero
+    if (!owned || !Reserve(*registry, owned.get())) return Refuse(check, LoadFaultOutOfMemory);  // nothing was registered
     FontRecord* record = owned.get();
     SpriteFont* font = &record->font;
     const auto handle = reinterpret_cast<FontId>(font);
@@ -305,32 +324,139 @@ FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept
     const auto range = static_cast<float>(record->extras.metrics.fieldRange);
     if (fieldKind != 0)
         TellSprite(*font, [&](SpritePlatform& platform, SpriteHandle sprite) { platform.FieldSprite3D(sprite, fieldKind, range); });
-    registry->fonts.push_back(std::move(owned));  // cannot throw after the reserve
-    if (id != AutoId) registry->table[id] = font;
-    // A new font: kept texts naming its id find it by its pointer and generation.
-    sprite_font_detail::RenewFontGeneration(record->extras);
-    return handle;
+    return Enter(*registry, id, owned);
+}
+
+using OwnedRecord = std::unique_ptr<FontRecord, RecordDeleter>;
+
+// A font of a glyph source: its record and a code-point side without
+// glyphs of its own (every glyph comes from the source), its page table
+// made once so that pages never move. The record owns source from here,
+// also when it fails (false: unsound or out of memory).
+bool MakeSourceRecord(OwnedRecord& owned, SpriteFontGlyphSource* source, const GlyphSourceFont& font) noexcept {
+    owned.reset(new (std::nothrow) FontRecord{});
+    if (!owned) {
+        delete source;
+        return false;
+    }
+    FontExtras& extras = owned->extras;
+    extras.source = source;
+    const SpriteFontMetrics& m = font.metrics;
+    if (source == nullptr || m.lineHeight <= 0 || m.lineHeight > 32767 || font.maxPages - 1 >= 65536 ||
+        !(m.emSize >= 0.0f && m.emSize < 65536.0f))
+        return false;
+    owned->font.StyleTransparency = 255;
+    owned->font.StyleSize = 1.0f;
+    extras.color = 0xFFFFFF;
+    extras.hasMetrics = true;
+    extras.metrics = format::Metrics{static_cast<std::int16_t>(m.lineHeight), static_cast<std::int16_t>(m.baseline),
+                                     CodePageWindows1252, static_cast<std::uint8_t>(m.fieldKind),
+                                     static_cast<std::uint16_t>(m.fieldRange),
+                                     static_cast<std::uint32_t>(m.emSize * 64.0f + 0.5f)};
+    extras.largestLineHeight = m.lineHeight;
+    extras.referenceWidth = font.referenceWidth > 0 ? font.referenceWidth : m.lineHeight;
+    extras.referenceHeight = m.lineHeight;
+    auto* data = new (std::nothrow) sprite_font_detail::UnicodeData{};
+    extras.unicode = data;
+    if (data == nullptr) return false;
+    data->blocks = new (std::nothrow) std::uint32_t[256]{};
+    data->pages = new (std::nothrow) GlyphPage[font.maxPages]{};
+    // The tables are the source's, borrowed (RecordDeleter lets them be).
+    data->layoutTables = font.tableCount != 0 ? const_cast<FontLayoutTable*>(font.tables) : nullptr;
+    data->layoutTableCount = data->layoutTables != nullptr ? font.tableCount : 0;
+    data->blockCount = 1;
+    data->glyphCount = 1;  // finds by code point
+    data->kerningPairs = m.kerningPairs != 0 ? 1 : 0;
+    data->pageCapacity = font.maxPages;
+    return data->blocks != nullptr && data->pages != nullptr;
 }
 
 }  // namespace
 
-FontId sprite_font_detail::RegisterFontRecord(FontId id, FontRecord* record) noexcept {
-    std::unique_ptr<FontRecord, RecordDeleter> owned(record);
+FontId LoadSpriteFontSource(FontId id, SpriteFontGlyphSource* source, const GlyphSourceFont& font) noexcept {
+    OwnedRecord owned;
     Registry* registry = g_registry;
-    if (registry == nullptr || record == nullptr) return 0;
-    if (id != AutoId && id >= kTableSlots) return 0;
-    const auto handle = reinterpret_cast<FontId>(&record->font);
-    try {
-        if (registry->fonts.size() == registry->fonts.capacity())
-            registry->fonts.reserve(registry->fonts.empty() ? 16 : 2 * registry->fonts.size());
-        registry->handles.insert(handle);
-    } catch (...) {
+    if (!MakeSourceRecord(owned, source, font) || registry == nullptr || (id != AutoId && id >= kTableSlots) ||
+        !Reserve(*registry, owned.get()))
         return 0;
+    return Enter(*registry, id, owned);
+}
+
+// A size is a record of its own outside the registry: no id, no slot, its
+// sprite and what it lays out with taken from the loaded font (Follow).
+const SpriteFont* MakeSpriteFontSize(FontId base, SpriteFontGlyphSource* source, const GlyphSourceFont& font) noexcept {
+    const SpriteFont* loaded = GetSpriteFont(base);
+    OwnedRecord owned;
+    if (!MakeSourceRecord(owned, source, font) || loaded == nullptr ||
+        sprite_font_detail::ExtrasOf(*loaded).source == nullptr)
+        return nullptr;
+    owned->extras.standsFor = loaded;
+    return &owned.release()->font;
+}
+
+void FreeSpriteFontSize(const SpriteFont* font) noexcept {
+    // Only a size: a loaded font goes with UnloadSpriteFont.
+    if (font != nullptr && sprite_font_detail::ExtrasOf(*font).standsFor != nullptr)
+        RecordDeleter{}(const_cast<FontRecord*>(reinterpret_cast<const FontRecord*>(font)));
+}
+
+const SpriteFont* sprite_font_detail::Follow(const SpriteFont& sized) noexcept {
+    auto& to = *const_cast<FontRecord*>(reinterpret_cast<const FontRecord*>(&sized));
+    const SpriteFont* loaded = to.extras.standsFor;
+    if (loaded == nullptr) return &sized;
+    const FontExtras& f = ExtrasOf(*loaded);
+    FontExtras& t = to.extras;
+    if (t.followed != f.generation) {
+        t.kerningOff = f.kerningOff;
+        t.fallbackCount = f.fallbackCount;
+        std::copy(std::begin(f.fallbacks), std::end(f.fallbacks), std::begin(t.fallbacks));
+        t.hasMissingGlyph = f.hasMissingGlyph;
+        t.missingGlyph = f.missingGlyph;
+        t.missingSet = f.missingSet;
+        t.missing = f.missing;
+        t.followed = f.generation;
+        RenewFontGeneration(t);
     }
-    registry->fonts.push_back(std::move(owned));
-    if (id != AutoId) registry->table[id] = &record->font;
-    sprite_font_detail::RenewFontGeneration(record->extras);
-    return handle;
+    // Drawn through the loaded font's pages, tinted and styled as it is.
+    t.color = f.color;
+    t.effects = f.effects;
+    t.atlas = f.atlas;
+    t.textureWidth = f.textureWidth;
+    t.textureHeight = f.textureHeight;
+    to.font.sprite = loaded->sprite;
+    to.font.sprite3D = loaded->sprite3D;
+    SpriteFont& font = to.font;
+    font.StyleTransparency = loaded->StyleTransparency;
+    font.StyleSize = loaded->StyleSize;
+    font.StyleRotation = loaded->StyleRotation;
+    font.StyleArc = loaded->StyleArc;
+    font.StyleAlignX = loaded->StyleAlignX;
+    font.StyleAlignY = loaded->StyleAlignY;
+    font.StyleMaxLength = loaded->StyleMaxLength;
+    return &to.font;
+}
+
+const GlyphPage* AddSpriteFontPage(FontId id, const GlyphPage& page) noexcept {
+    SpriteFont* font = GetSpriteFont(id);
+    if (font == nullptr) return nullptr;
+    FontExtras& extras = sprite_font_detail::ExtrasOf(*font);
+    sprite_font_detail::UnicodeData* data = extras.unicode;
+    if (extras.source == nullptr || data->pageCount == data->pageCapacity) return nullptr;
+    if (data->pageCount == 0) {
+        // The first page is the font's own sprite, as a baked font's atlas.
+        font->sprite = page.sprite;
+        font->sprite3D = page.sprite3D;
+        extras.atlas = page;
+        extras.textureWidth = page.textureWidth;
+        extras.textureHeight = page.textureHeight;
+    }
+    data->pages[data->pageCount] = page;
+    return &data->pages[data->pageCount++];
+}
+
+SpriteFontGlyphSource* GetSpriteFontSource(FontId id) noexcept {
+    const SpriteFont* font = GetSpriteFont(id);
+    return font == nullptr ? nullptr : sprite_font_detail::ExtrasOf(*font).source;
 }
 
 void sprite_font_detail::RenewFontGeneration(FontExtras& extras) noexcept {

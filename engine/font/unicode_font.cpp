@@ -197,6 +197,27 @@ bool FindGlyph(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scrat
     return FindBeyond(walk, c, ref, scratch);
 }
 
+bool FindIcon(const TextWalk& walk, const unsigned char* name, std::size_t length, GlyphRef* ref,
+              GlyphSlot* scratch) noexcept {
+    const FontExtras& extras = ExtrasOf(walk.font);
+    for (std::uint32_t i = 0; i <= extras.fallbackCount; ++i) {
+        const SpriteFont& font = i == 0 ? walk.font : *extras.fallbacks[i - 1];
+        const FontExtras& own = ExtrasOf(font);
+        const UnicodeGlyph* glyph =
+            own.source != nullptr ? own.source->FindNamed(reinterpret_cast<const char*>(name), length) : nullptr;
+        if (glyph == nullptr) continue;
+        SetFrom(*glyph, font, ref);
+        if (i != 0) {
+            *scratch = glyph->slot;
+            ref->slot = scratch;
+            ref->moved = 1;
+            ref->scale = FallbackScale(extras, own);
+        }
+        return true;
+    }
+    return false;
+}
+
 bool FindBeyond(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept {
     const SpriteFont& font = walk.font;
     const FontExtras& extras = ExtrasOf(font);

@@ -18,7 +18,7 @@ bool IsNothingButBreaks(const unsigned char* p, bool markup) noexcept {
         while (*p == ' ' || *p == '\n' || *p == '\r') ++p;
         if (!markup || *p != '[') break;
         const Tag tag = ParseTag(p, nullptr);
-        if (tag.kind == TagKind::None || tag.kind == TagKind::Literal) break;
+        if (tag.kind <= TagKind::Icon) break;  // text, or an icon that may draw
         p += tag.length;
     }
     return *p == 0;

@@ -112,6 +112,9 @@ bool GlyphCursor::Find() noexcept {
             const Tag tag = ParseTag(p, end_);
             if (tag.kind == TagKind::Literal) {
                 d = Decoded{'[', 2};
+            } else if (tag.kind == TagKind::Icon) {
+                // One glyph for the whole tag, a grapheme of its own (found below).
+                d = Decoded{kIconCharacter, tag.length};
             } else if (tag.kind != TagKind::None) {
                 if (walk.memo != nullptr) walk.memo->Put(p, tag);
                 p_ += tag.length;
@@ -166,7 +169,12 @@ bool GlyphCursor::Find() noexcept {
             }
         }
         bool found = false;
-        if (table_ != nullptr) {
+        if (d.c == kIconCharacter && d.bytes > 3) {
+            // An icon no source names is skipped as any tag.
+            if (!FindIcon(walk, p + 6, d.bytes - 7u, &ref, &scratch_)) continue;
+            ref.kernKey = 0;
+            found = true;
+        } else if (table_ != nullptr) {
             if (const UnicodeGlyph* glyph = table_->Find(look)) {
                 ref.slot = &glyph->slot;
                 ref.uv = &glyph->uv;

@@ -59,7 +59,7 @@ void ResolveStyle(Resolved& r, const TextStyle* style, float size, float transpa
     }
     // A face drawn at another size than its own: its font of that size.
     if (GlyphSource* source = ExtrasOf(font).source)
-        if (const SpriteFont* sized = source->AtSize(&r.size)) r.font = sized;
+        if (const SpriteFont* sized = source->AtSize(&r.size)) r.font = Follow(*sized);
     r.tabStop = r.utf8 ? TabStopOf(*r.font, r.block != nullptr ? r.block->tabWidth : 4, r.size) : 0.0f;
     const TextDirection given = style != nullptr ? style->direction : TextDirectionAuto;
     r.direction = r.layoutDirection != TextDirectionAuto ? r.layoutDirection

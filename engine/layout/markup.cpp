@@ -14,6 +14,16 @@ Tag ParseTag(const unsigned char* p, const unsigned char* end) noexcept {
         case 'w': if (const int n = Match(p, end, "[wave]")) return tag(TagKind::Wave, n); return kText;
         case 's': if (const int n = Match(p, end, "[shake]")) return tag(TagKind::Shake, n); return kText;
         case 'p': if (const int n = Match(p, end, "[pulse]")) return tag(TagKind::Pulse, n); return kText;
+        case 'i': {
+            // A name of 1 to kMaxIconName bytes, none of them a space, a control or a bracket, then ']'.
+            const int n = Match(p, end, "[icon=");
+            for (int length = 0; n != 0 && length <= kMaxIconName; ++length) {
+                const unsigned char* q = p + n + length;
+                if (q == end || *q <= ' ' || *q == '[') break;
+                if (*q == ']') return length == 0 ? kText : tag(TagKind::Icon, n + length + 1);
+            }
+            return kText;
+        }
         case '/': {
             if (p + 2 == end) return kText;
             int n = 0;

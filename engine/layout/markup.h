@@ -12,9 +12,13 @@ namespace sprite_font_detail {
 enum class TagKind : std::uint8_t {
     None,     // not a tag: the '[' is text
     Literal,  // "[[": one '['
+    Icon,     // "[icon=name]": a glyph its font's sources know by name (the name is the tag's bytes 6 to length - 1)
     Color, Alpha, Wave, Shake, Pulse,
     ColorEnd, AlphaEnd, WaveEnd, ShakeEnd, PulseEnd,
 };
+
+// The longest icon name a tag takes.
+inline constexpr int kMaxIconName = 64;
 
 struct Tag {
     TagKind kind;
@@ -85,7 +89,7 @@ public:
     static constexpr int kDepth = 16;
 
     void Apply(const Tag& tag) noexcept {
-        if (tag.kind == TagKind::None || tag.kind == TagKind::Literal) return;
+        if (tag.kind <= TagKind::Icon) return;  // not a tag, "[[", or an icon: no state
         if (!IsClosing(tag.kind)) {
             if (depth_ == kDepth) {
                 ++overflow_[Index(tag.kind)];

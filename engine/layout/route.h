@@ -29,26 +29,15 @@ struct PlacedGlyph {
 
 // The texture coordinates of a texel rectangle on a texture of the given
 // size (both positive): what SetSprite3DSourceRect gives the platform.
-inline void SourceRectUv(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
-                         std::int32_t textureWidth, std::int32_t textureHeight, float uv[8]) noexcept {
-    const float w = static_cast<float>(textureWidth);
-    const float h = static_cast<float>(textureHeight);
-    // The sums are taken in 64 bits so that extreme rectangles cannot overflow.
-    const float left = static_cast<float>(x) / w;
-    const float right = static_cast<float>(std::int64_t{x} + width) / w;
-    const float top = static_cast<float>(y) / h;
-    const float bottom = static_cast<float>(std::int64_t{y} + height) / h;
-    uv[0] = left, uv[1] = top, uv[2] = right, uv[3] = top;
-    uv[4] = left, uv[5] = bottom, uv[6] = right, uv[7] = bottom;
-}
-
 inline GlyphUv UvOf(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
                     std::int32_t textureWidth, std::int32_t textureHeight) noexcept {
-    float uv[8];
-    SourceRectUv(x, y, width, height, textureWidth, textureHeight, uv);
-    bool inside = true;
-    for (float c : uv) inside &= (c >= 0.0f) & (c <= 1.0f);  // NaN fails
-    return GlyphUv{uv[0], uv[1], uv[2], uv[5], inside, false, x, y, width, height};
+    return GlyphTexelsOf(x, y, width, height, textureWidth, textureHeight);
+}
+inline void SourceRectUv(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                         std::int32_t textureWidth, std::int32_t textureHeight, float uv[8]) noexcept {
+    const GlyphUv t = UvOf(x, y, width, height, textureWidth, textureHeight);
+    uv[0] = t.left, uv[1] = t.top, uv[2] = t.right, uv[3] = t.top;
+    uv[4] = t.left, uv[5] = t.bottom, uv[6] = t.right, uv[7] = t.bottom;
 }
 
 inline std::int32_t Span(std::int32_t from, std::int32_t to) noexcept {

@@ -88,6 +88,16 @@ bool FindGlyph(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scrat
 // The same past the font's own glyphs: fallbacks, then the missing-character rule.
 bool FindBeyond(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept;
 
+// What an icon counts as where a character is asked for (grapheme
+// clusters, justification, line breaking): the object replacement character.
+inline constexpr char32_t kIconCharacter = 0xFFFC;
+// The glyph a [icon=name] tag names: the first of the font and its own
+// fallbacks whose glyph source knows the name. A fallback's icon is drawn
+// at the fallback's scale (its line as tall as the font's) with its line's
+// top on the font's line's top, not moved onto the baseline; its kernKey is 0.
+bool FindIcon(const TextWalk& walk, const unsigned char* name, std::size_t length, GlyphRef* ref,
+              GlyphSlot* scratch) noexcept;
+
 // The Arabic letters around a walk's position and the forms they take,
 // worked out once per word.
 struct ArabicWindow {

@@ -36,7 +36,8 @@ void SourceRect(GlyphSource& source, const GlyphRef& ref, GlyphQuad& q) noexcept
     if (source.Place(ref.uv, true, &uv, &page) != GlyphSource::Placement::Shown || page == nullptr) return;
     q.srcX = uv.srcX;
     q.srcY = uv.srcY;
-    const UnicodeData* table = ExtrasOf(*ref.font).unicode;
+    // A font of another size draws on its loaded font's pages.
+    const UnicodeData* table = ExtrasOf(*reinterpret_cast<const SpriteFont*>(HandleOf(*ref.font))).unicode;
     if (table != nullptr && page >= table->pages && page < table->pages + table->pageCount)
         q.page = static_cast<std::int32_t>(page - table->pages);
 }

@@ -3,6 +3,8 @@
 // justified, kerned, in another tint, cut to four lines with an ellipsis.
 // The line types itself out (45 characters a second), a place's name in
 // its own colour and one word waving, through colour and effect tags.
+// Under the box a button prompt shows the game's own icon inline: an icon
+// set (LoadSpriteIconSet) drawn where the text says [icon=button_a].
 //
 //   dialog_box [FONT.sf3d] [--frames N] [--time SECONDS] [--check] [--save FILE.png]
 //
@@ -14,6 +16,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,7 @@
 #include <spritefont/png_codec.h>
 #include <spritefont/sdl_renderer_screen.h>
 #include <spritefont/sprite_font.h>
+#include <spritefont/sprite_font_icons.h>
 
 namespace {
 
@@ -43,6 +47,37 @@ const char* const kLine =
     "I have waited at this gate for twenty winters, and every wanderer before you swore, "
     "just as you are about to swear, that the token was lost on the way. Turn back now, "
     "or show me what you carry.";
+
+// The prompt under the box, and the icon it shows.
+const char* const kPrompt = "Press [icon=button_a] to jump";
+constexpr int kIconSide = 48;
+
+// A game's button icon, drawn here rather than shipped: a green disc with a
+// darker rim and a white "A", 0xAARRGGBB, smoothed at its edges.
+std::vector<std::uint8_t> ButtonIconPng() {
+    std::vector<std::uint32_t> pixels(kIconSide * kIconSide);
+    const float c = kIconSide / 2.0f, r = c - 1.0f;
+    for (int y = 0; y < kIconSide; ++y) {
+        for (int x = 0; x < kIconSide; ++x) {
+            const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+            const float dx = px - c, dy = py - c;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float cover = std::clamp(r - d + 0.5f, 0.0f, 1.0f);
+            std::uint32_t rgb = d > r - 4.0f ? 0x1E7A32 : 0x3CB44B;
+            // The letter: two legs and a bar of an "A", 4 texels thick.
+            const float u = dx / (r * 0.55f), v = dy / (r * 0.62f);  // -1..1 inside the letter
+            if (v > -1.0f && v < 1.0f) {
+                const float leg = (v + 1.0f) / 2.0f * 0.8f;  // half the width between the legs at this height
+                const float t = 0.22f;
+                if (std::fabs(std::fabs(u) - leg) < t || (std::fabs(v - 0.25f) < 0.12f && std::fabs(u) < leg)) rgb = 0xFFFFFF;
+            }
+            pixels[static_cast<std::size_t>(y) * kIconSide + x] = static_cast<std::uint32_t>(cover * 255.0f + 0.5f) << 24 | rgb;
+        }
+    }
+    std::vector<std::uint8_t> png;
+    EncodePng(pixels.data(), kIconSide, kIconSide, true, png);
+    return png;
+}
 
 std::vector<char> ReadFile(const char* path) {
     std::ifstream file(path, std::ios::binary);
@@ -114,7 +149,26 @@ int main(int argc, char** argv) {
     bodyLayout.block = body;
     const SpriteTextHandle line = CreateSpriteText(id, kLine, bodyLayout);
 
-    int nameInk = 0, textInk = 0, outside = 0;
+    // The icon set is the text font's fallback: the prompt finds its icon by name.
+    const std::vector<std::uint8_t> iconPng = ButtonIconPng();
+    const SpriteIcon icons[] = {{"button_a", 0, 0, kIconSide, kIconSide}};
+    const FontId iconSet = LoadSpriteIconSetMemory(AutoId, iconPng.data(), iconPng.size(), icons, 1);
+    if (iconSet == 0) std::fprintf(stderr, "dialog_box: icons: %s\n", GetSpriteIconSetError());
+    else SetSpriteFontFallbacks(id, &iconSet, 1);
+    TextStyle promptStyle;
+    promptStyle.size = size * 1.2f;
+    promptStyle.tint = kTextTint;
+    promptStyle.markup = true;
+    TextCall prompt;
+    prompt.font = id;
+    prompt.text = kPrompt;
+    prompt.style = &promptStyle;
+    prompt.layout.kind = TextLayoutLine;
+    const TextExtent promptExtent = MeasureTextCall(prompt);
+    prompt.x = kBox.x + kBox.w - promptExtent.width;
+    prompt.y = kBox.y - 48;  // above the box, at its right edge
+
+    int nameInk = 0, textInk = 0, outside = 0, buttonInk = 0;
     for (long frame = 0; frames < 0 || frame < frames; ++frame) {
         SDL_Event event;
         bool quit = false;
@@ -139,6 +193,7 @@ int main(int argc, char** argv) {
         typing.time = static_cast<float>(now);
         typing.reveal = static_cast<std::int32_t>(std::min(now * 45.0, 1e6));
         DrawSpriteText(line, left, top + static_cast<int>(1.5f * 26.0f), typing);
+        DrawTextCall(prompt);
         screen->EndSprite3D();
 
         if ((check || savePath) && frame == 0) {
@@ -150,8 +205,11 @@ int main(int argc, char** argv) {
                     const int r = static_cast<int>(p >> 16 & 0xFF), g = static_cast<int>(p >> 8 & 0xFF),
                               b = static_cast<int>(p & 0xFF);
                     if (!inBox) {
-                        outside += (p != 0x1E222C) && !(x >= kBox.x && x < kBox.x + kBox.w && y >= kBox.y &&
-                                                        y < kBox.y + kBox.h);
+                        // The prompt above the box is ours; the button's green tells it.
+                        const bool above = y < kBox.y && y >= kBox.y - 60;
+                        if (above && g > r + 40 && g > b + 40) ++buttonInk;
+                        outside += (p != 0x1E222C) && !above &&
+                                   !(x >= kBox.x && x < kBox.x + kBox.w && y >= kBox.y && y < kBox.y + kBox.h);
                         continue;
                     }
                     if (p == kBoxColor) continue;
@@ -174,8 +232,9 @@ int main(int argc, char** argv) {
     SDL_DestroyWindow(window);
     SDL_Quit();
     if (check) {
-        std::printf("dialog_box: %d pixels of name, %d of text, %d outside the box\n", nameInk, textInk, outside);
-        return nameInk > 200 && textInk > 2000 && outside == 0 ? 0 : 1;
+        std::printf("dialog_box: %d pixels of name, %d of text, %d of the button, %d outside the box\n", nameInk,
+                    textInk, buttonInk, outside);
+        return nameInk > 200 && textInk > 2000 && buttonInk > 200 && outside == 0 ? 0 : 1;
     }
     return 0;
 }

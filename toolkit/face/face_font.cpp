@@ -33,22 +33,18 @@
 #include "distance_field.h"
 #include "outline_walker.h"
 #include "face_png.h"
-#include "font_extras.h"
-#include "packed_format.h"
-#include "route.h"
-#include "unicode_load.h"
 #include <spritefont/sprite_font_face.h>
+#include <spritefont/sprite_font_glyph_source.h>
+// The engine's one error channel (SpriteFontLastError): the only private
+// engine header the face library reaches.
+#include "last_error.h"
 
 namespace {
 
-using sprite_font_detail::ExtrasOf;
-using sprite_font_detail::FontExtras;
-using sprite_font_detail::FontRecord;
-using sprite_font_detail::GlyphSource;
-using sprite_font_detail::GlyphUv;
-using sprite_font_detail::PageRef;
-using sprite_font_detail::UnicodeData;
-using sprite_font_detail::UnicodeGlyph;
+using GlyphSource = SpriteFontGlyphSource;
+using GlyphUv = GlyphTexels;
+using PageRef = GlyphPage;
+using UnicodeGlyph = SourceGlyph;
 
 // Why a call was refused goes to the engine's error slot, the one channel
 // SpriteFontLastError reads.
@@ -79,7 +75,7 @@ struct FaceFile {
     FT_Library library = nullptr;
     bool tablesRead = false;
     std::vector<std::uint8_t> tableBytes;
-    std::vector<sprite_font_format::LayoutTable> tables;  // ascending tags, into tableBytes
+    std::vector<FontLayoutTable> tables;  // ascending tags, into tableBytes
     FaceFile() = default;
     FaceFile(const FaceFile&) = delete;
     FaceFile& operator=(const FaceFile&) = delete;
@@ -152,6 +148,7 @@ struct Page {
     std::vector<Shelf> shelves;
     std::int32_t bottom = 1;  // first row no shelf holds (row 0 stays clear)
     bool stale = false;       // emptied whole: its new shelves may hold old texels
+    const PageRef* ref = nullptr;  // where the font keeps it
 };
 
 void CopyCoverage(const Glyph& glyph, const FT_Bitmap& bitmap, FT_Int left, FT_Int top, std::vector<std::uint8_t>& rgba,
@@ -172,18 +169,14 @@ class FaceSource final : public GlyphSource {
 
 public:
     ~FaceSource() override {
-        sizes_.clear();  // they draw on this one's face
+        // They draw on this one's face; each font deletes its source.
+        for (const Size& size : sizes_) FreeSpriteFontSize(size.font);
+        sizes_.clear();
         // Kept outlines belong to the library: they go before it does.
         for (Glyph* glyph : keptOutlines_)
             if (glyph->outline != nullptr) FT_Done_Glyph(glyph->outline);
         if (atlas_ != this) {
             if (size_ != nullptr) FT_Done_Size(size_);
-            if (record_ != nullptr) {
-                // Its pages are the font's; the rest of its record is its own.
-                if (record_->extras.unicode != nullptr) record_->extras.unicode->pages = nullptr;
-                sprite_font_detail::FreeUnicode(record_->extras.unicode);
-                delete record_;
-            }
         } else if (face_ != nullptr) {
             FT_Done_Face(face_);
         }
@@ -196,7 +189,10 @@ public:
     const std::shared_ptr<FaceFile>& File() const noexcept { return file_; }
     const FaceOptions& Options() const noexcept { return options_; }
     const Variation& VariationOf() const noexcept { return variation_; }
-    bool MakeFont(FontRecord& record);
+    // What the font is, for LoadSpriteFontSource or MakeSpriteFontSize;
+    // then the font it became.
+    bool Describe(GlyphSourceFont* font);
+    void SetFont(FontId font) noexcept { font_ = font; }
     const SpriteFont* AtSize(float* size) noexcept override;
 
     const UnicodeGlyph* Find(char32_t c) noexcept override;
@@ -219,7 +215,7 @@ public:
                          evicted_,
                          bytesUploaded_,
                          resident_,
-                         record_ ? record_->extras.unicode->pageCount : 0,
+                         static_cast<std::uint32_t>(pages_.size()),
                          againThisFrame_,
                          againLastFrame_,
                          againTotal_,
@@ -235,7 +231,6 @@ public:
 private:
     std::string SetSize(float pixels);
     FaceSource* MakeSize(float pixels) noexcept;
-    void Share(FaceSource& size) const noexcept;
     // The face is shared by its sizes, each an FT_Size of its own: a
     // source makes its size the face's before asking FreeType anything
     // that depends on it.
@@ -258,7 +253,7 @@ private:
         delete glyph;
     }
     bool RenderKept(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept;
-    bool CopyLayoutTables(UnicodeData& data);
+    bool CopyLayoutTables();
     bool Resample(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std::int32_t cellWidth) noexcept;
     bool PlaceNow(Glyph& glyph) noexcept;
     // A glyph placed before and drawn in this frame or the last: its room
@@ -285,14 +280,19 @@ private:
     Variation variation_;
     FT_Face face_ = nullptr;  // a size's is its font's
     FT_Size size_ = nullptr;
-    FontRecord* record_ = nullptr;  // the font this source draws; owns it (a size owns its record)
+    FontId font_ = 0;  // the font this source draws (0 for a size, which has no id); owns it
+    std::vector<FontLayoutTable> tables_;  // the font's layout tables, ascending by tag
     // The font whose pages, budget and frames this one's glyphs share: this
     // one, or for one of its sizes the font the size was made for.
     FaceSource* atlas_ = this;
     // The font's other sizes, made as calls ask for them and kept while it
-    // stays (kept texts hold their glyphs), at most kMaxFaceSizes.
-    std::vector<std::unique_ptr<FaceSource>> sizes_;
-    std::uint64_t syncedGeneration_ = 0;  // a size's: the font's generation it last copied
+    // stays (kept texts hold their glyphs), at most kMaxFaceSizes. Each font
+    // (MakeSpriteFontSize) owns its source.
+    struct Size {
+        FaceSource* source;
+        const SpriteFont* font;
+    };
+    std::vector<Size> sizes_;
     std::int32_t ascender_ = 0, lineHeight_ = 0;
     std::int32_t pageSide_ = 0;
     std::uint64_t pageBytes_ = 0;
@@ -465,56 +465,29 @@ std::string FaceSource::SetCoordinates() {
     return {};
 }
 
-// The font's record: metrics, a code-point side without glyphs of its own
-// (its kerning comes from here), and the page table.
-bool FaceSource::MakeFont(FontRecord& record) {
-    record_ = &record;
-    SpriteFont& font = record.font;
-    FontExtras& extras = record.extras;
-    font.StyleTransparency = 255;
-    font.StyleSize = 1.0f;
-    extras.color = 0xFFFFFF;
-    extras.hasMetrics = true;
+// The font: its metrics, kerning from here, its page table's size.
+bool FaceSource::Describe(GlyphSourceFont* font) {
     const bool field = kind_ != FaceCoverage;
-    extras.metrics = sprite_font_format::Metrics{static_cast<std::int16_t>(lineHeight_),
-                                                 static_cast<std::int16_t>(ascender_), CodePageWindows1252,
-                                                 static_cast<std::uint8_t>(field ? static_cast<int>(kind_) : 0),
-                                                 static_cast<std::uint16_t>(field ? kFieldRange : 0),
-                                                 static_cast<std::uint32_t>(std::lround(pixelSize_ * 64.0f))};
-    extras.largestLineHeight = lineHeight_;
+    *font = GlyphSourceFont{};
+    font->metrics.lineHeight = lineHeight_;
+    font->metrics.baseline = ascender_;
+    font->metrics.fieldKind = field ? static_cast<int>(kind_) : 0;
+    font->metrics.fieldRange = field ? kFieldRange : 0;
+    font->metrics.emSize = static_cast<float>(std::lround(pixelSize_ * 64.0f)) / 64.0f;
+    font->metrics.kerningPairs = kerning_ ? 1 : 0;
     // Turned text sits glyphs in the box of the face's em.
-    extras.referenceWidth = static_cast<std::int32_t>(std::ceil(pixelSize_));
-    extras.referenceHeight = lineHeight_;
-    auto* data = new (std::nothrow) UnicodeData{};
-    if (data == nullptr) return false;
-    extras.unicode = data;
-    data->blocks = new (std::nothrow) std::uint32_t[256]{};
-    // A size draws on its font's pages.
-    data->pages = atlas_ != this ? atlas_->record_->extras.unicode->pages
-                                 : new (std::nothrow) PageRef[std::max<std::uint32_t>(maxPages_, 1)]{};
-    if (data->blocks == nullptr || data->pages == nullptr) return false;
-    data->blockCount = 1;
-    data->glyphCount = 1;  // finds by code point; every glyph comes from here
-    data->kerningPairs = kerning_ ? 1 : 0;
-    return CopyLayoutTables(*data);
-}
-
-// What a size draws with that is its font's: the pages (the first is the
-// font's sprite), their count, the tint and field effects.
-void FaceSource::Share(FaceSource& size) const noexcept {
-    const FontRecord& from = *record_;
-    FontRecord& to = *size.record_;
-    to.font.sprite = from.font.sprite;
-    to.font.sprite3D = from.font.sprite3D;
-    to.extras.atlas = from.extras.atlas;
-    to.extras.textureWidth = from.extras.textureWidth;
-    to.extras.textureHeight = from.extras.textureHeight;
-    to.extras.unicode->pageCount = from.extras.unicode->pageCount;
+    font->referenceWidth = static_cast<std::int32_t>(std::ceil(pixelSize_));
+    font->maxPages = std::max<std::uint32_t>(maxPages_, 1);
+    if (!CopyLayoutTables()) return false;
+    font->tables = tables_.data();
+    font->tableCount = static_cast<std::uint32_t>(tables_.size());
+    return true;
 }
 
 // A size of this font: the same face (its own FT_Size), glyphs of its
-// own, placed on this font's pages within its budget. Null when it cannot
-// be made (the caller scales what it has).
+// own, placed on this font's pages within its budget; its font is made by
+// the engine and stands for this one. Null when it cannot be made (the
+// caller scales what it has).
 FaceSource* FaceSource::MakeSize(float pixels) noexcept {
     try {
         auto size = std::make_unique<FaceSource>();
@@ -531,13 +504,14 @@ FaceSource* FaceSource::MakeSize(float pixels) noexcept {
         size->Activate();
         if (!size->SetSize(pixels).empty()) return nullptr;
         size->pageSide_ = pageSide_;
-        auto* record = new FontRecord{};
-        record->extras.source = size.get();
-        size->record_ = record;  // owned by the size from here
-        if (!size->MakeFont(*record)) return nullptr;
-        Share(*size);
-        sizes_.push_back(std::move(size));
-        return sizes_.back().get();
+        GlyphSourceFont font;
+        if (!size->Describe(&font)) return nullptr;
+        sizes_.reserve(sizes_.size() + 1);  // nothing throws once the engine took the source
+        FaceSource* raw = size.get();
+        const SpriteFont* made = MakeSpriteFontSize(font_, size.release(), font);
+        if (made == nullptr) return nullptr;
+        sizes_.push_back(Size{raw, made});
+        return raw;
     } catch (...) {
         return nullptr;
     }
@@ -551,49 +525,22 @@ const SpriteFont* FaceSource::AtSize(float* size) noexcept {
     const double want = static_cast<double>(scale) * static_cast<double>(pixelSize_);
     const float step = SizeStep(want);
     if (step == SizeStep(pixelSize_)) return nullptr;
-    FaceSource* chosen = nullptr;
-    for (const auto& made : sizes_)
-        if (made->pixelSize_ == step) chosen = made.get();
-    if (chosen == nullptr && sizes_.size() < kMaxFaceSizes) chosen = MakeSize(step);
+    const Size* chosen = nullptr;
+    for (const Size& made : sizes_)
+        if (made.source->pixelSize_ == step) chosen = &made;
+    if (chosen == nullptr && sizes_.size() < kMaxFaceSizes && MakeSize(step) != nullptr) chosen = &sizes_.back();
     if (chosen == nullptr) {
         // No room for another size: the nearest there is, scaled.
         double nearest = std::abs(std::log(want / static_cast<double>(pixelSize_)));
-        for (const auto& made : sizes_) {
-            const double off = std::abs(std::log(want / static_cast<double>(made->pixelSize_)));
-            if (off < nearest) nearest = off, chosen = made.get();
+        for (const Size& made : sizes_) {
+            const double off = std::abs(std::log(want / static_cast<double>(made.source->pixelSize_)));
+            if (off < nearest) nearest = off, chosen = &made;
         }
         if (chosen == nullptr) return nullptr;
     }
-    // What the font's calls set since (fallbacks, missing glyph, kerning,
-    // tint, styles) holds for the size too.
-    FontRecord& to = *chosen->record_;
-    const FontRecord& from = *record_;
-    const FontExtras& f = from.extras;
-    FontExtras& t = to.extras;
-    if (chosen->syncedGeneration_ != f.generation) {
-        t.kerningOff = f.kerningOff;
-        t.fallbackCount = f.fallbackCount;
-        std::copy(std::begin(f.fallbacks), std::end(f.fallbacks), std::begin(t.fallbacks));
-        t.hasMissingGlyph = f.hasMissingGlyph;
-        t.missingGlyph = f.missingGlyph;
-        t.missingSet = f.missingSet;
-        t.missing = f.missing;
-        chosen->syncedGeneration_ = f.generation;
-        sprite_font_detail::RenewFontGeneration(t);
-    }
-    t.color = f.color;
-    t.effects = f.effects;
-    t.standsFor = &from.font;
-    SpriteFont& font = to.font;
-    font.StyleTransparency = from.font.StyleTransparency;
-    font.StyleSize = from.font.StyleSize;
-    font.StyleRotation = from.font.StyleRotation;
-    font.StyleArc = from.font.StyleArc;
-    font.StyleAlignX = from.font.StyleAlignX;
-    font.StyleAlignY = from.font.StyleAlignY;
-    font.StyleMaxLength = from.font.StyleMaxLength;
-    *size = static_cast<float>(want / static_cast<double>(chosen->pixelSize_));
-    return &font;
+    // What the font's calls set the engine gives the size (it stands for this font).
+    *size = static_cast<float>(want / static_cast<double>(chosen->source->pixelSize_));
+    return chosen->font;
 }
 
 // The tables a shaper makes a face of, copied from the face as they are,
@@ -631,7 +578,7 @@ bool FaceSource::ReadLayoutTables() {
         if (lengths[i] == 0) continue;
         FT_ULong n = lengths[i];
         if (FT_Load_Sfnt_Table(face_, Tag(kTags[i]), 0, file.tableBytes.data() + at, &n) != 0 || n != lengths[i]) continue;
-        file.tables.push_back(sprite_font_format::LayoutTable{Tag(kTags[i]), nullptr, static_cast<std::uint32_t>(n)});
+        file.tables.push_back(FontLayoutTable{Tag(kTags[i]), nullptr, static_cast<std::uint32_t>(n)});
         file.tables.back().data = file.tableBytes.data() + at;
         at += n;
     }
@@ -640,23 +587,19 @@ bool FaceSource::ReadLayoutTables() {
 
 // The font's layout tables: the file's, and its features and coordinates
 // as two tables of their own (sprite_font_shaper.h), all ascending by tag.
-bool FaceSource::CopyLayoutTables(UnicodeData& data) {
+bool FaceSource::CopyLayoutTables() {
     if (!ReadLayoutTables() || file_->tables.empty()) return true;
-    std::vector<sprite_font_format::LayoutTable> tables = file_->tables;
+    std::vector<FontLayoutTable>& tables = tables_;
+    tables = file_->tables;
     const auto own = [&](std::uint32_t tag, const std::string& text) {
         if (!text.empty())
-            tables.push_back(sprite_font_format::LayoutTable{tag, reinterpret_cast<const std::uint8_t*>(text.data()),
-                                                             static_cast<std::uint32_t>(text.size())});
+            tables.push_back(FontLayoutTable{tag, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                             static_cast<std::uint32_t>(text.size())});
     };
     own(kShapingFeaturesTag, variation_.features);
     own(kShapingVariationsTag, variation_.variations);
     std::sort(tables.begin(), tables.end(), [](const auto& a, const auto& b) { return a.tag < b.tag; });
-    // The bytes are the file's and this source's: the font's record holds
-    // only where they are (layoutBytes stays null).
-    data.layoutTables = new (std::nothrow) sprite_font_format::LayoutTable[tables.size()];
-    if (data.layoutTables == nullptr) return false;
-    std::copy(tables.begin(), tables.end(), data.layoutTables);
-    data.layoutTableCount = static_cast<std::uint32_t>(tables.size());
+    // The bytes are the file's and this source's: the font keeps only where they are.
     return true;
 }
 
@@ -942,13 +885,12 @@ GlyphSource::Placement FaceSource::Place(const GlyphUv* key, bool mayChange, Gly
     if (slot.owner != glyph || slot.generation != glyph->generation) return Placement::Never;
     atlas.Touch(*glyph);
     *uv = glyph->uv;
-    *page = &atlas.record_->extras.unicode->pages[slot.cell.page];
+    *page = atlas.pages_[static_cast<std::size_t>(slot.cell.page)].ref;
     return Placement::Shown;
 }
 
 bool FaceSource::MakePage(SpritePlatform& platform) noexcept {
-    UnicodeData& data = *record_->extras.unicode;
-    if (data.pageCount >= budgetPages_ + pageGrowths_) return false;
+    if (pages_.size() >= budgetPages_ + pageGrowths_) return false;
     const std::vector<std::uint8_t>& png = face_detail::ClearPagePng(pageSide_, clear_);
     if (png.empty()) return false;
     PageRef made{};
@@ -965,26 +907,24 @@ bool FaceSource::MakePage(SpritePlatform& platform) noexcept {
     }
     made.textureWidth = width;
     made.textureHeight = height;
+    // A new page looks like the font's others; the font keeps it from here.
+    SpriteFontMetrics metrics{};
+    if (GetSpriteFontMetrics(font_, &metrics) && metrics.color != 0xFFFFFF)
+        platform.ColorSprite3D(made.sprite3D, metrics.color);
+    if (kind_ != FaceCoverage) platform.FieldSprite3D(made.sprite3D, static_cast<std::int32_t>(kind_), kFieldRange);
+    const PageRef* kept = nullptr;
     try {
         pages_.emplace_back();
+        kept = AddSpriteFontPage(font_, made);
     } catch (...) {
+    }
+    if (kept == nullptr) {
+        if (pages_.size() > 0 && pages_.back().ref == nullptr) pages_.pop_back();
         platform.DeleteSprite3D(made.sprite3D);
         platform.DeleteSprite(made.sprite);
         return false;
     }
-    FontExtras& extras = record_->extras;
-    if (extras.color != 0xFFFFFF) platform.ColorSprite3D(made.sprite3D, extras.color);
-    if (kind_ != FaceCoverage) platform.FieldSprite3D(made.sprite3D, static_cast<std::int32_t>(kind_), kFieldRange);
-    data.pages[data.pageCount++] = made;
-    if (data.pageCount == 1) {
-        // The first page is the font's own sprite, as a baked font's atlas.
-        record_->font.sprite = made.sprite;
-        record_->font.sprite3D = made.sprite3D;
-        extras.atlas = made;
-        extras.textureWidth = width;
-        extras.textureHeight = height;
-    }
-    for (const auto& size : sizes_) Share(*size);
+    pages_.back().ref = kept;
     return true;
 }
 
@@ -1204,7 +1144,7 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
         glyph.never = true;
         return false;
     }
-    const PageRef& page = record_->extras.unicode->pages[slot.cell.page];
+    const PageRef& page = *pages_[static_cast<std::size_t>(slot.cell.page)].ref;
     // Fresh room was never drawn from: quads the platform holds cannot read it.
     const bool sent = slot.stale ? platform->UpdateSprite3DTexture(page.sprite3D, slot.cell.x, slot.cell.y, sendWidth,
                                                                    sendHeight, scratch_.data(), sendWidth)
@@ -1222,7 +1162,7 @@ bool FaceSource::PlaceNow(Glyph& glyph) noexcept {
     slot.generation = ++glyph.generation;
     slot.stale = false;
     glyph.cell = cell;
-    glyph.uv = sprite_font_detail::UvOf(slot.cell.x, slot.cell.y, w, h, page.textureWidth, page.textureHeight);
+    glyph.uv = GlyphTexelsOf(slot.cell.x, slot.cell.y, w, h, page.textureWidth, page.textureHeight);
     glyph.uv.colour = glyph.colour;
     ++resident_;
     Touch(glyph);
@@ -1349,9 +1289,9 @@ std::int32_t FaceSource::Prewarm(const char* utf8) noexcept {
 }
 
 FaceSource* SourceOf(FontId id) noexcept {
-    SpriteFont* font = sprite_font_detail::FontFor(id);
-    if (font == nullptr) return nullptr;
-    return dynamic_cast<FaceSource*>(ExtrasOf(*font).source);
+    // An unknown id is noted in the error channel (FontFor).
+    if (sprite_font_detail::FontFor(id) == nullptr) return nullptr;
+    return dynamic_cast<FaceSource*>(GetSpriteFontSource(id));
 }
 
 // Faces larger than this are no faces a game loads at run time.
@@ -1368,17 +1308,6 @@ std::string ReadFile(const char* path, std::vector<std::uint8_t>* out) {
     if (!in || (size != 0 && !in.read(reinterpret_cast<char*>(out->data()), static_cast<std::streamsize>(size))))
         return std::string("cannot read ") + path;
     return {};
-}
-
-// A record the registry never took: its first page (the only one a load
-// makes), its tables and its source go.
-void Discard(FontRecord* record) noexcept {
-    SpritePlatform* platform = GetSpritePlatform();
-    if (platform != nullptr && record->font.sprite3D != 0) platform->DeleteSprite3D(record->font.sprite3D);
-    if (platform != nullptr && record->font.sprite != 0) platform->DeleteSprite(record->font.sprite);
-    delete record->extras.source;
-    sprite_font_detail::FreeUnicode(record->extras.unicode);
-    delete record;
 }
 
 // A list's items: split at commas, spaces and tabs around each dropped;
@@ -1480,30 +1409,20 @@ FontId Make(FontId id, std::shared_ptr<FaceFile> file, const FaceOptions& option
         auto source = std::make_unique<FaceSource>();
         std::string why = source->Open(std::move(file), options, std::move(variation));
         if (!why.empty()) return Refuse(std::move(why));
-        auto* record = new FontRecord{};
+        GlyphSourceFont font;
+        if (!source->Describe(&font)) return Refuse("out of memory");
         FaceSource* raw = source.get();
-        record->extras.source = source.release();  // the record owns it from here
-        if (!raw->MakeFont(*record)) {
-            Discard(record);
-            return Refuse("out of memory");
-        }
+        // The engine owns the source from here, also when it refuses it.
+        const FontId handle = LoadSpriteFontSource(id, source.release(), font);
+        if (handle == 0) return Refuse("the engine is not initialised, or the id is not a font slot");
+        raw->SetFont(handle);
         if (SpritePlatform* platform = GetSpritePlatform()) {
             if (!raw->MakePage(*platform)) {
                 const char* noted = SpriteFontLastError();
                 const std::string reason = *noted == '\0' ? "the platform made no page" : noted;
-                Discard(record);
+                UnloadSpriteFont(handle);
                 return Refuse(reason);
             }
-        }
-        // Past this the registry owns the record, also when it refuses it.
-        const SpriteHandle sprite = record->font.sprite, sprite3D = record->font.sprite3D;
-        const FontId handle = sprite_font_detail::RegisterFontRecord(id, record);
-        if (handle == 0) {
-            if (SpritePlatform* platform = GetSpritePlatform()) {
-                if (sprite3D != 0) platform->DeleteSprite3D(sprite3D);
-                if (sprite != 0) platform->DeleteSprite(sprite);
-            }
-            return Refuse("the engine is not initialised, or the id is not a font slot");
         }
         sprite_font_detail::ClearFailure();
         return handle;

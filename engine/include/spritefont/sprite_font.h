@@ -31,7 +31,9 @@
 //     on their base; without one, each character is one glyph and Arabic
 //     letters take the font's presentation forms where it has them;
 //   - glyphs made at run time from a face (SpriteFont::face), rasterised
-//     and placed on pages when first shown.
+//     and placed on pages when first shown, or from a source of the game's
+//     own (sprite_font_glyph_source.h);
+//   - a game's icons inline in text ([icon=name], from an icon set).
 //
 // What it deliberately does not do
 //   - shaping of its own: what a font's glyphs cannot show without a shaper
@@ -148,6 +150,11 @@
 //     SetSpriteFontShaper, GetSpriteFontShaper, SpriteFontLayoutTable,
 //     SpriteFontGeneration, GetSpriteFontShapingStats, kShapingCacheBytes,
 //     kShapingWordCacheBytes, kShapingFeaturesTag, kShapingVariationsTag
+//   Glyph sources          sprite_font_glyph_source.h  (for implementers)
+//     GlyphPage, GlyphTexels, SourceGlyph, SpriteFontGlyphSource,
+//     FontLayoutTable, GlyphSourceFont; GlyphTexelsOf, LoadSpriteFontSource,
+//     AddSpriteFontPage, GetSpriteFontSource, MakeSpriteFontSize,
+//     FreeSpriteFontSize
 //
 // Numbers
 //   Every working value is a 32-bit float and every sum, product and quotient
@@ -178,6 +185,7 @@
 #include "sprite_font_fields.h"
 #include "sprite_font_fonts.h"
 #include "sprite_font_game.h"
+#include "sprite_font_glyph_source.h"
 #include "sprite_font_lines.h"
 #include "sprite_font_paths.h"
 #include "sprite_font_platform.h"

@@ -18,11 +18,20 @@
 //   [pulse]...[/pulse]            scales each glyph about its centre by
 //                                 1 + 0.15 sin(2 pi time / 0.8 s)
 //   [[                            one '[' (its character is both bytes)
+//   [icon=name]                   the glyph a glyph source of the font or of one of
+//                                 its fallbacks knows by name (an icon set,
+//                                 sprite_font_icons.h): one glyph and one grapheme
+//                                 standing for the tag's bytes, measured, stepped
+//                                 over by carets and revealed whole; a fallback's
+//                                 is drawn at its scale with its line's top on the
+//                                 line's top. A name none knows draws nothing and
+//                                 takes no room. Names are 1 to 64 bytes, no space,
+//                                 control or bracket.
 // Tags nest (the innermost colour and alpha count; 16 deep, deeper tags
 // change nothing but still close); a closing tag with none open does
 // nothing. Anything else in brackets - an unknown, malformed or unended
 // tag, a colour without six or eight hex digits - is text and draws as
-// such. Tags take no room: measuring, wrapping, alignment, anchoring and
+// such. Tags but icons take no room: measuring, wrapping, alignment, anchoring and
 // caret stops step over them; every glyph's text index still counts bytes
 // of the text as given. Effects are a function of the style's time alone,
 // so a frame drawn twice at one time is drawn the same.

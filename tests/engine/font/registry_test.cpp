@@ -123,3 +123,50 @@ TEST_F(Registry, SecondInitKeepsLoadedFonts) {
     EXPECT_EQ(GetSpriteFont(3), GetSpriteFont(handle));
     EXPECT_NE(GetSpriteFont(handle), nullptr);
 }
+
+namespace {
+
+// Finds nothing; counts its deletions.
+class CountedSource final : public SpriteFontGlyphSource {
+public:
+    explicit CountedSource(int* deleted) : deleted_(deleted) {}
+    ~CountedSource() override { ++*deleted_; }
+    const SourceGlyph* Find(char32_t) noexcept override { return nullptr; }
+    Placement Place(const GlyphTexels*, bool, GlyphTexels*, const GlyphPage**) noexcept override {
+        return Placement::Never;
+    }
+
+private:
+    int* deleted_;
+};
+
+}  // namespace
+
+TEST_F(Registry, ASizeOfASourcesFontTakesNoSlotAndOwnsItsSource) {
+    int deleted = 0;
+    GlyphSourceFont desc{};
+    desc.metrics.lineHeight = 10;
+    desc.metrics.baseline = 8;
+    desc.maxPages = 1;
+    const FontId base = LoadSpriteFontSource(AutoId, new CountedSource(&deleted), desc);
+    ASSERT_NE(base, 0u);
+    GlyphSourceFont unsound = desc;
+    unsound.metrics.lineHeight = 0;
+    // No size of a baked font, of no font, or of an unsound description; the source goes each time.
+    EXPECT_EQ(MakeSpriteFontSize(Load(AutoId), new CountedSource(&deleted), desc), nullptr);
+    EXPECT_EQ(MakeSpriteFontSize(0x7FF0, new CountedSource(&deleted), desc), nullptr);
+    EXPECT_EQ(MakeSpriteFontSize(base, new CountedSource(&deleted), unsound), nullptr);
+    EXPECT_EQ(deleted, 3);
+    const auto before = TableSnapshot();
+    const SpriteFont* size = MakeSpriteFontSize(base, new CountedSource(&deleted), desc);
+    ASSERT_NE(size, nullptr);
+    EXPECT_EQ(TableSnapshot(), before);
+    EXPECT_EQ(GetSpriteFont(reinterpret_cast<FontId>(size)), nullptr);  // no handle either
+    FreeSpriteFontSize(GetSpriteFont(base));  // a loaded font is no size: left alone
+    EXPECT_NE(GetSpriteFont(base), nullptr);
+    EXPECT_EQ(deleted, 3);
+    FreeSpriteFontSize(size);
+    EXPECT_EQ(deleted, 4);
+    UnloadSpriteFont(base);
+    EXPECT_EQ(deleted, 5);
+}
