@@ -268,6 +268,9 @@ FontId RegisterFontRecord(FontId id, FontRecord* record) noexcept;
 // changes whenever any of them (or the list) does. Loading a font changes
 // no other font's.
 void RenewFontGeneration(FontExtras& extras) noexcept;
+// Frees every cache entry made from a font whose generation changed since:
+// an unload renews the font's first, so that all of its go at once.
+void DropStaleEntries() noexcept;
 inline std::uint64_t FontGeneration(const SpriteFont& font) noexcept {
     const FontExtras& extras = ExtrasOf(font);
     std::uint64_t g = extras.generation;
