@@ -69,7 +69,8 @@
 //     SpriteFontGeneration, GetSpriteFontShapingStats: a shaper calls them
 //     while text is laid out), the code-page conversions, TextPathLength,
 //     SpriteFontNearestCaretStop, SetSprite3DSourceRect,
-//     SpriteFontFrameDone, SpriteFontReleaseScratch.
+//     SpriteFontFrameDone, SpriteFontReleaseScratch, GetSpriteFontConfig,
+//     GetSpriteFontMemoryStats, AddSpriteFontUnloadHook.
 //   Emptying the slot is one store, made only when it holds something, and
 //   noting a reason copies it into the thread's fixed 256 bytes: neither
 //   allocates.
