@@ -225,6 +225,9 @@ void RenewFontGeneration(FontExtras& extras) noexcept;
 // AtSize): it takes what its loaded font's calls set since (fallbacks,
 // missing glyph, kerning, tint, effects, styles, its sprite).
 const SpriteFont* Follow(const SpriteFont& sized) noexcept;
+// Frees every cache entry made from a font whose generation changed since:
+// an unload renews the font's first, so that all of its go at once.
+void DropStaleEntries() noexcept;
 inline std::uint64_t FontGeneration(const SpriteFont& font) noexcept {
     const FontExtras& extras = ExtrasOf(font);
     std::uint64_t g = extras.generation;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -475,8 +477,45 @@ void SetSpritePlatform(SpritePlatform* platform) noexcept { g_platform = platfor
 
 SpritePlatform* GetSpritePlatform() noexcept { return g_platform; }
 
-void InitSpriteFonts() noexcept {
+namespace {
+
+constexpr SpriteFontConfig kDefaultConfig{kShapingCacheBytes, kShapingWordCacheBytes, kShapingCacheBytes,
+                                          std::size_t{16} << 20, 64};
+SpriteFontConfig g_config = kDefaultConfig;
+
+struct UnloadHook {
+    void (*hook)(FontId, void*);
+    void* user;
+};
+UnloadHook g_hooks[8];
+std::size_t g_hookCount = 0;
+
+}  // namespace
+
+bool AddSpriteFontUnloadHook(void (*hook)(FontId font, void* user), void* user) noexcept {
+    if (hook == nullptr || g_hookCount == std::size(g_hooks)) return false;
+    g_hooks[g_hookCount++] = UnloadHook{hook, user};
+    return true;
+}
+
+const SpriteFontConfig& GetSpriteFontConfig() noexcept { return g_config; }
+
+void InitSpriteFonts() noexcept { InitSpriteFonts(nullptr); }
+
+void InitSpriteFonts(const SpriteFontConfig* config) noexcept {
     sprite_font_detail::ClearFailure();
+    SpriteFontConfig c = config != nullptr ? *config : SpriteFontConfig{};
+    const auto given = [](std::size_t& field, std::size_t fallback) { field = field != 0 ? field : fallback; };
+    given(c.shapedTextBytes, kDefaultConfig.shapedTextBytes);
+    given(c.shapedWordBytes, kDefaultConfig.shapedWordBytes);
+    given(c.laidLineBytes, kDefaultConfig.laidLineBytes);
+    given(c.scratchBytes, kDefaultConfig.scratchBytes);
+    given(c.shaperFaces, kDefaultConfig.shaperFaces);
+    // New bounds start from empty caches rather than trimming each.
+    if (std::memcmp(&c, &g_config, sizeof c) != 0) {
+        g_config = c;
+        SpriteFontReleaseScratch();
+    }
     if (g_registry != nullptr) return;  // a second set-up must not drop loaded fonts
     auto* registry = new (std::nothrow) Registry;
     if (registry != nullptr) registry->table.reset(new (std::nothrow) SpriteFont* [kTableSlots] {});
@@ -562,8 +601,16 @@ std::int32_t UnloadSpriteFont(FontId id) noexcept {
     Registry* registry = g_registry;
     SpriteFont* font = sprite_font_detail::FontFor(id);
     if (registry == nullptr || font == nullptr) return 0;
-    for (std::size_t slot = 0; slot < kTableSlots; ++slot)
-        if (registry->table[slot] == font) registry->table[slot] = nullptr;
+    // The hooks hear of every id the font goes by while its tables are there.
+    const auto tell = [](FontId unloaded) {
+        for (std::size_t i = 0; i < g_hookCount; ++i) g_hooks[i].hook(unloaded, g_hooks[i].user);
+    };
+    for (std::size_t slot = 0; slot < kTableSlots; ++slot) {
+        if (registry->table[slot] != font) continue;
+        tell(slot);
+        registry->table[slot] = nullptr;
+    }
+    tell(reinterpret_cast<FontId>(font));
     for (const auto& other : registry->fonts) {
         FontExtras& extras = other->extras;
         std::uint32_t kept = 0;
@@ -573,6 +620,8 @@ std::int32_t UnloadSpriteFont(FontId id) noexcept {
         if (kept != extras.fallbackCount) sprite_font_detail::RenewFontGeneration(extras);
         extras.fallbackCount = kept;
     }
+    sprite_font_detail::RenewFontGeneration(sprite_font_detail::ExtrasOf(*font));
+    sprite_font_detail::DropStaleEntries();
     ReleaseSprites(*font);
     registry->handles.erase(reinterpret_cast<FontId>(font));
     auto& fonts = registry->fonts;

@@ -399,7 +399,7 @@ CaretOrder::CaretOrder(const unsigned char* text, bool bidi, Give give, On on, v
 CaretOrder::~CaretOrder() {
     if (line_ != &g_caretLine) return;
     g_caretBusy = false;
-    if (g_caretLine.capacity * sizeof(StopPoint) > kScratchKeepBytes) g_caretLine.release();
+    if (g_caretLine.capacity * sizeof(StopPoint) > GetSpriteFontConfig().scratchBytes) g_caretLine.release();
 }
 
 void ReleaseCaretScratch() noexcept {

@@ -31,9 +31,8 @@ std::uint64_t g_shapedId = 0;
 
 // An entry's bytes: its text, its glyphs and spans, and what holds them.
 constexpr std::size_t kEntryOverhead = 192;
-// The largest share of the cache one text may take; a larger one is
-// shaped on every call (into the kept working memory).
-constexpr std::size_t kEntryMostBytes = kShapingCacheBytes / 4;
+// A text may take a quarter of the cache at most; a larger one is shaped
+// on every call (into the kept working memory).
 
 struct CacheEntry {
     std::uint64_t hash = 0;
@@ -67,7 +66,7 @@ struct Cache {
         bytes = 0;
     }
     void Trim() noexcept {
-        while (bytes > kShapingCacheBytes && entries.size() > 1) {
+        while (bytes > GetSpriteFontConfig().shapedTextBytes && entries.size() > 1) {
             const auto last = std::prev(entries.end());
             if (last->used) {
                 last->used = false;
@@ -124,7 +123,7 @@ struct WordCache {
         ::operator delete(w);
     }
     void Trim() noexcept {
-        while (bytes > kShapingWordCacheBytes && oldest != nullptr) {
+        while (bytes > GetSpriteFontConfig().shapedWordBytes && oldest != nullptr) {
             Word* w = PopOldest();
             if (!w->used) {
                 Free(w);
@@ -137,6 +136,18 @@ struct WordCache {
     void Clear() noexcept {
         while (oldest != nullptr) Free(PopOldest());
         byHash.Clear();
+    }
+    // Frees the words of fonts changed since they were shaped, keeping the
+    // others' order.
+    void DropStale() noexcept {
+        for (std::size_t n = count; n != 0; --n) {
+            Word* w = PopOldest();
+            if (w->generation != ExtrasOf(*w->font).generation) {
+                Free(w);
+            } else {
+                Append(w);
+            }
+        }
     }
 };
 WordCache& TheWords() {
@@ -256,13 +267,14 @@ struct FontShaping {
     bool exact = false;   // a face made at run time: its scale is exact, pen positions are kept to the pixel
     unsigned asks = 0;    // the scripts of kAskable its tables change
 };
+struct Memo {
+    const SpriteFont* font = nullptr;
+    std::uint64_t generation = 0, shaperEpoch = 0;
+    FontShaping shaping;
+};
+Memo g_memo[8];
 FontShaping ShapingOf(const SpriteFont& font) noexcept {
-    struct Memo {
-        const SpriteFont* font = nullptr;
-        std::uint64_t generation = 0, shaperEpoch = 0;
-        FontShaping shaping;
-    };
-    static Memo memo[8];
+    auto& memo = g_memo;
     static std::size_t next = 0;
     const std::uint64_t generation = ExtrasOf(font).generation;
     for (const Memo& m : memo)
@@ -464,7 +476,7 @@ bool Shape(const SpriteFont& font, const unsigned char* text, std::size_t length
                                              bytes, script, rtl},
                                   b - a);
                     const std::size_t size = sizeof(Word) + count * sizeof(ShapedGlyph) + bytes;
-                    void* block = w == nullptr && count != 0 && size + 32 <= kShapingWordCacheBytes / 4
+                    void* block = w == nullptr && count != 0 && size + 32 <= GetSpriteFontConfig().shapedWordBytes / 4
                                       ? ::operator new(size, std::nothrow)
                                       : nullptr;
                     if (block != nullptr) {
@@ -583,11 +595,11 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
         into->textBytes = length;
         into->rightToLeft = NeedsBidi(text, TextDirectionAuto);
         // The kept one stays only within the bound of the working memory.
-        if (into == kept && BytesOf(*into, 0) > kScratchKeepBytes) kept.reset();
+        if (into == kept && BytesOf(*into, 0) > GetSpriteFontConfig().scratchBytes) kept.reset();
         if (!any) return nullptr;
         const std::size_t bytes = BytesOf(*into, length) - (into->glyphs.capacity() - into->glyphs.size()) * sizeof(ShapedEntry) -
                                   (into->spans.capacity() - into->spans.size()) * sizeof(ShapedText::Span);
-        if (bytes > kEntryMostBytes) return into;
+        if (bytes > GetSpriteFontConfig().shapedTextBytes / 4) return into;
         // Kept in the cache at its own size.
         auto copy = std::make_shared<ShapedText>(*into);
         copy->id = ++g_shapedId;
@@ -615,6 +627,14 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
         NoteFailure(Failure::OutOfMemory);
         return nullptr;  // drawn as without a shaper
     }
+}
+
+void DropStaleShapings() noexcept {
+    Cache& cache = TheCache();
+    for (auto it = cache.entries.begin(); it != cache.entries.end();)
+        if (const auto at = it++; at->generation != FontGeneration(*at->font)) cache.Drop(at);
+    TheWords().DropStale();
+    for (Memo& m : g_memo) m = Memo{};
 }
 
 void ReleaseShapingScratch() noexcept {

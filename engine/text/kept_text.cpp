@@ -534,7 +534,7 @@ struct LaidEntry {
 };
 
 // The most one line may take: more is laid out on every call.
-constexpr std::size_t kLaidMostBytes = kShapingCacheBytes / 16;
+std::size_t LaidMostBytes() noexcept { return GetSpriteFontConfig().laidLineBytes / 16; }
 
 struct LaidLines {
     std::list<LaidEntry> entries;  // most recently used first
@@ -548,7 +548,7 @@ struct LaidLines {
     }
     // The oldest unmarked line goes; marked ones move to the front unmarked.
     void Trim() noexcept {
-        while (bytes > kShapingCacheBytes && entries.size() > 1) {
+        while (bytes > GetSpriteFontConfig().laidLineBytes && entries.size() > 1) {
             const auto last = std::prev(entries.end());
             if (last->used) {
                 last->used = false;
@@ -623,7 +623,7 @@ const KeptText* LaidLineOf(const Resolved& r) noexcept {
     // A line that could take more than its share is not laid out twice: at
     // most a glyph a byte of text, or the shaper's glyphs.
     const std::size_t glyphs = r.shaped != nullptr ? std::max(r.shaped->textBytes, r.shaped->glyphs.size()) : key.textBytes;
-    if (glyphs > kLaidMostBytes / (sizeof(LaidGlyph) + sizeof(GlyphSlot))) return nullptr;
+    if (glyphs > LaidMostBytes() / (sizeof(LaidGlyph) + sizeof(GlyphSlot))) return nullptr;
     // The line laid out last from this shaping, else a search.
     if (r.shaped != nullptr)
         if (auto* last = static_cast<LaidEntry*>(r.shaped->laid); last != nullptr && last->key == key) {
@@ -666,7 +666,7 @@ const KeptText* LaidLineOf(const Resolved& r) noexcept {
         entry.bytes = 256 + laid.glyphs.capacity() * sizeof(KeptGlyph) + laid.logical.capacity() * sizeof(KeptLogical) +
                       laid.refs.capacity() * sizeof(KeptRef) + laid.moved.capacity() * sizeof(GlyphSlot) +
                       laid.lines.capacity() * sizeof(KeptLine) + key.textBytes;
-        if (entry.bytes > kLaidMostBytes) return nullptr;
+        if (entry.bytes > LaidMostBytes()) return nullptr;
         for (KeptRef& ref : laid.refs)
             if (ref.ref.moved != 0) ref.ref.slot = &laid.moved[ref.moved];
         laid.laid = true;
@@ -680,6 +680,9 @@ const KeptText* LaidLineOf(const Resolved& r) noexcept {
         }
         lines.bytes += made.bytes;
         if (r.shaped != nullptr) r.shaped->laid = &made;
+        // Marked as found, so that the trim passes over it while it takes
+        // the older ones: it is what this call returns.
+        made.used = true;
         lines.Trim();
         return &made.laid;
     } catch (const std::bad_alloc&) {
@@ -713,6 +716,12 @@ bool WithLaidLine(const Resolved& r, std::int32_t x, std::int32_t y, void (*verb
 }
 
 void ReleaseLaidLines() noexcept { TheLaidLines().Clear(); }
+
+void DropStaleLaidLines() noexcept {
+    LaidLines& lines = TheLaidLines();
+    for (auto it = lines.entries.begin(); it != lines.entries.end();)
+        if (const auto at = it++; at->key.generation != FontGeneration(*at->key.font)) lines.Drop(at);
+}
 
 std::size_t LaidLinesBytes() noexcept { return TheLaidLines().bytes; }
 

@@ -74,7 +74,7 @@ ScratchLease::~ScratchLease() {
     }
     if (scratch_ == nullptr) return;
     g_kept.busy = false;
-    if (scratch_->Bytes() > kScratchKeepBytes) ReleaseLayScratch();
+    if (scratch_->Bytes() > GetSpriteFontConfig().scratchBytes) ReleaseLayScratch();
 }
 
 void ReleaseLayScratch() noexcept {
@@ -84,6 +84,23 @@ void ReleaseLayScratch() noexcept {
 }
 
 }  // namespace sprite_font_detail
+
+void sprite_font_detail::DropStaleEntries() noexcept {
+    DropStaleShapings();
+    DropStaleLaidLines();
+}
+
+SpriteFontMemoryStats GetSpriteFontMemoryStats() noexcept {
+    using namespace sprite_font_detail;
+    const SpriteFontConfig& c = GetSpriteFontConfig();
+    const SpriteFontShapingStats s = GetSpriteFontShapingStats();
+    SpriteFontShaper* shaper = GetSpriteFontShaper();
+    return {{s.cachedBytes, c.shapedTextBytes},
+            {s.cachedWordBytes, c.shapedWordBytes},
+            {LaidLinesBytes(), c.laidLineBytes},
+            {g_kept.scratch != nullptr ? g_kept.scratch->Bytes() : 0, c.scratchBytes},
+            {shaper != nullptr ? shaper->KeptFaces() : 0, c.shaperFaces}};
+}
 
 void SpriteFontReleaseScratch() noexcept {
     sprite_font_detail::ReleaseLaidLines();

@@ -14,8 +14,9 @@
 
 namespace sprite_font_detail {
 
-// What the engine keeps between calls at most; a call that needed more
-// gives it all back when it ends (it then allocates on every call).
+// What the engine keeps between calls at most by default
+// (SpriteFontConfig::scratchBytes); a call that needed more gives it all
+// back when it ends (it then allocates on every call).
 inline constexpr std::size_t kScratchKeepBytes = std::size_t{16} << 20;
 
 struct LayScratch {
@@ -87,5 +88,9 @@ void ReleaseLayScratch() noexcept;
 void ReleaseCaretScratch() noexcept;
 // Frees the shaper's side: the cache of shaped texts and its working memory.
 void ReleaseShapingScratch() noexcept;
+// Drops the cached shapings, words and laid lines of fonts changed since
+// they were made (an unload renews the font's generation first).
+void DropStaleShapings() noexcept;
+void DropStaleLaidLines() noexcept;
 
 }  // namespace sprite_font_detail

@@ -107,7 +107,7 @@ std::size_t RunSelection(const Run& run, std::uint32_t from, std::uint32_t to, S
 
 // Immediate calls of shaped lines keep what they lay out, as kept texts do
 // (kept_text.cpp), by their shaping and what else their layout depends on,
-// least recently used first out, within kShapingCacheBytes. These draw, or
+// least recently used first out, within SpriteFontConfig::laidLineBytes. These draw, or
 // run verb with a run of it, from (x, y) before anchoring; false when the
 // call is no shaped line or memory runs short: the caller lays it out.
 bool DrawLaidLine(const Resolved& r, std::int32_t x, std::int32_t y) noexcept;

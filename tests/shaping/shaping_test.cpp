@@ -679,4 +679,143 @@ TEST_F(ShapedText, LatinGreekAndCyrillicTakeTheShaperWhereTheFontsTablesAsk) {
     UnloadSpriteFont(inert);
 }
 
+// Each cache against its bound, as a line to compare.
+std::string Use(const SpriteFontMemoryStats& m) {
+    std::string s;
+    for (const SpriteFontCacheUse& u : {m.shapedTextBytes, m.shapedWordBytes, m.laidLineBytes, m.scratchBytes, m.shaperFaces})
+        s += std::to_string(u.used) + "/" + std::to_string(u.bound) + " ";
+    return s;
+}
+
+// A thousand shaped fonts loaded, drawn and unloaded one after another,
+// baked ones at a small id and at none and every tenth a face made at run
+// time: each unload takes every entry made from the font out of every
+// cache at once, the shaper's face too, so the caches are as they were
+// before it loaded.
+TEST_F(ShapedText, AnUnloadTakesItsFontsEntriesOutOfEveryCache) {
+    const std::string face = kNoto + "NotoSansArabic-Regular.ttf";
+    if (!std::filesystem::exists(face)) GTEST_SKIP() << face << " is not installed (fonts-noto-core)";
+    const std::string texts[] = {"مرحبا بالعالم", "هذا نص عربي", "abc مرحبا"};
+    const auto baked = Bake(face, texts[0] + texts[1] + texts[2], 20);
+    ASSERT_TRUE(baked);
+    UnloadSpriteFont(baked->id);
+    std::vector<std::uint8_t> file;
+    std::string why;
+    ASSERT_TRUE(sftools::ReadFile(face, &file, &why)) << why;
+    ASSERT_TRUE(EnableSpriteFontShaping());
+    // The working memory is every font's: grown once before counting.
+    const auto draw = [&](FontId font) {
+        for (const std::string& text : texts) {
+            EXPECT_FALSE(Quads(font, text).empty());
+            TextCall call;
+            call.font = font;
+            call.text = text.c_str();
+            call.style = &style_;
+            DrawTextCall(call);
+        }
+    };
+    const FontId other = LoadSpriteFontChecked(AutoId, baked->block.data(), baked->block.size(), nullptr);
+    draw(other);
+    const SpriteFontMemoryStats start = GetSpriteFontMemoryStats();
+    for (int i = 0; i < 1000; ++i) {
+        SCOPED_TRACE(i);
+        const FontId font = i % 10 == 9 ? LoadSpriteFontFaceMemory(i % 3 == 0 ? 12 : AutoId, file.data(), file.size(),
+                                                                   FaceOptions{.pixelSize = 20.0f})
+                            : LoadSpriteFontChecked(i % 2 == 0 ? 11 : AutoId, baked->block.data(), baked->block.size(), nullptr);
+        ASSERT_NE(font, 0u) << SpriteFontLastError();
+        draw(font);
+        const SpriteFontMemoryStats held = GetSpriteFontMemoryStats();
+        ASSERT_GT(held.shapedTextBytes.used, start.shapedTextBytes.used);
+        ASSERT_GT(held.shapedWordBytes.used, start.shapedWordBytes.used);
+        ASSERT_GT(held.laidLineBytes.used, start.laidLineBytes.used);
+        ASSERT_EQ(held.shaperFaces.used, start.shaperFaces.used + 1);
+        ASSERT_EQ(UnloadSpriteFont(font), 1);
+        ASSERT_EQ(Use(GetSpriteFontMemoryStats()), Use(start));
+    }
+    // The font left loaded kept its entries throughout.
+    const auto before = GetSpriteFontShapingStats();
+    draw(other);
+    EXPECT_EQ(GetSpriteFontShapingStats().misses, before.misses);
+    UnloadSpriteFont(other);
+    const SpriteFontMemoryStats end = GetSpriteFontMemoryStats();
+    EXPECT_EQ(end.shapedTextBytes.used, 0u);
+    EXPECT_EQ(end.shapedWordBytes.used, 0u);
+    EXPECT_EQ(end.laidLineBytes.used, 0u);
+    EXPECT_EQ(end.shaperFaces.used, 0u);
+}
+
+// Every bound is the config's, a zero field the default's: a tiny bound
+// keeps its cache within it while many fonts and texts are drawn, the
+// other caches at their defaults; a call without a config takes the
+// defaults back.
+TEST_F(ShapedText, EachCacheStaysWithinTheBoundGivenAtStartUp) {
+    const std::string face = kNoto + "NotoSansArabic-Regular.ttf";
+    if (!std::filesystem::exists(face)) GTEST_SKIP() << face << " is not installed (fonts-noto-core)";
+    const std::vector<std::string> words = {"مرحبا", "بالعالم", "هذا", "نص", "عربي", "كتاب", "قلم", "بيت"};
+    std::string all;
+    for (const std::string& w : words) all += w + " ";
+    const auto baked = Bake(face, all, 20);
+    ASSERT_TRUE(baked);
+    const SpriteFontConfig defaults{kShapingCacheBytes, kShapingWordCacheBytes, kShapingCacheBytes,
+                                    std::size_t{16} << 20, 64};
+    const auto fields = [](const SpriteFontConfig& c) {
+        return std::vector<std::size_t>{c.shapedTextBytes, c.shapedWordBytes, c.laidLineBytes, c.scratchBytes, c.shaperFaces};
+    };
+    InitSpriteFonts(nullptr);
+    EXPECT_EQ(fields(GetSpriteFontConfig()), fields(defaults));
+    const SpriteFontConfig zero{};
+    InitSpriteFonts(&zero);
+    EXPECT_EQ(fields(GetSpriteFontConfig()), fields(defaults));
+
+    struct Case {
+        const char* name;
+        SpriteFontConfig config;
+    };
+    const Case cases[] = {
+        {"shaped texts", {6000, 0, 0, 0, 0}},
+        {"words", {0, 2000, 0, 0, 0}},
+        {"laid lines", {0, 0, 60000, 0, 0}},
+        {"working memory", {0, 0, 0, 1, 0}},
+        {"shaper's faces", {0, 0, 0, 0, 2}},
+        {"all", {6000, 2000, 60000, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InitSpriteFonts(&c.config);
+        std::vector<std::size_t> expected = fields(c.config);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            if (expected[i] == 0) expected[i] = fields(defaults)[i];
+        ASSERT_EQ(fields(GetSpriteFontConfig()), expected);
+        ASSERT_TRUE(EnableSpriteFontShaping());
+        std::vector<FontId> fonts;
+        for (int f = 0; f < 5; ++f)
+            fonts.push_back(LoadSpriteFontChecked(AutoId, baked->block.data(), baked->block.size(), nullptr));
+        std::size_t peakTexts = 0, peakLines = 0, peakFaces = 0;
+        for (std::size_t i = 0; i < 200; ++i) {
+            const std::string text = words[i % words.size()] + " " + words[i / words.size() % words.size()] + " " +
+                                     std::to_string(i);
+            EXPECT_FALSE(Quads(fonts[i % fonts.size()], text).empty());
+            const SpriteFontMemoryStats m = GetSpriteFontMemoryStats();
+            for (const SpriteFontCacheUse& u :
+                 {m.shapedTextBytes, m.shapedWordBytes, m.laidLineBytes, m.scratchBytes, m.shaperFaces})
+                ASSERT_LE(u.used, u.bound) << Use(m);
+            EXPECT_EQ(fields({m.shapedTextBytes.bound, m.shapedWordBytes.bound, m.laidLineBytes.bound,
+                              m.scratchBytes.bound, m.shaperFaces.bound}),
+                      expected);
+            peakTexts = std::max(peakTexts, m.shapedTextBytes.used);
+            peakLines = std::max(peakLines, m.laidLineBytes.used);
+            peakFaces = std::max(peakFaces, m.shaperFaces.used);
+        }
+        // Something was kept: the bound, not an empty cache, is what held.
+        EXPECT_GT(peakTexts, 0u);
+        EXPECT_GT(peakLines, 0u);
+        EXPECT_GE(peakFaces, std::min<std::size_t>(expected[4], fonts.size()));
+        for (const FontId font : fonts) UnloadSpriteFont(font);
+        DisableSpriteFontShaping();
+    }
+    InitSpriteFonts();
+    EXPECT_EQ(fields(GetSpriteFontConfig()), fields(defaults));
+    UnloadSpriteFont(baked->id);
+}
+
 }  // namespace

@@ -120,6 +120,16 @@ public:
         return count;  // all of them, as the engine's own queries count
     }
 
+    // The engine tells of an unload while the font's tables are still
+    // there (its unload hook), installed or not: its face goes now, not
+    // when the id is next asked about.
+    void Unloaded(FontId font) noexcept {
+        const auto found = faces_.find(font);
+        if (found != faces_.end()) Drop(found);
+    }
+
+    std::size_t KeptFaces() noexcept override { return faces_.size(); }
+
     void Clear() noexcept {
         for (auto& [id, face] : faces_) Release(face);
         faces_.clear();
@@ -130,12 +140,11 @@ public:
 
 private:
     // Where each of the font's tables is, when its face is made: the face
-    // borrows them, and is made again with the font's next generation (the
-    // font was unloaded, or another loaded at its id).
+    // borrows them until the font unloads (Unloaded), and is made again
+    // with the font's next generation (its fallbacks or kerning changed).
     struct Where {
         const void* data[std::size(kTags)] = {};
         std::size_t size[std::size(kTags)] = {};
-        bool operator==(const Where&) const = default;
     };
     static Where WhereOf(FontId id) noexcept {
         Where w;
@@ -145,7 +154,6 @@ private:
 
     struct Face {
         std::uint64_t generation = 0;  // the font's when the face was made (SpriteFontGeneration)
-        Where tables;                  // where the font's tables were when the face was made
         hb_face_t* face = nullptr;
         hb_font_t* font = nullptr;     // null: the font cannot be shaped
         int byWord = -1;               // ShapesByWord, once known
@@ -245,6 +253,12 @@ private:
         f = Face{};
     }
 
+    void Drop(std::unordered_map<FontId, Face>::iterator at) noexcept {
+        if (last_.font == at->first) lastValid_ = false;
+        Release(at->second);
+        faces_.erase(at);
+    }
+
     // The font's face, made once; made again when the font's generation
     // changed (the id was unloaded and loaded again, or the font changed).
     // Null for a font without the tables. One look-up of the font while it
@@ -260,11 +274,12 @@ private:
                 Release(f);
                 if (last_.font == id) lastValid_ = false;
             } else {
+                // Within the bound: some other font's face goes (made again if it is asked for).
+                if (!faces_.empty() && faces_.size() >= GetSpriteFontConfig().shaperFaces) Drop(faces_.begin());
                 found = faces_.emplace(id, Face{}).first;
             }
             Face& f = found->second;
             const Where where = WhereOf(id);
-            f.tables = where;
             f.generation = generation;
             // cmap, head and maxp at least: characters to glyphs, the units, the glyph count.
             if (where.data[kCmap] == nullptr || where.data[kHead] == nullptr || where.data[kMaxp] == nullptr)
@@ -273,7 +288,6 @@ private:
             const unsigned upem = hb_face_get_upem(f.face);
             if (hb_face_get_glyph_count(f.face) == 0 || upem == 0) {
                 Release(f);
-                f.tables = where;
                 f.generation = generation;
                 return nullptr;
             }
@@ -283,7 +297,6 @@ private:
             SetVariation(id, f);
             if (hb_font_get_face(f.font) != f.face) {  // the empty font: out of memory
                 Release(f);
-                f.tables = where;
                 f.generation = generation;
                 return nullptr;
             }
@@ -357,6 +370,9 @@ private:
 
 HarfBuzzShaper& TheShaper() noexcept {
     static HarfBuzzShaper shaper;
+    static const bool hooked = AddSpriteFontUnloadHook(
+        [](FontId font, void* user) { static_cast<HarfBuzzShaper*>(user)->Unloaded(font); }, &shaper);
+    (void)hooked;
     return shaper;
 }
 

@@ -71,7 +71,8 @@
 //     SpriteFontGeneration, GetSpriteFontShapingStats: a shaper calls them
 //     while text is laid out), the code-page conversions, TextPathLength,
 //     SpriteFontNearestCaretStop, SetSprite3DSourceRect,
-//     SpriteFontFrameDone, SpriteFontReleaseScratch.
+//     SpriteFontFrameDone, SpriteFontReleaseScratch, GetSpriteFontConfig,
+//     GetSpriteFontMemoryStats, AddSpriteFontUnloadHook.
 //   Emptying the slot is one store, made only when it holds something, and
 //   noting a reason copies it into the thread's fixed 256 bytes: neither
 //   allocates.
@@ -95,7 +96,9 @@
 //   Fonts                  sprite_font_fonts.h
 //     FontId, AutoId, SpriteHandle, StyleKind, GlyphSlot, SpriteFont,
 //     SpriteFontMetrics; InitSpriteFonts, SpriteFontLastError (every call's
-//     error), LoadSpriteFont, GetSpriteFont,
+//     error), the caches' bounds and use: SpriteFontConfig,
+//     GetSpriteFontConfig, SpriteFontCacheUse, SpriteFontMemoryStats,
+//     GetSpriteFontMemoryStats; LoadSpriteFont, GetSpriteFont,
 //     a load that says what went wrong: SpriteFontLoadFault,
 //     SpriteFontLoadReport, LoadSpriteFontChecked, LoadSpriteFontFile;
 //     SetSpriteFontStyle, SpriteFontKerning, SetSpriteFontColor,
@@ -103,7 +106,7 @@
 //     SpriteFontKerningUtf32, SetSpriteFontFallbacks,
 //     SetSpriteFontMissingGlyph, SpriteFontMissingCharacters,
 //     SpriteFontUnshapedCharacters,
-//     UnloadSpriteFont, SetSpriteFontKerning
+//     UnloadSpriteFont, AddSpriteFontUnloadHook, SetSpriteFontKerning
 //
 // The older names below are one-line forms over the call shape:
 //   One line of text       sprite_font_lines.h
@@ -171,7 +174,9 @@
 //   it is loaded. Immediate calls lay out and place each glyph as they
 //   walk; right-to-left and shaped text needs working memory, which the
 //   engine keeps and reuses (up to 16 MB, SpriteFontReleaseScratch frees
-//   it), with the shaped texts (sprite_font_shaper.h): a call allocates
+//   it), with the shaped texts (sprite_font_shaper.h). Every cache has a
+//   bound, set in one place (SpriteFontConfig), and an unload frees the
+//   font's entries in all of them (GetSpriteFontMemoryStats): a call allocates
 //   nothing once a text as long has been laid out and that text shaped.
 //   A kept text owns its layout (sprite_font_text.h
 //   says how much); using it allocates nothing unless its layout must be

@@ -67,10 +67,35 @@ static_assert(offsetof(SpriteFont, glyphs) == 8);
 static_assert(offsetof(SpriteFont, StyleTransparency) == 8 + 256 * sizeof(GlyphSlot));
 static_assert(offsetof(SpriteFont, StyleMaxLength) == offsetof(SpriteFont, StyleTransparency) + 24);
 
-// Sets up the font table (65536 empty slots) and the font list. Call once,
-// before any other operation; a second call changes nothing. Until it has run
+// The bound of everything the engine and its libraries keep between calls,
+// each in bytes or entries; a zero field takes its default. Each cache
+// evicts what was used longest ago to stay within its bound.
+struct SpriteFontConfig {
+    std::size_t shapedTextBytes;  // immediate calls' shaped texts; kShapingCacheBytes (sprite_font_shaper.h)
+    std::size_t shapedWordBytes;  // their shaped words; kShapingWordCacheBytes
+    std::size_t laidLineBytes;    // their laid-out shaped and right-to-left lines; kShapingCacheBytes
+    std::size_t scratchBytes;     // their working memory kept from call to call; 16 MB
+    std::size_t shaperFaces;      // entries: the faces a shaper keeps made (one a font shaped); 64
+};
+
+// Sets up the font table (65536 empty slots) and the font list, with the
+// caches' bounds (null: every default; the call without one means null).
+// Call before any other operation; a later call keeps the fonts and takes
+// the new bounds, emptying the caches when they change. Until it has run
 // every operation does nothing and returns 0 / nullptr.
 void InitSpriteFonts() noexcept;
+void InitSpriteFonts(const SpriteFontConfig* config) noexcept;
+// The bounds in force, the defaults in place of zeros; a shaper reads its own there.
+const SpriteFontConfig& GetSpriteFontConfig() noexcept;
+
+// Each cache of SpriteFontConfig, what it holds now against its bound.
+struct SpriteFontCacheUse {
+    std::size_t used, bound;
+};
+struct SpriteFontMemoryStats {
+    SpriteFontCacheUse shapedTextBytes, shapedWordBytes, laidLineBytes, scratchBytes, shaperFaces;
+};
+SpriteFontMemoryStats GetSpriteFontMemoryStats() noexcept;
 
 // Why the last call on this thread that can fail did not do all it was
 // asked, or "" when it did (sprite_font.h, "Errors", names those calls).
@@ -288,12 +313,20 @@ std::size_t SpriteFontMissingCharacters(FontId id, const char* utf8, char32_t* o
 // are SpriteFontMissingCharacters' to report.
 std::size_t SpriteFontUnshapedCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept;
 
-// Frees the font: its sprites on the platform, its tables. Every table slot
+// Frees the font: its sprites on the platform, its tables, every cache
+// entry made from it, all at once (and a library's, through its unload
+// hook). Every table slot
 // naming it empties, it leaves every fallback chain, and its handle names
 // nothing afterwards (GetSpriteFont gives nullptr, drawing does nothing),
 // until a later load happens to be given the same address. Returns 1, or 0
 // when id names no font (an unknown id, a font unloaded before).
 std::int32_t UnloadSpriteFont(FontId id) noexcept;
+
+// Has UnloadSpriteFont call hook(id, user) for each id the font goes by (its
+// table slots, then its handle) while its tables are still there, so that
+// a library keeping what it made from a font (a shaper's faces) frees it
+// at once. At most 8 hooks; false when they are taken.
+bool AddSpriteFontUnloadHook(void (*hook)(FontId font, void* user), void* user) noexcept;
 
 // Whether single lines (straight, turned, measured) and paths add the
 // font's kerning pairs; on by default. Blocks follow TextBlock::kerning.

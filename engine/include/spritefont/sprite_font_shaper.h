@@ -19,6 +19,7 @@
 // at markup tags. Other text draws exactly as without a shaper.
 //
 // Immediate calls keep what they shaped in a cache of kShapingCacheBytes
+// (each cache's bound can be set at start-up: SpriteFontConfig)
 // (by font, direction and bytes; the texts used longest ago go first, a
 // text found since it was last passed over getting a second chance),
 // so a text drawn every frame is shaped once; kept texts shape when they
@@ -96,6 +97,9 @@ public:
     // draw with the font's own kerning pairs, as without a shaper. Asked
     // once per font, generation and script; false keeps them off it.
     virtual bool ShapesScript(FontId, std::uint32_t /*script*/) noexcept { return false; }
+    // How many faces it keeps made, at most SpriteFontConfig::shaperFaces
+    // (GetSpriteFontConfig); GetSpriteFontMemoryStats reports it.
+    virtual std::size_t KeptFaces() noexcept { return 0; }
 
 protected:
     ~SpriteFontShaper() = default;
@@ -127,11 +131,11 @@ inline constexpr std::uint32_t kShapingVariationsTag = 0x53667672;  // 'Sfvr'
 // shaper may keep what it made from a font's tables while it stays the same.
 std::uint64_t SpriteFontGeneration(FontId font) noexcept;
 
-// The bound of the immediate calls' cache of shaped texts, in bytes (the
-// texts, their glyphs and what holds them), and of their shaped lines'
-// laid-out glyphs.
+// The default bound of the immediate calls' cache of shaped texts, in bytes
+// (the texts, their glyphs and what holds them), and of their shaped lines'
+// laid-out glyphs (SpriteFontConfig).
 inline constexpr std::size_t kShapingCacheBytes = std::size_t{4} << 20;
-// The bound of the immediate calls' cache of shaped words (their bytes,
+// The default bound of the immediate calls' cache of shaped words (their bytes,
 // their glyphs and what holds them).
 inline constexpr std::size_t kShapingWordCacheBytes = std::size_t{1} << 20;
 
