@@ -95,8 +95,9 @@ SpriteFontMemoryStats GetSpriteFontMemoryStats() noexcept {
     const SpriteFontConfig& c = GetSpriteFontConfig();
     const SpriteFontShapingStats s = GetSpriteFontShapingStats();
     SpriteFontShaper* shaper = GetSpriteFontShaper();
-    return {{s.cachedBytes, c.shapedTextBytes},
-            {s.cachedWordBytes, c.shapedWordBytes},
+    // The counters are 64-bit everywhere; a cache is held within a size_t's reach.
+    return {{static_cast<std::size_t>(s.cachedBytes), c.shapedTextBytes},
+            {static_cast<std::size_t>(s.cachedWordBytes), c.shapedWordBytes},
             {LaidLinesBytes(), c.laidLineBytes},
             {g_kept.scratch != nullptr ? g_kept.scratch->Bytes() : 0, c.scratchBytes},
             {shaper != nullptr ? shaper->KeptFaces() : 0, c.shaperFaces}};
