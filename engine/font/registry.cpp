@@ -1,12 +1,14 @@
 // Font registry: the font table, the font list, the packed-font reader, the
 // loads (from memory, checked, from a file) and the style setter.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <unordered_set>
@@ -17,6 +19,7 @@
 #include "numbers.h"
 #include "route.h"
 #include "packed_format.h"
+#include "threads.h"
 #include "unicode_load.h"
 #include "sprite_font.h"
 
@@ -282,6 +285,7 @@ FontId Enter(Registry& registry, FontId id, std::unique_ptr<FontRecord, RecordDe
 }
 
 FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept {
+    const sprite_font_detail::ChangeGuard change;
     sprite_font_detail::ClearFailure();
     Registry* registry = g_registry;
     if (registry == nullptr) return Refuse(check, LoadFaultNotInitialised);
@@ -376,6 +380,7 @@ bool MakeSourceRecord(OwnedRecord& owned, SpriteFontGlyphSource* source, const G
 }  // namespace
 
 FontId LoadSpriteFontSource(FontId id, SpriteFontGlyphSource* source, const GlyphSourceFont& font) noexcept {
+    const sprite_font_detail::ChangeGuard change;
     OwnedRecord owned;
     Registry* registry = g_registry;
     if (!MakeSourceRecord(owned, source, font) || registry == nullptr || (id != AutoId && id >= kTableSlots) ||
@@ -406,6 +411,13 @@ const SpriteFont* sprite_font_detail::Follow(const SpriteFont& sized) noexcept {
     auto& to = *const_cast<FontRecord*>(reinterpret_cast<const FontRecord*>(&sized));
     const SpriteFont* loaded = to.extras.standsFor;
     if (loaded == nullptr) return &sized;
+    // Layouts of other threads follow sizes too: the first to see a change
+    // copies it, the rest find it copied and write nothing.
+    static sprite_font_detail::Mutex follow;
+    const std::lock_guard hold(follow);
+    const auto set = [](auto& field, const auto& value) {
+        if (std::memcmp(&field, &value, sizeof field) != 0) field = value;
+    };
     const FontExtras& f = ExtrasOf(*loaded);
     FontExtras& t = to.extras;
     if (t.followed != f.generation) {
@@ -420,21 +432,21 @@ const SpriteFont* sprite_font_detail::Follow(const SpriteFont& sized) noexcept {
         RenewFontGeneration(t);
     }
     // Drawn through the loaded font's pages, tinted and styled as it is.
-    t.color = f.color;
-    t.effects = f.effects;
-    t.atlas = f.atlas;
-    t.textureWidth = f.textureWidth;
-    t.textureHeight = f.textureHeight;
-    to.font.sprite = loaded->sprite;
-    to.font.sprite3D = loaded->sprite3D;
+    set(t.color, f.color);
+    set(t.effects, f.effects);
+    set(t.atlas, f.atlas);
+    set(t.textureWidth, f.textureWidth);
+    set(t.textureHeight, f.textureHeight);
     SpriteFont& font = to.font;
-    font.StyleTransparency = loaded->StyleTransparency;
-    font.StyleSize = loaded->StyleSize;
-    font.StyleRotation = loaded->StyleRotation;
-    font.StyleArc = loaded->StyleArc;
-    font.StyleAlignX = loaded->StyleAlignX;
-    font.StyleAlignY = loaded->StyleAlignY;
-    font.StyleMaxLength = loaded->StyleMaxLength;
+    set(font.sprite, loaded->sprite);
+    set(font.sprite3D, loaded->sprite3D);
+    set(font.StyleTransparency, loaded->StyleTransparency);
+    set(font.StyleSize, loaded->StyleSize);
+    set(font.StyleRotation, loaded->StyleRotation);
+    set(font.StyleArc, loaded->StyleArc);
+    set(font.StyleAlignX, loaded->StyleAlignX);
+    set(font.StyleAlignY, loaded->StyleAlignY);
+    set(font.StyleMaxLength, loaded->StyleMaxLength);
     return &to.font;
 }
 
@@ -462,8 +474,9 @@ SpriteFontGlyphSource* GetSpriteFontSource(FontId id) noexcept {
 }
 
 void sprite_font_detail::RenewFontGeneration(FontExtras& extras) noexcept {
-    static std::uint64_t last = 0;
-    extras.generation = ++last;
+    // Also when a layout of another thread follows a font's change onto one of its sizes.
+    static std::atomic<std::uint64_t> last{0};
+    extras.generation = last.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void SpriteFontFrameDone() noexcept {
@@ -493,6 +506,7 @@ std::size_t g_hookCount = 0;
 }  // namespace
 
 bool AddSpriteFontUnloadHook(void (*hook)(FontId font, void* user), void* user) noexcept {
+    const sprite_font_detail::ChangeGuard change;
     if (hook == nullptr || g_hookCount == std::size(g_hooks)) return false;
     g_hooks[g_hookCount++] = UnloadHook{hook, user};
     return true;
@@ -504,6 +518,8 @@ void InitSpriteFonts() noexcept { InitSpriteFonts(nullptr); }
 
 void InitSpriteFonts(const SpriteFontConfig* config) noexcept {
     sprite_font_detail::ClearFailure();
+    sprite_font_detail::TakeDrawingThread();
+    const sprite_font_detail::ChangeGuard change;
     SpriteFontConfig c = config != nullptr ? *config : SpriteFontConfig{};
     const auto given = [](std::size_t& field, std::size_t fallback) { field = field != 0 ? field : fallback; };
     given(c.shapedTextBytes, kDefaultConfig.shapedTextBytes);
@@ -598,6 +614,7 @@ FontId LoadSpriteFontFile(FontId id, const char* path, SpriteFontLoadReport* rep
 }
 
 std::int32_t UnloadSpriteFont(FontId id) noexcept {
+    const sprite_font_detail::ChangeGuard change;
     Registry* registry = g_registry;
     SpriteFont* font = sprite_font_detail::FontFor(id);
     if (registry == nullptr || font == nullptr) return 0;
@@ -644,6 +661,7 @@ SpriteFont* GetSpriteFont(FontId id) noexcept {
 }
 
 std::int32_t SetSpriteFontStyle(FontId id, std::int32_t kind, float value) noexcept {
+    const sprite_font_detail::ChangeGuard change;
     SpriteFont* font = sprite_font_detail::FontFor(id);
     if (font == nullptr) return 0;
     switch (kind) {
@@ -666,6 +684,7 @@ std::int32_t SpriteFontKerning(FontId id, unsigned char first, unsigned char sec
 }
 
 std::int32_t SetSpriteFontColor(FontId id, std::uint32_t rgb) noexcept {
+    const sprite_font_detail::ChangeGuard change;
     SpriteFont* font = sprite_font_detail::FontFor(id);
     if (font == nullptr) return 0;
     rgb &= 0xFFFFFF;
@@ -698,6 +717,7 @@ float Distance(float v) noexcept { return v > 0.0f ? v : 0.0f; }  // NaN fails t
 }  // namespace
 
 std::int32_t SetSpriteFontFieldEffects(FontId id, const SpriteFontFieldEffects& effects) noexcept {
+    const sprite_font_detail::ChangeGuard change;
     SpriteFont* font = sprite_font_detail::FontFor(id);
     if (font == nullptr) return 0;
     FontExtras& extras = sprite_font_detail::ExtrasOf(*font);

@@ -9,6 +9,7 @@
 #include "arabic_joining.h"
 #include "font_extras.h"
 #include "script.h"
+#include "threads.h"
 #include "numbers.h"
 #include "walk.h"
 
@@ -266,6 +267,7 @@ std::int32_t SpriteFontKerningUtf32(FontId id, char32_t first, char32_t second) 
 }
 
 std::int32_t SetSpriteFontFallbacks(FontId id, const FontId* fallbacks, std::size_t count) noexcept {
+    const sprite_font_detail::ChangeGuard change;
     SpriteFont* font = FontFor(id);
     if (font == nullptr) return 0;
     FontExtras& extras = ExtrasOf(*font);
@@ -283,6 +285,7 @@ std::int32_t SetSpriteFontFallbacks(FontId id, const FontId* fallbacks, std::siz
 }
 
 std::int32_t SetSpriteFontMissingGlyph(FontId id, char32_t codePoint) noexcept {
+    const sprite_font_detail::ChangeGuard change;
     SpriteFont* font = FontFor(id);
     if (font == nullptr) return 0;
     FontExtras& extras = ExtrasOf(*font);
@@ -294,6 +297,7 @@ std::int32_t SetSpriteFontMissingGlyph(FontId id, char32_t codePoint) noexcept {
 }
 
 std::int32_t SetSpriteFontKerning(FontId id, bool on) noexcept {
+    const sprite_font_detail::ChangeGuard change;
     SpriteFont* font = FontFor(id);
     if (font == nullptr) return 0;
     RenewFontGeneration(ExtrasOf(*font));

@@ -383,21 +383,25 @@ void LayBidi(const Resolved& r, LaidSink& sink, bool measure, LaidSink* logical)
 namespace {
 
 // The line of stops the engine keeps; bounded as the other scratch is.
-CaretOrder::Buffer g_caretLine;
-bool g_caretBusy = false;
+thread_local CaretOrder::Buffer g_caretLine;
+thread_local bool g_caretBusy = false;
 
 }  // namespace
 
 CaretOrder::CaretOrder(const unsigned char* text, bool bidi, Give give, On on, void* target) noexcept
     : line_(g_caretBusy ? &own_ : &g_caretLine), text_(text), give_(give), stream_(!bidi), on_(on), target_(target) {
     if (line_ == &g_caretLine) {
+        if (g_caretLine.data == nullptr) ReleaseAtThreadEnd();
         g_caretBusy = true;
         g_caretLine.clear();
     }
 }
 
 CaretOrder::~CaretOrder() {
-    if (line_ != &g_caretLine) return;
+    if (line_ != &g_caretLine) {
+        own_.release();
+        return;
+    }
     g_caretBusy = false;
     if (g_caretLine.capacity * sizeof(StopPoint) > GetSpriteFontConfig().scratchBytes) g_caretLine.release();
 }
@@ -405,8 +409,6 @@ CaretOrder::~CaretOrder() {
 void ReleaseCaretScratch() noexcept {
     if (!g_caretBusy) g_caretLine.release();
 }
-
-CaretOrder::Buffer::~Buffer() { release(); }
 
 void CaretOrder::Buffer::release() noexcept {
     delete[] data;

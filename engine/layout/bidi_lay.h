@@ -96,10 +96,8 @@ public:
         std::uint64_t* keys = nullptr;
         std::uint32_t* ends = nullptr;
         std::size_t size = 0, capacity = 0;
-        Buffer() = default;
-        Buffer(const Buffer&) = delete;
-        Buffer& operator=(const Buffer&) = delete;
-        ~Buffer();
+        // Freed by release: a thread's kept line lives in thread storage
+        // without a destructor of its own (the thread's end releases it).
         bool push_back(const StopPoint& s) noexcept;
         void clear() noexcept { size = 0; }
         void release() noexcept;

@@ -132,7 +132,7 @@ bool GlyphCursor::Find() noexcept {
         if (walk.shaped != nullptr) {
             std::size_t from = 0, to = 0;
             const auto offset = static_cast<std::uint32_t>(p - walk.origin);
-            if (walk.shaped->At(offset, &from, &to) != 0) {
+            if (walk.shaped->At(offset, &from, &to, &shapedNext_) != 0) {
                 // The cluster runs to the next one of its run, or to the run's end.
                 const auto& spans = walk.shaped->spans;
                 const auto span = std::upper_bound(spans.begin(), spans.end(), offset,

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <list>
+#include <mutex>
 #include <new>
 
 #include "bidi.h"
@@ -18,6 +19,7 @@
 #include "numbers.h"
 #include "scratch.h"
 #include "script.h"
+#include "threads.h"
 #include "walk.h"
 
 namespace sprite_font_detail {
@@ -25,6 +27,9 @@ namespace sprite_font_detail {
 namespace {
 
 SpriteFontShaper* g_shaper = nullptr;
+// The caches and the shaper are used by one layout at a time: kept texts
+// are laid out on any thread, and a shaper need not be thread-safe.
+Mutex g_shaping;
 std::uint64_t g_shaperEpoch = 1;
 SpriteFontShapingStats g_stats{};
 std::uint64_t g_shapedId = 0;
@@ -524,11 +529,11 @@ std::size_t BytesOf(const ShapedText& shaped, std::size_t length) noexcept {
 
 }  // namespace
 
-int ShapedText::At(std::uint32_t offset, std::size_t* first, std::size_t* last) const noexcept {
+int ShapedText::At(std::uint32_t offset, std::size_t* first, std::size_t* last, std::size_t* next) const noexcept {
     // Walks go forward: the glyph after the cluster found last mostly
     // starts the next one (the glyphs before it having smaller clusters,
     // it is the one the search would find).
-    std::size_t at = next;
+    std::size_t at = *next;
     if (at >= glyphs.size() || glyphs[at].cluster != offset || (at != 0 && glyphs[at - 1].cluster >= offset)) {
         const auto span = std::upper_bound(spans.begin(), spans.end(), offset,
                                            [](std::uint32_t o, const Span& s) { return o < s.begin; });
@@ -545,7 +550,7 @@ int ShapedText::At(std::uint32_t offset, std::size_t* first, std::size_t* last) 
     std::size_t after = at + 1;
     while (after < glyphs.size() && glyphs[after].cluster == offset) ++after;
     *first = at;
-    *last = next = after;
+    *last = *next = after;
     return 1;
 }
 
@@ -555,6 +560,7 @@ std::uint64_t ShaperEpoch() noexcept { return g_shaperEpoch; }
 std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsigned char* text, bool markup,
                                             TextDirection direction) noexcept {
     if (g_shaper == nullptr || text == nullptr) return nullptr;
+    const std::lock_guard hold(g_shaping);
     Cache& cache = TheCache();
     const std::size_t length = std::strlen(reinterpret_cast<const char*>(text));
     const std::uint64_t generation = FontGeneration(font);
@@ -630,6 +636,7 @@ std::shared_ptr<const ShapedText> ShapeText(const SpriteFont& font, const unsign
 }
 
 void DropStaleShapings() noexcept {
+    const std::lock_guard hold(g_shaping);
     Cache& cache = TheCache();
     for (auto it = cache.entries.begin(); it != cache.entries.end();)
         if (const auto at = it++; at->generation != FontGeneration(*at->font)) cache.Drop(at);
@@ -637,7 +644,13 @@ void DropStaleShapings() noexcept {
     for (Memo& m : g_memo) m = Memo{};
 }
 
+std::size_t ShaperKeptFaces() noexcept {
+    const std::lock_guard hold(g_shaping);
+    return g_shaper != nullptr ? g_shaper->KeptFaces() : 0;
+}
+
 void ReleaseShapingScratch() noexcept {
+    const std::lock_guard hold(g_shaping);
     TheCache().Clear();
     TheWords().Clear();
     TheUncached().reset();
@@ -648,6 +661,8 @@ void ReleaseShapingScratch() noexcept {
 using namespace sprite_font_detail;
 
 void SetSpriteFontShaper(SpriteFontShaper* shaper) noexcept {
+    const sprite_font_detail::ChangeGuard change;
+    const std::lock_guard hold(g_shaping);
     g_shaper = shaper;
     ++g_shaperEpoch;
     TheCache().Clear();
@@ -667,6 +682,7 @@ const void* SpriteFontLayoutTable(FontId font, std::uint32_t tag, std::size_t* s
 }
 
 SpriteFontShapingStats GetSpriteFontShapingStats() noexcept {
+    const std::lock_guard hold(g_shaping);
     SpriteFontShapingStats stats = g_stats;
     stats.cachedTexts = TheCache().entries.size();
     stats.cachedBytes = TheCache().bytes;

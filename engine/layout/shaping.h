@@ -42,8 +42,9 @@ struct ShapedText {
     // What the walk finds at a character's byte offset: 0 none (it walks as
     // usual), 1 the start of a shaped cluster (glyphs [*first, *last)), 2 a
     // character inside one (no glyph of its own).
-    int At(std::uint32_t offset, std::size_t* first, std::size_t* last) const noexcept;
-    mutable std::size_t next = 0;  // the glyph after the cluster At found last
+    // next: the glyph after the cluster the caller's walk found last (a
+    // shaping is shared by layouts of several threads, each its own walk).
+    int At(std::uint32_t offset, std::size_t* first, std::size_t* last, std::size_t* next) const noexcept;
 };
 
 // The shaped runs of UTF-8 text in a font (with its fallbacks), or null

@@ -218,6 +218,7 @@ private:
     // A shaped cluster's glyphs, handed out one by one at its first character.
     bool inShaped_ = false, shapedShown_ = false;
     std::size_t shapedAt_ = 0, shapedEnd_ = 0;
+    std::size_t shapedNext_ = 0;  // the glyph after the cluster found last (ShapedText::At)
     Decoded shapedChar_{0, 0};
     std::uint8_t shapedBytes_ = 0;  // the cluster's bytes (at most 255)
     GlyphRef previous_;

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <list>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <unordered_map>
 #include <type_traits>
@@ -16,6 +17,7 @@
 #include "lay_line.h"
 #include "scratch.h"
 #include "shaping.h"
+#include "threads.h"
 #include "verbs.h"
 
 namespace sprite_font_detail {
@@ -267,7 +269,10 @@ private:
     std::vector<std::uint32_t> table_;  // refs' indices + 1; 0: empty
 };
 
+// Texts are made, found and let go on any thread; a text itself is used by
+// one thread at a time.
 struct Texts {
+    Mutex mutex;
     std::unordered_map<SpriteTextHandle, std::unique_ptr<KeptText>> byHandle;
     SpriteTextHandle next = 1;
 };
@@ -279,13 +284,18 @@ Texts& AllTexts() noexcept {
 
 KeptText* Find(SpriteTextHandle handle) noexcept {
     Texts& texts = AllTexts();
-    const auto it = texts.byHandle.find(handle);
-    if (it == texts.byHandle.end()) {
+    KeptText* kept = nullptr;
+    {
+        const std::lock_guard hold(texts.mutex);
+        const auto it = texts.byHandle.find(handle);
+        if (it != texts.byHandle.end()) kept = it->second.get();
+    }
+    if (kept == nullptr) {
         NoteFailure(Failure::NoKeptText);
         return nullptr;
     }
     ClearFailure();
-    return it->second.get();
+    return kept;
 }
 
 bool CopyLayout(KeptText& kept, const SpriteTextLayout& layout) noexcept {
@@ -494,6 +504,7 @@ bool BlockHit(const KeptText& kept, const KeptRun& source, std::int32_t x, std::
 template <typename Verb, typename Result>
 Result WithKept(SpriteTextHandle handle, std::int32_t x, std::int32_t y, const TextStyle& style, Result otherwise,
                 Verb&& verb) noexcept {
+    const LayoutGuard layout;
     KeptText* kept = Find(handle);
     Resolved r;
     if (kept == nullptr || !Use(*kept, style, x, y, &r) || !r.shows) return otherwise;
@@ -741,12 +752,14 @@ std::int32_t Done(bool done, Failure why = Failure::OutOfMemory) noexcept {
 }  // namespace
 
 SpriteTextHandle CreateSpriteText(FontId font, const char* utf8, const SpriteTextLayout& layout) noexcept {
+    const LayoutGuard guard;
     if (FontFor(font) == nullptr || !Done(utf8 != nullptr, Failure::NullText)) return 0;
     try {
         auto kept = std::make_unique<KeptText>();
         kept->font = font;
         if (!Done(CopyText(*kept, utf8) && CopyLayout(*kept, layout))) return 0;
         Texts& texts = AllTexts();
+        const std::lock_guard hold(texts.mutex);
         if (!Done(texts.next != 0, Failure::NoHandleLeft)) return 0;
         const SpriteTextHandle handle = texts.next++;
         texts.byHandle.emplace(handle, std::move(kept));
@@ -769,6 +782,7 @@ std::int32_t SetSpriteTextLayout(SpriteTextHandle text, const SpriteTextLayout& 
 }
 
 std::int32_t SetSpriteTextFont(SpriteTextHandle text, FontId font) noexcept {
+    const LayoutGuard layout;
     KeptText* kept = Find(text);
     if (kept == nullptr || FontFor(font) == nullptr) return 0;
     kept->font = font;
@@ -777,7 +791,17 @@ std::int32_t SetSpriteTextFont(SpriteTextHandle text, FontId font) noexcept {
 }
 
 void DestroySpriteText(SpriteTextHandle text) noexcept {
-    if (Done(AllTexts().byHandle.erase(text) != 0, Failure::NoKeptText)) ClearFailure();
+    std::unique_ptr<KeptText> gone;
+    Texts& texts = AllTexts();
+    {
+        const std::lock_guard hold(texts.mutex);
+        const auto it = texts.byHandle.find(text);
+        if (it != texts.byHandle.end()) {
+            gone = std::move(it->second);
+            texts.byHandle.erase(it);
+        }
+    }
+    if (Done(gone != nullptr, Failure::NoKeptText)) ClearFailure();
 }
 
 std::int32_t DrawSpriteText(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style) noexcept {
@@ -800,6 +824,7 @@ TextBounds SpriteTextBounds(SpriteTextHandle text, std::int32_t x, std::int32_t 
 }
 
 TextExtent MeasureSpriteText(SpriteTextHandle text, const TextStyle& style) noexcept {
+    const LayoutGuard layout;
     KeptText* kept = Find(text);
     Resolved r;
     if (kept == nullptr || !Use(*kept, style, 0, 0, &r)) return TextExtent{0, 0, 0, 0.0f};

@@ -11,13 +11,25 @@ namespace sprite_font_detail {
 
 namespace {
 
-std::uint64_t g_call = 1;
+// Each thread lays out with memory of its own (kept texts on any thread).
+thread_local std::uint64_t g_call = 1;
 
 struct Kept {
     LayScratch* scratch = nullptr;
     bool busy = false;
 };
-Kept g_kept;
+thread_local Kept g_kept;
+
+// What a thread kept goes when it ends; armed by its first use, so that the
+// kept memory itself is plain thread storage, reached without a call.
+struct Reaper {
+    bool armed = false;
+    ~Reaper() {
+        ReleaseLayScratch();
+        ReleaseCaretScratch();
+    }
+};
+thread_local Reaper t_reaper;
 
 template <typename T>
 std::size_t CapacityBytes(const std::vector<T>& v) noexcept {
@@ -28,8 +40,10 @@ std::size_t CapacityBytes(const std::vector<T>& v) noexcept {
 
 void BeginLayCall() noexcept { ++g_call; }
 
+void ReleaseAtThreadEnd() noexcept { t_reaper.armed = true; }
+
 namespace {
-std::uint64_t g_analyses = 0;
+thread_local std::uint64_t g_analyses = 0;
 }  // namespace
 
 void CountBidiAnalysis() noexcept { ++g_analyses; }
@@ -56,7 +70,10 @@ std::size_t LayScratch::Bytes() const noexcept {
 
 ScratchLease::ScratchLease() noexcept {
     if (!g_kept.busy) {
-        if (g_kept.scratch == nullptr) g_kept.scratch = new (std::nothrow) LayScratch;
+        if (g_kept.scratch == nullptr) {
+            g_kept.scratch = new (std::nothrow) LayScratch;
+            ReleaseAtThreadEnd();
+        }
         if (g_kept.scratch != nullptr) {
             g_kept.busy = true;
             scratch_ = g_kept.scratch;
@@ -94,13 +111,12 @@ SpriteFontMemoryStats GetSpriteFontMemoryStats() noexcept {
     using namespace sprite_font_detail;
     const SpriteFontConfig& c = GetSpriteFontConfig();
     const SpriteFontShapingStats s = GetSpriteFontShapingStats();
-    SpriteFontShaper* shaper = GetSpriteFontShaper();
     // The counters are 64-bit everywhere; a cache is held within a size_t's reach.
     return {{static_cast<std::size_t>(s.cachedBytes), c.shapedTextBytes},
             {static_cast<std::size_t>(s.cachedWordBytes), c.shapedWordBytes},
             {LaidLinesBytes(), c.laidLineBytes},
             {g_kept.scratch != nullptr ? g_kept.scratch->Bytes() : 0, c.scratchBytes},
-            {shaper != nullptr ? shaper->KeptFaces() : 0, c.shaperFaces}};
+            {ShaperKeptFaces(), c.shaperFaces}};
 }
 
 void SpriteFontReleaseScratch() noexcept {

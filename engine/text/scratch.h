@@ -88,6 +88,11 @@ void ReleaseLayScratch() noexcept;
 void ReleaseCaretScratch() noexcept;
 // Frees the shaper's side: the cache of shaped texts and its working memory.
 void ReleaseShapingScratch() noexcept;
+// The calling thread's kept working memory (scratch, caret line) is freed
+// when it ends.
+void ReleaseAtThreadEnd() noexcept;
+// The faces the installed shaper keeps (0 without one).
+std::size_t ShaperKeptFaces() noexcept;
 // Drops the cached shapings, words and laid lines of fonts changed since
 // they were made (an unload renews the font's generation first).
 void DropStaleShapings() noexcept;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -70,7 +71,12 @@ constexpr std::uint32_t Tag(const char* t) noexcept {
 // come from, and the layout tables a shaper makes a face of, copied once.
 // Each font opens its own FT_Face over the bytes (its size and coordinates
 // are its own). Goes with the last font.
+//
+// Its lock is the face's: kept texts are laid out on any thread while the
+// drawing thread rasterises, and FreeType's faces of one library and the
+// sizes of one face are used by one thread at a time.
 struct FaceFile {
+    std::recursive_mutex lock;
     std::vector<std::uint8_t> bytes;
     FT_Library library = nullptr;
     bool tablesRead = false;
@@ -204,6 +210,7 @@ public:
     Placement Place(const GlyphUv* key, bool mayChange, GlyphUv* uv, const PageRef** page) noexcept override;
     std::int32_t Kerning(char32_t first, char32_t second) noexcept override;
     void Frame() noexcept override {
+        const std::lock_guard hold(file_->lock);
         againLastFrame_ = againThisFrame_;
         againThisFrame_ = 0;
         framesDone_ = true;
@@ -211,6 +218,7 @@ public:
     }
 
     FaceStats Stats() const noexcept {
+        const std::lock_guard hold(file_->lock);
         return FaceStats{rasterised_,
                          evicted_,
                          bytesUploaded_,
@@ -518,6 +526,7 @@ FaceSource* FaceSource::MakeSize(float pixels) noexcept {
 }
 
 const SpriteFont* FaceSource::AtSize(float* size) noexcept {
+    const std::lock_guard hold(file_->lock);
     // Fields are drawn at every size from one; a size has no sizes.
     const float scale = *size;
     if (atlas_ != this || kind_ != FaceCoverage || !(scale > 0.0f) || !std::isfinite(scale) || scale == 1.0f)
@@ -604,6 +613,7 @@ bool FaceSource::CopyLayoutTables() {
 }
 
 const UnicodeGlyph* FaceSource::FindIndex(std::uint32_t index) noexcept {
+    const std::lock_guard hold(file_->lock);
     if (index == 0 || index >= static_cast<std::uint32_t>(face_->num_glyphs)) return nullptr;
     const auto found = indexed_.find(index);
     if (found != indexed_.end()) return found->second ? &found->second->record : nullptr;
@@ -618,6 +628,7 @@ const UnicodeGlyph* FaceSource::FindIndex(std::uint32_t index) noexcept {
 }
 
 const UnicodeGlyph* FaceSource::Find(char32_t c) noexcept {
+    const std::lock_guard hold(file_->lock);
     Glyph** fast = nullptr;
     if (c < 0x10000) {
         if (!fast_) fast_.reset(new (std::nothrow) std::unique_ptr<Glyph*[]>[256]);
@@ -822,6 +833,7 @@ void FaceSource::Finish(Glyph& glyph, FT_Pos advance) noexcept {
 }
 
 std::int32_t FaceSource::Kerning(char32_t first, char32_t second) noexcept {
+    const std::lock_guard hold(file_->lock);
     if (!kerning_) return 0;
     std::int8_t* cached = nullptr;
     if (first < 256 && second < 256) {
@@ -866,6 +878,7 @@ void FaceSource::Touch(Glyph& glyph) noexcept {
 
 GlyphSource::Placement FaceSource::Place(const GlyphUv* key, bool mayChange, GlyphUv* uv,
                                          const PageRef** page) noexcept {
+    const std::lock_guard hold(file_->lock);
     // The key is a record's uv; the record opens its Glyph.
     const auto* record = reinterpret_cast<const UnicodeGlyph*>(reinterpret_cast<const char*>(key) -
                                                                 offsetof(UnicodeGlyph, uv));
@@ -890,6 +903,7 @@ GlyphSource::Placement FaceSource::Place(const GlyphUv* key, bool mayChange, Gly
 }
 
 bool FaceSource::MakePage(SpritePlatform& platform) noexcept {
+    const std::lock_guard hold(file_->lock);
     if (pages_.size() >= budgetPages_ + pageGrowths_) return false;
     const std::vector<std::uint8_t>& png = face_detail::ClearPagePng(pageSide_, clear_);
     if (png.empty()) return false;
@@ -1256,6 +1270,7 @@ bool FaceSource::Field(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std:
 }
 
 std::int32_t FaceSource::Prewarm(const char* utf8) noexcept {
+    const std::lock_guard hold(file_->lock);
     std::int32_t ready = 0;
     const auto* p = reinterpret_cast<const unsigned char*>(utf8);
     while (*p != 0) {
@@ -1407,10 +1422,15 @@ FontId Make(FontId id, std::shared_ptr<FaceFile> file, const FaceOptions& option
         if (options.budgetGrowth < 1 || options.budgetGrowth > kMaxFaceBudgetGrowth)
             return Refuse("budgetGrowth must be 1 to " + std::to_string(kMaxFaceBudgetGrowth));
         auto source = std::make_unique<FaceSource>();
-        std::string why = source->Open(std::move(file), options, std::move(variation));
-        if (!why.empty()) return Refuse(std::move(why));
         GlyphSourceFont font;
-        if (!source->Describe(&font)) return Refuse("out of memory");
+        {
+            // The library is the file's, shared with the fonts derived from it.
+            const std::shared_ptr<FaceFile> held = file;
+            const std::lock_guard hold(held->lock);
+            std::string why = source->Open(std::move(file), options, std::move(variation));
+            if (!why.empty()) return Refuse(std::move(why));
+            if (!source->Describe(&font)) return Refuse("out of memory");
+        }
         FaceSource* raw = source.get();
         // The engine owns the source from here, also when it refuses it.
         const FontId handle = LoadSpriteFontSource(id, source.release(), font);

@@ -182,7 +182,26 @@
 //   says how much); using it allocates nothing unless its layout must be
 //   made again. A font's data block is read only during LoadSpriteFont.
 //
-// Threads: one. Nothing here takes a lock. The error slot is per thread.
+// Threads (each header says which of its calls may run where)
+//   The drawing thread is the one that called InitSpriteFonts. It alone
+//   loads and unloads fonts, changes them (every Set call, fallbacks, the
+//   shaper, the platform), draws, asks for quads and bounds, ends frames and
+//   makes the immediate calls (TextCall's verbs and the one-line forms).
+//   Kept texts are laid out on any thread, any number at once, while the
+//   drawing thread works: making one, setting its string, layout or font,
+//   measuring it, its caret stops, hit tests, selections and caret moves,
+//   and letting it go. Such a call holds the fonts still: a load, unload or
+//   change waits for the layouts under way, and new layouts wait while it
+//   does, so a stream of layouts cannot hold a load back. One kept text is
+//   used by one thread at a time (hand it to a job, take it back to draw).
+//   A shaper is called by one layout at a time (the engine holds a lock
+//   around it and the caches of shaped texts); a glyph source is asked for
+//   glyphs on layout threads too (sprite_font_glyph_source.h). Writing a
+//   font's fields directly (GetSpriteFont) is a change like the Set calls:
+//   not while other threads lay out. The error slot and the working memory
+//   are per thread (GetSpriteFontMemoryStats reports the calling thread's),
+//   each thread's freed when it ends. The code-page conversions and
+//   TextPathLength are pure: any thread.
 #pragma once
 
 #include "sprite_font_blocks.h"

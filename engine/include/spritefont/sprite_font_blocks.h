@@ -10,6 +10,8 @@
 // apply. Each byte is walked a small fixed number of times; left-to-right
 // text without a shaper allocates nothing, and right-to-left or shaped text
 // only the working memory sprite_font.h describes (kept between calls).
+//
+// Threads: the drawing thread (sprite_font.h).
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,8 @@
 // point through its code page with these tables. A character the code page
 // lacks, and every byte of a malformed sequence, is dropped, just as a glyph
 // without a record is skipped.
+//
+// Threads: any; the tables never change.
 #pragma once
 
 #include <cstddef>

@@ -14,6 +14,8 @@
 // screen pixel wide at every size and turn; one that cannot (SDL's own
 // renderer) draws the atlas as plain alpha, soft, and says so once. Tint and
 // transparency apply as to every font. Drawing calls are the same for both.
+//
+// Threads: the drawing thread (sprite_font.h).
 #pragma once
 
 #include <cstdint>

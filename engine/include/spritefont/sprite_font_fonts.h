@@ -3,6 +3,10 @@
 //
 // Every other header of the engine builds on this one. The rules that hold
 // for all of them (numbers, memory, threads) are in sprite_font.h.
+//
+// Threads: every call here on the drawing thread, the one InitSpriteFonts
+// was called on (that call makes it so); SpriteFontLastError on any thread
+// (each has its own), and GetSpriteFontConfig on any thread.
 #pragma once
 
 #include <cstddef>

@@ -35,6 +35,9 @@
 // caret stops step over them; every glyph's text index still counts bytes
 // of the text as given. Effects are a function of the style's time alone,
 // so a frame drawn twice at one time is drawn the same.
+//
+// Threads: the drawing thread (sprite_font.h); SpriteFontNearestCaretStop,
+// which reads only its stops, any thread.
 #pragma once
 
 #include <cstddef>

@@ -40,10 +40,17 @@
 // when the font is unloaded or the engine shuts down (and at once when the
 // load fails).
 //
-// Threads: the engine calls a source only on the thread that draws, from
-// within the engine's own calls (measure, draw, the queries, the frame's
-// end), never two calls at once. A source that is also used elsewhere
-// (SpriteFont::face's prewarming, statistics) is used on that thread too.
+// Threads: Find, FindIndex, GlyphIndexOf, FindNamed, Kerning and AtSize are
+// asked by every layout, and kept texts are laid out on any thread
+// (sprite_font.h): a source answers them on several threads at once, beside
+// the drawing thread's Place and Frame, so it guards its state itself (a
+// face takes a lock per face file). Records, once given, are read without
+// a lock: their metrics never change, and their uv and page are read only
+// by the drawing thread. MakeSpriteFontSize may be called from AtSize on
+// any thread; AddSpriteFontPage and FreeSpriteFontSize on the drawing
+// thread (from Place, a load, an unload). LoadSpriteFontSource is a change:
+// it waits for the layouts under way, so it must not be called while
+// holding a lock a layout may wait for (a face's).
 //
 // What the engine guarantees: it never asks Place for a record Find or
 // FindIndex did not give, nor after the font was unloaded; a glyph the

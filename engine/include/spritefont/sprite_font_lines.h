@@ -3,6 +3,8 @@
 //
 // Every byte of a text is a glyph slot index; a line feed is just slot 10,
 // so a text is always one line here (sprite_font_blocks.h sets several).
+//
+// Threads: the drawing thread (sprite_font.h).
 #pragma once
 
 #include <cstdint>

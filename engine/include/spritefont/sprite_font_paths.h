@@ -14,6 +14,9 @@
 // of curves comes from adaptive subdivision, within 0.25 pixel over a path.
 // Left-to-right text without a shaper allocates nothing; right-to-left or
 // shaped text uses the working memory sprite_font.h describes.
+//
+// Threads: the drawing thread (sprite_font.h); TextPathLength, which
+// reads only its path, any thread.
 #pragma once
 
 #include <cstddef>

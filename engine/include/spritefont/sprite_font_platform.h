@@ -19,6 +19,9 @@
 // ZoomSprite3D, RotateSprite3D when the glyph carries a turn of its own
 // (rotated lines, paths), and DisplaySprite3D; a straight line or a block
 // sets its one rotation first.
+//
+// Threads: SetSpritePlatform and GetSpritePlatform on the drawing thread,
+// and the engine calls the platform on that thread only (sprite_font.h).
 #pragma once
 
 #include <cstddef>

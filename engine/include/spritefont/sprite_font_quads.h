@@ -7,6 +7,8 @@
 // font whose glyphs share one box, that box) about its own centre gives. A
 // font whose glyphs share one box therefore draws exactly as it always has,
 // and a font with tight boxes keeps its commas and apostrophes in place.
+//
+// Threads: the drawing thread (sprite_font.h): quads place glyphs on pages.
 #pragma once
 
 #include <cstddef>

@@ -45,6 +45,15 @@
 // shaped whole. A piece longer than a quarter of that cache is shaped on
 // every call. SpriteFontReleaseScratch (sprite_font_text.h) empties all
 // three caches.
+//
+// Threads: SetSpriteFontShaper on the drawing thread, as every change. The
+// engine calls a shaper from whichever thread lays out (kept texts are laid
+// out on any thread), one call at a time: it holds a lock around the shaper
+// and the caches above, so a shaper needs no lock of its own for what only
+// the engine calls; a shaper's unload hook runs on the drawing thread while
+// no layout runs. SpriteFontLayoutTable and SpriteFontGeneration may be
+// called from within the shaper's calls; GetSpriteFontShapingStats on the
+// drawing thread.
 #pragma once
 
 #include <cstddef>

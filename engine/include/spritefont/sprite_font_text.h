@@ -32,6 +32,17 @@
 // glyphs are sorted into it (n log n in the line). Drawing, quads, bounds,
 // stops and hit tests allocate nothing. A text whose font was unloaded
 // draws nothing.
+//
+// Threads: the verbs of TextCall and SpriteFontReleaseScratch on the
+// drawing thread (sprite_font.h). Kept texts are made, changed, laid out and
+// asked on any thread, any number at once, while the drawing thread draws,
+// loads and unloads: CreateSpriteText, SetSpriteTextString,
+// SetSpriteTextLayout, SetSpriteTextFont, DestroySpriteText,
+// MeasureSpriteText, SpriteTextCaretStops, SpriteTextHitTest,
+// SpriteTextSelection, SpriteTextNextCaret and SpriteTextLayoutCount; one
+// kept text is used by one thread at a time. DrawSpriteText,
+// SpriteTextQuads and SpriteTextBounds place glyphs on pages: the drawing
+// thread.
 #pragma once
 
 #include <cstddef>

@@ -70,6 +70,13 @@
 //
 // Refused loads return 0 and change nothing already loaded;
 // SpriteFontLastError (and GetSpriteFontFaceError) says why.
+//
+// Threads: loads, DeriveSpriteFont, PrewarmSpriteFont and the statistics on
+// the drawing thread (sprite_font.h). Kept texts of face fonts are laid out
+// on any thread: a face finds glyphs and their metrics for them, makes sizes
+// and rasterises for the drawing thread under one lock per face file (the
+// fonts derived from a face and its sizes share it), so layouts of
+// different faces run at once and those of one face take turns.
 #pragma once
 
 #include <cstddef>

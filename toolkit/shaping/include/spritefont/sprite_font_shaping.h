@@ -20,7 +20,11 @@
 // with the font's own features and axis coordinates where it has them (a
 // face font's FontVariation, sprite_font_face.h; a font baked with
 // spritefont_make --features or --variations).
-// Not thread-safe, like the rest of the engine.
+//
+// Threads: these calls on the drawing thread (sprite_font.h). The shaper
+// itself is called by layouts on any thread, one at a time (the engine
+// holds a lock around it, sprite_font_shaper.h); the HarfBuzz faces and
+// fonts it makes are shared read-only by the runs it shapes.
 #pragma once
 
 #include <spritefont/sprite_font_shaper.h>
