@@ -47,7 +47,7 @@ Step StepAt(const unsigned char* p, const unsigned char* end, bool markup) noexc
 }
 
 BidiDirection DirectionOf(TextDirection d) noexcept {
-    return d == TextDirectionLtr ? BidiDirection::LeftToRight
+    return d == TextDirectionLtr || d == TextDirectionTtb ? BidiDirection::LeftToRight
                                  : (d == TextDirectionRtl ? BidiDirection::RightToLeft : BidiDirection::Auto);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "arabic_joining.h"
+#include "vertical.h"
 
 namespace sprite_font_detail {
 
@@ -21,6 +22,35 @@ bool FindOther(const TextWalk& walk, bool byCodePoint, Decoded d, GlyphRef* ref,
     ref->pageIndex = 0;
     ref->kernKey = 0;
     return true;
+}
+
+// A glyph that stands upright in a column: it advances by its font's em
+// (its line height without one) down the column, and its offsets count from
+// the middle of its advance and of the line, where the placer centres it.
+// Out of line: vertical text only.
+void StandUpright(GlyphRef& ref, GlyphSlot& scratch) noexcept {
+    GlyphSlot s = *ref.slot;
+    const FontExtras& own = ExtrasOf(*ref.font);
+    const std::int32_t lineHeight = s.lineHeight != 0 ? s.lineHeight : LineHeightOf(own);
+    const std::uint32_t em = EmSizeOf(own);
+    s.offsetX = s.offsetX - s.advance / 2;
+    s.offsetY = s.offsetY - lineHeight / 2;
+    s.advance = em != 0 ? static_cast<std::int32_t>((em + 32) / 64) : lineHeight;
+    scratch = s;
+    ref.slot = &scratch;
+    if (ref.moved == 0) ref.scale = 1.0f;
+    ref.moved = kUprightInColumn;
+}
+
+// The character a column shows for c, and whether it stands upright.
+char32_t InColumn(const UnicodeData* table, char32_t c, bool* upright) noexcept {
+    const VerticalOrientation o = VerticalOrientationOf(c);
+    *upright = o != VerticalOrientation::R;
+    if (o != VerticalOrientation::Tu && o != VerticalOrientation::Tr) return c;
+    const char32_t form = table != nullptr ? VerticalFormOf(c) : 0;
+    if (form != 0 && table->Find(form) != nullptr) return form;
+    *upright = o == VerticalOrientation::Tu;
+    return c;
 }
 
 GlyphCursor::GlyphCursor(const TextWalk& walk, const Spacing& spacing, const unsigned char* p,
@@ -40,6 +70,7 @@ bool GlyphCursor::Next() noexcept {
     }
     if (!Find()) return false;
     GlyphRef& ref = step_.ref;
+    if (walk_.vertical && upright_ && !IsTab(ref)) StandUpright(ref, scratch_);
     step_.kern = 0;
     if (spacing_.kerning && started_) {
         step_.kern = PairKerning(walk_, previous_, ref);
@@ -81,6 +112,7 @@ bool GlyphCursor::Find() noexcept {
                 if (!ShapedGlyphRef(walk, walk.shaped->glyphs[shapedAt_++], &ref, &scratch_)) continue;
                 ref.codePoint = shapedChar_.c;
                 ref.bytes = shapedBytes_;
+                if (walk.vertical) InColumn(nullptr, shapedChar_.c, &upright_);
                 ref.textIndex = static_cast<std::uint32_t>(p_ - walk.origin);
                 step_.at = p_;
                 shapedShown_ = true;
@@ -153,6 +185,7 @@ bool GlyphCursor::Find() noexcept {
         ref.shaped = 0;
         ref.bytes = d.bytes;
         char32_t look = d.c;
+        if (walk.vertical) look = InColumn(table_, d.c, &upright_);
         if (walk.arabicForms && d.c >= 0x600 && d.c < 0x900) {
             look = ArabicFormAt(walk, p, end_, d.c, arabic_);
             if (look == 0) continue;

@@ -63,7 +63,10 @@ void ResolveStyle(Resolved& r, const TextStyle* style, float size, float transpa
     r.tabStop = r.utf8 ? TabStopOf(*r.font, r.block != nullptr ? r.block->tabWidth : 4, r.size) : 0.0f;
     const TextDirection given = style != nullptr ? style->direction : TextDirectionAuto;
     r.direction = r.layoutDirection != TextDirectionAuto ? r.layoutDirection
-                                                         : (given <= TextDirectionRtl ? given : TextDirectionAuto);
+                                                         : (given <= TextDirectionTtb ? given : TextDirectionAuto);
+    // Columns are a line or block turned a quarter, its upright glyphs turned back.
+    r.vertical = r.direction == TextDirectionTtb && r.kind != TextLayoutPath;
+    if (r.vertical) r.rotation = r.rotation + 90.0f;
 
     // An infinite size or turn would send every glyph to the screen's edge.
     r.shows = std::isfinite(r.size) && std::isfinite(r.rotation) && std::isfinite(r.arc);
@@ -111,7 +114,7 @@ void ResolveLayout(Resolved& r, const SpriteTextLayout& layout, std::int32_t x, 
     r.path = &layout.path;
     r.pathOffset = layout.pathOffset;
     r.pathAlign = layout.pathAlign;
-    r.layoutDirection = layout.direction <= TextDirectionRtl ? layout.direction : TextDirectionAuto;
+    r.layoutDirection = layout.direction <= TextDirectionTtb ? layout.direction : TextDirectionAuto;
     r.x = x;
     r.y = y;
 }

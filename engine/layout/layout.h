@@ -53,6 +53,7 @@ struct Resolved {
     TextDirection layoutDirection = TextDirectionAuto;
     TextDirection direction = TextDirectionAuto;  // the layout's, else the style's
     bool bidi = false;          // UTF-8 text that needs the bidirectional order (NeedsBidi)
+    bool vertical = false;      // TextDirectionTtb: in columns (rotation has its quarter turn in)
     // Glyphs tell where grapheme clusters go on (GlyphRef::joined): for caret
     // stops, the reveal, the length cut, arcs, paths, the bidirectional order.
     bool clusters = false;
@@ -68,6 +69,10 @@ struct Resolved {
     GameStyle game;
     bool shows = true;          // false: an infinite size, rotation or arc places nothing
 };
+
+// The horizontal anchor's factor: columns move their turned extent, whose
+// top left is then (x, y) unmoved.
+inline float AnchorX(const Resolved& r) noexcept { return r.vertical ? r.alignX - 1.0f : r.alignX; }
 
 // Resolves a call; the font is null when it names none or has no text.
 Resolved Resolve(const TextCall& call) noexcept;
@@ -88,6 +93,7 @@ inline TextWalk WalkOf(const Resolved& r) noexcept {
     walk.arabicForms = r.bidi && HasArabicForms(ExtrasOf(*r.font));
     walk.clusters = r.utf8 && r.clusters;
     walk.shaped = r.utf8 ? r.shaped.get() : nullptr;
+    walk.vertical = r.vertical;
     return walk;
 }
 

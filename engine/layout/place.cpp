@@ -37,6 +37,27 @@ PlacedGlyph PlaceTurned(const TurnedFrame& f, const GlyphRef& ref, float pointX,
     return p;
 }
 
+PlacedGlyph PlaceUprightInColumn(const TurnedFrame& f, const GlyphRef& ref, float pointX, float pointY, float c,
+                                 float s, float degrees, float lineHeight) noexcept {
+    const GlyphSlot& g = *ref.slot;
+    const float size = GlyphSize(ref, f.size);
+    PlacedGlyph p{&ref, true, false, 0.0f, 0, 0, RoundToInt32(ToFloat(g.srcWidth) * size),
+                  RoundToInt32(ToFloat(g.srcHeight) * size), g.srcWidth};
+    // The box's middle from the cell's, in the glyph's own upright frame;
+    // that frame is the line's turned back a quarter: its x runs along the
+    // line's across (-s, c) reversed, its y along the line (c, s).
+    const float u = (ToFloat(g.offsetX) + ToFloat(g.srcWidth) * 0.5f) * size;
+    const float v = (ToFloat(g.offsetY) + ToFloat(g.srcHeight) * 0.5f) * size;
+    const float along = ToFloat(g.advance) * size * 0.5f + v;
+    const float across = lineHeight * 0.5f - u;
+    const float cx = pointX + (along * c - across * s);
+    const float cy = pointY + (along * s + across * c);
+    p.x = RoundToInt32(cx - ToFloat(p.width) * 0.5f);
+    p.y = RoundToInt32(cy - ToFloat(p.height) * 0.5f);
+    p.degrees = degrees - 90.0f;
+    return p;
+}
+
 template class GameEmitter<AnyEmitter>;
 
 }  // namespace sprite_font_detail

@@ -222,8 +222,15 @@ public:
                     out_.SetTurn(RadToDeg(angle));
                     c_ = Cos(angle);
                     s_ = Sin(angle);
+                    degrees_ = RadToDeg(angle);
                     anchorLeft_ = anchorX ? -(ToFloat(start.extent.width) * r_.alignX) : 0.0f;
                     anchorTop_ = anchorY ? -(ToFloat(start.extent.height) * r_.alignY) : 0.0f;
+                    if (r_.vertical) {
+                        // Columns: the anchors move the turned extent, whose
+                        // top left is (x, y) unmoved.
+                        anchorLeft_ = -(ToFloat(start.extent.width) * r_.alignY);
+                        anchorTop_ = -(ToFloat(start.extent.height) * (1.0f - r_.alignX));
+                    }
                     turned_ = TurnedFrameOf(font, size);
                 }
                 break;
@@ -267,6 +274,9 @@ public:
                         ShiftByReference(turned_, c_, s_, &stop);
                         Stop(stop);
                     }
+                } else if (r_.vertical) {
+                    // Glyphs upright and turned alternate: each carries its own turn.
+                    out_.Glyph(InColumn(g.ref, ToFloat(x_) + px, ToFloat(y_) + py, degrees_));
                 } else {
                     out_.Glyph(PlaceTurned(turned_, g.ref, ToFloat(x_) + px, ToFloat(y_) + py, c_, s_));
                 }
@@ -374,10 +384,7 @@ private:
             placed.degrees = RadToDeg(base_.angle);
             out_.Glyph(placed);
         } else {
-            PlacedGlyph placed = PlaceTurned(turned_, g.ref, ToFloat(x_) + penX_, ToFloat(y_) + penY_, c_, s_);
-            placed.turned = true;
-            placed.degrees = RadToDeg(angle_);
-            out_.Glyph(placed);
+            out_.Glyph(InColumn(g.ref, ToFloat(x_) + penX_, ToFloat(y_) + penY_, RadToDeg(angle_)));
         }
         // The drawn arc turns by arcRad per lineHeight travelled (measurement
         // turns per degree of arc and advance instead); a glyph without a
@@ -395,6 +402,16 @@ private:
         const float along = g.tabJump != 0.0f ? g.tabJump : advance * GlyphSize(g.ref, size);
         penX_ = penX_ + along * c_;
         penY_ = penY_ + along * s_;
+    }
+
+    // A turned glyph carrying its turn; upright in a column where it stands so.
+    PlacedGlyph InColumn(const GlyphRef& ref, float x, float y, float degrees) const noexcept {
+        if (ref.moved == kUprightInColumn)
+            return PlaceUprightInColumn(turned_, ref, x, y, c_, s_, degrees, start_.lineHeight);
+        PlacedGlyph placed = PlaceTurned(turned_, ref, x, y, c_, s_);
+        placed.turned = true;
+        placed.degrees = degrees;
+        return placed;
     }
 
     // Pixels of slack at the ends of an open path, for sums that land a
@@ -498,6 +515,7 @@ private:
     bool cut_ = false;
     float cutPen_ = 0.0f;
     float anchorLeft_ = 0.0f, anchorTop_ = 0.0f, left_ = 0.0f, top_ = 0.0f;
+    float degrees_ = 0.0f;  // a turned block's turn
     // The frame of the last cluster's base, for its marks.
     struct Frame {
         float x, y, c, s, angle, laid;

@@ -33,7 +33,8 @@ struct GlyphRef {
     std::uint32_t textIndex; // byte offset of its character in the text
     std::int32_t pageIndex;
     std::uint8_t bytes;      // length of its character in the text; shaped: of all it stands for
-    std::uint8_t moved;      // slot points at the walk's scratch (a fallback's glyph moved onto the baseline)
+    std::uint8_t moved;      // slot points at the walk's scratch (a fallback's glyph moved onto the baseline);
+                             // kUprightInColumn: a glyph standing upright in a column (StandUpright)
     std::uint8_t joined;     // its character continues the grapheme cluster of the one before (walks with clusters)
     std::uint8_t shaped;     // 1: a shaper's glyph (its slot in scratch, moved); 2: the walk's own lam-alef
     // ligature. Either stands for bytes of text (a shaper's cluster, at most 255) that may be several graphemes.
@@ -42,6 +43,10 @@ struct GlyphRef {
     // height is drawn at size x scale, so it stands as tall as the walked font.
     float scale = 1.0f;
 };
+
+// GlyphRef::moved of a glyph upright in a column: its slot advances by the
+// em down the column, its offsets measured from the middle of its cell.
+inline constexpr std::uint8_t kUprightInColumn = 2;
 
 // The size a glyph's metrics (advance, offsets, box, line height) are drawn
 // at. Only moved glyphs can differ, so the common path pays one check; a
@@ -75,6 +80,7 @@ struct TextWalk {
     bool arabicForms = false;
     bool clusters = false;    // code-point walks: tell which characters continue a grapheme cluster (GlyphRef::joined)
     const ShapedText* shaped = nullptr;  // code-point walks: a shaper's glyphs for the runs it took
+    bool vertical = false;    // in columns: upright characters stand upright (kUprightInColumn)
 };
 
 // The glyph of a code point: in the font alone (Own), or as drawing finds it
@@ -219,6 +225,7 @@ private:
     bool inShaped_ = false, shapedShown_ = false;
     std::size_t shapedAt_ = 0, shapedEnd_ = 0;
     std::size_t shapedNext_ = 0;  // the glyph after the cluster found last (ShapedText::At)
+    bool upright_ = false;        // vertical walks: the glyph found stands upright in its column
     Decoded shapedChar_{0, 0};
     std::uint8_t shapedBytes_ = 0;  // the cluster's bytes (at most 255)
     GlyphRef previous_;
@@ -235,7 +242,7 @@ bool FindOther(const TextWalk& walk, bool byCodePoint, Decoded d, GlyphRef* ref,
 // Whether Walk's inline loop serves a walk: text with none of the features
 // the cursor handles besides kerning and fallbacks.
 inline bool PlainWalk(const TextWalk& walk, const Spacing& spacing) noexcept {
-    return !walk.markup && !walk.clusters && walk.shaped == nullptr && !walk.arabicForms &&
+    return !walk.markup && !walk.clusters && walk.shaped == nullptr && !walk.arabicForms && !walk.vertical &&
            spacing.spaceExtra == 0.0f && spacing.glyphExtra == 0.0f && spacing.ideographExtra == 0.0f;
 }
 

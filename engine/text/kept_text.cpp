@@ -429,9 +429,10 @@ void Replay(const KeptText& kept, Placer& placer) noexcept {
 
 // The start of a kept line moved by its anchors, from what it keeps.
 void AnchorKept(const KeptText& kept, const Resolved& r, std::int32_t* x, std::int32_t* y) noexcept {
-    if (r.kind != TextLayoutLine || (IsPlusZero(r.alignX) && IsPlusZero(r.alignY))) return;
+    const float alignX = AnchorX(r);
+    if (r.kind != TextLayoutLine || (IsPlusZero(alignX) && IsPlusZero(r.alignY))) return;
     const LineMeasure m = MeasureLaid(r, KeptGlyphs(kept));
-    if (!IsPlusZero(r.alignX)) *x = RoundToInt32(ToFloat(*x) - ToFloat(m.width) * r.alignX);
+    if (!IsPlusZero(alignX)) *x = RoundToInt32(ToFloat(*x) - ToFloat(m.width) * alignX);
     if (!IsPlusZero(r.alignY)) *y = RoundToInt32(ToFloat(*y) - ToFloat(m.height) * r.alignY);
 }
 
@@ -831,6 +832,7 @@ TextExtent MeasureSpriteText(SpriteTextHandle text, const TextStyle& style) noex
     const LineMeasure m = MeasureLaid(r, KeptGlyphs(*kept));
     if (r.kind == TextLayoutBlock) {
         const TextBlockExtent& e = kept->start.extent;
+        if (r.vertical) return TextExtent{e.height, e.width, e.lines, static_cast<float>(m.length)};
         return TextExtent{e.width, e.height, e.lines, static_cast<float>(m.length)};
     }
     return TextExtent{m.width, m.height, 1, static_cast<float>(m.length)};
@@ -849,7 +851,8 @@ std::uint32_t SpriteTextHitTest(SpriteTextHandle text, std::int32_t x, std::int3
         // The line-by-line way reads each line's band from its last stop as
         // laid out; bidirectional lines reorder their stops, so they take the
         // whole run's way, as an immediate call does, and agree with it.
-        if (block && !run.bidi && std::fabs(px) < 1e7f && std::fabs(py) < 1e7f) {
+        if (block && !run.bidi && !static_cast<const KeptRun*>(run.source)->r.vertical && std::fabs(px) < 1e7f &&
+            std::fabs(py) < 1e7f) {
             std::uint32_t index = 0;
             if (BlockHit(kept, *static_cast<const KeptRun*>(run.source), run.x, run.y, px, py, &index)) return index;
         }

@@ -14,9 +14,10 @@
 namespace sprite_font_detail {
 
 void AnchorLine(const Resolved& r, std::int32_t* x, std::int32_t* y) noexcept {
-    if (IsPlusZero(r.alignX) && IsPlusZero(r.alignY)) return;
+    const float alignX = AnchorX(r);
+    if (IsPlusZero(alignX) && IsPlusZero(r.alignY)) return;
     const LineMeasure m = MeasureLine(r);
-    if (!IsPlusZero(r.alignX)) *x = RoundToInt32(ToFloat(*x) - ToFloat(m.width) * r.alignX);
+    if (!IsPlusZero(alignX)) *x = RoundToInt32(ToFloat(*x) - ToFloat(m.width) * alignX);
     if (!IsPlusZero(r.alignY)) *y = RoundToInt32(ToFloat(*y) - ToFloat(m.height) * r.alignY);
 }
 
@@ -379,6 +380,8 @@ TextExtent MeasureTextCall(const TextCall& call) noexcept {
     if (r.font == nullptr) return TextExtent{0, 0, 0, 0.0f};
     if (r.kind == TextLayoutBlock) {
         const TextBlockExtent e = MeasureBlockOf(r);
+        // Columns: their lines' height is the width they take.
+        if (r.vertical) return TextExtent{e.height, e.width, e.lines, static_cast<float>(RunLength(r))};
         return TextExtent{e.width, e.height, e.lines, static_cast<float>(RunLength(r))};
     }
     const LineMeasure m = MeasureLine(r);

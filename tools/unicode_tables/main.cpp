@@ -4,8 +4,8 @@
 //   unicode_tables UCD_DIR OUT_DIR [PROPERTY...]
 //
 // writes OUT_DIR/line_break_table.inc, bidi_table.inc, grapheme_table.inc,
-// script_table.inc and arabic_table.inc, or those of the properties named
-// (line-break, bidi, grapheme, script, arabic). The engine's build never runs
+// script_table.inc, arabic_table.inc and vertical_table.inc, or those of the
+// properties named (line-break, bidi, grapheme, script, arabic, vertical). The engine's build never runs
 // it: the tables are committed, and the target regenerate-unicode-tables
 // rewrites them (regenerate-PROPERTY-table one of them). The work is in the
 // library beside it, which the engine's tests share to check the committed

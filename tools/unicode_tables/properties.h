@@ -1,4 +1,4 @@
-// The five properties unicode_tables writes, each into its own file of
+// The six properties unicode_tables writes, each into its own file of
 // engine/unicode/, and what the engine's tests share of their reading.
 #pragma once
 
@@ -17,6 +17,7 @@ bool GenerateBidi(const std::string& dir, Table& table, std::string& error);
 bool GenerateGrapheme(const std::string& dir, Table& table, std::string& error);
 bool GenerateScript(const std::string& dir, Table& table, std::string& error);
 bool GenerateArabic(const std::string& dir, Table& table, std::string& error);
+bool GenerateVertical(const std::string& dir, Table& table, std::string& error);
 
 struct Property {
     const char* name;  // on the command line, and in regenerate-NAME-table
@@ -29,6 +30,7 @@ inline constexpr Property kProperties[] = {
     {"grapheme", "grapheme_table.inc", GenerateGrapheme},
     {"script", "script_table.inc", GenerateScript},
     {"arabic", "arabic_table.inc", GenerateArabic},
+    {"vertical", "vertical_table.inc", GenerateVertical},
 };
 
 // A bidirectional class by its short name ("AL") or its long one

@@ -36,7 +36,23 @@ enum TextAlign : std::int32_t {
 // to right, or of Hebrew, Arabic and the other right-to-left scripts;
 // isolates are looked past), left to right without one. Characters are
 // shown in Unicode's bidirectional order either way.
-enum TextDirection : std::uint8_t { TextDirectionAuto, TextDirectionLtr, TextDirectionRtl };
+//
+// Ttb sets lines and blocks in columns, top to bottom (paths take it as
+// Ltr): a line is turned 90° clockwise as a whole, so Latin and the other
+// scripts written sideways in columns lie on their side, while the
+// characters Unicode stands upright in vertical text (Vertical_Orientation
+// U and Tu: ideographs, kana, Hangul, most symbols) are turned back upright,
+// centred across the column, each taking the font's em (its line height
+// where it has none) down the column. Characters whose shape changes in
+// vertical text (Tu and Tr: 、。「」ー and their like) take the font's
+// presentation form for vertical text (U+FE10-U+FE19, U+FE30-U+FE48) where
+// it has one. A block's lines are its columns, each at most wrapWidth
+// long, set from right to left. (x, y) is the top left of the columns'
+// extent, as of a line's or block's box (the anchors move it by that
+// extent: alignX 1 puts its right edge at x); the measured width is the
+// columns' width and the height their length; caret stops cross the column
+// and hit tests find them along it; the paragraphs read left to right.
+enum TextDirection : std::uint8_t { TextDirectionAuto, TextDirectionLtr, TextDirectionRtl, TextDirectionTtb };
 
 struct TextBlock {
     std::int32_t wrapWidth = 0;  // pixels; lines longer than this break; 0 (or less) never wraps
