@@ -17,6 +17,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <spritefont/sprite_font_face.h>
 
@@ -893,6 +894,32 @@ TEST_F(FaceFont, AFaceAndEachSizeHoldWhatTheHeaderSays) {
 }
 
 // Every refusal returns 0, says why, and leaves the font already at the id.
+// The underline and strikethrough a face font gives are the face's own
+// ('post', 'OS/2') at its size: below and above the baseline, scaled.
+TEST_F(FaceFont, DecorationsAreTheFacesOwnAtItsSize) {
+    FT_Library library;
+    FT_Face face;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, kSans.c_str(), 0, &face), 0);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    ASSERT_NE(os2, nullptr);
+    for (float px : {16.0f, 40.0f}) {
+        SCOPED_TRACE(px);
+        const double em = px / face->units_per_EM;
+        SpriteFontMetrics m{};
+        ASSERT_TRUE(GetSpriteFontMetrics(Load(FaceOptions{.pixelSize = px}), &m));
+        EXPECT_NEAR(m.underlinePosition, -face->underline_position * em, 0.05);
+        EXPECT_NEAR(m.underlineThickness, face->underline_thickness * em, 0.05);
+        EXPECT_NEAR(m.strikePosition, -(os2->yStrikeoutPosition - os2->yStrikeoutSize / 2.0) * em, 0.05);
+        EXPECT_NEAR(m.strikeThickness, os2->yStrikeoutSize * em, 0.05);
+        EXPECT_GT(m.underlinePosition, 0.0f) << "below the baseline";
+        EXPECT_LT(m.strikePosition, -0.15f * px) << "above it, about half an x-height";
+        EXPECT_GT(m.strikePosition, -0.45f * px);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
 // One glyph as drawn: its texels' alpha, read from the page through its quad.
 struct DrawnGlyph {
     int width = 0, height = 0;

@@ -32,6 +32,7 @@
 
 #include "colour_bitmap.h"
 #include "distance_field.h"
+#include "face_decorations.h"
 #include "outline_walker.h"
 #include "face_png.h"
 #include <spritefont/sprite_font_face.h>
@@ -503,6 +504,14 @@ bool FaceSource::Describe(GlyphSourceFont* font) {
     font->metrics.fieldRange = field ? kFieldRange : 0;
     font->metrics.emSize = static_cast<float>(std::lround(pixelSize_ * 64.0f)) / 64.0f;
     font->metrics.kerningPairs = kerning_ ? 1 : 0;
+    // The face's own bars at this size; those it does not give the engine
+    // makes from the line height.
+    Activate();
+    const font_maker::FaceDecorations bars = font_maker::DecorationsOf(face_);
+    font->metrics.underlinePosition = bars.underlinePosition / 64.0f;
+    font->metrics.underlineThickness = bars.underlineThickness / 64.0f;
+    font->metrics.strikePosition = bars.strikePosition / 64.0f;
+    font->metrics.strikeThickness = bars.strikeThickness / 64.0f;
     // Turned text sits glyphs in the box of the face's em.
     font->referenceWidth = static_cast<std::int32_t>(std::ceil(pixelSize_));
     font->maxPages = std::max<std::uint32_t>(maxPages_, 1);
