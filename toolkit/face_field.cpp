@@ -10,6 +10,7 @@
 #include <map>
 
 #include "distance_field.h"
+#include "face_decorations.h"
 #include "face_open.h"
 #include "face_shaping.h"
 #include "face_variation.h"
@@ -113,6 +114,11 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
     metrics->fieldKind = static_cast<std::uint8_t>(options.kind);
     metrics->fieldRange = static_cast<std::uint16_t>(options.range);
     metrics->emSize = static_cast<std::uint32_t>(pixelSize) * 64u;
+    const FaceDecorations bars = DecorationsOf(ft.face);
+    metrics->underlinePosition = bars.underlinePosition;
+    metrics->underlineThickness = bars.underlineThickness;
+    metrics->strikePosition = bars.strikePosition;
+    metrics->strikeThickness = bars.strikeThickness;
     return {};
 }
 

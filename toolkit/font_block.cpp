@@ -47,9 +47,13 @@ std::vector<std::uint8_t> PackFont(std::span<const std::uint8_t> png,
     if (chunks.metrics) {
         const format::Metrics& m = *chunks.metrics;
         // As short as what it holds says, so fonts without the later fields keep their old bytes.
-        const bool em = m.emSize != 0, field = em || m.fieldKind != 0 || m.fieldRange != 0;
+        const bool decorations = m.underlineThickness != 0 || m.strikeThickness != 0;
+        const bool em = decorations || m.emSize != 0, field = em || m.fieldKind != 0 || m.fieldRange != 0;
         PutChunkHeader(&out, format::kMetricsTag,
-                       em ? format::kMetricsEmSize : field ? format::kMetricsFieldSize : format::kMetricsMinSize);
+                       decorations ? format::kMetricsDecorationSize
+                       : em        ? format::kMetricsEmSize
+                       : field     ? format::kMetricsFieldSize
+                                   : format::kMetricsMinSize);
         PutLe16(&out, m.lineHeight);
         PutLe16(&out, m.baseline);
         PutLe32(&out, m.codePage);
@@ -59,6 +63,9 @@ std::vector<std::uint8_t> PackFont(std::span<const std::uint8_t> png,
             PutLe16(&out, static_cast<std::int16_t>(m.fieldRange));
         }
         if (em) PutLe32(&out, m.emSize);
+        if (decorations)
+            for (std::int16_t v : {m.underlinePosition, m.underlineThickness, m.strikePosition, m.strikeThickness})
+                PutLe16(&out, v);
     }
     if (!chunks.kerning.empty()) {
         PutChunkHeader(&out, format::kKerningTag, 4 + chunks.kerning.size() * format::kKerningPairSize);

@@ -12,6 +12,7 @@
 
 #include "code_page_names.h"
 #include "colour_bitmap.h"
+#include "face_decorations.h"
 #include "face_kerning.h"
 #include "face_open.h"
 #include "face_variation.h"
@@ -329,6 +330,11 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
                                                       static_cast<std::uint32_t>(codePage),
                                                       static_cast<std::uint8_t>(colour ? sprite_font_format::FieldColour : 0),
                                                       0, static_cast<std::uint32_t>(style.pixelSize) * 64u};
+        const FaceDecorations bars = DecorationsOf(ft.face);
+        chunks->metrics->underlinePosition = bars.underlinePosition;
+        chunks->metrics->underlineThickness = bars.underlineThickness;
+        chunks->metrics->strikePosition = bars.strikePosition;
+        chunks->metrics->strikeThickness = bars.strikeThickness;
         if (kerning) {
             std::vector<std::uint8_t> codes;
             for (const GlyphImage& g : *glyphs)

@@ -155,6 +155,12 @@ Fault ReadMetrics(const Chunk& chunk, Metrics* metrics) noexcept {
         metrics->fieldRange = static_cast<std::uint16_t>(p[10] | p[11] << 8);
     }
     if (chunk.length >= kMetricsEmSize) metrics->emSize = GetU32(p + 12);
+    if (chunk.length >= kMetricsDecorationSize) {
+        metrics->underlinePosition = GetI16(p + 16);
+        metrics->underlineThickness = GetI16(p + 18);
+        metrics->strikePosition = GetI16(p + 20);
+        metrics->strikeThickness = GetI16(p + 22);
+    }
     return Fault::None;
 }
 

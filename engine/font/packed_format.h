@@ -32,6 +32,7 @@ inline constexpr char kMetricsTag[4] = {'M', 'E', 'T', 'R'};
 inline constexpr std::size_t kMetricsMinSize = 8;   // lineHeight, baseline, codePage
 inline constexpr std::size_t kMetricsFieldSize = 12;  // ... plus the distance-field kind and range
 inline constexpr std::size_t kMetricsEmSize = 16;     // ... plus the em size
+inline constexpr std::size_t kMetricsDecorationSize = 24;  // ... plus the underline and strikethrough
 
 // Fonts of code points: glyph records keyed by Unicode character, further
 // atlas pages, kerning pairs of characters and the missing-character glyph.
@@ -165,6 +166,10 @@ struct Metrics {
     std::uint8_t fieldKind;   // FieldKind; 0 in chunks of 8 bytes
     std::uint16_t fieldRange; // distance range in atlas pixels; 0 in chunks of 8 bytes
     std::uint32_t emSize;     // pixels per em at size 1.0 in 1/64 pixel; 0 not stated (chunks under 16 bytes)
+    // In 1/64 pixel at size 1.0 (chunks of 24 bytes): each bar's centre down
+    // from the baseline and its thickness; a thickness of 0: not stated.
+    std::int16_t underlinePosition = 0, underlineThickness = 0;
+    std::int16_t strikePosition = 0, strikeThickness = 0;
 };
 
 Fault ReadMetrics(const Chunk& chunk, Metrics* metrics) noexcept;

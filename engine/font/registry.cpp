@@ -335,6 +335,12 @@ FontId Load(FontId id, const Block& block, SpriteFontLoadReport* check) noexcept
 
 using OwnedRecord = std::unique_ptr<FontRecord, RecordDeleter>;
 
+// Pixels as the metrics chunk's 1/64ths; past its 16 bits (or NaN): 0, not stated.
+std::int16_t Sixty4ths(float pixels) noexcept {
+    const float v = pixels * 64.0f;
+    return v >= -32767.0f && v <= 32767.0f ? static_cast<std::int16_t>(std::lround(v)) : std::int16_t{0};
+}
+
 // A font of a glyph source: its record and a code-point side without
 // glyphs of its own (every glyph comes from the source), its page table
 // made once so that pages never move. The record owns source from here,
@@ -358,7 +364,9 @@ bool MakeSourceRecord(OwnedRecord& owned, SpriteFontGlyphSource* source, const G
     extras.metrics = format::Metrics{static_cast<std::int16_t>(m.lineHeight), static_cast<std::int16_t>(m.baseline),
                                      CodePageWindows1252, static_cast<std::uint8_t>(m.fieldKind),
                                      static_cast<std::uint16_t>(m.fieldRange),
-                                     static_cast<std::uint32_t>(m.emSize * 64.0f + 0.5f)};
+                                     static_cast<std::uint32_t>(m.emSize * 64.0f + 0.5f),
+                                     Sixty4ths(m.underlinePosition), Sixty4ths(m.underlineThickness),
+                                     Sixty4ths(m.strikePosition), Sixty4ths(m.strikeThickness)};
     extras.largestLineHeight = m.lineHeight;
     extras.referenceWidth = font.referenceWidth > 0 ? font.referenceWidth : m.lineHeight;
     extras.referenceHeight = m.lineHeight;
@@ -707,6 +715,13 @@ bool GetSpriteFontMetrics(FontId id, SpriteFontMetrics* out) noexcept {
     out->hasMetrics = extras.hasMetrics;
     out->emSize = static_cast<float>(EmSizeOf(extras)) / 64.0f;
     out->colour = sprite_font_detail::ColourGlyphsOf(extras);
+    const format::Metrics& m = extras.metrics;
+    const float line = static_cast<float>(out->lineHeight), thick = std::max(line / 20.0f, 1.0f);
+    const bool under = m.underlineThickness > 0, strike = m.strikeThickness > 0;
+    out->underlinePosition = under ? m.underlinePosition / 64.0f : line / 16.0f;
+    out->underlineThickness = under ? m.underlineThickness / 64.0f : thick;
+    out->strikePosition = strike ? m.strikePosition / 64.0f : line / -4.0f;
+    out->strikeThickness = strike ? m.strikeThickness / 64.0f : thick;
     return true;
 }
 

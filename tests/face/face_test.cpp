@@ -17,6 +17,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <spritefont/sprite_font_face.h>
 
@@ -893,6 +894,123 @@ TEST_F(FaceFont, AFaceAndEachSizeHoldWhatTheHeaderSays) {
 }
 
 // Every refusal returns 0, says why, and leaves the font already at the id.
+// The underline and strikethrough a face font gives are the face's own
+// ('post', 'OS/2') at its size: below and above the baseline, scaled.
+TEST_F(FaceFont, DecorationsAreTheFacesOwnAtItsSize) {
+    FT_Library library;
+    FT_Face face;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, kSans.c_str(), 0, &face), 0);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    ASSERT_NE(os2, nullptr);
+    for (float px : {16.0f, 40.0f}) {
+        SCOPED_TRACE(px);
+        const double em = px / face->units_per_EM;
+        SpriteFontMetrics m{};
+        ASSERT_TRUE(GetSpriteFontMetrics(Load(FaceOptions{.pixelSize = px}), &m));
+        EXPECT_NEAR(m.underlinePosition, -face->underline_position * em, 0.05);
+        EXPECT_NEAR(m.underlineThickness, face->underline_thickness * em, 0.05);
+        EXPECT_NEAR(m.strikePosition, -(os2->yStrikeoutPosition - os2->yStrikeoutSize / 2.0) * em, 0.05);
+        EXPECT_NEAR(m.strikeThickness, os2->yStrikeoutSize * em, 0.05);
+        EXPECT_GT(m.underlinePosition, 0.0f) << "below the baseline";
+        EXPECT_LT(m.strikePosition, -0.15f * px) << "above it, about half an x-height";
+        EXPECT_GT(m.strikePosition, -0.45f * px);
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
+// One glyph as drawn: its texels' alpha, read from the page through its quad.
+struct DrawnGlyph {
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> alpha;
+    int At(int x, int y) const { return alpha[static_cast<std::size_t>(y * width + x)]; }
+    long Ink() const {
+        long sum = 0;
+        for (std::uint8_t a : alpha) sum += a;
+        return sum;
+    }
+    // The mean column of a row's ink, -1 when the row has none.
+    double Centre(int y) const {
+        double weighted = 0.0, sum = 0.0;
+        for (int x = 0; x < width; ++x) weighted += x * At(x, y), sum += At(x, y);
+        return sum > 0.0 ? weighted / sum : -1.0;
+    }
+};
+
+DrawnGlyph Drawn(RecordingPlatform& platform, FontId id, const char* utf8, float size = -1.0f) {
+    platform.log.clear();
+    DrawSpriteFontTextUtf8(id, 10, 40, utf8, -1.0f, size);
+    DrawnGlyph out;
+    for (const Call& c : platform.log) {
+        if (c.op != Op::Quad) continue;
+        const auto& page = platform.texels[c.handle];
+        const int x0 = static_cast<int>(std::lround(c.uv[0] * static_cast<float>(platform.textureWidth)));
+        const int y0 = static_cast<int>(std::lround(c.uv[1] * static_cast<float>(platform.textureHeight)));
+        out.width = static_cast<int>(std::lround(c.uv[2] * static_cast<float>(platform.textureWidth))) - x0;
+        out.height = static_cast<int>(std::lround(c.uv[3] * static_cast<float>(platform.textureHeight))) - y0;
+        out.alpha.clear();
+        for (int y = y0; y < y0 + out.height; ++y)
+            for (int x = x0; x < x0 + out.width; ++x)
+                out.alpha.push_back(page[(static_cast<std::size_t>(y) * platform.textureWidth + x) * 4 + 3]);
+    }
+    return out;
+}
+
+// Synthetic styles against the same face plain: bold widens strokes and
+// advances (at every size, scaled), oblique slants about the baseline, an
+// outline is a hollow ring round the glyph.
+TEST_F(FaceFont, SyntheticStylesWidenSlantAndRingTheGlyphs) {
+    const float px = 48.0f;
+    const FontId plain = Load(FaceOptions{.pixelSize = px});
+    const FontId bold = Load(FaceOptions{.pixelSize = px, .bold = 3.0f});
+    const FontId oblique = Load(FaceOptions{.pixelSize = px, .oblique = 0.25f});
+    const FontId large = Load(FaceOptions{.pixelSize = 2 * px});
+    const FontId outline = Load(FaceOptions{.pixelSize = 2 * px, .outline = 2.0f});
+    const FontId fieldBold = Load(FaceOptions{.pixelSize = px, .kind = FaceSdf, .bold = 3.0f});
+    const FontId fieldPlain = Load(FaceOptions{.pixelSize = px, .kind = FaceSdf});
+    ASSERT_TRUE(plain && bold && oblique && large && outline && fieldBold && fieldPlain);
+
+    // Advances: bold adds its width to each glyph, at the font's size and
+    // (scaled) at twice it; oblique and outline keep them.
+    const char* text = "Hamburgefonts";
+    const int glyphs = static_cast<int>(std::strlen(text));
+    EXPECT_EQ(SpriteFontTextWidthUtf8(bold, text, 1.0f), SpriteFontTextWidthUtf8(plain, text, 1.0f) + 3 * glyphs);
+    EXPECT_EQ(SpriteFontTextWidthUtf8(bold, text, 2.0f), SpriteFontTextWidthUtf8(plain, text, 2.0f) + 6 * glyphs);
+    EXPECT_EQ(SpriteFontTextWidthUtf8(fieldBold, text, 1.0f), SpriteFontTextWidthUtf8(fieldPlain, text, 1.0f) + 3 * glyphs);
+    EXPECT_EQ(SpriteFontTextWidthUtf8(oblique, text, 1.0f), SpriteFontTextWidthUtf8(plain, text, 1.0f));
+    EXPECT_EQ(SpriteFontTextWidthUtf8(outline, text, 1.0f), SpriteFontTextWidthUtf8(large, text, 1.0f));
+
+    const DrawnGlyph h = Drawn(platform_, plain, "H");
+    const DrawnGlyph hBold = Drawn(platform_, bold, "H");
+    EXPECT_GE(hBold.width, h.width + 3);
+    EXPECT_GE(hBold.height, h.height + 3);
+    EXPECT_GT(hBold.Ink(), h.Ink() * 5 / 4) << "heavier strokes";
+    const DrawnGlyph hAtTwice = Drawn(platform_, plain, "H", 2.0f);
+    EXPECT_GE(Drawn(platform_, bold, "H", 2.0f).width, hAtTwice.width + 6) << "bold scales with the size drawn";
+
+    // Oblique: the top row's ink stands right of the bottom row's by about
+    // the shear times the glyph's height; the box widens by as much.
+    const DrawnGlyph l = Drawn(platform_, plain, "l");
+    const DrawnGlyph lSlant = Drawn(platform_, oblique, "l");
+    EXPECT_NEAR(l.Centre(0), l.Centre(l.height - 1), 0.5);
+    const double shift = lSlant.Centre(0) - lSlant.Centre(lSlant.height - 1);
+    EXPECT_NEAR(shift, 0.25 * (lSlant.height - 1), 1.5);
+    EXPECT_NEAR(lSlant.width, l.width + 0.25 * l.height, 2.0);
+
+    // Outline: the ring reaches the outline's width past the glyph on every
+    // side, and the middle of a wide stem is clear where the plain glyph is solid.
+    const DrawnGlyph i = Drawn(platform_, large, "I");
+    const DrawnGlyph iRing = Drawn(platform_, outline, "I");
+    EXPECT_NEAR(iRing.width, i.width + 4, 1);
+    EXPECT_NEAR(iRing.height, i.height + 4, 1);
+    ASSERT_GE(i.width, 10) << "a stem wide enough to be hollow";
+    EXPECT_EQ(i.At(i.width / 2, i.height / 2), 255);
+    EXPECT_EQ(iRing.At(iRing.width / 2, iRing.height / 2), 0) << "hollow inside";
+    EXPECT_EQ(iRing.At(1, iRing.height / 2), 255) << "inked on the contour";
+    EXPECT_EQ(platform_.malformedQuads, 0u);
+}
+
 TEST_F(FaceFont, RefusedInputLeavesWhatIsLoaded) {
     const FontId kept = Load(FaceOptions{.pixelSize = 20.0f}, 7);
     ASSERT_EQ(kept, GetSpriteFont(7) ? reinterpret_cast<FontId>(GetSpriteFont(7)) : 0u);
@@ -920,6 +1038,15 @@ TEST_F(FaceFont, RefusedInputLeavesWhatIsLoaded) {
         {"budget below the smallest page", {.budgetBytes = 4 * 64 * 64 - 1}},
         {"no budget growth", {.budgetGrowth = 0}},
         {"growth past the cap", {.budgetGrowth = kMaxFaceBudgetGrowth + 1}},
+        {"negative bold", {.bold = -1.0f}},
+        {"NaN bold", {.bold = nan}},
+        {"bold past a quarter of the size", {.pixelSize = 20.0f, .bold = 5.5f}},
+        {"NaN oblique", {.oblique = nan}},
+        {"oblique past 45 degrees", {.oblique = 1.5f}},
+        {"infinite outline", {.outline = inf}},
+        {"negative outline", {.outline = -0.5f}},
+        {"an outline on a field face", {.kind = FaceSdf, .outline = 2.0f}},
+        {"a bold face of bitmap strikes", {.bold = 1.0f}, kReal / "truetype/4x6.ttf"},
         {"no such file", {}, "/nonexistent/face.ttf"},
         {"a folder", {}, "/usr/share"},
         {"not a font", {}, kReal / "truetype/malformed/oom-4da0210eb7081b0bf15bf16cc4c52ce02c1e1bbc.ttf"},
@@ -975,6 +1102,8 @@ TEST_F(FaceFont, RefusalsSayWhyThroughTheEnginesErrorChannel) {
          "no file at /nonexistent/face.ttf"},
         {"size 0", [&] { return LoadSpriteFontFace(AutoId, kSans.c_str(), FaceOptions{.pixelSize = 0.0f}) == 0; },
          "pixelSize"},
+        {"NaN oblique", [&] { return LoadSpriteFontFace(AutoId, kSans.c_str(), FaceOptions{.oblique = std::nanf("")}) == 0; },
+         "oblique must be -1 to 1"},
         {"a malformed feature", [&] { return DeriveSpriteFont(AutoId, base, FontVariation{.features = "liga=="}) == 0; },
          "feature"},
         {"an empty item", [&] { return DeriveSpriteFont(AutoId, base, FontVariation{.variations = "wght=700,,"}) == 0; },

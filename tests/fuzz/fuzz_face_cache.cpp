@@ -195,6 +195,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.budgetBytes = pageBytes * (1 + ((data[1] >> 2) & 3));
     if (data[1] & 0x10) options.budgetBytes = 4 * 64 * 64 + 4 * 97 * (data[1] >> 6);  // below a page of 64 + a bit
     options.budgetGrowth = 1 + static_cast<std::uint32_t>(size % kMaxFaceBudgetGrowth);
+    // Synthetic styles over damaged outlines: emboldened, sheared, stroked.
+    switch (size / 4 % 4) {
+        case 1: options.bold = options.pixelSize / 8.0f; break;
+        case 2: options.oblique = -0.3f; break;
+        case 3:
+            options.oblique = 0.2f;
+            if (options.kind == FaceCoverage) options.outline = 1.0f;
+            else options.bold = 1.0f;
+            break;
+        default: break;
+    }
 
     const std::size_t textBytes = std::min<std::size_t>(data[3], size - 4);
     const std::uint8_t* face = data + 4;

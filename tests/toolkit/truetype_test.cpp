@@ -4,6 +4,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_TRUETYPE_TABLES_H
 
 #include <cmath>
 
@@ -122,6 +123,27 @@ TEST_F(TrueType, LoadsWithTheCodePagesGlyphsAndMeasuresAsTheFaceAdvances) {
     if (font_maker::FaceKerningAvailable()) {
         EXPECT_TRUE(made.notes.empty()) << made.notes.front();
     }
+}
+
+// The maker bakes the face's underline and strikethrough into the metrics
+// chunk (its longer form), so the baked font draws them where a face font does.
+TEST_F(TrueType, TheFacesDecorationsAreBaked) {
+    const Made made = MakeFont(kDejaVu, Style{}, CodePageWindows1252);
+    SpriteFontMetrics m{};
+    ASSERT_TRUE(GetSpriteFontMetrics(LoadSpriteFont(AutoId, made.block.data(), made.block.size()), &m));
+    FT_Library library;
+    FT_Face face;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, kDejaVu.c_str(), 0, &face), 0);
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    ASSERT_NE(os2, nullptr);
+    const double em = Style{}.pixelSize / static_cast<double>(face->units_per_EM);
+    EXPECT_NEAR(m.underlinePosition, -face->underline_position * em, 0.05);
+    EXPECT_NEAR(m.underlineThickness, face->underline_thickness * em, 0.05);
+    EXPECT_NEAR(m.strikePosition, -(os2->yStrikeoutPosition - os2->yStrikeoutSize / 2.0) * em, 0.05);
+    EXPECT_NEAR(m.strikeThickness, os2->yStrikeoutSize * em, 0.05);
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
 }
 
 TEST_F(TrueType, AnOpenTypeFaceInLatin9) {

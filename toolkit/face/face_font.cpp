@@ -25,6 +25,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_MULTIPLE_MASTERS_H
 #include FT_SIZES_H
+#include FT_STROKER_H
 
 #if SPRITEFONT_FACE_HARFBUZZ
 #include <hb.h>
@@ -32,6 +33,7 @@
 
 #include "colour_bitmap.h"
 #include "distance_field.h"
+#include "face_decorations.h"
 #include "outline_walker.h"
 #include "face_png.h"
 #include <spritefont/sprite_font_face.h>
@@ -181,6 +183,7 @@ public:
         // Kept outlines belong to the library: they go before it does.
         for (Glyph* glyph : keptOutlines_)
             if (glyph->outline != nullptr) FT_Done_Glyph(glyph->outline);
+        if (stroker_ != nullptr) FT_Stroker_Done(stroker_);
         if (atlas_ != this) {
             if (size_ != nullptr) FT_Done_Size(size_);
         } else if (face_ != nullptr) {
@@ -252,7 +255,10 @@ private:
     Glyph* LoadFromOutline(FT_UInt index) noexcept;
     void Finish(Glyph& glyph, FT_Pos advance) noexcept;
     bool ColourLayersBox(Glyph& glyph) noexcept;
-    void KeepOutline(Glyph& glyph) noexcept;
+    void KeepOutline(Glyph& glyph, FT_Glyph image = nullptr) noexcept;
+    void Synthesise() noexcept;
+    FT_Glyph StyledImage() noexcept;
+    bool StyledBox(Glyph& glyph) noexcept;
     // A glyph no table took: its kept outline and its place among them go with it.
     void Drop(Glyph* glyph) noexcept {
         if (glyph == nullptr) return;
@@ -302,6 +308,14 @@ private:
     };
     std::vector<Size> sizes_;
     std::int32_t ascender_ = 0, lineHeight_ = 0;
+    // Synthetic styles at this size (26.6; the shear 16.16), and the
+    // stroker of an outline font. basePixels_: the font's own pixel size,
+    // which FaceOptions' widths are given at.
+    float basePixels_ = 0.0f;
+    FT_Pos bold_ = 0, outline_ = 0;
+    FT_Fixed shear_ = 0;
+    FT_Stroker stroker_ = nullptr;
+    bool styled_ = false;
     std::int32_t pageSide_ = 0;
     std::uint64_t pageBytes_ = 0;
     // Pages the budget holds, and pages it may grow to (the page table's size).
@@ -371,6 +385,7 @@ std::string FaceSource::Open(std::shared_ptr<FaceFile> file, const FaceOptions& 
     // Before the size: the coordinates change the face's metrics too.
     if (std::string why = SetCoordinates(); !why.empty()) return why;
     size_ = face_->size;
+    basePixels_ = options.pixelSize;
     if (std::string why = SetSize(options.pixelSize); !why.empty()) return why;
     // The page side and how many pages the budget holds.
     const std::size_t pageBytes = std::size_t{4} * static_cast<std::size_t>(options.pageSize) *
@@ -399,12 +414,26 @@ std::string FaceSource::SetSize(float pixels) {
     const FaceOptions& options = options_;
     const FT_Long wanted = static_cast<FT_Long>(std::lround(pixels * 64.0f));
     if (wanted < 1) return "pixelSize is less than 1/64 pixel";
+    // Widths scale with the size; the shear is the same at every size.
+    const double scale = 64.0 * static_cast<double>(pixels) / static_cast<double>(basePixels_);
+    bold_ = static_cast<FT_Pos>(std::lround(static_cast<double>(options.bold) * scale));
+    outline_ = static_cast<FT_Pos>(std::lround(static_cast<double>(options.outline) * scale));
+    shear_ = static_cast<FT_Fixed>(std::lround(static_cast<double>(options.oblique) * 65536.0));
+    styled_ = bold_ != 0 || outline_ != 0 || shear_ != 0;
+    if (outline_ != 0) {
+        if (stroker_ == nullptr && FT_Stroker_New(file_->library, &stroker_) != 0) {
+            stroker_ = nullptr;
+            return "FreeType makes no stroker";
+        }
+        FT_Stroker_Set(stroker_, outline_, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+    }
     if (!FT_IS_SCALABLE(face_)) {
         // Bitmap strikes only: the smallest strike at least as large as
         // the size (scaled down, it stays sharp), else the largest.
         if (face_->num_fixed_sizes <= 0 || face_->available_sizes == nullptr)
             return "the face has neither outlines nor bitmap strikes";
         if (options.kind != FaceCoverage) return "a face of bitmap strikes makes no distance field (use FaceCoverage)";
+        if (styled_) return "a face of bitmap strikes takes no synthetic bold, oblique or outline";
         FT_Int chosen = -1;
         if (!font_maker::ChooseStrike(face_, wanted, &chosen, &strikeScale_) || FT_Select_Size(face_, chosen) != 0)
             return "the face's bitmap strikes cannot be used";
@@ -414,7 +443,7 @@ std::string FaceSource::SetSize(float pixels) {
         request.type = FT_SIZE_REQUEST_TYPE_NOMINAL;
         request.height = wanted;
         if (FT_Request_Size(face_, &request) != 0) return "the face cannot be scaled to that size";
-        layers_ = FT_HAS_COLOR(face_) && options.kind == FaceCoverage;
+        layers_ = FT_HAS_COLOR(face_) && options.kind == FaceCoverage && !styled_;
     }
     const FT_Size_Metrics& size = face_->size->metrics;
     ascender_ = Pixels(static_cast<FT_Pos>(std::lround(static_cast<double>(size.ascender) * strikeScale_)));
@@ -483,6 +512,14 @@ bool FaceSource::Describe(GlyphSourceFont* font) {
     font->metrics.fieldRange = field ? kFieldRange : 0;
     font->metrics.emSize = static_cast<float>(std::lround(pixelSize_ * 64.0f)) / 64.0f;
     font->metrics.kerningPairs = kerning_ ? 1 : 0;
+    // The face's own bars at this size; those it does not give the engine
+    // makes from the line height.
+    Activate();
+    const font_maker::FaceDecorations bars = font_maker::DecorationsOf(face_);
+    font->metrics.underlinePosition = bars.underlinePosition / 64.0f;
+    font->metrics.underlineThickness = bars.underlineThickness / 64.0f;
+    font->metrics.strikePosition = bars.strikePosition / 64.0f;
+    font->metrics.strikeThickness = bars.strikeThickness / 64.0f;
     // Turned text sits glyphs in the box of the face's em.
     font->referenceWidth = static_cast<std::int32_t>(std::ceil(pixelSize_));
     font->maxPages = std::max<std::uint32_t>(maxPages_, 1);
@@ -505,6 +542,7 @@ FaceSource* FaceSource::MakeSize(float pixels) noexcept {
         size->options_.pixelSize = pixels;
         size->variation_ = variation_;
         size->face_ = face_;
+        size->basePixels_ = basePixels_;
         if (FT_New_Size(face_, &size->size_) != 0) {
             size->size_ = nullptr;
             return nullptr;
@@ -692,6 +730,7 @@ Glyph* FaceSource::LoadFromOutline(FT_UInt index) noexcept {
         face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return nullptr;
     const FT_GlyphSlot slot = face_->glyph;
+    Synthesise();
     FT_BBox box;
     FT_Outline_Get_CBox(&slot->outline, &box);
     // A damaged face can scale a glyph to absurd sizes: such a glyph is none.
@@ -708,6 +747,14 @@ Glyph* FaceSource::LoadFromOutline(FT_UInt index) noexcept {
     glyph->top = slot->bitmap_top;
     if (glyph->width == 0 || glyph->height == 0) glyph->width = glyph->height = 0;
     const FT_Pos advance = slot->advance.x;  // hinted, as the maker's
+    if (styled_ && kind_ == FaceCoverage) {
+        if (!StyledBox(*glyph)) {
+            delete glyph;
+            return nullptr;
+        }
+        Finish(*glyph, advance);
+        return glyph;
+    }
     if (kind_ != FaceCoverage && glyph->width != 0) {
         // A field is made from the unhinted outline (it is drawn at every
         // size) over its box padded so the field runs out inside the glyph's.
@@ -716,6 +763,7 @@ Glyph* FaceSource::LoadFromOutline(FT_UInt index) noexcept {
             delete glyph;
             return nullptr;
         }
+        Synthesise();
         FT_BBox field;
         FT_Outline_Get_CBox(&face_->glyph->outline, &field);
         const std::int64_t pad = kFieldRange / 2 + 1;
@@ -739,8 +787,9 @@ Glyph* FaceSource::LoadFromOutline(FT_UInt index) noexcept {
 
 // Keeps the glyph slot's outline for the glyph's first draw; the oldest
 // kept outline goes when there are too many.
-void FaceSource::KeepOutline(Glyph& glyph) noexcept {
-    if (FT_Get_Glyph(face_->glyph, &glyph.outline) != 0) {
+void FaceSource::KeepOutline(Glyph& glyph, FT_Glyph image) noexcept {
+    glyph.outline = image;
+    if (image == nullptr && FT_Get_Glyph(face_->glyph, &glyph.outline) != 0) {
         glyph.outline = nullptr;
         return;
     }
@@ -810,6 +859,56 @@ bool FaceSource::ColourLayersBox(Glyph& glyph) noexcept {
     glyph.top = static_cast<std::int32_t>(top);
     glyph.width = static_cast<std::int32_t>(right - left);
     glyph.height = static_cast<std::int32_t>(top - bottom);
+    return true;
+}
+
+// Synthetic styles on the outline just loaded into the slot: the shear
+// about the baseline, then FreeType's emboldening, whose widening the
+// advance takes as FT_GlyphSlot_Embolden gives it.
+void FaceSource::Synthesise() noexcept {
+    FT_Outline& outline = face_->glyph->outline;
+    if (shear_ != 0) {
+        FT_Matrix shear{0x10000, shear_, 0, 0x10000};
+        FT_Outline_Transform(&outline, &shear);
+    }
+    if (bold_ != 0 && FT_Outline_EmboldenXY(&outline, bold_, bold_) == 0) face_->glyph->advance.x += bold_;
+}
+
+// The slot's (styled) outline as a glyph of its own, stroked for an
+// outline font (the ring both sides of the contours); null when FreeType
+// cannot.
+FT_Glyph FaceSource::StyledImage() noexcept {
+    FT_Glyph image = nullptr;
+    if (FT_Get_Glyph(face_->glyph, &image) != 0) return nullptr;
+    if (outline_ != 0 && FT_Glyph_Stroke(&image, stroker_, 1) != 0) {
+        FT_Done_Glyph(image);
+        return nullptr;
+    }
+    return image;
+}
+
+// A styled glyph's box: every pixel its outline (or ring) touches, which
+// is the bitmap rendering fills; the image is kept for the first draw.
+bool FaceSource::StyledBox(Glyph& glyph) noexcept {
+    FT_Glyph image = StyledImage();
+    if (image == nullptr) return false;
+    FT_BBox box;
+    FT_Glyph_Get_CBox(image, FT_GLYPH_BBOX_SUBPIXELS, &box);
+    const std::int64_t limit = 16 * static_cast<std::int64_t>(pixelSize_) + 64;
+    const std::int64_t left = static_cast<std::int64_t>(std::floor(static_cast<double>(box.xMin) / 64.0));
+    const std::int64_t right = static_cast<std::int64_t>(std::ceil(static_cast<double>(box.xMax) / 64.0));
+    const std::int64_t bottom = static_cast<std::int64_t>(std::floor(static_cast<double>(box.yMin) / 64.0));
+    const std::int64_t top = static_cast<std::int64_t>(std::ceil(static_cast<double>(box.yMax) / 64.0));
+    if (right - left > limit || top - bottom > limit) {
+        FT_Done_Glyph(image);
+        return false;
+    }
+    glyph.left = static_cast<std::int32_t>(left);
+    glyph.top = static_cast<std::int32_t>(top);
+    glyph.width = right > left && top > bottom ? static_cast<std::int32_t>(right - left) : 0;
+    glyph.height = glyph.width != 0 ? static_cast<std::int32_t>(top - bottom) : 0;
+    if (glyph.width != 0) KeepOutline(glyph, image);
+    else FT_Done_Glyph(image);
     return true;
 }
 
@@ -1198,6 +1297,15 @@ bool FaceSource::Rasterise(Glyph& glyph, std::vector<std::uint8_t>& rgba, std::i
     if (kind_ != FaceCoverage) return Field(glyph, rgba, cellWidth);
     if (strikes_) return Resample(glyph, rgba, cellWidth);
     if (RenderKept(glyph, rgba, cellWidth)) return true;
+    if (styled_) {
+        // Loaded again and styled as its box was; the kept outline's way renders it.
+        if (FT_Load_Glyph(face_, glyph.index, FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP) != 0 ||
+            face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return false;
+        Synthesise();
+        glyph.outline = StyledImage();
+        return RenderKept(glyph, rgba, cellWidth);
+    }
     const FT_Int32 flags = FT_LOAD_DEFAULT | FT_LOAD_NO_BITMAP | (glyph.colour ? FT_LOAD_COLOR : 0);
     if (FT_Load_Glyph(face_, glyph.index, flags) != 0 || face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE ||
         FT_Render_Glyph(face_->glyph, FT_RENDER_MODE_NORMAL) != 0)
@@ -1246,6 +1354,7 @@ bool FaceSource::Field(const Glyph& glyph, std::vector<std::uint8_t>& rgba, std:
     if (FT_Load_Glyph(face_, glyph.index, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP) != 0 ||
         face_->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
         return false;
+    Synthesise();
     try {
         font_maker::FieldOutline outline;
         font_maker::OutlineWalker walker{&outline};
@@ -1421,6 +1530,14 @@ FontId Make(FontId id, std::shared_ptr<FaceFile> file, const FaceOptions& option
         if (options.budgetBytes == 0) return Refuse("budgetBytes is 0");
         if (options.budgetGrowth < 1 || options.budgetGrowth > kMaxFaceBudgetGrowth)
             return Refuse("budgetGrowth must be 1 to " + std::to_string(kMaxFaceBudgetGrowth));
+        const float widest = options.pixelSize / 4.0f;
+        if (!(options.bold >= 0.0f && options.bold <= widest))
+            return Refuse("bold must be 0 to a quarter of pixelSize (" + std::to_string(widest) + " px)");
+        if (!(options.outline >= 0.0f && options.outline <= widest))
+            return Refuse("outline must be 0 to a quarter of pixelSize (" + std::to_string(widest) + " px)");
+        if (!(options.oblique >= -1.0f && options.oblique <= 1.0f)) return Refuse("oblique must be -1 to 1");
+        if (options.outline > 0.0f && options.kind != FaceCoverage)
+            return Refuse("outline is for coverage faces (a field face rings its text with SetSpriteFontFieldEffects)");
         auto source = std::make_unique<FaceSource>();
         GlyphSourceFont font;
         {

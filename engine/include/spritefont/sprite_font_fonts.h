@@ -244,6 +244,15 @@ struct SpriteFontMetrics {
     bool hasMetrics;            // the font had a metrics chunk
     float emSize;               // pixels per em at size 1.0 (the face's pixel size); 0 when the font does not say
     bool colour;                // its glyphs are drawn in their own colours (emoji), untinted; transparency applies
+    // Underline and strikethrough, pixels at size 1.0: each bar's centre
+    // down from the baseline (negative above it) and its thickness. The
+    // face's own (its 'post' underline and 'OS/2' strikeout) where the font
+    // gives them: face fonts do, and fonts the maker bakes from faces;
+    // otherwise made from the line height: the underline lineHeight / 16
+    // below the baseline, lineHeight / 20 thick (at least 1), the
+    // strikethrough lineHeight / 4 above it, as thick.
+    float underlinePosition, underlineThickness;
+    float strikePosition, strikeThickness;
 };
 
 // Fills *out and returns true; false (out untouched) for an unknown id or a null out.

@@ -147,7 +147,9 @@ struct FontLayoutTable {
 struct GlyphSourceFont {
     // lineHeight (more than 0), baseline, fieldKind and fieldRange, emSize
     // (0: none; a fallback's glyphs are then scaled by line heights) and
-    // kerningPairs (not 0: Kerning is asked) count; the rest is ignored.
+    // kerningPairs (not 0: Kerning is asked) count, and the underline's and
+    // strikethrough's (a thickness of 0: made from the line height); the
+    // rest is ignored.
     SpriteFontMetrics metrics;
     std::int32_t referenceWidth;  // the width of the box turned text sits glyphs in; 0: the line height
     std::uint32_t maxPages;       // pages AddSpriteFontPage takes, 1 or more

@@ -59,6 +59,36 @@ TEST_F(Chunks, UnknownTagsAreSkippedAndAnEightByteMetricsChunkIsEnough) {
     EXPECT_EQ(SpriteFontKerning(id, 'A', 'V'), -2);
 }
 
+// A metrics chunk of 24 bytes adds the underline and strikethrough (1/64
+// pixel); older, shorter chunks (and a 24-byte one whose thicknesses are
+// 0) get bars made from the line height. The longer chunk changes nothing
+// else an older one gave.
+TEST_F(Chunks, DecorationsComeFromALongerMetricsChunkOrTheLineHeight) {
+    const auto metr = [](std::vector<unsigned char> tail) {
+        std::vector<unsigned char> p = {64, 0, 48, 0, 0xE4, 0x04, 0, 0, 0, 0, 0, 0, 0x00, 0x0C, 0, 0};  // 64, 48, 1252, em 48
+        p.insert(p.end(), tail.begin(), tail.end());
+        return p;
+    };
+    struct Case {
+        const char* what;
+        std::vector<unsigned char> payload;
+        std::array<float, 4> want;  // underline position, thickness; strikethrough position, thickness
+    };
+    const Case cases[] = {
+        // 5.5 below, 2.25 thick; 16.5 above, 3 thick (a further field after them is skipped).
+        {"given", metr({0x60, 0x01, 0x90, 0, 0xE0, 0xFB, 0xC0, 0, 9, 9}), {5.5f, 2.25f, -16.5f, 3.0f}},
+        {"16 bytes", metr({}), {4.0f, 3.2f, -16.0f, 3.2f}},
+        {"thicknesses of 0", metr({0x60, 0x01, 0, 0, 0xF0, 0xFB, 0, 0}), {4.0f, 3.2f, -16.0f, 3.2f}},
+        {"8 bytes", {16, 0, 12, 0, 0xE4, 0x04, 0, 0}, {1.0f, 1.0f, -4.0f, 1.0f}},  // at least 1 pixel thick
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SpriteFontMetrics m = MetricsOf(Load(Base().Chunk("METR", c.payload).Build()));
+        EXPECT_EQ((std::array{m.underlinePosition, m.underlineThickness, m.strikePosition, m.strikeThickness}), c.want);
+        EXPECT_EQ(m.codePage, 1252);
+    }
+}
+
 // Damage ends the list: every glyph and every whole chunk before it stays.
 TEST_F(Chunks, DamageIsIgnoredFromWhereItStarts) {
     const std::vector<unsigned char> absurdCount = {0xFF, 0xFF, 0xFF, 0x7F, 'A', 'V', 1, 0};

@@ -118,6 +118,25 @@ struct FaceOptions {
     // rasterises glyphs again, and FaceStats counts them); 0 or more than
     // kMaxFaceBudgetGrowth: refused.
     std::uint32_t budgetGrowth = 4;
+    // Synthetic styles, for a family without a bold or italic face, made
+    // from each glyph's outline at every size the font draws (scaled with
+    // it). bold: pixels added to the strokes' width and height (FreeType's
+    // emboldening); each advance grows by as much, so measuring agrees.
+    // oblique: a shear about the baseline, x moved by oblique times the
+    // height above it (0.2 is a usual italic slant; negative leans back);
+    // advances stay. outline: coverage faces only, each glyph becomes the
+    // ring FreeType's stroker draws that many pixels either side of its
+    // contours, hollow inside, advances unchanged: draw the same text with
+    // the outline font first and the plain font over it at the same place
+    // (distance-field faces ring their text with SetSpriteFontFieldEffects).
+    // bold and outline 0 to pixelSize / 4, oblique -1 to 1; outside, NaN,
+    // an outline on a field face, or any of them on a face of bitmap
+    // strikes: refused. A face with colour layers drawn with a style draws
+    // its glyphs' plain outlines, styled. Shaped runs (SpriteFont::shaping)
+    // take the shaper's advances, which bold does not widen.
+    float bold = 0.0f;
+    float oblique = 0.0f;
+    float outline = 0.0f;
 };
 
 inline constexpr float kMaxFacePixelSize = 1024.0f;
