@@ -176,7 +176,7 @@ void LayBlock(const Resolved& r, const TextWalk& given, LaidSink& sink, bool mea
     const unsigned char* bytes = walk.origin;
     // Centring or right-aligning without a width needs the widest line, and
     // anchoring the whole extent, before the first line is placed.
-    const bool anchor = !IsPlusZero(r.alignX) || !IsPlusZero(r.alignY);
+    const bool anchor = !IsPlusZero(AnchorX(r)) || !IsPlusZero(r.alignY);
     // Right-to-left paragraphs turn Start and End, and a justified one's last line stands at the right.
     const bool sided = r.bidi && (s.startEnd || s.align == TextAlignJustify);
     const bool roomFromText = !s.wrapping && (s.align == TextAlignCenter || s.align == TextAlignRight || sided);

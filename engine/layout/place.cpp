@@ -37,24 +37,28 @@ PlacedGlyph PlaceTurned(const TurnedFrame& f, const GlyphRef& ref, float pointX,
     return p;
 }
 
-PlacedGlyph PlaceUprightInColumn(const TurnedFrame& f, const GlyphRef& ref, float pointX, float pointY, float c,
-                                 float s, float degrees, float lineHeight) noexcept {
+PlacedGlyph PlaceInColumn(const TurnedFrame& f, const GlyphRef& ref, float pointX, float pointY, float c, float s,
+                          float degrees, float lineHeight) noexcept {
     const GlyphSlot& g = *ref.slot;
     const float size = GlyphSize(ref, f.size);
-    PlacedGlyph p{&ref, true, false, 0.0f, 0, 0, RoundToInt32(ToFloat(g.srcWidth) * size),
+    PlacedGlyph p{&ref, true, false, degrees, 0, 0, RoundToInt32(ToFloat(g.srcWidth) * size),
                   RoundToInt32(ToFloat(g.srcHeight) * size), g.srcWidth};
-    // The box's middle from the cell's, in the glyph's own upright frame;
-    // that frame is the line's turned back a quarter: its x runs along the
-    // line's across (-s, c) reversed, its y along the line (c, s).
+    // The box's middle: in the line's frame (along it, and across it down
+    // from its top edge), or for an upright glyph from its cell's middle in
+    // its own frame, the line's turned back a quarter: its x runs along the
+    // line's across reversed, its y along the line.
     const float u = (ToFloat(g.offsetX) + ToFloat(g.srcWidth) * 0.5f) * size;
     const float v = (ToFloat(g.offsetY) + ToFloat(g.srcHeight) * 0.5f) * size;
-    const float along = ToFloat(g.advance) * size * 0.5f + v;
-    const float across = lineHeight * 0.5f - u;
+    float along = u, across = v;
+    if (ref.moved == kUprightInColumn) {
+        along = ToFloat(g.advance) * size * 0.5f + v;
+        across = lineHeight * 0.5f - u;
+        p.degrees = degrees - 90.0f;
+    }
     const float cx = pointX + (along * c - across * s);
     const float cy = pointY + (along * s + across * c);
     p.x = RoundToInt32(cx - ToFloat(p.width) * 0.5f);
     p.y = RoundToInt32(cy - ToFloat(p.height) * 0.5f);
-    p.degrees = degrees - 90.0f;
     return p;
 }
 

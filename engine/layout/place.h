@@ -271,8 +271,7 @@ public:
                     if (!g.ellipsis && g.ref.joined == 0) {
                         StopPoint stop = StopAt(g.ref.textIndex, ToFloat(x_) + px, ToFloat(y_) + py, c_, s_, 0.0f,
                                                 start_.lineHeight, false, Rtl(g), Span(g));
-                        ShiftByReference(turned_, c_, s_, &stop);
-                        Stop(stop);
+                        TurnedStop(&stop);
                     }
                 } else if (r_.vertical) {
                     // Glyphs upright and turned alternate: each carries its own turn.
@@ -297,8 +296,7 @@ public:
             case Mode::Turned: {
                 StopPoint stop = StopAt(start_.textLength, ToFloat(x_) + penX_, ToFloat(y_) + penY_, c_, s_, 0.0f,
                                         start_.lineHeight, true, Rtl(end));
-                ShiftByReference(turned_, c_, s_, &stop);
-                Stop(stop);
+                TurnedStop(&stop);
                 break;
             }
             case Mode::BlockUpright:
@@ -310,8 +308,7 @@ public:
                 StopPoint stop = StopAt(end.textIndex, ToFloat(x_) + (c_ * bx - s_ * top_),
                                         ToFloat(y_) + (s_ * bx + c_ * top_), c_, s_, 0.0f, start_.lineHeight, true,
                                         Rtl(end));
-                ShiftByReference(turned_, c_, s_, &stop);
-                Stop(stop);
+                TurnedStop(&stop);
                 break;
             }
             case Mode::Path: PathStop(start_.textLength, pen_, true, Rtl(end)); break;
@@ -372,8 +369,7 @@ private:
             if (g.ref.joined == 0) {
                 StopPoint stop = StopAt(g.ref.textIndex, ToFloat(x_) + penX_, ToFloat(y_) + penY_, c_, s_, 0.0f,
                                         start_.lineHeight, false, Rtl(g), Span(g));
-                ShiftByReference(turned_, c_, s_, &stop);
-                Stop(stop);
+                TurnedStop(&stop);
             }
         } else if (g.ref.joined != 0 && !IsPlusZero(arcRad_)) {
             // A cluster moves as one: its marks keep their place on the base's baseline.
@@ -404,14 +400,19 @@ private:
         penY_ = penY_ + along * s_;
     }
 
-    // A turned glyph carrying its turn; upright in a column where it stands so.
+    // A turned glyph carrying its turn; in a column, turned rigidly with it
+    // or standing upright.
     PlacedGlyph InColumn(const GlyphRef& ref, float x, float y, float degrees) const noexcept {
-        if (ref.moved == kUprightInColumn)
-            return PlaceUprightInColumn(turned_, ref, x, y, c_, s_, degrees, start_.lineHeight);
+        if (r_.vertical) return PlaceInColumn(turned_, ref, x, y, c_, s_, degrees, start_.lineHeight);
         PlacedGlyph placed = PlaceTurned(turned_, ref, x, y, c_, s_);
         placed.turned = true;
         placed.degrees = degrees;
         return placed;
+    }
+    // A turned line's stop, moved as its glyphs are; a column's stays across it.
+    void TurnedStop(StopPoint* stop) noexcept {
+        if (!r_.vertical) ShiftByReference(turned_, c_, s_, stop);
+        Stop(*stop);
     }
 
     // Pixels of slack at the ends of an open path, for sums that land a

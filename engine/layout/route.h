@@ -137,12 +137,13 @@ inline TurnedFrame TurnedFrameOf(const SpriteFont& font, float size) noexcept {
 // Out of line (place.cpp): turned glyphs are many calls' worth of work each.
 PlacedGlyph PlaceTurned(const TurnedFrame& f, const GlyphRef& ref, float pointX, float pointY, float c,
                         float s) noexcept;
-// A glyph upright in a column (GlyphRef::moved kUprightInColumn) whose line is
-// turned by degrees ((c, s) its cosine and sine): its box centred on its
-// cell, the em from the pen down the line and the line's height across,
-// turned back a quarter. Out of line (place.cpp) with the turned placement.
-PlacedGlyph PlaceUprightInColumn(const TurnedFrame& f, const GlyphRef& ref, float pointX, float pointY, float c,
-                                 float s, float degrees, float lineHeight) noexcept;
+// A glyph in a column, whose line is turned by degrees ((c, s) its cosine
+// and sine) about the pen point: its box turned rigidly with the line, or,
+// upright (GlyphRef::moved kUprightInColumn), centred on its cell (its
+// advance from the pen down the line, the line's height across) and turned
+// back a quarter. Out of line (place.cpp) with the turned placement.
+PlacedGlyph PlaceInColumn(const TurnedFrame& f, const GlyphRef& ref, float pointX, float pointY, float c, float s,
+                          float degrees, float lineHeight) noexcept;
 
 // ---------------------------------------------------------------------------
 // Glyphs on a path: exact placement in double, none of the line's rounding

@@ -156,3 +156,17 @@ if [ -f "$inc/spritefont/sprite_font_face.h" ] && [ -f "$inc/spritefont/sprite_f
       { echo "consumer_test: the flood of ideographs evicted nothing"; exit 1; }
   fi
 fi
+
+# Typography: features, a variable face's axes (the face scripts/test-fonts
+# fetched, where it did), synthetic styles and Japanese in columns.
+if [ -f "$inc/spritefont/sprite_font_face.h" ] && [ -f "$inc/spritefont/sprite_font_shaping.h" ]; then
+  cmake -S "$source/examples/typography" -B "$work/typography" -DCMAKE_PREFIX_PATH="$work/prefix" >/dev/null
+  cmake --build "$work/typography"
+  if [ -f /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc ] && [ -f "$noto/NotoSans-Regular.ttf" ]; then
+    variable=()
+    [ -n "${SPRITEFONT_VARIABLE_FONT:-}" ] && [ -f "$SPRITEFONT_VARIABLE_FONT" ] && variable=(--variable "$SPRITEFONT_VARIABLE_FONT")
+    SDL_VIDEODRIVER=offscreen "$work/typography/typography" "${variable[@]}" --frames 3 --check
+  else
+    echo "consumer_test: Noto Sans or Noto Sans CJK absent: typography built but not run"
+  fi
+fi

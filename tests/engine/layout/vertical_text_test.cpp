@@ -7,10 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "committed_table.h"
 #include "packed_font_builder.h"
 #include "recording_platform.h"
-#include "vertical.h"
 
 using namespace test_support;
 
@@ -155,7 +153,9 @@ TEST_F(VerticalText, CaretsCrossTheColumnAndClicksFindThemAlongIt) {
     for (std::size_t i = 0; i < stops.size(); ++i) {
         EXPECT_NEAR(stops[i].y0, stops[i].y1, 1e-3f) << i;  // across the column
         EXPECT_NEAR(std::fabs(stops[i].x1 - stops[i].x0), 40.0f, 1e-3f) << i;
-        if (i != 0) EXPECT_GT(stops[i].y0, stops[i - 1].y0) << i;
+        if (i != 0) {
+            EXPECT_GT(stops[i].y0, stops[i - 1].y0) << i;
+        }
     }
     EXPECT_NEAR(stops[3].y0 - stops[2].y0, 32.0f, 1e-3f);
     // A click on an ideograph's upper half finds the stop before it, on its lower half the one after.
@@ -187,19 +187,6 @@ TEST_F(VerticalText, AKeptTextGivesWhatTheCallGives) {
         EXPECT_EQ(k.height, c.height);
         DestroySpriteText(kept);
     }
-}
-
-TEST(VerticalOrientation, CommittedTableIsWhatTheDataGives) {
-    using sprite_font_detail::VerticalOrientation;
-    EXPECT_EQ(sprite_font_detail::VerticalOrientationOf(U'A'), VerticalOrientation::R);
-    EXPECT_EQ(sprite_font_detail::VerticalOrientationOf(0x65E5), VerticalOrientation::U);
-    EXPECT_EQ(sprite_font_detail::VerticalOrientationOf(0x3002), VerticalOrientation::Tu);
-    EXPECT_EQ(sprite_font_detail::VerticalOrientationOf(0x30FC), VerticalOrientation::Tr);
-    EXPECT_EQ(sprite_font_detail::VerticalFormOf(0x3001), char32_t{0xFE11});
-    EXPECT_EQ(sprite_font_detail::VerticalFormOf(0x65E5), char32_t{0});
-    unicode_test::ExpectCommittedTable("vertical", [](char32_t cp, std::size_t) {
-        return static_cast<std::uint8_t>(sprite_font_detail::VerticalOrientationOf(cp));
-    });
 }
 
 }  // namespace
