@@ -64,7 +64,12 @@
 //                               measuring 200 glyphs at that size adds; beside
 //                               it, load_ms and load_bytes of loading the
 //                               same face again as a font of 40 px, the way
-//                               a second size was had before.
+//                               a second size was had before;
+//   face_cjk/block/{lines,columns}
+//                             - the same 750 resident ideographs drawn as a
+//                               wrapped block (30 a line) in lines and in
+//                               columns (TextDirectionTtb, each glyph turned
+//                               back upright): CPU time of a frame.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -539,6 +544,49 @@ void BM_Budget(benchmark::State& state, Budget budget) {
     UnloadSpriteFont(font);
 }
 
+// The same 750 ideographs (resident) as a wrapped block in lines, and in
+// columns (TextDirectionTtb): what setting them upright in columns costs.
+void BM_Columns(benchmark::State& state, bool columns) {
+    Screen& screen = BenchScreen();
+    SetSpritePlatform(&screen);
+    static const std::vector<std::string> lines = IdeographLines(kFirstIdeograph + 3000, 25, 30);
+    static const std::string text = [] {
+        std::string all;
+        for (const std::string& line : lines) all += line;
+        return all;
+    }();
+    const FontId font = LoadFace();
+    if (font == 0) {
+        state.SkipWithError(GetSpriteFontFaceError());
+        return;
+    }
+    TextStyle style;
+    TextCall call;
+    call.font = font;
+    call.text = text.c_str();
+    call.style = &style;
+    call.layout.kind = TextLayoutBlock;
+    call.layout.block.wrapWidth = 30 * static_cast<std::int32_t>(kPixelSize);
+    call.layout.direction = columns ? TextDirectionTtb : TextDirectionLtr;
+    call.x = 8;
+    call.y = 8;
+    const auto frame = [&] {
+        screen.BeginSprite3D();
+        DrawTextCall(call);
+        screen.EndSprite3D();
+        screen.Flip();
+    };
+    for (int warm = 0; warm < 4; ++warm) frame();  // untimed: every glyph resident
+    for (auto _ : state) {
+        const double start = ProcessCpuSeconds();
+        frame();
+        state.SetIterationTime(ProcessCpuSeconds() - start);
+    }
+    state.counters["per_glyph"] = benchmark::Counter(750.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                                benchmark::Counter::kInvert);
+    UnloadSpriteFont(font);
+}
+
 // Small blocks and mapped ones (the face file is one).
 std::size_t HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
@@ -613,6 +661,10 @@ void BM_SecondSize(benchmark::State& state) {
          {std::pair{"room", Budget::Room}, std::pair{"tight", Budget::Tight}, std::pair{"hard", Budget::Hard}})
         benchmark::RegisterBenchmark((std::string("face_cjk/budget/") + name).c_str(), BM_Budget, budget)
             ->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("face_cjk/block/lines", BM_Columns, false)
+        ->UseManualTime()->Iterations(32)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("face_cjk/block/columns", BM_Columns, true)
+        ->UseManualTime()->Iterations(32)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("face_cjk/second_size", BM_SecondSize)
         ->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
     return 0;

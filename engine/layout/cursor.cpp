@@ -42,13 +42,15 @@ void StandUpright(GlyphRef& ref, GlyphSlot& scratch) noexcept {
     ref.moved = kUprightInColumn;
 }
 
-// The character a column shows for c, and whether it stands upright.
-char32_t InColumn(const UnicodeData* table, char32_t c, bool* upright) noexcept {
+// The character a column shows for c (its form for columns where the
+// walked font has one, found into *form), and whether it stands upright.
+char32_t InColumn(const TextWalk& walk, char32_t c, bool* upright, GlyphRef* form) noexcept {
     const VerticalOrientation o = VerticalOrientationOf(c);
     *upright = o != VerticalOrientation::R;
     if (o != VerticalOrientation::Tu && o != VerticalOrientation::Tr) return c;
-    const char32_t form = table != nullptr ? VerticalFormOf(c) : 0;
-    if (form != 0 && table->Find(form) != nullptr) return form;
+    const char32_t vertical = VerticalFormOf(c);
+    const FontExtras& extras = ExtrasOf(walk.font);
+    if (vertical != 0 && OwnGlyph(walk.font, extras, vertical, walk.codePage, form)) return vertical;
     *upright = o == VerticalOrientation::Tu;
     return c;
 }
@@ -112,7 +114,17 @@ bool GlyphCursor::Find() noexcept {
                 if (!ShapedGlyphRef(walk, walk.shaped->glyphs[shapedAt_++], &ref, &scratch_)) continue;
                 ref.codePoint = shapedChar_.c;
                 ref.bytes = shapedBytes_;
-                if (walk.vertical) InColumn(nullptr, shapedChar_.c, &upright_);
+                if (walk.vertical) {
+                    // A shaper of horizontal runs gives the character's own glyph: a
+                    // character alone in its cluster takes the form for columns.
+                    GlyphRef form = ref;
+                    if (InColumn(walk, shapedChar_.c, &upright_, &form) != shapedChar_.c &&
+                        shapedBytes_ == shapedChar_.bytes && shapedEnd_ == shapedAt_) {
+                        ref = form;
+                        ref.moved = 0;
+                        ref.shaped = 0;
+                    }
+                }
                 ref.textIndex = static_cast<std::uint32_t>(p_ - walk.origin);
                 step_.at = p_;
                 shapedShown_ = true;
@@ -185,7 +197,8 @@ bool GlyphCursor::Find() noexcept {
         ref.shaped = 0;
         ref.bytes = d.bytes;
         char32_t look = d.c;
-        if (walk.vertical) look = InColumn(table_, d.c, &upright_);
+        // A form for columns the walked font has is found here, with its glyph.
+        bool found = walk.vertical && InColumn(walk, d.c, &upright_, &ref) != d.c;
         if (walk.arabicForms && d.c >= 0x600 && d.c < 0x900) {
             look = ArabicFormAt(walk, p, end_, d.c, arabic_);
             if (look == 0) continue;
@@ -201,8 +214,9 @@ bool GlyphCursor::Find() noexcept {
                 ref.bytes = static_cast<std::uint8_t>(std::min<std::ptrdiff_t>(q - p, 255));
             }
         }
-        bool found = false;
-        if (d.c == kIconCharacter && d.bytes > 3) {
+        if (found) {
+            // the form's glyph, found above
+        } else if (d.c == kIconCharacter && d.bytes > 3) {
             // An icon no source names is skipped as any tag.
             if (!FindIcon(walk, p + 6, d.bytes - 7u, &ref, &scratch_)) continue;
             ref.kernKey = 0;

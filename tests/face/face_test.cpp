@@ -1162,3 +1162,34 @@ TEST_F(FaceFont, RealFacesDrawEveryGlyphTheyHave) {
 }
 
 }  // namespace
+
+// In columns a face's punctuation takes the face's own form for columns
+// (。 its U+FE12, 「 its U+FE41), the glyph found through the face, not the
+// character's own.
+TEST_F(FaceFont, ColumnsTakeTheFacesFormsForPunctuation) {
+    const fs::path cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    if (!fs::exists(cjk)) GTEST_SKIP() << cjk << " is absent (Debian: fonts-noto-cjk)";
+    const FontId id = LoadSpriteFontFace(AutoId, cjk.c_str(), FaceOptions{.pixelSize = 24.0f});
+    ASSERT_NE(id, 0u) << SpriteFontLastError();
+    loaded_.push_back(id);
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    ASSERT_EQ(FT_New_Face(library, cjk.c_str(), 0, &face), 0);
+    TextStyle style;
+    TextCall call;
+    call.font = id;
+    call.text = "\xE6\x97\xA5\xE3\x80\x82\xE3\x80\x8C";  // 日。「
+    call.style = &style;
+    for (const TextDirection direction : {TextDirectionLtr, TextDirectionTtb}) {
+        call.layout.direction = direction;
+        GlyphQuad quads[3];
+        ASSERT_EQ(TextCallQuads(call, quads, 3), 3u);
+        const bool columns = direction == TextDirectionTtb;
+        EXPECT_EQ(quads[1].glyph, FT_Get_Char_Index(face, columns ? 0xFE12 : 0x3002));
+        EXPECT_EQ(quads[2].glyph, FT_Get_Char_Index(face, columns ? 0xFE41 : 0x300C));
+        EXPECT_EQ(quads[1].codePoint, char32_t{0x3002});  // the text's character all the same
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
