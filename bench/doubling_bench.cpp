@@ -125,7 +125,7 @@ void BM_MarksMeasure(benchmark::State& state) {
     call.style = &style;
     for (auto _ : state) {
         const double start = ProcessCpuSeconds();
-        benchmark::DoNotOptimize(MeasureTextCall(call));
+        benchmark::DoNotOptimize(MeasureSpriteText(call));
         state.SetIterationTime(ProcessCpuSeconds() - start);
     }
 }

@@ -323,7 +323,7 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
         SetSpritePlatform(&screen);
         if (kept != 0) {
             // 1 when every draw used the layout made at creation.
-            state.counters["layouts"] = benchmark::Counter(static_cast<double>(SpriteTextLayoutCount(kept)));
+            state.counters["layouts"] = benchmark::Counter(static_cast<double>(GetSpriteTextLayoutCount(kept)));
             DestroySpriteText(kept);
         }
         state.counters["flush_per_glyph"] = benchmark::Counter(

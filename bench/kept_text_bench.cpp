@@ -88,7 +88,7 @@ void BM_KeptWrapped(benchmark::State& state) {
     const double characters = static_cast<double>(Utf8Characters(kLatinParagraph));
     state.counters["wrap_width"] = benchmark::Counter(static_cast<double>(width));
     state.counters["quads"] = benchmark::Counter(static_cast<double>(quads));
-    state.counters["layouts"] = benchmark::Counter(static_cast<double>(SpriteTextLayoutCount(text)));
+    state.counters["layouts"] = benchmark::Counter(static_cast<double>(GetSpriteTextLayoutCount(text)));
     state.counters["glyphs"] = benchmark::Counter(characters);
     state.counters["per_glyph"] = benchmark::Counter(
         characters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -128,7 +128,7 @@ void BM_KeptHitTest(benchmark::State& state) {
     }
     state.counters["lines"] = benchmark::Counter(static_cast<double>(extent.lines));
     state.counters["characters"] = benchmark::Counter(static_cast<double>(Utf8Characters(utf8.c_str())));
-    state.counters["layouts"] = benchmark::Counter(static_cast<double>(SpriteTextLayoutCount(text)));
+    state.counters["layouts"] = benchmark::Counter(static_cast<double>(GetSpriteTextLayoutCount(text)));
     state.counters["per_hit"] = benchmark::Counter(
         static_cast<double>(kClicks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     DestroySpriteText(text);

@@ -514,7 +514,7 @@ void InitSpriteFonts(const SpriteFontConfig* config) noexcept {
     // New bounds start from empty caches rather than trimming each.
     if (std::memcmp(&c, &g_config, sizeof c) != 0) {
         g_config = c;
-        SpriteFontReleaseScratch();
+        ReleaseSpriteFontScratch();
     }
     if (g_registry != nullptr) return;  // a second set-up must not drop loaded fonts
     auto* registry = new (std::nothrow) Registry;
@@ -659,7 +659,7 @@ std::int32_t SetSpriteFontStyle(FontId id, std::int32_t kind, float value) noexc
     return 0;
 }
 
-std::int32_t SpriteFontKerning(FontId id, unsigned char first, unsigned char second) noexcept {
+std::int32_t GetSpriteFontSlotKerning(FontId id, unsigned char first, unsigned char second) noexcept {
     const SpriteFont* font = sprite_font_detail::FontFor(id);
     if (font == nullptr) return 0;
     return sprite_font_detail::KerningOf(sprite_font_detail::ExtrasOf(*font), first, second);
@@ -687,7 +687,7 @@ bool GetSpriteFontMetrics(FontId id, SpriteFontMetrics* out) noexcept {
     out->color = extras.color;
     out->hasMetrics = extras.hasMetrics;
     out->emSize = static_cast<float>(EmSizeOf(extras)) / 64.0f;
-    out->colour = sprite_font_detail::ColourGlyphsOf(extras);
+    out->ownColors = sprite_font_detail::ColourGlyphsOf(extras);
     return true;
 }
 
@@ -710,7 +710,7 @@ std::int32_t SetSpriteFontFieldEffects(FontId id, const SpriteFontFieldEffects& 
     if (e.shadowOffsetY != e.shadowOffsetY) e.shadowOffsetY = 0.0f;
     e.outlineColor &= 0xFFFFFF;
     e.shadowColor &= 0xFFFFFF;
-    e.shadowOpacity = e.shadowOpacity < 0 ? 0 : e.shadowOpacity > 255 ? 255 : e.shadowOpacity;
+    e.shadowTransparency = e.shadowTransparency < 0 ? 0 : e.shadowTransparency > 255 ? 255 : e.shadowTransparency;
     extras.effects = e;
     TellSprite(*font, [&](SpritePlatform& platform, SpriteHandle sprite) { platform.FieldEffectsSprite3D(sprite, e); });
     return 0;

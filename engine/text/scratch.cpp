@@ -103,7 +103,7 @@ SpriteFontMemoryStats GetSpriteFontMemoryStats() noexcept {
             {shaper != nullptr ? shaper->KeptFaces() : 0, c.shaperFaces}};
 }
 
-void SpriteFontReleaseScratch() noexcept {
+void ReleaseSpriteFontScratch() noexcept {
     sprite_font_detail::ReleaseLaidLines();
     sprite_font_detail::ReleaseLayScratch();
     sprite_font_detail::ReleaseCaretScratch();

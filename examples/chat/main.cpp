@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
         if (!check) return;
         const std::string plain = message.name + ": " + message.text;
         char32_t missing[16];
-        const std::size_t count = SpriteFontMissingCharacters(latin, plain.c_str(), missing, 16);
+        const std::size_t count = GetSpriteFontMissingCharacters(latin, plain.c_str(), missing, 16);
         std::size_t counted = 0;
         for (std::size_t k = 0; k < std::min<std::size_t>(count, 16); ++k) {
             if (!haveEmoji && IsEmoji(missing[k])) {
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
         // Not a failure: how a script without its shaper looks is the
         // fonts' matter, but it should not pass unseen.
         char32_t unshaped[1];
-        if (SpriteFontUnshapedCharacters(latin, plain.c_str(), unshaped, 1) != 0)
+        if (GetSpriteFontUnshapedCharacters(latin, plain.c_str(), unshaped, 1) != 0)
             std::fprintf(stderr, "chat: note: %s's message draws unshaped from U+%04X on\n", message.name.c_str(),
                          static_cast<unsigned>(unshaped[0]));
         // Escaping works when the marked text takes exactly the room of the
@@ -330,7 +330,7 @@ int main(int argc, char** argv) {
         TextStyle noMarkup = style;
         noMarkup.markup = false;
         raw.style = &noMarkup;
-        const TextExtent rawExtent = MeasureTextCall(raw);
+        const TextExtent rawExtent = MeasureSpriteText(raw);
         if (rawExtent.width != extent.width || rawExtent.height != extent.height) {
             std::fprintf(stderr, "chat: %s's message measures %dx%d with its name's tag, %dx%d without\n",
                          message.name.c_str(), extent.width, extent.height, rawExtent.width, rawExtent.height);

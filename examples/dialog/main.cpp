@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     prompt.text = kPrompt;
     prompt.style = &promptStyle;
     prompt.layout.kind = TextLayoutLine;
-    const TextExtent promptExtent = MeasureTextCall(prompt);
+    const TextExtent promptExtent = MeasureSpriteText(prompt);
     prompt.x = kBox.x + kBox.w - promptExtent.width;
     prompt.y = kBox.y - 48;  // above the box, at its right edge
 
@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
         typing.time = static_cast<float>(now);
         typing.reveal = static_cast<std::int32_t>(std::min(now * 45.0, 1e6));
         DrawSpriteText(line, left, top + static_cast<int>(1.5f * 26.0f), typing);
-        DrawTextCall(prompt);
+        DrawSpriteText(prompt);
         screen->EndSprite3D();
 
         if ((check || savePath) && frame == 0) {

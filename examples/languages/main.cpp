@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     if (check) {
         for (const Line& line : kLines) {
             char32_t missing[8];
-            const std::size_t count = SpriteFontMissingCharacters(main, line.text, missing, 8);
+            const std::size_t count = GetSpriteFontMissingCharacters(main, line.text, missing, 8);
             if (count != 0) {
                 std::fprintf(stderr, "languages: %zu characters of the %s line are in none of the fonts (first U+%04X)\n",
                              count, line.language, static_cast<unsigned>(missing[0]));

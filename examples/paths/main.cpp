@@ -66,7 +66,7 @@ void Frame(FontId id, float t) {
     Wave(t, wave);
     const TextPath path = TextPath::Bezier(wave, 10);
     const char* const ride = "Grüße, die auf Wellen reiten, kommen an";
-    const float room = TextPathLength(path) - SpriteFontTextPathLength(id, ride, 1.2f);
+    const float room = GetTextPathLength(path) - SpriteFontTextPathLength(id, ride, 1.2f);
     const float along = room > 0.0f ? std::fmod(t * 2.0f, room) : 0.0f;
     DrawSpriteFontTextOnPathUtf8(id, ride, path, along, TextAlignLeft, -1.0f, 1.2f);
 }

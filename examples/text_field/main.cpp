@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
     field.size = size;
     if (arabic) {
         char32_t missing[4];
-        if (SpriteFontMissingCharacters(id, kArabicName, missing, 4) != 0) {
+        if (GetSpriteFontMissingCharacters(id, kArabicName, missing, 4) != 0) {
             std::fprintf(stderr, "text_field: %s lacks U+%04X of the Arabic name\n", fontPath,
                          static_cast<unsigned>(missing[0]));
             if (check) return 1;

@@ -157,7 +157,7 @@ void CheckKeptQuads(SpriteTextHandle kept, FontId drawn, FontId id, const std::s
     call.style = &style;
     call.x = 3;
     call.y = 40;
-    const std::size_t m = TextCallQuads(call, callQuads, kMax);
+    const std::size_t m = GetSpriteTextQuads(call, callQuads, kMax);
     Check(n == m);
     const bool steady = GetSpriteFontFaceStats(id).evicted == evictedBefore;
     for (std::size_t i = 0; i < std::min(n, kMax); ++i) {
@@ -254,8 +254,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     call.text = text;
                     call.layout = layout;
                     call.style = &style;
-                    DrawTextCall(call);
-                    (void)MeasureTextCall(call);
+                    DrawSpriteText(call);
+                    (void)MeasureSpriteText(call);
                     break;
                 }
                 case 3: (void)SpriteFontTextWidthUtf8(drawn, text, style.size); break;

@@ -215,12 +215,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(metrics.kerningPairs >= 0 && metrics.kerningPairs <= 255 * 255 && metrics.color == 0xFFFFFF);
     std::int32_t pairs = 0;
     for (int first = 0; first < 256; ++first) {
-        Check(SpriteFontKerning(handle, 0, static_cast<unsigned char>(first)) == 0);
-        Check(SpriteFontKerning(handle, static_cast<unsigned char>(first), 0) == 0);
+        Check(GetSpriteFontSlotKerning(handle, 0, static_cast<unsigned char>(first)) == 0);
+        Check(GetSpriteFontSlotKerning(handle, static_cast<unsigned char>(first), 0) == 0);
         // Counting every pair is slow; a steering bit asks for it.
         if (first == 0 || metrics.kerningPairs == 0 || size < 16 || (data[15] & 2) == 0) continue;
         for (int second = 1; second < 256; ++second)
-            pairs += SpriteFontKerning(handle, static_cast<unsigned char>(first), static_cast<unsigned char>(second)) != 0;
+            pairs += GetSpriteFontSlotKerning(handle, static_cast<unsigned char>(first), static_cast<unsigned char>(second)) != 0;
     }
     if (size >= 16 && (data[15] & 2) != 0) Check(pairs == metrics.kerningPairs);
 
@@ -321,7 +321,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TextPath::Circle(points[0].x, points[0].y, points[1].x, points[1].y, (size & 4) != 0, (size & 8) != 0),
     };
     for (const TextPath& path : paths) {
-        const float length = TextPathLength(path);
+        const float length = GetTextPathLength(path);
         Check(std::isfinite(length) && length >= 0.0f);
         for (TextAlign align : {TextAlignLeft, TextAlignCenter, TextAlignRight, TextAlignJustify}) {
             platform.log.clear();
@@ -356,7 +356,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const GlyphQuad& q = quads[i];
         Check(q.textIndex < tailLength && IsCharacter(q.codePoint));
         Check(q.page >= 0 && q.page <= 255 && (q.font == handle || q.font == fallback));
-        (void)SpriteFontKerningUtf32(handle, q.codePoint, quads[(i + 1) % 8].codePoint);
+        (void)GetSpriteFontKerning(handle, q.codePoint, quads[(i + 1) % 8].codePoint);
     }
     // The same text kept, as a line, a block and a path: what it draws and
     // reports equals the immediate call's, and a changed string lays it out again.
@@ -380,24 +380,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         call.x = 3, call.y = 4;
         GlyphQuad kept[8], immediate[8];
         const std::size_t n = SpriteTextQuads(text, 3, 4, style, kept, 8);
-        Check(TextCallQuads(call, immediate, 8) == n);
+        Check(GetSpriteTextQuads(call, immediate, 8) == n);
         for (std::size_t i = 0; i < n && i < 8; ++i)
             Check(std::memcmp(kept[i].x, immediate[i].x, sizeof kept[i].x) == 0 && kept[i].textIndex == immediate[i].textIndex);
-        Check(SpriteTextHitTest(text, 3, 4, style, 20.0f, 9.0f) == TextCallHitTest(call, 20.0f, 9.0f));
+        Check(SpriteTextHitTest(text, 3, 4, style, 20.0f, 9.0f) == HitTestSpriteText(call, 20.0f, 9.0f));
         CaretStop keptStops[8], immediateStops[8];
         const std::size_t stops = SpriteTextCaretStops(text, 3, 4, style, keptStops, 8);
-        Check(TextCallCaretStops(call, immediateStops, 8) == stops);
+        Check(GetSpriteTextCaretStops(call, immediateStops, 8) == stops);
         for (std::size_t i = 0; i < stops && i < 8; ++i)
             Check(keptStops[i].textIndex == immediateStops[i].textIndex && keptStops[i].x0 == immediateStops[i].x0);
         platform.log.clear();
         Check(DrawSpriteText(text, 3, 4, style) == 0);
         const std::vector<test_support::Call> keptLog = platform.log;
         platform.log.clear();
-        Check(DrawTextCall(call) == 0);
+        Check(DrawSpriteText(call) == 0);
         Check(platform.log == keptLog);
         Check(SetSpriteTextString(text, everyByte) == 1);
         (void)MeasureSpriteText(text, style);
-        Check(SpriteTextLayoutCount(text) == 2);
+        Check(GetSpriteTextLayoutCount(text) == 2);
         DestroySpriteText(text);
     }
     (void)SpriteFontTextBoundsUtf8(handle, 3, 4, tail, 1.5f);
@@ -409,16 +409,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const test_support::Call& call : platform.log) Check(platform.Made(call.handle) && sprite3D != 0);
     // The missing characters: distinct characters the font lacks.
     char32_t missing[8];
-    const std::size_t missingCount = SpriteFontMissingCharacters(handle, tail, missing, 8);
-    Check(SpriteFontMissingCharacters(handle, tail, nullptr, 0) == missingCount && missingCount <= tailLength);
+    const std::size_t missingCount = GetSpriteFontMissingCharacters(handle, tail, missing, 8);
+    Check(GetSpriteFontMissingCharacters(handle, tail, nullptr, 0) == missingCount && missingCount <= tailLength);
     for (std::size_t i = 0; i < missingCount && i < 8; ++i) {
         Check(IsCharacter(missing[i]) && missing[i] >= 0x20 && !(missing[i] >= 0x7F && missing[i] < 0xA0));
-        Check(!SpriteFontHasGlyph(handle, missing[i]));
+        Check(!HasSpriteFontGlyph(handle, missing[i]));
         for (std::size_t k = 0; k < i; ++k) Check(missing[k] != missing[i]);
     }
     for (const char32_t c : {char32_t{0}, char32_t{0xD800}, char32_t{0x110000}, char32_t{0xFFFFFFFF}}) {
-        Check(!SpriteFontHasGlyph(handle, c));
-        Check(SpriteFontKerningUtf32(handle, c, 'A') == 0 && SpriteFontKerningUtf32(handle, 'A', c) == 0);
+        Check(!HasSpriteFontGlyph(handle, c));
+        Check(GetSpriteFontKerning(handle, c, 'A') == 0 && GetSpriteFontKerning(handle, 'A', c) == 0);
     }
 
     // Unloading frees its sprites, empties its slot and leaves the fallback's
@@ -429,7 +429,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(GetSpriteFont(handle) == nullptr && UnloadSpriteFont(handle) == 0);
     if (id != AutoId) Check(GetSpriteFont(id) == nullptr);
     Check(CountOf(platform.log, Op::DeleteSprite3D) == platform.made3D.size() - 1);
-    (void)SpriteFontMissingCharacters(fallback, tail, missing, 8);
+    (void)GetSpriteFontMissingCharacters(fallback, tail, missing, 8);
     (void)SpriteFontTextWidthUtf8(fallback, tail, 1.0f);
 
     // The checked load reads the magic, so it gets the true one; the

@@ -61,7 +61,7 @@ void ExpectAlphabet(const std::vector<std::uint8_t>& block, const Alphabet& alph
     for (const sftools::GlyphMetrics& g : font->glyphs)
         if (g.srcWidth > 0 && g.srcHeight > 0) codes.insert(g.code);
     for (std::int32_t character : alphabet.characters) {
-        const std::int32_t code = UnicodeToCodePage(alphabet.codePage, character);
+        const std::int32_t code = ConvertUnicodeToCodePage(alphabet.codePage, character);
         ASSERT_GT(code, 0) << std::hex << character;
         EXPECT_EQ(codes.count(code), 1u) << source << " " << alphabet.name << ": U+" << std::hex << character;
     }
@@ -127,7 +127,7 @@ TEST(RealFonts, KerningAndDistanceFieldsOfRealFiles) {
     InitSpriteFonts();
     const FontId id = LoadSpriteFont(AutoId, block.data(), block.size());
     const auto& pair = font->chunks.kerning.front();
-    EXPECT_EQ(SpriteFontKerning(id, pair.first, pair.second), pair.amount);
+    EXPECT_EQ(GetSpriteFontSlotKerning(id, pair.first, pair.second), pair.amount);
 
     std::vector<std::string> notes;
     const auto fieldBlock = MakeBm(msdf, {}, &notes);
@@ -324,7 +324,7 @@ TEST(RealFonts, EveryGlyphPageAndPairIsKept) {
         // at size 1 the quad's corner is the pen plus the offsets.
         for (const font_maker::BmChar& ch : font.chars) {
             const auto cp = static_cast<char32_t>(ch.id);
-            EXPECT_TRUE(SpriteFontHasGlyph(id, cp)) << c.file << " id " << ch.id;
+            EXPECT_TRUE(HasSpriteFontGlyph(id, cp)) << c.file << " id " << ch.id;
             if (ch.width <= 0 || ch.height <= 0) continue;
             char utf8[5] = {};
             EncodeUtf8(cp, utf8);
@@ -462,7 +462,7 @@ TEST(RealFonts, MixedScriptsWithAFallbackDrawAsTheFontsApart) {
     const FontId latin = LoadBMFont(AutoId, latinPath.string().c_str(), {}, &error);
     const FontId cjk = LoadBMFont(AutoId, cjkPath.string().c_str(), {}, &error);
     ASSERT_TRUE(latin != 0 && cjk != 0) << error;
-    ASSERT_FALSE(SpriteFontHasGlyph(latin, U'日'));
+    ASSERT_FALSE(HasSpriteFontGlyph(latin, U'日'));
     ASSERT_EQ(SetSpriteFontFallbacks(latin, &cjk, 1), 1);
     SetSpriteFontColor(latin, 0x40C0FF);
     SetSpriteFontColor(cjk, 0x40C0FF);
@@ -498,8 +498,8 @@ TEST(RealFonts, MixedScriptsWithAFallbackDrawAsTheFontsApart) {
     for (std::uint32_t p : together) ink += (p & 0xFFFFFF) != 0x202020;
     EXPECT_GT(ink, 300);
     EXPECT_TRUE(together == apart);
-    EXPECT_EQ(SpriteFontMissingCharacters(latin, mixed.c_str(), nullptr, 0), 0u);
-    EXPECT_EQ(SpriteFontMissingCharacters(latin, "\xF0\x9F\x98\x80", nullptr, 0), 1u);  // an emoji neither has
+    EXPECT_EQ(GetSpriteFontMissingCharacters(latin, mixed.c_str(), nullptr, 0), 0u);
+    EXPECT_EQ(GetSpriteFontMissingCharacters(latin, "\xF0\x9F\x98\x80", nullptr, 0), 1u);  // an emoji neither has
     UnloadSpriteFont(latin);
     UnloadSpriteFont(cjk);
     SetSpritePlatform(nullptr);
