@@ -303,7 +303,8 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
             SetSpritePlatform(platform);
             screen.BeginSprite3D();
             if (kept != 0) {
-                for (std::int32_t line = 0; line < lines; ++line) DrawSpriteText(kept, 0, kOffscreenY, keptStyle);
+                for (std::int32_t line = 0; line < lines; ++line) DrawSpriteText({.style = &keptStyle, .x = 0,
+                                                                                  .y = kOffscreenY, .kept = kept});
             } else if (path == Path::OneLine) {
                 DrawSpriteFontText(1, 0, kOffscreenY, joined.c_str(), 255.0f, 1.0f);
             } else {

@@ -305,7 +305,8 @@ void BM_Labels(benchmark::State& state, bool kept) {
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const std::int32_t x = static_cast<std::int32_t>(i % 10) * 80, y = static_cast<std::int32_t>(i / 10) * 30;
             if (kept) {
-                total += SpriteTextQuads(handles[i], x, y, style, quads.data(), quads.size());
+                total += GetSpriteTextQuads({.style = &style, .x = x, .y = y, .kept = handles[i]}, quads.data(),
+                                             quads.size());
             } else {
                 TextCall call;
                 call.font = p.font;

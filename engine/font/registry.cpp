@@ -710,7 +710,7 @@ std::int32_t SetSpriteFontFieldEffects(FontId id, const SpriteFontFieldEffects& 
     if (e.shadowOffsetY != e.shadowOffsetY) e.shadowOffsetY = 0.0f;
     e.outlineColor &= 0xFFFFFF;
     e.shadowColor &= 0xFFFFFF;
-    e.shadowTransparency = e.shadowTransparency < 0 ? 0 : e.shadowTransparency > 255 ? 255 : e.shadowTransparency;
+    e.shadowOpacity = e.shadowOpacity < 0 ? 0 : e.shadowOpacity > 255 ? 255 : e.shadowOpacity;
     extras.effects = e;
     TellSprite(*font, [&](SpritePlatform& platform, SpriteHandle sprite) { platform.FieldEffectsSprite3D(sprite, e); });
     return 0;

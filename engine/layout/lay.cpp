@@ -54,7 +54,7 @@ void ResolveStyle(Resolved& r, const TextStyle* style, float size, float transpa
         r.game.effect = style->effect;
         r.game.user = style->user;
         r.game.time = std::isfinite(style->time) ? style->time : 0.0f;
-        r.game.tint = style->color & 0xFFFFFF;
+        r.game.tint = style->tint & 0xFFFFFF;
         r.game.size = r.size;
     }
     // A face drawn at another size than its own: its font of that size.

@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
             ++failures;
             return;
         }
-        const TextExtent extent = MeasureSpriteText(text, style);
+        const TextExtent extent = MeasureSpriteText({.style = &style, .kept = text});
         log.push_back({text, extent.height});
         scroll += static_cast<float>(extent.height + kGap);
         while (log.size() > kKeep) {
@@ -336,7 +336,7 @@ int main(int argc, char** argv) {
                          message.name.c_str(), extent.width, extent.height, rawExtent.width, rawExtent.height);
             ++failures;
         }
-        const TextBounds box = SpriteTextBounds(text, kLeft, 0, style);
+        const TextBounds box = GetSpriteTextBounds({.style = &style, .x = kLeft, .y = 0, .kept = text});
         if (!(box.right > box.left) || box.left < kLeft - 2 || box.right > kLeft + kColumn + 2 || box.top < -kGap ||
             box.bottom > static_cast<float>(extent.height + kGap)) {
             std::fprintf(stderr, "chat: %s's message drew outside its column (%.0f,%.0f)-(%.0f,%.0f)\n",
@@ -354,7 +354,7 @@ int main(int argc, char** argv) {
         std::int32_t y = kBottom + static_cast<std::int32_t>(scroll);
         for (auto it = log.rbegin(); it != log.rend() && y > kHeader; ++it) {
             y -= it->height;
-            DrawSpriteText(it->text, kLeft, y, style);
+            DrawSpriteText({.style = &style, .x = kLeft, .y = y, .kept = it->text});
             y -= kGap;
         }
         screen->EndSprite3D();
@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
         char title[64];
         std::snprintf(title, sizeof title, "#lobby  ·  %zu messages", arrived);
         SetSpriteFontColor(latin, kHeaderTint);
-        DrawSpriteFontTextUtf8(latin, kLeft, 8, title, -1.0f, -1.0f);
+        DrawSpriteText({.font = latin, .text = title, .x = kLeft, .y = 8});
         screen->EndSprite3D();
     };
 

@@ -173,13 +173,18 @@ int main(int argc, char** argv) {
         std::int32_t y = kTop;
         for (const Line& line : kLines) {
             SetSpriteFontColor(main, kLabelTint);
-            DrawSpriteFontBlockUtf8(main, kLeft, y, line.language, -1.0f, kLabelSize, label);
+            DrawSpriteText({.font = main, .text = line.language, .layout = {.kind = TextLayoutBlock, .block = label},
+                            .size = kLabelSize, .x = kLeft, .y = y});
             y += kLabelAdvance;
             SetSpriteFontColor(main, kTextTint);
-            DrawSpriteFontBlockUtf8(main, kLeft, y, line.text, -1.0f, -1.0f, block);
-            const TextBlockExtent extent = SpriteFontMeasureBlockUtf8(main, line.text, -1.0f, block);
+            DrawSpriteText({.font = main, .text = line.text, .layout = {.kind = TextLayoutBlock, .block = block},
+                            .x = kLeft, .y = y});
+            const TextExtent extent = MeasureSpriteText({.font = main, .text = line.text,
+                                                              .layout = {.kind = TextLayoutBlock, .block = block}});
             if (check && frame == 0) {
-                const TextBounds box = SpriteFontBlockBoundsUtf8(main, kLeft, y, line.text, -1.0f, block);
+                const TextBounds box = GetSpriteTextBounds({.font = main, .text = line.text,
+                                                            .layout = {.kind = TextLayoutBlock, .block = block},
+                                                            .x = kLeft, .y = y});
                 if (!(box.right > box.left) || box.left < kLeft - 2 || box.right > kLeft + kColumn + 2 ||
                     box.bottom > kHeight) {
                     std::fprintf(stderr, "languages: the %s line drew outside its column\n", line.language);

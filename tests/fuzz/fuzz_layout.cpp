@@ -200,14 +200,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(kept != 0);
         TextCall styled = call;
         styled.style = &s.style;
-        DrawSpriteText(kept, call.x, call.y, s.style);
-        const std::size_t keptQuads = SpriteTextQuads(kept, call.x, call.y, s.style, nullptr, 0);
+        DrawSpriteText({.style = &s.style, .x = call.x, .y = call.y, .kept = kept});
+        const std::size_t keptQuads = GetSpriteTextQuads({.style = &s.style, .x = call.x, .y = call.y, .kept = kept},
+                                                          nullptr, 0);
         Check(keptQuads == GetSpriteTextQuads(styled, nullptr, 0));
-        const std::size_t keptStops = SpriteTextCaretStops(kept, call.x, call.y, s.style, nullptr, 0);
+        const std::size_t keptStops = GetSpriteTextCaretStops({.style = &s.style, .x = call.x, .y = call.y,
+                                                               .kept = kept}, nullptr, 0);
         Check(keptStops == GetSpriteTextCaretStops(styled, nullptr, 0));
-        Check(SpriteTextHitTest(kept, call.x, call.y, s.style, s.px, s.py) == HitTestSpriteText(styled, s.px, s.py));
-        MeasureSpriteText(kept, s.style);
-        SpriteTextBounds(kept, call.x, call.y, s.style);
+        Check(HitTestSpriteText({.style = &s.style, .x = call.x, .y = call.y, .kept = kept}, s.px,
+                                 s.py) == HitTestSpriteText(styled, s.px, s.py));
+        MeasureSpriteText({.style = &s.style, .kept = kept});
+        GetSpriteTextBounds({.style = &s.style, .x = call.x, .y = call.y, .kept = kept});
         SpriteTextSelection(kept, call.x, call.y, s.style, 0, static_cast<std::uint32_t>(text.size()), nullptr, 0);
         DestroySpriteText(kept);
     }

@@ -134,7 +134,8 @@ TEST_F(TrueType, AnOpenTypeFaceInLatin9) {
     EXPECT_EQ(font->glyphs[0xA4].advance, face.Advance(0x20AC));
     EXPECT_EQ(font->glyphs[0xA6].advance, face.Advance(0x0160));
     EXPECT_EQ(font->glyphs[0x80].present, 0);
-    EXPECT_EQ(SpriteFontTextWidthUtf8(id, "Š€", 1.0f, CodePageLatin9), face.Advance(0x0160) + face.Advance(0x20AC));
+    EXPECT_EQ(MeasureSpriteText({.font = id, .text = "Š€", .size = 1.0f, .codePage = CodePageLatin9}).width,
+                                 face.Advance(0x0160) + face.Advance(0x20AC));
     EXPECT_TRUE(inspect::CheckFont(made.block).problems.empty());
 }
 
@@ -410,7 +411,8 @@ TEST_F(TrueType, BottomsThatMeetAtSizeOneMeetAtEverySize) {
     for (float size : {0.5f, 0.75f, 1.25f, 1.5f, 2.5f}) {
         for (std::int32_t y : {100, 101}) {
             GlyphQuad quads[16];
-            const std::size_t count = SpriteFontTextQuads(font, 10, y, text, size, quads, 16);
+            const std::size_t count = GetSpriteTextQuads({.font = font, .text = text, .encoding = TextEncodingBytes,
+                                                          .size = size, .x = 10, .y = y}, quads, 16);
             ASSERT_EQ(count, 11u);
             for (std::size_t i = 0; i < count; ++i)
                 for (std::size_t j = 0; j < count; ++j)
@@ -448,7 +450,8 @@ TEST_F(TrueType, TheFacesNotdefIsDrawnForACharacterTheFontLacks) {
             const FontId id = LoadSpriteFont(AutoId, block.data(), block.size());
             ASSERT_NE(id, 0);
             GlyphQuad quads[4];
-            const std::size_t count = SpriteFontTextQuadsUtf8(id, 0, 0, "A\xE4\xB8\x80" "B", 1.0f, quads, 4);
+            const std::size_t count = GetSpriteTextQuads({.font = id, .text = "A\xE4\xB8\x80" "B", .size = 1.0f,
+                                                          .x = 0, .y = 0}, quads, 4);
             ASSERT_EQ(count, keep ? 3u : 2u);
             if (keep) {
                 // The box between A and B, from the rectangle the chunk names.
@@ -519,7 +522,8 @@ TEST(ColourFaces, BakeIntoColourGlyphsAtTheSize) {
         if (!f.characters.empty()) {
             // At the size asked for, not the strike's 136 x 128.
             GlyphQuad quad;
-            ASSERT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "\U0001F600", 1.0f, &quad, 1), 1u);
+            ASSERT_EQ(GetSpriteTextQuads({.font = id, .text = "\U0001F600", .size = 1.0f, .x = 0, .y = 0}, &quad, 1),
+                                          1u);
             EXPECT_NEAR(quad.srcWidth, 28, 3);
             EXPECT_NEAR(quad.srcHeight, 26, 3);
         }

@@ -95,17 +95,22 @@
 //   - the text, its encoding and layout (line, block, path), the start
 //     point, the style: TextCall, for every verb; a kept text is named in
 //     it (TextCall::kept) and takes its point and style from it too;
-//   - direction: SpriteTextLayout::direction; code page: TextCall::codePage
-//     for calls without a style, TextStyle::codePage with one;
+//   - direction: SpriteTextLayout::direction (TextStyle::direction, older,
+//     counts only where the layout says Auto);
+//   - code page: the call's, TextCall::codePage, or its style's when it has
+//     one (TextStyle::codePage);
 //   - size, transparency, rotation, arc, anchors, length limit, colour and
 //     kerning of a call: its TextStyle; without one, the font's stored
 //     styles (SetSpriteFontStyle, SetSpriteFontColor, SetSpriteFontKerning),
 //     with TextCall::size and ::transparency standing in for StyleSize and
-//     StyleTransparency unless -1.0;
-//   - colour is spelt "color" (TextStyle::color, SetSpriteFontColor,
-//     outlineColor; the markup's [color=]); opacity is "transparency"
-//     (0..255: StyleTransparency, TextStyle::transparency,
-//     GlyphEffect::transparency, shadowTransparency);
+//     StyleTransparency unless -1.0; a block kerns only where
+//     TextBlock::kerning also says so;
+//   - colour is spelt "color" (SetSpriteFontColor, SpriteFontMetrics::color,
+//     GlyphEffect::color, outlineColor, the markup's [color=]); opacity is
+//     "transparency" (0..255: StyleTransparency, TextStyle::transparency,
+//     GlyphEffect::transparency). Not yet: TextStyle::tint and
+//     SpriteFontFieldEffects::shadowOpacity keep their names, as a member
+//     sharing a defaulted member's storage warns in designated initializers;
 //   - a FontId names one font, by its slot or its handle (sprite_font_fonts.h).
 //
 // Index: every public call, by topic. Each topic header compiles on its own.
@@ -203,9 +208,8 @@
 //     SpriteFontPathCaretStopsStyledUtf8, SpriteFontNearestCaretStop,
 //     SpriteFontSelectionQuadsUtf8, SpriteFontBlockSelectionQuadsUtf8,
 //     SpriteFontPathSelectionQuadsUtf8
-//   Members: TextStyle::tint (color), GlyphEffect::alpha (transparency),
-//     SpriteFontFieldEffects::shadowOpacity (shadowTransparency),
-//     SpriteFontMetrics::colour (ownColors)
+//   Members: GlyphEffect::alpha (transparency), SpriteFontMetrics::colour
+//     (ownColors)
 //
 // Numbers
 //   Every working value is a 32-bit float and every sum, product and quotient

@@ -4,8 +4,7 @@
 // Every name here still compiles and behaves as it always has, with a
 // deprecation warning naming its replacement. They are defined here, inline,
 // so that the engine carries no copy of them: a program that never uses one
-// pays nothing for it. The older struct members (TextStyle::tint,
-// GlyphEffect::alpha, SpriteFontFieldEffects::shadowOpacity,
+// pays nothing for it. The older struct members (GlyphEffect::alpha,
 // SpriteFontMetrics::colour) share their storage with their replacements and
 // are declared beside them.
 #pragma once

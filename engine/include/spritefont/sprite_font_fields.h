@@ -34,10 +34,7 @@ struct SpriteFontFieldEffects {
     float shadowOffsetY = 0.0f;         // ...and down, before the text turns
     float shadowSoftness = 0.0f;        // width of the shadow's fall-off; 0 is a hard shadow
     std::uint32_t shadowColor = 0x000000;
-    union {
-        std::int32_t shadowTransparency = 0;  // 0..255 (clamped); 0 is no shadow
-        [[deprecated("use shadowTransparency")]] std::int32_t shadowOpacity;
-    };
+    std::int32_t shadowOpacity = 0;     // 0..255 (clamped); 0 is no shadow
 };
 
 // Sets the font's effects from the next draw on (passed to the platform at

@@ -5,7 +5,7 @@
 //
 // Markup (TextStyle::markup, UTF-8 text only; off by default, so brackets
 // draw as they always did):
-//   [color=#RRGGBB]...[/color]    color, multiplied with the style's color
+//   [color=#RRGGBB]...[/color]    tint, multiplied with the style's tint
 //   [color=#RRGGBBAA]...[/color]  the same with a transparency factor AA/255
 //   [alpha=N]...[/alpha]          transparency factor N/255 (N 0..999; past 255 is 255)
 //   [wave]...[/wave]              moves each glyph across its baseline by 3 x size
@@ -57,7 +57,7 @@ struct GlyphEffect {
     float offsetX, offsetY;   // move in screen pixels; tags' moves already in
     float scale;              // about the quad's centre; 0 hides the glyph
     float degrees;            // turn about the quad's centre, clockwise, added to the glyph's own
-    std::uint32_t color;      // 0xBBGGRR: the style's color times the markup's
+    std::uint32_t color;      // 0xBBGGRR: the style's tint times the markup's
     union {
         float transparency;   // 0..255: the style's transparency times the markup's factor
         [[deprecated("use transparency")]] float alpha;
@@ -82,10 +82,7 @@ struct TextStyle {
     float alignX = 0.0f;         // anchor factors against the measured extent (lines, blocks)
     float alignY = 0.0f;
     float maxLength = 0.0f;      // pixels; cuts a straight line; 0: no limit
-    union {
-        std::uint32_t color = 0xFFFFFF;  // 0xBBGGRR, multiplied into every glyph
-        [[deprecated("use color")]] std::uint32_t tint;
-    };
+    std::uint32_t tint = 0xFFFFFF;     // 0xBBGGRR
     float transparency = 255.0f; // 0..255 (clamped); -1.0 or NaN: the font's StyleTransparency
     bool kerning = true;         // blocks also need TextBlock::kerning
     bool markup = false;         // read tags (see above)
@@ -148,7 +145,7 @@ struct CaretStop {
 // point, gives the first stop's index (0 without stops).
 
 // With a style, the stops of the layout its draw makes (with markup on,
-// tags take no room and have no stops; reveal, color and effects do not
+// tags take no room and have no stops; reveal, tint and effects do not
 // move stops).
 
 // The hit test over stops already had (from any of the calls above): the

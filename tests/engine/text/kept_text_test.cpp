@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,47 @@ TEST_F(KeptText, MakesWhatTheImmediateCallMakesOnEveryLayoutAndBothWays) {
         EXPECT_EQ(ea.lines, eb.lines);
         EXPECT_EQ(GetSpriteTextLayoutCount(text), 1u) << "laid out once for all of it";
         DestroySpriteText(text);
+    }
+}
+
+// A call naming a kept text holds its point and style as any call does;
+// without a style the font's stored styles hold, with the call's size and
+// transparency in place of StyleSize and StyleTransparency.
+TEST_F(KeptText, ACallWithoutAStyleTakesTheFontsStoredStylesAsTheImmediateCallDoes) {
+    SetSpriteFontStyle(font, StyleRotation, 17.0f);
+    SetSpriteFontStyle(font, StyleAlignX, 0.5f);
+    SetSpriteFontStyle(font, StyleSize, 1.25f);
+    SetSpriteFontColor(font, 0x3060C0);
+    for (const bool block : {false, true}) {
+        SCOPED_TRACE(block ? "block" : "line");
+        SpriteTextLayout layout;
+        if (block) layout.kind = TextLayoutBlock, layout.block.wrapWidth = 160;
+        const char* const text = "Stored styles, AB Z";
+        const SpriteTextHandle kept = CreateSpriteText(font, text, layout);
+        ASSERT_NE(kept, 0u);
+        for (const float size : {-1.0f, 0.8f}) {
+            TextCall immediate{.font = font, .text = text, .layout = layout, .size = size, .transparency = 90.0f,
+                               .x = 40, .y = 70};
+            TextCall call{.size = size, .transparency = 90.0f, .x = 40, .y = 70, .kept = kept};
+            for (const bool quads : {true, false}) {
+                platform.takesQuads = quads;
+                const std::vector<Call> expected = Log([&] { DrawSpriteText(immediate); });
+                EXPECT_FALSE(expected.empty());
+                EXPECT_EQ(Log([&] { DrawSpriteText(call); }), expected);
+            }
+            const TextExtent a = MeasureSpriteText(immediate), b = MeasureSpriteText(call);
+            EXPECT_EQ(std::tie(a.width, a.height, a.lines), std::tie(b.width, b.height, b.lines));
+            const TextBounds ba = GetSpriteTextBounds(immediate), bb = GetSpriteTextBounds(call);
+            EXPECT_EQ(std::memcmp(&ba, &bb, sizeof ba), 0);
+            EXPECT_EQ(HitTestSpriteText(immediate, 90.0f, 80.0f), HitTestSpriteText(call, 90.0f, 80.0f));
+            EXPECT_EQ(GetSpriteTextNextCaret(immediate, 3, TextCaretRight), GetSpriteTextNextCaret(call, 3, TextCaretRight));
+        }
+        // The font, text and layout of the call play no part: the kept text's do.
+        TextCall other{.font = fallback, .text = "Z", .kept = kept};
+        EXPECT_EQ(MeasureSpriteText(other).width, MeasureSpriteText(TextCall{.kept = kept}).width);
+        DestroySpriteText(kept);
+        EXPECT_EQ(MeasureSpriteText(other).width, 0);
+        EXPECT_STRNE(SpriteFontLastError(), "");
     }
 }
 
