@@ -265,7 +265,7 @@ TEST_F(ShapedCalls, TheCacheIsBoundedInBytesAndKeepsTheLastUsed) {
     // Other fonts come and go: the cache and the kept text stay.
     const SpriteTextHandle kept = CreateSpriteText(baked->id, first.c_str(), SpriteTextLayout{});
     TextStyle style;
-    DrawSpriteText(kept, 0, 0, style);
+    DrawSpriteText({.style = &style, .x = 0, .y = 0, .kept = kept});
     ASSERT_EQ(GetSpriteTextLayoutCount(kept), 1u);
     const FontId other = LoadSpriteFontChecked(AutoId, baked->block.data(), baked->block.size(), nullptr);
     ASSERT_NE(other, 0u);
@@ -273,7 +273,7 @@ TEST_F(ShapedCalls, TheCacheIsBoundedInBytesAndKeepsTheLastUsed) {
     const SpriteFontShapingStats before = GetSpriteFontShapingStats();
     call.text = first.c_str();
     MeasureSpriteText(call);
-    DrawSpriteText(kept, 0, 0, style);
+    DrawSpriteText({.style = &style, .x = 0, .y = 0, .kept = kept});
     EXPECT_EQ(GetSpriteFontShapingStats().hits, before.hits + 1);
     EXPECT_EQ(GetSpriteFontShapingStats().misses, before.misses);
     EXPECT_EQ(GetSpriteTextLayoutCount(kept), 1u);

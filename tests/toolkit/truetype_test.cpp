@@ -503,7 +503,7 @@ TEST(ColourFaces, BakeIntoColourGlyphsAtTheSize) {
         ASSERT_NE(id, 0u);
         SpriteFontMetrics metrics{};
         ASSERT_TRUE(GetSpriteFontMetrics(id, &metrics));
-        EXPECT_EQ(metrics.colour, f.colour);
+        EXPECT_EQ(metrics.ownColors, f.colour);
         EXPECT_EQ(metrics.emSize, 24.0f);
         EXPECT_EQ(metrics.fieldKind, 0);
         const auto unpacked = sftools::UnpackFont(block);
