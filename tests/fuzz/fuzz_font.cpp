@@ -128,7 +128,7 @@ TextBlock SteeredBlock(const std::uint8_t* data, std::size_t size) {
 }
 
 // What the header promises of every extent.
-void CheckExtent(const TextBlockExtent& extent, const TextBlock& block) {
+void CheckExtent(const TextExtent& extent, const TextBlock& block) {
     Check(extent.lines >= 1 && extent.width >= 0);
     if (block.maxLines > 0) Check(extent.lines <= block.maxLines);
 }

@@ -87,7 +87,8 @@
 // The first calls keep the names they were born with (LoadSpriteFont,
 // GetSpriteFont, SetSpriteFontStyle and StyleKind, SpriteFontTextWidth,
 // SpriteFontTextHeight, DrawSpriteFontText, SetSprite3DSourceRect, the
-// platform's interface), as does sprite_font_glyph_source.h. Every older
+// platform's interface in sprite_font_platform.h, SpriteFontFrameDone
+// with it), as does sprite_font_glyph_source.h. Every older
 // name is in sprite_font_deprecated.h, a one-line form naming what
 // replaces it.
 //
@@ -108,9 +109,10 @@
 //   - colour is spelt "color" (SetSpriteFontColor, SpriteFontMetrics::color,
 //     GlyphEffect::color, outlineColor, the markup's [color=]); opacity is
 //     "transparency" (0..255: StyleTransparency, TextStyle::transparency,
-//     GlyphEffect::transparency). Not yet: TextStyle::tint and
-//     SpriteFontFieldEffects::shadowOpacity keep their names, as a member
-//     sharing a defaulted member's storage warns in designated initializers;
+//     GlyphEffect::transparency). Two members keep older spellings for
+//     now, TextStyle::tint (the style's color) and
+//     SpriteFontFieldEffects::shadowOpacity: a new name sharing a defaulted
+//     member's storage makes GCC warn at every designated initializer;
 //   - a FontId names one font, by its slot or its handle (sprite_font_fonts.h).
 //
 // Index: every public call, by topic. Each topic header compiles on its own.
