@@ -71,8 +71,14 @@ void BM_Block(benchmark::State& state, Variant variant) {
     LoadKernedFont();
     ResetFontStyles();
     const auto lines = static_cast<std::int32_t>(state.range(0) / kLineGlyphs);
-    const float lineAdvance = static_cast<float>(SpriteFontMeasureBlock(1, "\n", 1.0f, TextBlock{}).height -
-                                                 SpriteFontMeasureBlock(1, "", 1.0f, TextBlock{}).height);
+    const float lineAdvance = static_cast<float>(MeasureSpriteText({.font = 1, .text = "\n",
+                                                                    .encoding = TextEncodingBytes,
+                                                                    .layout = {.kind = TextLayoutBlock,
+                                                                    .block = TextBlock{}}, .size = 1.0f}).height -
+                                                 MeasureSpriteText({.font = 1, .text = "",
+                                                                    .encoding = TextEncodingBytes,
+                                                                    .layout = {.kind = TextLayoutBlock,
+                                                                    .block = TextBlock{}}, .size = 1.0f}).height);
     const bool turned = variant == Variant::SingleTurned || variant == Variant::Turned;
     if (turned) SetSpriteFontStyle(1, StyleRotation, kRotation);
 
@@ -88,8 +94,11 @@ void BM_Block(benchmark::State& state, Variant variant) {
         font = kKerned;
         block.kerning = true;
         block.align = TextAlignJustify;
-        block.wrapWidth = SpriteFontMeasureBlock(kKerned, kLine, 1.0f, block).width + 12;
-        if (SpriteFontMeasureBlock(kKerned, text.c_str(), 1.0f, block).lines != lines) {
+        block.wrapWidth = MeasureSpriteText({.font = kKerned, .text = kLine, .encoding = TextEncodingBytes,
+                                             .layout = {.kind = TextLayoutBlock, .block = block},
+                                             .size = 1.0f}).width + 12;
+        if (MeasureSpriteText({.font = kKerned, .text = text.c_str(), .encoding = TextEncodingBytes,
+                               .layout = {.kind = TextLayoutBlock, .block = block}, .size = 1.0f}).lines != lines) {
             state.SkipWithError("the wrapped paragraph does not break into the caption's lines");
             return;
         }
@@ -107,7 +116,9 @@ void BM_Block(benchmark::State& state, Variant variant) {
                 DrawSpriteFontText(1, 0, kTop + static_cast<std::int32_t>(static_cast<float>(line) * lineAdvance),
                                    kLine, 255.0f, 1.0f);
         } else {
-            DrawSpriteFontBlock(font, 0, kTop, text.c_str(), 255.0f, 1.0f, block);
+            DrawSpriteText({.font = font, .text = text.c_str(), .encoding = TextEncodingBytes,
+                            .layout = {.kind = TextLayoutBlock, .block = block}, .size = 1.0f,
+                            .transparency = 255.0f, .x = 0, .y = kTop});
         }
         screen.EndSprite3D();
         state.SetIterationTime(ProcessCpuSeconds() - start);

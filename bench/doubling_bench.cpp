@@ -105,7 +105,7 @@ void BM_MarksDraw(benchmark::State& state) {
     style.markup = true;
     for (auto _ : state) {
         const double start = ProcessCpuSeconds();
-        DrawSpriteFontTextStyledUtf8(TheFont(), 0, 0, text.c_str(), style);
+        DrawSpriteText({.font = TheFont(), .text = text.c_str(), .style = &style, .x = 0, .y = 0});
         state.SetIterationTime(ProcessCpuSeconds() - start);
     }
 }
@@ -125,7 +125,7 @@ void BM_MarksMeasure(benchmark::State& state) {
     call.style = &style;
     for (auto _ : state) {
         const double start = ProcessCpuSeconds();
-        benchmark::DoNotOptimize(MeasureTextCall(call));
+        benchmark::DoNotOptimize(MeasureSpriteText(call));
         state.SetIterationTime(ProcessCpuSeconds() - start);
     }
 }
@@ -145,10 +145,11 @@ void BM_KeptLatin(benchmark::State& state) {
     for (auto _ : state) {
         const double start = ProcessCpuSeconds();
         SetSpriteTextString(kept, text.c_str());
-        benchmark::DoNotOptimize(MeasureSpriteText(kept, style));
+        benchmark::DoNotOptimize(MeasureSpriteText({.style = &style, .kept = kept}));
         state.SetIterationTime(ProcessCpuSeconds() - start);
     }
-    state.counters["glyphs"] = static_cast<double>(SpriteTextCaretStops(kept, 0, 0, style, nullptr, 0) - 1);
+    state.counters["glyphs"] = static_cast<double>(GetSpriteTextCaretStops({.style = &style, .x = 0, .y = 0,
+                                                                            .kept = kept}, nullptr, 0) - 1);
     DestroySpriteText(kept);
 }
 

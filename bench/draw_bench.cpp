@@ -303,7 +303,8 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
             SetSpritePlatform(platform);
             screen.BeginSprite3D();
             if (kept != 0) {
-                for (std::int32_t line = 0; line < lines; ++line) DrawSpriteText(kept, 0, kOffscreenY, keptStyle);
+                for (std::int32_t line = 0; line < lines; ++line) DrawSpriteText({.style = &keptStyle, .x = 0,
+                                                                                  .y = kOffscreenY, .kept = kept});
             } else if (path == Path::OneLine) {
                 DrawSpriteFontText(1, 0, kOffscreenY, joined.c_str(), 255.0f, 1.0f);
             } else {
@@ -323,7 +324,7 @@ void BM_Draw(benchmark::State& state, Layout layout, Path path) {
         SetSpritePlatform(&screen);
         if (kept != 0) {
             // 1 when every draw used the layout made at creation.
-            state.counters["layouts"] = benchmark::Counter(static_cast<double>(SpriteTextLayoutCount(kept)));
+            state.counters["layouts"] = benchmark::Counter(static_cast<double>(GetSpriteTextLayoutCount(kept)));
             DestroySpriteText(kept);
         }
         state.counters["flush_per_glyph"] = benchmark::Counter(

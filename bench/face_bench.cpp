@@ -63,7 +63,8 @@ void Steady(benchmark::State& state, bool face) {
     const auto frame = [&] {
         screen.BeginSprite3D();
         for (std::int32_t line = 0; line < lines; ++line)
-            DrawSpriteFontTextUtf8(font, 0, kOffscreenY, kLine, 255.0f, 1.0f);
+            DrawSpriteText({.font = font, .text = kLine, .size = 1.0f, .transparency = 255.0f, .x = 0,
+                            .y = kOffscreenY});
         screen.EndSprite3D();
     };
     frame();  // untimed: the glyphs reach the pages, the batch its size
@@ -90,7 +91,8 @@ void FirstDraw(benchmark::State& state) {
         const FontId font = LoadSpriteFontFace(AutoId, DEJAVU_SANS_FILE, FaceOptions{.pixelSize = kPixelSize});
         const double start = ProcessCpuSeconds();
         screen.BeginSprite3D();
-        DrawSpriteFontTextUtf8(font, 0, kOffscreenY, text.c_str(), 255.0f, 1.0f);
+        DrawSpriteText({.font = font, .text = text.c_str(), .size = 1.0f, .transparency = 255.0f, .x = 0,
+                        .y = kOffscreenY});
         screen.EndSprite3D();
         state.SetIterationTime(ProcessCpuSeconds() - start);
         screen.Flip();
@@ -106,7 +108,7 @@ void FirstDraw(benchmark::State& state) {
 void Measure(benchmark::State& state) {
     const FontId font = TheFonts().face;
     std::int64_t width = 0;
-    for (auto _ : state) width += SpriteFontTextWidthUtf8(font, kLine, 1.0f);
+    for (auto _ : state) width += MeasureSpriteText({.font = font, .text = kLine, .size = 1.0f}).width;
     benchmark::DoNotOptimize(width);
     state.counters["per_glyph"] = benchmark::Counter(static_cast<double>(state.iterations()) * kLineGlyphs,
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -142,8 +142,8 @@ const std::vector<std::string>& Lines200() {
 void DrawLines(Screen& screen, FontId font, const std::vector<std::string>& lines) {
     screen.BeginSprite3D();
     for (std::size_t line = 0; line < lines.size(); ++line)
-        DrawSpriteFontTextUtf8(font, 8, 8 + static_cast<std::int32_t>(line) * kLinePitch, lines[line].c_str(), 255.0f,
-                               1.0f);
+        DrawSpriteText({.font = font, .text = lines[line].c_str(), .size = 1.0f, .transparency = 255.0f, .x = 8,
+                        .y = 8 + static_cast<std::int32_t>(line) * kLinePitch});
     screen.EndSprite3D();
     screen.Flip();
 }
@@ -154,8 +154,10 @@ std::uint64_t RectBytes(FontId font, const std::vector<std::string>& lines) {
     std::uint64_t bytes = 0;
     std::vector<GlyphQuad> quads;
     for (const std::string& line : lines) {
-        quads.resize(SpriteFontTextQuadsUtf8(font, 0, 0, line.c_str(), 1.0f, nullptr, 0));
-        quads.resize(SpriteFontTextQuadsUtf8(font, 0, 0, line.c_str(), 1.0f, quads.data(), quads.size()));
+        quads.resize(GetSpriteTextQuads({.font = font, .text = line.c_str(), .size = 1.0f, .x = 0, .y = 0}, nullptr,
+                                         0));
+        quads.resize(GetSpriteTextQuads({.font = font, .text = line.c_str(), .size = 1.0f, .x = 0, .y = 0},
+                                         quads.data(), quads.size()));
         for (const GlyphQuad& q : quads)
             bytes += 4 * static_cast<std::uint64_t>(q.srcWidth) * static_cast<std::uint64_t>(q.srcHeight);
     }
@@ -349,8 +351,8 @@ void BM_ScreenOurs(benchmark::State& state, Frame kind, Renderer renderer) {
     const auto frame = [&](FontId font) {
         screen->BeginSprite3D();
         for (std::size_t line = 0; line < lines.size(); ++line)
-            DrawSpriteFontTextUtf8(font, 8, 8 + static_cast<std::int32_t>(line) * kLinePitch, lines[line].c_str(),
-                                   255.0f, 1.0f);
+            DrawSpriteText({.font = font, .text = lines[line].c_str(), .size = 1.0f, .transparency = 255.0f, .x = 8,
+                            .y = 8 + static_cast<std::int32_t>(line) * kLinePitch});
         screen->EndSprite3D();
         screen->Flip();
     };
@@ -478,9 +480,9 @@ void BM_Storm(benchmark::State& state) {
         for (std::int32_t f = 0; f < kFrames; ++f) {
             screen.BeginSprite3D();
             for (std::int32_t line = 0; line < kPerFrame / kPerLine; ++line) {
-                DrawSpriteFontTextUtf8(font, 0, (line % 17) * kLinePitch,
-                                       lines[static_cast<std::size_t>(f * kPerFrame / kPerLine + line)].c_str(),
-                                       255.0f, 1.0f);
+                DrawSpriteText({.font = font,
+                                .text = lines[static_cast<std::size_t>(f * kPerFrame / kPerLine + line)].c_str(),
+                                .size = 1.0f, .transparency = 255.0f, .x = 0, .y = (line % 17) * kLinePitch});
                 most = std::max(most, PageBytes(font));
             }
             screen.EndSprite3D();
@@ -516,8 +518,8 @@ void BM_Budget(benchmark::State& state, Budget budget) {
     const auto frame = [&] {
         screen.BeginSprite3D();
         for (std::int32_t line = 0; line < kLines; ++line)
-            DrawSpriteFontTextUtf8(font, 8, 8 + (line % 17) * kLinePitch, lines[static_cast<std::size_t>(line)].c_str(),
-                                   255.0f, 1.0f);
+            DrawSpriteText({.font = font, .text = lines[static_cast<std::size_t>(line)].c_str(), .size = 1.0f,
+                            .transparency = 255.0f, .x = 8, .y = 8 + (line % 17) * kLinePitch});
         screen.EndSprite3D();
         screen.Flip();  // the frame is done (SpriteFontFrameDone)
     };
@@ -572,7 +574,7 @@ void BM_Columns(benchmark::State& state, bool columns) {
     call.y = 8;
     const auto frame = [&] {
         screen.BeginSprite3D();
-        DrawTextCall(call);
+        DrawSpriteText(call);
         screen.EndSprite3D();
         screen.Flip();
     };
@@ -609,7 +611,7 @@ void BM_SecondSize(benchmark::State& state) {
         DrawLines(screen, font, lines);
         std::size_t heap = HeapInUse();
         double start = ProcessCpuSeconds();
-        SpriteFontTextWidthUtf8(font, "", kSecond);
+        MeasureSpriteText({.font = font, .text = "", .size = kSecond}).width;
         const double size = ProcessCpuSeconds() - start;
         state.SetIterationTime(size);
         made += size;
@@ -620,7 +622,8 @@ void BM_SecondSize(benchmark::State& state) {
             return;
         }
         heap = HeapInUse();
-        for (const std::string& line : lines) SpriteFontTextWidthUtf8(font, line.c_str(), kSecond);
+        for (const std::string& line : lines) MeasureSpriteText({.font = font, .text = line.c_str(),
+                                                                 .size = kSecond}).width;
         glyphBytes = std::max<std::uint64_t>(glyphBytes, HeapInUse() - heap);
         // The way a second size was had before: the face loaded again.
         heap = HeapInUse();

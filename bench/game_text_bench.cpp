@@ -36,9 +36,11 @@ void BM_GameText(benchmark::State& state, Way way) {
         screen.BeginSprite3D();
         for (std::int32_t line = 0; line < lines; ++line) {
             if (way != Way::Plain) {
-                DrawSpriteFontTextStyledUtf8(1, 0, kOffscreenY, way == Way::Markup ? kMarked : kPlain, style);
+                DrawSpriteText({.font = 1, .text = way == Way::Markup ? kMarked : kPlain, .style = &style, .x = 0,
+                                .y = kOffscreenY});
             } else {
-                DrawSpriteFontTextUtf8(1, 0, kOffscreenY, kPlain, 255.0f, 1.0f);
+                DrawSpriteText({.font = 1, .text = kPlain, .size = 1.0f, .transparency = 255.0f, .x = 0,
+                                .y = kOffscreenY});
             }
         }
         screen.EndSprite3D();

@@ -37,18 +37,21 @@ constexpr std::size_t kClicks = 256;  // timed together: one clock read would ou
 // no width gives exactly that many.
 std::int32_t WrapWidthFor(FontId font, const char* text, std::int32_t lines) {
     TextBlock block;
-    const std::int32_t whole = SpriteFontMeasureBlockUtf8(font, text, 1.0f, block).width;
+    const std::int32_t whole = MeasureSpriteText({.font = font, .text = text, .layout = {.kind = TextLayoutBlock,
+                                                  .block = block}, .size = 1.0f}).width;
     std::int32_t low = 1, high = whole;  // lines at high: 1; search the first width with at most lines
     while (low < high) {
         const std::int32_t mid = low + (high - low) / 2;
         block.wrapWidth = mid;
-        if (SpriteFontMeasureBlockUtf8(font, text, 1.0f, block).lines <= lines)
+        if (MeasureSpriteText({.font = font, .text = text, .layout = {.kind = TextLayoutBlock, .block = block},
+                               .size = 1.0f}).lines <= lines)
             high = mid;
         else
             low = mid + 1;
     }
     block.wrapWidth = low;
-    return SpriteFontMeasureBlockUtf8(font, text, 1.0f, block).lines == lines ? low : 0;
+    return MeasureSpriteText({.font = font, .text = text, .layout = {.kind = TextLayoutBlock, .block = block},
+                              .size = 1.0f}).lines == lines ? low : 0;
 }
 
 SpriteTextLayout BlockLayout(std::int32_t wrapWidth) {
@@ -69,7 +72,7 @@ void BM_KeptWrapped(benchmark::State& state) {
     }
     const SpriteTextHandle text = CreateSpriteText(1, kLatinParagraph, BlockLayout(width));
     const TextStyle style{};
-    if (text == 0 || MeasureSpriteText(text, style).lines != lines) {
+    if (text == 0 || MeasureSpriteText({.style = &style, .kept = text}).lines != lines) {
         state.SkipWithError("the kept block does not have the lines asked for");
         DestroySpriteText(text);
         return;
@@ -79,7 +82,7 @@ void BM_KeptWrapped(benchmark::State& state) {
         const std::uint64_t quadsBefore = screen.Stats().quads;
         const double start = ProcessCpuSeconds();
         screen.BeginSprite3D();
-        DrawSpriteText(text, 0, kOffscreenY, style);
+        DrawSpriteText({.style = &style, .x = 0, .y = kOffscreenY, .kept = text});
         screen.EndSprite3D();
         state.SetIterationTime(ProcessCpuSeconds() - start);
         screen.Flip();
@@ -88,7 +91,7 @@ void BM_KeptWrapped(benchmark::State& state) {
     const double characters = static_cast<double>(Utf8Characters(kLatinParagraph));
     state.counters["wrap_width"] = benchmark::Counter(static_cast<double>(width));
     state.counters["quads"] = benchmark::Counter(static_cast<double>(quads));
-    state.counters["layouts"] = benchmark::Counter(static_cast<double>(SpriteTextLayoutCount(text)));
+    state.counters["layouts"] = benchmark::Counter(static_cast<double>(GetSpriteTextLayoutCount(text)));
     state.counters["glyphs"] = benchmark::Counter(characters);
     state.counters["per_glyph"] = benchmark::Counter(
         characters, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
@@ -101,7 +104,7 @@ void BM_KeptHitTest(benchmark::State& state) {
     const std::string utf8 = LatinText(static_cast<std::size_t>(state.range(0)));
     const SpriteTextHandle text = CreateSpriteText(1, utf8.c_str(), BlockLayout(kHitWrapWidth));
     const TextStyle style{};
-    const TextExtent extent = MeasureSpriteText(text, style);
+    const TextExtent extent = MeasureSpriteText({.style = &style, .kept = text});
     if (text == 0 || extent.lines < 2) {
         state.SkipWithError("the kept block was not made");
         DestroySpriteText(text);
@@ -122,13 +125,14 @@ void BM_KeptHitTest(benchmark::State& state) {
     std::uint64_t sum = 0;
     for (auto _ : state) {
         const double start = ProcessCpuSeconds();
-        for (std::size_t i = 0; i < kClicks; ++i) sum += SpriteTextHitTest(text, 0, 0, style, px[i], py[i]);
+        for (std::size_t i = 0; i < kClicks; ++i) sum += HitTestSpriteText({.style = &style, .x = 0, .y = 0,
+                                                                            .kept = text}, px[i], py[i]);
         benchmark::DoNotOptimize(sum);
         state.SetIterationTime(ProcessCpuSeconds() - start);
     }
     state.counters["lines"] = benchmark::Counter(static_cast<double>(extent.lines));
     state.counters["characters"] = benchmark::Counter(static_cast<double>(Utf8Characters(utf8.c_str())));
-    state.counters["layouts"] = benchmark::Counter(static_cast<double>(SpriteTextLayoutCount(text)));
+    state.counters["layouts"] = benchmark::Counter(static_cast<double>(GetSpriteTextLayoutCount(text)));
     state.counters["per_hit"] = benchmark::Counter(
         static_cast<double>(kClicks), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     DestroySpriteText(text);

@@ -54,11 +54,14 @@ void BM_Path(benchmark::State& state, Kind kind) {
         screen.BeginSprite3D();
         for (std::int32_t line = 0; line < lines; ++line) {
             if (query) {
-                reported += SpriteFontTextQuads(1, 0, static_cast<std::int32_t>(kAbove), kLine, 1.0f, quads.data(),
-                                                quads.size());
+                reported += GetSpriteTextQuads({.font = 1, .text = kLine, .encoding = TextEncodingBytes,
+                                                .size = 1.0f, .x = 0, .y = static_cast<std::int32_t>(kAbove)},
+                                                quads.data(), quads.size());
                 benchmark::DoNotOptimize(quads.data());
             } else {
-                DrawSpriteFontTextOnPath(1, kLine, path, 0.0f, TextAlignLeft, 255.0f, 1.0f);
+                DrawSpriteText({.font = 1, .text = kLine, .encoding = TextEncodingBytes,
+                                .layout = {.kind = TextLayoutPath, .path = path, .pathOffset = 0.0f,
+                                .pathAlign = TextAlignLeft}, .size = 1.0f, .transparency = 255.0f});
             }
         }
         screen.EndSprite3D();

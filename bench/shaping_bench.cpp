@@ -1,5 +1,5 @@
 // Shaping a paragraph, ns per character, side by side in one run:
-//   shaping/engine/L    - MeasureTextCall of a 2,000-character paragraph as
+//   shaping/engine/L    - MeasureSpriteText of a 2,000-character paragraph as
 //                         a block wrapped at 600 pixels, through the HarfBuzz
 //                         shaper: bidi, itemisation, shaping, line breaking.
 //                         Every call takes another paragraph (the same words
@@ -14,7 +14,7 @@
 // L is arabic or devanagari; fonts baked from Noto Sans Arabic and Noto Sans
 // Devanagari (fonts-noto-core) with the paragraphs' characters; HarfBuzz and
 // raqm shape from the face files themselves.
-//   shaping/doubling/16-256KB - MeasureTextCall of 16, 32, 64, 128 and 256
+//   shaping/doubling/16-256KB - MeasureSpriteText of 16, 32, 64, 128 and 256
 //                         KB of Arabic as a block wrapped at 600 pixels,
 //                         each shaped afresh (the cache emptied, untimed):
 //                         ms_K is each one's thread CPU time, x_K its ratio to the one
@@ -166,7 +166,7 @@ void BM_Engine(benchmark::State& state, const Language* language) {
     for (auto _ : state) {
         call.text = p.paragraphs[v].c_str();
         v = (v + 1) % kVariants;
-        const TextExtent extent = MeasureTextCall(call);
+        const TextExtent extent = MeasureSpriteText(call);
         lines = extent.lines;
         benchmark::DoNotOptimize(extent);
     }
@@ -264,7 +264,7 @@ void BM_Doubling(benchmark::State& state) {
             state.ResumeTiming();
             call.text = texts[i].c_str();
             const double start = ThreadCpuSeconds();
-            const TextExtent extent = MeasureTextCall(call);
+            const TextExtent extent = MeasureSpriteText(call);
             seconds[i] += ThreadCpuSeconds() - start;
             benchmark::DoNotOptimize(extent);
         }
@@ -305,7 +305,8 @@ void BM_Labels(benchmark::State& state, bool kept) {
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const std::int32_t x = static_cast<std::int32_t>(i % 10) * 80, y = static_cast<std::int32_t>(i / 10) * 30;
             if (kept) {
-                total += SpriteTextQuads(handles[i], x, y, style, quads.data(), quads.size());
+                total += GetSpriteTextQuads({.style = &style, .x = x, .y = y, .kept = handles[i]}, quads.data(),
+                                             quads.size());
             } else {
                 TextCall call;
                 call.font = p.font;
@@ -313,7 +314,7 @@ void BM_Labels(benchmark::State& state, bool kept) {
                 call.style = &style;
                 call.x = x;
                 call.y = y;
-                total += TextCallQuads(call, quads.data(), quads.size());
+                total += GetSpriteTextQuads(call, quads.data(), quads.size());
             }
         }
         benchmark::DoNotOptimize(total);
@@ -360,7 +361,7 @@ void BM_LatinLabels(benchmark::State& state, bool shaper) {
             call.style = &style;
             call.x = static_cast<std::int32_t>(i % 4) * 200;
             call.y = static_cast<std::int32_t>(i / 4) * 24;
-            total += TextCallQuads(call, quads.data(), quads.size());
+            total += GetSpriteTextQuads(call, quads.data(), quads.size());
         }
     };
     frame();  // untimed: shapings cached
@@ -399,7 +400,7 @@ void BM_LatinFresh(benchmark::State& state, bool shaper) {
     for (auto _ : state) {
         call.text = paragraphs[v].c_str();
         v = (v + 1) % kVariants;
-        benchmark::DoNotOptimize(MeasureTextCall(call));
+        benchmark::DoNotOptimize(MeasureSpriteText(call));
     }
     const auto after = GetSpriteFontShapingStats();
     DisableSpriteFontShaping();

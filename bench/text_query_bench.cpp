@@ -40,7 +40,8 @@ void BM_TextQuery(benchmark::State& state, Query query) {
         if (query == Query::Quads) {
             GlyphQuad* out = quads.data();
             for (std::int32_t line = 0; line < lines; ++line, out += kLineGlyphs)
-                reported += SpriteFontTextQuads(1, 0, kOffscreenY, kLine, 1.0f, out, kLineGlyphs);
+                reported += GetSpriteTextQuads({.font = 1, .text = kLine, .encoding = TextEncodingBytes,
+                                                .size = 1.0f, .x = 0, .y = kOffscreenY}, out, kLineGlyphs);
             benchmark::DoNotOptimize(quads.data());
             benchmark::ClobberMemory();
         } else if (query == Query::WidthOneLine) {

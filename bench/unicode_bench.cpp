@@ -173,7 +173,9 @@ void BM_Unicode(benchmark::State& state, Row row) {
     std::uint64_t glyphs = 0, calls = 0, drawCalls = 0;
     // One frame first, untimed and uncounted: the screen's batch grows to its size.
     screen.BeginSprite3D();
-    for (std::int32_t line = 0; line < lines; ++line) DrawSpriteFontTextUtf8(font, 0, kOffscreenY, text, 255.0f, 1.0f);
+    for (std::int32_t line = 0; line < lines; ++line) DrawSpriteText({.font = font, .text = text, .size = 1.0f,
+                                                                      .transparency = 255.0f, .x = 0,
+                                                                      .y = kOffscreenY});
     screen.EndSprite3D();
     screen.Flip();
     ResetAllocationCount();
@@ -187,7 +189,8 @@ void BM_Unicode(benchmark::State& state, Row row) {
             if (row == Row::LatinBytes)
                 DrawSpriteFontText(font, 0, kOffscreenY, text, 255.0f, 1.0f);
             else
-                DrawSpriteFontTextUtf8(font, 0, kOffscreenY, text, 255.0f, 1.0f);
+                DrawSpriteText({.font = font, .text = text, .size = 1.0f, .transparency = 255.0f, .x = 0,
+                                .y = kOffscreenY});
         }
         CountAllocations(false);
         screen.EndSprite3D();

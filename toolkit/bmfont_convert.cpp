@@ -29,7 +29,7 @@ bool FitsInt16(std::int64_t v) {
 // ANSI font; -1 for what is no character.
 std::int64_t CharacterOf(std::int64_t id, bool unicode) {
     if (unicode) return id >= 0 && id <= 0x10FFFF ? id : -1;
-    return id >= 0 && id <= 255 ? CodePageToUnicode(CodePageWindows1252, static_cast<unsigned char>(id)) : -1;
+    return id >= 0 && id <= 255 ? ConvertCodePageToUnicode(CodePageWindows1252, static_cast<unsigned char>(id)) : -1;
 }
 
 // Messages name a char by its id and by its character.
@@ -300,7 +300,7 @@ MakeStatus ConvertBmFont(const BmFont& font, const PageReader& readPage, const B
             continue;
         }
         const auto codePoint = isMissing ? 0u : static_cast<std::uint32_t>(character);
-        const std::int32_t code = isMissing ? -1 : UnicodeToCodePage(codePage, static_cast<std::int32_t>(codePoint));
+        const std::int32_t code = isMissing ? -1 : ConvertUnicodeToCodePage(codePage, static_cast<std::int32_t>(codePoint));
         // Two chars for one character cannot both be kept, and picking one would hide it.
         if (isMissing ? missingGlyph.has_value() : byCodePoint.count(codePoint) != 0)
             return Fail(MakeError::DuplicateCharacter, CharLabel(c, unicode) + " appears twice");

@@ -13,7 +13,7 @@ FontId LoadBMFont(FontId id, const char* path, const BMFontOptions& options, std
     };
     if (path == nullptr) return fail("no path given");
     // Every known code page maps 'A' to itself; an unknown one maps nothing.
-    if (CodePageToUnicode(options.codePage, 'A') != 'A')
+    if (ConvertCodePageToUnicode(options.codePage, 'A') != 'A')
         return fail("code page " + std::to_string(options.codePage) + " is not known");
     // Out of memory is a reason like any other here: a game must not die
     // of a font it can do without.

@@ -70,7 +70,7 @@ MakeStatus MakeFaceFields(std::span<const std::uint8_t> faceFile, std::int32_t p
         ++done;
         if (g.width == 0 || g.height == 0) continue;  // a blank stays a blank
         const std::int32_t character =
-            g.codePoint != 0 ? static_cast<std::int32_t>(g.codePoint) : CodePageToUnicode(codePage, g.code);
+            g.codePoint != 0 ? static_cast<std::int32_t>(g.codePoint) : ConvertCodePageToUnicode(codePage, g.code);
         // The missing-character glyph is the face's .notdef, glyph 0.
         const FT_UInt index = g.missing            ? 0
                               : g.glyphIndex != 0 ? static_cast<FT_UInt>(g.glyphIndex)
@@ -141,7 +141,7 @@ MakeStatus MakeFaceBlock(std::span<const std::uint8_t> faceFile, const Style& st
     if (shaping) {
         // The closure of every character the font will have, the code page's too.
         for (int byte = 1; byte <= 255; ++byte) {
-            const std::int32_t c = CodePageToUnicode(codePage, static_cast<unsigned char>(byte));
+            const std::int32_t c = ConvertCodePageToUnicode(codePage, static_cast<unsigned char>(byte));
             if (c > 0) asked.push_back(static_cast<std::uint32_t>(c));
         }
         // The characters' own glyphs are baked by code point; the rest by

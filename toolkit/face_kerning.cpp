@@ -154,7 +154,7 @@ std::vector<sprite_font_format::KerningPair> FaceKerning(std::span<const std::ui
                                                          const std::string& features, const std::string& variations) {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> keyed;
     for (std::uint8_t code : codes) {
-        const std::int32_t character = CodePageToUnicode(codePage, code);
+        const std::int32_t character = ConvertCodePageToUnicode(codePage, code);
         if (character > 0) keyed.emplace_back(code, static_cast<std::uint32_t>(character));
     }
     std::vector<sprite_font_format::KerningPair> out;

@@ -49,7 +49,7 @@ std::string TagText(const char (&tag)[4]) {
 
 // The character of a code for tables and messages, or "-" when it has none to show.
 std::string Shown(std::int32_t codePage, std::uint8_t code) {
-    const std::int32_t c = CodePageToUnicode(codePage, code);
+    const std::int32_t c = ConvertCodePageToUnicode(codePage, code);
     if (c < 0x20 || c == 0x7F || (c >= 0x80 && c <= 0x9F)) return "-";
     std::string shown;
     sftools::AppendUtf8(c, &shown);
@@ -57,7 +57,7 @@ std::string Shown(std::int32_t codePage, std::uint8_t code) {
 }
 
 // The engine knows a code page when it maps a letter through it.
-bool KnownCodePage(std::int32_t codePage) { return CodePageToUnicode(codePage, 'A') >= 0; }
+bool KnownCodePage(std::int32_t codePage) { return ConvertCodePageToUnicode(codePage, 'A') >= 0; }
 
 // Glyphs by code point, their pages and their kerning pairs, as the load
 // keeps them: each fault named with the byte where its record starts.
@@ -566,7 +566,7 @@ std::string FontJson(const FontReport& report, std::int32_t codePage) {
         }
     } else {
         for (const sftools::GlyphMetrics& g : report.records)
-            glyphs.push_back(GlyphJson(CodePageToUnicode(codePage, g.code), 0, g.offsetX, g.offsetY, g.advance,
+            glyphs.push_back(GlyphJson(ConvertCodePageToUnicode(codePage, g.code), 0, g.offsetX, g.offsetY, g.advance,
                                        g.lineHeight, g.srcX, g.srcY, g.srcWidth, g.srcHeight));
     }
     list("glyphs", glyphs);
@@ -603,8 +603,8 @@ std::string FontJson(const FontReport& report, std::int32_t codePage) {
                             ", \"amount\": " + std::to_string(p.amount) + "}");
     } else {
         for (const format::KerningPair& p : report.kerning)
-            pairs.push_back("{\"first\": " + std::to_string(CodePageToUnicode(codePage, p.first)) + ", \"second\": " +
-                            std::to_string(CodePageToUnicode(codePage, p.second)) + ", \"amount\": " +
+            pairs.push_back("{\"first\": " + std::to_string(ConvertCodePageToUnicode(codePage, p.first)) + ", \"second\": " +
+                            std::to_string(ConvertCodePageToUnicode(codePage, p.second)) + ", \"amount\": " +
                             std::to_string(p.amount) + "}");
     }
     list("kerning", pairs);

@@ -148,11 +148,11 @@ MakeStatus RenderFace(std::span<const std::uint8_t> faceFile, const Style& style
     std::vector<std::pair<std::int32_t, std::uint8_t>> wanted;
     std::vector<bool> fromCodePage;
     for (int byte = 1; byte <= 255; ++byte)
-        wanted.emplace_back(CodePageToUnicode(codePage, static_cast<unsigned char>(byte)), static_cast<std::uint8_t>(byte));
+        wanted.emplace_back(ConvertCodePageToUnicode(codePage, static_cast<unsigned char>(byte)), static_cast<std::uint8_t>(byte));
     fromCodePage.assign(wanted.size(), true);
     for (std::uint32_t c : characters) {
         if (!sprite_font_format::IsGlyphCodePoint(c)) continue;
-        const std::int32_t code = UnicodeToCodePage(codePage, static_cast<std::int32_t>(c));
+        const std::int32_t code = ConvertUnicodeToCodePage(codePage, static_cast<std::int32_t>(c));
         if (code > 0) continue;  // already there, with its byte
         wanted.emplace_back(static_cast<std::int32_t>(c), std::uint8_t{0});
         fromCodePage.push_back(false);

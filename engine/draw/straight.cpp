@@ -123,7 +123,7 @@ void DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter&
     spacing.tabStop = r.tabStop;
     const UnicodeData* table = walk.codePoints && ByCodePoint(extras) ? extras.unicode : nullptr;
     // Code-point walks through a code page find only ASCII here.
-    const bool ascii = CodePageToUnicode(walk.codePage, 'A') == 'A';
+    const bool ascii = ConvertCodePageToUnicode(walk.codePage, 'A') == 'A';
     writer.SetTurn(0.0f);  // once per call, even for no glyph
     StraightLoop loop{UprightFrameOf(font, x, y, r.size), writer.colour_, writer.colour_, nullptr, 0, 0, 0, 0};
     const std::uint8_t rgb[3] = {255, 255, 255};

@@ -68,7 +68,7 @@ constexpr std::array<std::pair<unsigned char, std::int32_t>, 8> kLatin9Changes =
 
 }  // namespace
 
-std::int32_t CodePageToUnicode(std::int32_t codePage, unsigned char byte) noexcept {
+std::int32_t ConvertCodePageToUnicode(std::int32_t codePage, unsigned char byte) noexcept {
     switch (codePage) {
         case CodePageWindows1252:
             return byte >= 0x80 && byte <= 0x9F ? kWindows1252High[byte - 0x80] : byte;
@@ -102,7 +102,7 @@ struct ReverseHalf {
 ReverseHalf MakeReverse(std::int32_t codePage) noexcept {
     ReverseHalf half;
     for (int byte = 0x80; byte <= 0xFF; ++byte) {
-        const std::int32_t character = CodePageToUnicode(codePage, static_cast<unsigned char>(byte));
+        const std::int32_t character = ConvertCodePageToUnicode(codePage, static_cast<unsigned char>(byte));
         if (character != kNone) half.entries[half.count++] = {character, static_cast<std::uint8_t>(byte)};
     }
     std::sort(half.entries.begin(), half.entries.begin() + static_cast<std::ptrdiff_t>(half.count));
@@ -126,10 +126,10 @@ const ReverseHalf* ReverseOf(std::int32_t codePage) noexcept {
 
 }  // namespace
 
-std::int32_t UnicodeToCodePage(std::int32_t codePage, std::int32_t character) noexcept {
+std::int32_t ConvertUnicodeToCodePage(std::int32_t codePage, std::int32_t character) noexcept {
     if (character < 0) return kNone;
     if (character < 0x80) {
-        const bool same = CodePageToUnicode(codePage, static_cast<unsigned char>(character)) == character;
+        const bool same = ConvertCodePageToUnicode(codePage, static_cast<unsigned char>(character)) == character;
         return same ? character : kNone;
     }
     const ReverseHalf* half = ReverseOf(codePage);
@@ -152,7 +152,7 @@ std::size_t ConvertUtf8ToCodePage(const char* utf8, std::int32_t codePage, char*
             p += d.bytes;
             const std::int32_t character =
                 d.c == sprite_font_detail::kMalformed ? kNone : static_cast<std::int32_t>(d.c);
-            const std::int32_t byte = character == kNone ? kNone : UnicodeToCodePage(codePage, character);
+            const std::int32_t byte = character == kNone ? kNone : ConvertUnicodeToCodePage(codePage, character);
             if (byte <= 0) continue;  // not in the code page
             if (out != nullptr && length + 1 < outSize) out[length] = static_cast<char>(byte);
             ++length;

@@ -209,7 +209,7 @@ inline std::uint32_t EmSizeOf(const FontExtras& extras) noexcept {
 inline std::int32_t CodePageOf(const FontExtras& extras) noexcept {
     if (extras.hasMetrics) {
         const auto codePage = static_cast<std::int32_t>(extras.metrics.codePage);
-        if (codePage > 0 && CodePageToUnicode(codePage, 'A') == 'A') return codePage;
+        if (codePage > 0 && ConvertCodePageToUnicode(codePage, 'A') == 'A') return codePage;
     }
     return CodePageWindows1252;
 }

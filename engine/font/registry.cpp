@@ -538,7 +538,7 @@ void InitSpriteFonts(const SpriteFontConfig* config) noexcept {
     // New bounds start from empty caches rather than trimming each.
     if (std::memcmp(&c, &g_config, sizeof c) != 0) {
         g_config = c;
-        SpriteFontReleaseScratch();
+        ReleaseSpriteFontScratch();
     }
     if (g_registry != nullptr) return;  // a second set-up must not drop loaded fonts
     auto* registry = new (std::nothrow) Registry;
@@ -685,7 +685,7 @@ std::int32_t SetSpriteFontStyle(FontId id, std::int32_t kind, float value) noexc
     return 0;
 }
 
-std::int32_t SpriteFontKerning(FontId id, unsigned char first, unsigned char second) noexcept {
+std::int32_t GetSpriteFontSlotKerning(FontId id, unsigned char first, unsigned char second) noexcept {
     const SpriteFont* font = sprite_font_detail::FontFor(id);
     if (font == nullptr) return 0;
     return sprite_font_detail::KerningOf(sprite_font_detail::ExtrasOf(*font), first, second);
@@ -714,7 +714,7 @@ bool GetSpriteFontMetrics(FontId id, SpriteFontMetrics* out) noexcept {
     out->color = extras.color;
     out->hasMetrics = extras.hasMetrics;
     out->emSize = static_cast<float>(EmSizeOf(extras)) / 64.0f;
-    out->colour = sprite_font_detail::ColourGlyphsOf(extras);
+    out->ownColors = sprite_font_detail::ColourGlyphsOf(extras);
     const format::Metrics& m = extras.metrics;
     const float line = static_cast<float>(out->lineHeight), thick = std::max(line / 20.0f, 1.0f);
     const bool under = m.underlineThickness > 0, strike = m.strikeThickness > 0;

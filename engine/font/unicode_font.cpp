@@ -182,7 +182,7 @@ bool OwnGlyph(const SpriteFont& font, const FontExtras& extras, char32_t c, std:
         return true;
     }
     const std::int32_t byte = c < 0x80 ? static_cast<std::int32_t>(c)
-                                       : UnicodeToCodePage(codePage, static_cast<std::int32_t>(c));
+                                       : ConvertUnicodeToCodePage(codePage, static_cast<std::int32_t>(c));
     if (byte <= 0 || font.glyphs[byte].present == 0) return false;
     ref->slot = &font.glyphs[byte];
     ref->uv = &extras.uv[byte];
@@ -246,7 +246,7 @@ bool FindBeyond(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scra
 
 using namespace sprite_font_detail;
 
-bool SpriteFontHasGlyph(FontId id, char32_t codePoint) noexcept {
+bool HasSpriteFontGlyph(FontId id, char32_t codePoint) noexcept {
     const SpriteFont* font = FontFor(id);
     if (font == nullptr) return false;
     GlyphRef ref{};
@@ -254,7 +254,7 @@ bool SpriteFontHasGlyph(FontId id, char32_t codePoint) noexcept {
     return OwnGlyph(*font, extras, codePoint, CodePageOf(extras), &ref);
 }
 
-std::int32_t SpriteFontKerningUtf32(FontId id, char32_t first, char32_t second) noexcept {
+std::int32_t GetSpriteFontKerning(FontId id, char32_t first, char32_t second) noexcept {
     const SpriteFont* font = FontFor(id);
     if (font == nullptr) return 0;
     const FontExtras& extras = ExtrasOf(*font);
@@ -361,13 +361,13 @@ bool SetsRight(const SpriteFont& font, char32_t c) noexcept {
 
 }  // namespace
 
-std::size_t SpriteFontMissingCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept {
+std::size_t GetSpriteFontMissingCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept {
     const SpriteFont* font = FontFor(id);
     if (font == nullptr || utf8 == nullptr) return 0;
     return DistinctCharacters(utf8, out, capacity, [&](char32_t c) { return !InChain(*font, c); });
 }
 
-std::size_t SpriteFontUnshapedCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept {
+std::size_t GetSpriteFontUnshapedCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept {
     const SpriteFont* font = FontFor(id);
     if (font == nullptr || utf8 == nullptr) return 0;
     return DistinctCharacters(utf8, out, capacity, [&](char32_t c) { return !SetsRight(*font, c); });

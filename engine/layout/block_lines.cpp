@@ -47,7 +47,7 @@ Setting MakeSetting(const TextWalk& walk, float size, const TextBlock& block) no
     // The font's own ellipsis character where it has that glyph, else three full stops.
     GlyphRef found{};
     GlyphSlot scratch;
-    const std::int32_t code = UnicodeToCodePage(CodePageOf(extras), kEllipsisCharacter);
+    const std::int32_t code = ConvertUnicodeToCodePage(CodePageOf(extras), kEllipsisCharacter);
     if (walk.codePoints && FindGlyph(walk, kEllipsisCharacter, &found, &scratch)) {
         s.ellipsis[0] = 0xE2, s.ellipsis[1] = 0x80, s.ellipsis[2] = 0xA6;  // U+2026 in UTF-8
     } else if (!walk.codePoints && code > 0 && font.glyphs[code].present != 0) {

@@ -60,7 +60,7 @@ GlyphCursor::GlyphCursor(const TextWalk& walk, const Spacing& spacing, const uns
     : walk_(walk), spacing_(spacing), p_(p), end_(end), started_(state.started), previous_(state.previous) {
     const FontExtras& extras = ExtrasOf(walk.font);
     table_ = walk.codePoints && ByCodePoint(extras) ? extras.unicode : nullptr;
-    ascii_ = CodePageToUnicode(walk.codePage, 'A') == 'A';
+    ascii_ = ConvertCodePageToUnicode(walk.codePage, 'A') == 'A';
     step_.ref = GlyphRef{nullptr, nullptr, &extras.atlas, &walk.font, 0, 0, 0, 1, 0, 0, 0, 0};
     step_.penX = state.penX;
 }

@@ -79,11 +79,11 @@ private:
         e.time = style_.time;
         e.scale = 1.0f;
         e.color = rgb_;
-        e.alpha = alpha_;
+        e.transparency = alpha_;
         if (style_.markup && laid.effects != 0) TagEffects(laid.effects, g.degrees, &e);
         if (style_.effect != nullptr) style_.effect(e, style_.user);
         Apply(e, g.degrees, &g);
-        inner_.SetColour(e.color & 0xFFFFFF, AlphaByte(e.alpha));
+        inner_.SetColour(e.color & 0xFFFFFF, AlphaByte(e.transparency));
         fast_ = false;  // the next plain glyph sets its own again
         inner_.Glyph(g);
     }

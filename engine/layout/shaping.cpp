@@ -671,7 +671,7 @@ void SetSpriteFontShaper(SpriteFontShaper* shaper) noexcept {
 
 SpriteFontShaper* GetSpriteFontShaper() noexcept { return g_shaper; }
 
-const void* SpriteFontLayoutTable(FontId font, std::uint32_t tag, std::size_t* size) noexcept {
+const void* GetSpriteFontLayoutTable(FontId font, std::uint32_t tag, std::size_t* size) noexcept {
     if (size != nullptr) *size = 0;
     const SpriteFont* f = GetSpriteFont(font);
     if (f == nullptr || ExtrasOf(*f).unicode == nullptr) return nullptr;
@@ -691,7 +691,7 @@ SpriteFontShapingStats GetSpriteFontShapingStats() noexcept {
     return stats;
 }
 
-std::uint64_t SpriteFontGeneration(FontId font) noexcept {
+std::uint64_t GetSpriteFontGeneration(FontId font) noexcept {
     const SpriteFont* f = GetSpriteFont(font);
     return f != nullptr ? FontGeneration(*f) : 0;
 }

@@ -269,7 +269,7 @@ bool Walk(const TextWalk& walk, const Spacing& spacing, const unsigned char* p, 
     GlyphSlot scratch;
     const UnicodeData* table = walk.codePoints && ByCodePoint(extras) ? extras.unicode : nullptr;
     // ASCII is its own byte in every code page the engine knows; an unknown one has no characters.
-    const bool ascii = plain && walk.codePoints && table == nullptr && CodePageToUnicode(walk.codePage, 'A') == 'A';
+    const bool ascii = plain && walk.codePoints && table == nullptr && ConvertCodePageToUnicode(walk.codePage, 'A') == 'A';
     for (;;) {
         const GlyphRef* glyph = &ref;
         const unsigned char* at = p;

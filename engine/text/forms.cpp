@@ -1,5 +1,7 @@
-// Every older public name of measuring, drawing and querying text, each a
-// one-line form over the one call shape (sprite_font_text.h).
+// The first calls of measuring and drawing a line of bytes, each a one-line
+// form over the one call shape (sprite_font_text.h); the path's length; the
+// hit test over given stops; the per-glyph way's texture rectangle. The
+// older names of the other forms are inline in sprite_font_deprecated.h.
 #include <cstddef>
 #include <cstdint>
 
@@ -8,48 +10,17 @@
 
 namespace {
 
-constexpr TextEncoding kBytes = TextEncodingBytes;
-constexpr TextEncoding kUtf8 = TextEncodingUtf8;
-
-SpriteTextLayout LineLayout() noexcept { return SpriteTextLayout{}; }
-
-SpriteTextLayout BlockLayout(const TextBlock& block) noexcept {
-    SpriteTextLayout layout;
-    layout.kind = TextLayoutBlock;
-    layout.block = block;
-    return layout;
-}
-
-SpriteTextLayout PathLayout(const TextPath& path, float offset, TextAlign align) noexcept {
-    SpriteTextLayout layout;
-    layout.kind = TextLayoutPath;
-    layout.path = path;
-    layout.pathOffset = offset;
-    layout.pathAlign = align;
-    return layout;
-}
-
-// A call without a style: the font's stored styles, size and transparency as given.
-TextCall Plain(FontId id, const char* text, TextEncoding encoding, const SpriteTextLayout& layout, float size,
-               float transparency = -1.0f, std::int32_t x = 0, std::int32_t y = 0,
-               std::int32_t codePage = CodePageFontDefault) noexcept {
+// A line of bytes without a style: the font's stored styles, size and transparency as given.
+TextCall Plain(FontId id, const char* text, float size, float transparency = -1.0f, std::int32_t x = 0,
+               std::int32_t y = 0) noexcept {
     TextCall call;
     call.font = id;
     call.text = text;
-    call.encoding = encoding;
-    call.layout = layout;
+    call.encoding = TextEncodingBytes;
     call.size = size;
     call.transparency = transparency;
-    call.codePage = codePage;
     call.x = x;
     call.y = y;
-    return call;
-}
-
-TextCall Styled(FontId id, const char* utf8, const SpriteTextLayout& layout, const TextStyle& style,
-                std::int32_t x = 0, std::int32_t y = 0) noexcept {
-    TextCall call = Plain(id, utf8, kUtf8, layout, -1.0f, -1.0f, x, y);
-    call.style = &style;
     return call;
 }
 
@@ -72,167 +43,25 @@ bool MeasurePlain(FontId id, const char* text, float size, sprite_font_detail::L
 // One line.
 std::int32_t SpriteFontTextWidth(FontId id, const char* text, float size) noexcept {
     if (sprite_font_detail::LineMeasure m; MeasurePlain(id, text, size, &m)) return m.width;
-    return MeasureTextCall(Plain(id, text, kBytes, LineLayout(), size)).width;
+    return MeasureSpriteText(Plain(id, text, size)).width;
 }
 std::int32_t SpriteFontTextHeight(FontId id, const char* text, float size) noexcept {
     if (sprite_font_detail::LineMeasure m; MeasurePlain(id, text, size, &m)) return m.height;
-    return MeasureTextCall(Plain(id, text, kBytes, LineLayout(), size)).height;
+    return MeasureSpriteText(Plain(id, text, size)).height;
 }
 std::int32_t DrawSpriteFontText(FontId id, std::int32_t x, std::int32_t y, const char* text, float transparency,
                                 float size) noexcept {
-    return DrawTextCall(Plain(id, text, kBytes, LineLayout(), size, transparency, x, y));
-}
-std::int32_t SpriteFontTextWidthUtf8(FontId id, const char* utf8, float size, std::int32_t codePage) noexcept {
-    return MeasureTextCall(Plain(id, utf8, kUtf8, LineLayout(), size, -1.0f, 0, 0, codePage)).width;
-}
-std::int32_t SpriteFontTextHeightUtf8(FontId id, const char* utf8, float size, std::int32_t codePage) noexcept {
-    return MeasureTextCall(Plain(id, utf8, kUtf8, LineLayout(), size, -1.0f, 0, 0, codePage)).height;
-}
-std::int32_t DrawSpriteFontTextUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float transparency,
-                                    float size, std::int32_t codePage) noexcept {
-    return DrawTextCall(Plain(id, utf8, kUtf8, LineLayout(), size, transparency, x, y, codePage));
-}
-
-// Blocks.
-TextBlockExtent SpriteFontMeasureBlock(FontId id, const char* text, float size, const TextBlock& block) noexcept {
-    const TextExtent e = MeasureTextCall(Plain(id, text, kBytes, BlockLayout(block), size));
-    return TextBlockExtent{e.width, e.height, e.lines};
-}
-std::int32_t DrawSpriteFontBlock(FontId id, std::int32_t x, std::int32_t y, const char* text, float transparency,
-                                 float size, const TextBlock& block) noexcept {
-    return DrawTextCall(Plain(id, text, kBytes, BlockLayout(block), size, transparency, x, y));
-}
-TextBlockExtent SpriteFontMeasureBlockUtf8(FontId id, const char* utf8, float size, const TextBlock& block,
-                                           std::int32_t codePage) noexcept {
-    const TextExtent e = MeasureTextCall(Plain(id, utf8, kUtf8, BlockLayout(block), size, -1.0f, 0, 0, codePage));
-    return TextBlockExtent{e.width, e.height, e.lines};
-}
-std::int32_t DrawSpriteFontBlockUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float transparency,
-                                     float size, const TextBlock& block, std::int32_t codePage) noexcept {
-    return DrawTextCall(Plain(id, utf8, kUtf8, BlockLayout(block), size, transparency, x, y, codePage));
-}
-
-// Quads and bounds.
-std::size_t SpriteFontTextQuads(FontId id, std::int32_t x, std::int32_t y, const char* text, float size,
-                                GlyphQuad* out, std::size_t capacity) noexcept {
-    return TextCallQuads(Plain(id, text, kBytes, LineLayout(), size, -1.0f, x, y), out, capacity);
-}
-TextBounds SpriteFontTextBounds(FontId id, std::int32_t x, std::int32_t y, const char* text, float size) noexcept {
-    return TextCallBounds(Plain(id, text, kBytes, LineLayout(), size, -1.0f, x, y));
-}
-std::size_t SpriteFontBlockQuads(FontId id, std::int32_t x, std::int32_t y, const char* text, float size,
-                                 const TextBlock& block, GlyphQuad* out, std::size_t capacity) noexcept {
-    return TextCallQuads(Plain(id, text, kBytes, BlockLayout(block), size, -1.0f, x, y), out, capacity);
-}
-TextBounds SpriteFontBlockBounds(FontId id, std::int32_t x, std::int32_t y, const char* text, float size,
-                                 const TextBlock& block) noexcept {
-    return TextCallBounds(Plain(id, text, kBytes, BlockLayout(block), size, -1.0f, x, y));
-}
-std::size_t SpriteFontTextQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                    GlyphQuad* out, std::size_t capacity) noexcept {
-    return TextCallQuads(Plain(id, utf8, kUtf8, LineLayout(), size, -1.0f, x, y), out, capacity);
-}
-TextBounds SpriteFontTextBoundsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size) noexcept {
-    return TextCallBounds(Plain(id, utf8, kUtf8, LineLayout(), size, -1.0f, x, y));
-}
-std::size_t SpriteFontBlockQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                     const TextBlock& block, GlyphQuad* out, std::size_t capacity) noexcept {
-    return TextCallQuads(Plain(id, utf8, kUtf8, BlockLayout(block), size, -1.0f, x, y), out, capacity);
-}
-TextBounds SpriteFontBlockBoundsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                     const TextBlock& block) noexcept {
-    return TextCallBounds(Plain(id, utf8, kUtf8, BlockLayout(block), size, -1.0f, x, y));
+    return DrawSpriteText(Plain(id, text, size, transparency, x, y));
 }
 
 // Paths.
-float TextPathLength(const TextPath& path) noexcept {
+float GetTextPathLength(const TextPath& path) noexcept {
     sprite_font_detail::path::PathWalk walk(path);
     return static_cast<float>(walk.PathLength());
 }
-float SpriteFontTextPathLength(FontId id, const char* text, float size) noexcept {
-    return MeasureTextCall(Plain(id, text, kBytes, LineLayout(), size)).length;
-}
-std::int32_t DrawSpriteFontTextOnPath(FontId id, const char* text, const TextPath& path, float offset,
-                                      TextAlign align, float transparency, float size) noexcept {
-    return DrawTextCall(Plain(id, text, kBytes, PathLayout(path, offset, align), size, transparency));
-}
-std::int32_t DrawSpriteFontTextOnPathUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
-                                          TextAlign align, float transparency, float size,
-                                          std::int32_t codePage) noexcept {
-    return DrawTextCall(Plain(id, utf8, kUtf8, PathLayout(path, offset, align), size, transparency, 0, 0, codePage));
-}
 
-// Game text: styled drawing.
-std::int32_t DrawSpriteFontTextStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
-                                          const TextStyle& style) noexcept {
-    return DrawTextCall(Styled(id, utf8, LineLayout(), style, x, y));
-}
-std::int32_t DrawSpriteFontBlockStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
-                                           const TextBlock& block, const TextStyle& style) noexcept {
-    return DrawTextCall(Styled(id, utf8, BlockLayout(block), style, x, y));
-}
-std::int32_t DrawSpriteFontPathStyledUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
-                                          TextAlign align, const TextStyle& style) noexcept {
-    return DrawTextCall(Styled(id, utf8, PathLayout(path, offset, align), style));
-}
-
-// Game text: caret stops.
-std::size_t SpriteFontCaretStopsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                     CaretStop* out, std::size_t capacity) noexcept {
-    return TextCallCaretStops(Plain(id, utf8, kUtf8, LineLayout(), size, -1.0f, x, y), out, capacity);
-}
-std::size_t SpriteFontBlockCaretStopsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                          const TextBlock& block, CaretStop* out, std::size_t capacity) noexcept {
-    return TextCallCaretStops(Plain(id, utf8, kUtf8, BlockLayout(block), size, -1.0f, x, y), out, capacity);
-}
-std::size_t SpriteFontPathCaretStopsUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
-                                         TextAlign align, float size, CaretStop* out, std::size_t capacity) noexcept {
-    return TextCallCaretStops(Plain(id, utf8, kUtf8, PathLayout(path, offset, align), size), out, capacity);
-}
-std::size_t SpriteFontCaretStopsStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
-                                           const TextStyle& style, CaretStop* out, std::size_t capacity) noexcept {
-    return TextCallCaretStops(Styled(id, utf8, LineLayout(), style, x, y), out, capacity);
-}
-std::size_t SpriteFontBlockCaretStopsStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
-                                                const TextBlock& block, const TextStyle& style, CaretStop* out,
-                                                std::size_t capacity) noexcept {
-    return TextCallCaretStops(Styled(id, utf8, BlockLayout(block), style, x, y), out, capacity);
-}
-std::size_t SpriteFontPathCaretStopsStyledUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
-                                               TextAlign align, const TextStyle& style, CaretStop* out,
-                                               std::size_t capacity) noexcept {
-    return TextCallCaretStops(Styled(id, utf8, PathLayout(path, offset, align), style), out, capacity);
-}
-
-// Game text: hit tests and selections.
-std::uint32_t SpriteFontHitTestUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size, float px,
-                                    float py) noexcept {
-    return TextCallHitTest(Plain(id, utf8, kUtf8, LineLayout(), size, -1.0f, x, y), px, py);
-}
-std::uint32_t SpriteFontBlockHitTestUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                         const TextBlock& block, float px, float py) noexcept {
-    return TextCallHitTest(Plain(id, utf8, kUtf8, BlockLayout(block), size, -1.0f, x, y), px, py);
-}
-std::uint32_t SpriteFontPathHitTestUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
-                                        TextAlign align, float size, float px, float py) noexcept {
-    return TextCallHitTest(Plain(id, utf8, kUtf8, PathLayout(path, offset, align), size), px, py);
-}
-std::size_t SpriteFontSelectionQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                         std::uint32_t from, std::uint32_t to, SelectionQuad* out,
-                                         std::size_t capacity) noexcept {
-    return TextCallSelection(Plain(id, utf8, kUtf8, LineLayout(), size, -1.0f, x, y), from, to, out, capacity);
-}
-std::size_t SpriteFontBlockSelectionQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
-                                              float size, const TextBlock& block, std::uint32_t from,
-                                              std::uint32_t to, SelectionQuad* out, std::size_t capacity) noexcept {
-    return TextCallSelection(Plain(id, utf8, kUtf8, BlockLayout(block), size, -1.0f, x, y), from, to, out, capacity);
-}
-std::size_t SpriteFontPathSelectionQuadsUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
-                                             TextAlign align, float size, std::uint32_t from, std::uint32_t to,
-                                             SelectionQuad* out, std::size_t capacity) noexcept {
-    return TextCallSelection(Plain(id, utf8, kUtf8, PathLayout(path, offset, align), size), from, to, out, capacity);
-}
-std::uint32_t SpriteFontNearestCaretStop(const CaretStop* stops, std::size_t count, float px, float py) noexcept {
+// Game text: the hit test over stops already had.
+std::uint32_t HitTestCaretStops(const CaretStop* stops, std::size_t count, float px, float py) noexcept {
     using namespace sprite_font_detail;
     if (stops == nullptr || count == 0) return 0;
     struct Given {

@@ -329,7 +329,7 @@ bool CopyText(KeptText& kept, const char* utf8) noexcept {
 // The kept text resolved for a use in a style, laid out again when what its
 // layout depends on changed. False: it shows nothing (its font is gone, or
 // memory ran short).
-bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y, Resolved* out) noexcept {
+bool Use(KeptText& kept, const TextCall& call, std::int32_t x, std::int32_t y, Resolved* out) noexcept {
     Resolved& r = *out;
     r.font = GetSpriteFont(kept.font);
     if (r.font == nullptr) {
@@ -339,9 +339,9 @@ bool Use(KeptText& kept, const TextStyle& style, std::int32_t x, std::int32_t y,
     r.platform = GetSpritePlatform();
     r.text = reinterpret_cast<const unsigned char*>(kept.text.data());
     r.utf8 = true;
-    r.codePage = style.codePage;
+    r.codePage = call.style != nullptr ? call.style->codePage : call.codePage;
     ResolveLayout(r, kept.layout, x, y);
-    ResolveStyle(r, &style, -1.0f, -1.0f);
+    ResolveStyle(r, call.style, call.size, call.transparency);
     BeginLayCall();
     ResolveBidi(r, kept.rightToLeft);
     r.clusters = true;  // a kept layout serves caret stops too
@@ -503,12 +503,12 @@ bool BlockHit(const KeptText& kept, const KeptRun& source, std::int32_t x, std::
 }
 
 template <typename Verb, typename Result>
-Result WithKept(SpriteTextHandle handle, std::int32_t x, std::int32_t y, const TextStyle& style, Result otherwise,
-                Verb&& verb) noexcept {
+Result WithKept(const TextCall& call, Result otherwise, Verb&& verb) noexcept {
     const LayoutGuard layout;
-    KeptText* kept = Find(handle);
+    KeptText* kept = Find(call.kept);
     Resolved r;
-    if (kept == nullptr || !Use(*kept, style, x, y, &r) || !r.shows) return otherwise;
+    std::int32_t x = call.x, y = call.y;
+    if (kept == nullptr || !Use(*kept, call, x, y, &r) || !r.shows) return otherwise;
     AnchorKept(*kept, r, &x, &y);
     const KeptRun run{*kept, r};
     return verb(Run{&KeptRun::Go, &run, x, y, r.bidi, r.text}, *kept);
@@ -805,30 +805,30 @@ void DestroySpriteText(SpriteTextHandle text) noexcept {
     if (Done(gone != nullptr, Failure::NoKeptText)) ClearFailure();
 }
 
-std::int32_t DrawSpriteText(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style) noexcept {
-    KeptText* kept = Find(text);
+namespace sprite_font_detail {
+
+std::int32_t KeptDraw(const TextCall& call) noexcept {
+    KeptText* kept = Find(call.kept);
     Resolved r;
-    if (kept == nullptr || !Use(*kept, style, x, y, &r) || !CanDraw(r)) return 0;
-    DrawKept(*kept, r, x, y);
+    if (kept == nullptr || !Use(*kept, call, call.x, call.y, &r) || !CanDraw(r)) return 0;
+    DrawKept(*kept, r, call.x, call.y);
     return 0;
 }
 
-std::size_t SpriteTextQuads(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
-                            GlyphQuad* out, std::size_t capacity) noexcept {
-    return WithKept(text, x, y, style, std::size_t{0},
-                    [&](const Run& run, const KeptText&) { return RunQuads(run, out, capacity); });
+std::size_t KeptQuads(const TextCall& call, GlyphQuad* out, std::size_t capacity) noexcept {
+    return WithKept(call, std::size_t{0}, [&](const Run& run, const KeptText&) { return RunQuads(run, out, capacity); });
 }
 
-TextBounds SpriteTextBounds(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style) noexcept {
-    return WithKept(text, x, y, style, TextBounds{0.0f, 0.0f, 0.0f, 0.0f},
+TextBounds KeptBounds(const TextCall& call) noexcept {
+    return WithKept(call, TextBounds{0.0f, 0.0f, 0.0f, 0.0f},
                     [&](const Run& run, const KeptText&) { return RunBounds(run); });
 }
 
-TextExtent MeasureSpriteText(SpriteTextHandle text, const TextStyle& style) noexcept {
+TextExtent KeptMeasure(const TextCall& call) noexcept {
     const LayoutGuard layout;
-    KeptText* kept = Find(text);
+    KeptText* kept = Find(call.kept);
     Resolved r;
-    if (kept == nullptr || !Use(*kept, style, 0, 0, &r)) return TextExtent{0, 0, 0, 0.0f};
+    if (kept == nullptr || !Use(*kept, call, 0, 0, &r)) return TextExtent{0, 0, 0, 0.0f};
     const LineMeasure m = MeasureLaid(r, KeptGlyphs(*kept));
     if (r.kind == TextLayoutBlock) {
         const TextBlockExtent& e = kept->start.extent;
@@ -838,15 +838,12 @@ TextExtent MeasureSpriteText(SpriteTextHandle text, const TextStyle& style) noex
     return TextExtent{m.width, m.height, 1, static_cast<float>(m.length)};
 }
 
-std::size_t SpriteTextCaretStops(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
-                                 CaretStop* out, std::size_t capacity) noexcept {
-    return WithKept(text, x, y, style, std::size_t{0},
-                    [&](const Run& run, const KeptText&) { return RunStops(run, out, capacity); });
+std::size_t KeptStops(const TextCall& call, CaretStop* out, std::size_t capacity) noexcept {
+    return WithKept(call, std::size_t{0}, [&](const Run& run, const KeptText&) { return RunStops(run, out, capacity); });
 }
 
-std::uint32_t SpriteTextHitTest(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
-                                float px, float py) noexcept {
-    return WithKept(text, x, y, style, std::uint32_t{0}, [&](const Run& run, const KeptText& kept) {
+std::uint32_t KeptHit(const TextCall& call, float px, float py) noexcept {
+    return WithKept(call, std::uint32_t{0}, [&](const Run& run, const KeptText& kept) {
         const bool block = kept.layout.kind == TextLayoutBlock;
         // The line-by-line way reads each line's band from its last stop as
         // laid out; bidirectional lines reorder their stops, so they take the
@@ -860,21 +857,19 @@ std::uint32_t SpriteTextHitTest(SpriteTextHandle text, std::int32_t x, std::int3
     });
 }
 
-std::size_t SpriteTextSelection(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
-                                std::uint32_t from, std::uint32_t to, SelectionQuad* out,
-                                std::size_t capacity) noexcept {
-    return WithKept(text, x, y, style, std::size_t{0}, [&](const Run& run, const KeptText&) {
-        return RunSelection(run, from, to, out, capacity);
-    });
+std::size_t KeptSelection(const TextCall& call, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
+                          std::size_t capacity) noexcept {
+    return WithKept(call, std::size_t{0},
+                    [&](const Run& run, const KeptText&) { return RunSelection(run, from, to, out, capacity); });
 }
 
-std::uint32_t SpriteTextNextCaret(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
-                                  std::uint32_t index, TextCaretMove move) noexcept {
-    return WithKept(text, x, y, style, index,
-                    [&](const Run& run, const KeptText&) { return RunNextCaret(run, index, move); });
+std::uint32_t KeptNextCaret(const TextCall& call, std::uint32_t index, TextCaretMove move) noexcept {
+    return WithKept(call, index, [&](const Run& run, const KeptText&) { return RunNextCaret(run, index, move); });
 }
 
-std::uint32_t SpriteTextLayoutCount(SpriteTextHandle text) noexcept {
+}  // namespace sprite_font_detail
+
+std::uint32_t GetSpriteTextLayoutCount(SpriteTextHandle text) noexcept {
     const KeptText* kept = Find(text);
     return kept == nullptr ? 0 : kept->layouts;
 }

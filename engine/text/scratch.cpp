@@ -119,7 +119,7 @@ SpriteFontMemoryStats GetSpriteFontMemoryStats() noexcept {
             {ShaperKeptFaces(), c.shaperFaces}};
 }
 
-void SpriteFontReleaseScratch() noexcept {
+void ReleaseSpriteFontScratch() noexcept {
     sprite_font_detail::ReleaseLaidLines();
     sprite_font_detail::ReleaseLayScratch();
     sprite_font_detail::ReleaseCaretScratch();

@@ -375,7 +375,8 @@ auto WithRun(const TextCall& call, Verb&& verb, decltype(verb(std::declval<const
 
 using namespace sprite_font_detail;
 
-TextExtent MeasureTextCall(const TextCall& call) noexcept {
+TextExtent MeasureSpriteText(const TextCall& call) noexcept {
+    if (call.kept != 0) return KeptMeasure(call);
     const Resolved r = Resolve(call);
     if (r.font == nullptr) return TextExtent{0, 0, 0, 0.0f};
     if (r.kind == TextLayoutBlock) {
@@ -388,7 +389,8 @@ TextExtent MeasureTextCall(const TextCall& call) noexcept {
     return TextExtent{m.width, m.height, 1, static_cast<float>(m.length)};
 }
 
-std::int32_t DrawTextCall(const TextCall& call) noexcept {
+std::int32_t DrawSpriteText(const TextCall& call) noexcept {
+    if (call.kept != 0) return KeptDraw(call);
     const Resolved r = Resolve(call);
     if (!CanDraw(r)) return 0;
     // A shaped or right-to-left line replays what it kept.
@@ -400,7 +402,8 @@ std::int32_t DrawTextCall(const TextCall& call) noexcept {
     return 0;
 }
 
-std::size_t TextCallQuads(const TextCall& call, GlyphQuad* out, std::size_t capacity) noexcept {
+std::size_t GetSpriteTextQuads(const TextCall& call, GlyphQuad* out, std::size_t capacity) noexcept {
+    if (call.kept != 0) return KeptQuads(call, out, capacity);
     Resolved r = Resolve(call);
     // A shaped line replays what it kept; any other straight line is collected from the walk.
     if (r.shaped == nullptr && StraightSink<QuadWriter>::Takes(r)) {
@@ -411,26 +414,31 @@ std::size_t TextCallQuads(const TextCall& call, GlyphQuad* out, std::size_t capa
     return WithResolved(std::move(r), [&](const Run& run) { return RunQuads(run, out, capacity); }, std::size_t{0});
 }
 
-TextBounds TextCallBounds(const TextCall& call) noexcept {
+TextBounds GetSpriteTextBounds(const TextCall& call) noexcept {
+    if (call.kept != 0) return KeptBounds(call);
     return WithRun(call, [&](const Run& run) { return RunBounds(run); }, TextBounds{0.0f, 0.0f, 0.0f, 0.0f});
 }
 
-std::size_t TextCallCaretStops(const TextCall& call, CaretStop* out, std::size_t capacity) noexcept {
+std::size_t GetSpriteTextCaretStops(const TextCall& call, CaretStop* out, std::size_t capacity) noexcept {
+    if (call.kept != 0) return KeptStops(call, out, capacity);
     return WithRun(call, [&](const Run& run) { return RunStops(run, out, capacity); }, std::size_t{0}, true);
 }
 
-std::uint32_t TextCallHitTest(const TextCall& call, float px, float py) noexcept {
+std::uint32_t HitTestSpriteText(const TextCall& call, float px, float py) noexcept {
+    if (call.kept != 0) return KeptHit(call, px, py);
     const bool rows = call.layout.kind == TextLayoutBlock;
     return WithRun(call, [&](const Run& run) { return RunHit(run, rows, px, py); }, std::uint32_t{0}, true);
 }
 
-std::size_t TextCallSelection(const TextCall& call, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
-                              std::size_t capacity) noexcept {
+std::size_t GetSpriteTextSelection(const TextCall& call, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
+                                   std::size_t capacity) noexcept {
+    if (call.kept != 0) return KeptSelection(call, from, to, out, capacity);
     return WithRun(call, [&](const Run& run) { return RunSelection(run, from, to, out, capacity); }, std::size_t{0},
                    true);
 }
 
-std::uint32_t TextCallNextCaret(const TextCall& call, std::uint32_t index, TextCaretMove move) noexcept {
+std::uint32_t GetSpriteTextNextCaret(const TextCall& call, std::uint32_t index, TextCaretMove move) noexcept {
+    if (call.kept != 0) return KeptNextCaret(call, index, move);
     return WithRun(call, [&](const Run& run) { return RunNextCaret(run, index, move); }, index, true);
 }
 

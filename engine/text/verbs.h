@@ -29,6 +29,18 @@ TextBounds RunBounds(const Run& run) noexcept;
 std::size_t RunStops(const Run& run, CaretStop* out, std::size_t capacity) noexcept;
 std::uint32_t RunHit(const Run& run, bool rows, float px, float py) noexcept;
 std::uint32_t RunNextCaret(const Run& run, std::uint32_t index, TextCaretMove move) noexcept;
+
+// The verbs of a kept text (kept_text.cpp): the call names it
+// (TextCall::kept) and holds the start point and style.
+std::int32_t KeptDraw(const TextCall& call) noexcept;
+std::size_t KeptQuads(const TextCall& call, GlyphQuad* out, std::size_t capacity) noexcept;
+TextBounds KeptBounds(const TextCall& call) noexcept;
+TextExtent KeptMeasure(const TextCall& call) noexcept;
+std::size_t KeptStops(const TextCall& call, CaretStop* out, std::size_t capacity) noexcept;
+std::uint32_t KeptHit(const TextCall& call, float px, float py) noexcept;
+std::size_t KeptSelection(const TextCall& call, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
+                          std::size_t capacity) noexcept;
+std::uint32_t KeptNextCaret(const TextCall& call, std::uint32_t index, TextCaretMove move) noexcept;
 // The straight line without a length limit drawn by its own loop
 // (straight.cpp) into the writer's room: the immediate calls' way.
 void DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter& writer) noexcept;

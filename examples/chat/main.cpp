@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
             ++failures;
             return;
         }
-        const TextExtent extent = MeasureSpriteText(text, style);
+        const TextExtent extent = MeasureSpriteText({.style = &style, .kept = text});
         log.push_back({text, extent.height});
         scroll += static_cast<float>(extent.height + kGap);
         while (log.size() > kKeep) {
@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
         if (!check) return;
         const std::string plain = message.name + ": " + message.text;
         char32_t missing[16];
-        const std::size_t count = SpriteFontMissingCharacters(latin, plain.c_str(), missing, 16);
+        const std::size_t count = GetSpriteFontMissingCharacters(latin, plain.c_str(), missing, 16);
         std::size_t counted = 0;
         for (std::size_t k = 0; k < std::min<std::size_t>(count, 16); ++k) {
             if (!haveEmoji && IsEmoji(missing[k])) {
@@ -318,7 +318,7 @@ int main(int argc, char** argv) {
         // Not a failure: how a script without its shaper looks is the
         // fonts' matter, but it should not pass unseen.
         char32_t unshaped[1];
-        if (SpriteFontUnshapedCharacters(latin, plain.c_str(), unshaped, 1) != 0)
+        if (GetSpriteFontUnshapedCharacters(latin, plain.c_str(), unshaped, 1) != 0)
             std::fprintf(stderr, "chat: note: %s's message draws unshaped from U+%04X on\n", message.name.c_str(),
                          static_cast<unsigned>(unshaped[0]));
         // Escaping works when the marked text takes exactly the room of the
@@ -330,13 +330,13 @@ int main(int argc, char** argv) {
         TextStyle noMarkup = style;
         noMarkup.markup = false;
         raw.style = &noMarkup;
-        const TextExtent rawExtent = MeasureTextCall(raw);
+        const TextExtent rawExtent = MeasureSpriteText(raw);
         if (rawExtent.width != extent.width || rawExtent.height != extent.height) {
             std::fprintf(stderr, "chat: %s's message measures %dx%d with its name's tag, %dx%d without\n",
                          message.name.c_str(), extent.width, extent.height, rawExtent.width, rawExtent.height);
             ++failures;
         }
-        const TextBounds box = SpriteTextBounds(text, kLeft, 0, style);
+        const TextBounds box = GetSpriteTextBounds({.style = &style, .x = kLeft, .y = 0, .kept = text});
         if (!(box.right > box.left) || box.left < kLeft - 2 || box.right > kLeft + kColumn + 2 || box.top < -kGap ||
             box.bottom > static_cast<float>(extent.height + kGap)) {
             std::fprintf(stderr, "chat: %s's message drew outside its column (%.0f,%.0f)-(%.0f,%.0f)\n",
@@ -354,7 +354,7 @@ int main(int argc, char** argv) {
         std::int32_t y = kBottom + static_cast<std::int32_t>(scroll);
         for (auto it = log.rbegin(); it != log.rend() && y > kHeader; ++it) {
             y -= it->height;
-            DrawSpriteText(it->text, kLeft, y, style);
+            DrawSpriteText({.style = &style, .x = kLeft, .y = y, .kept = it->text});
             y -= kGap;
         }
         screen->EndSprite3D();
@@ -366,7 +366,7 @@ int main(int argc, char** argv) {
         char title[64];
         std::snprintf(title, sizeof title, "#lobby  ·  %zu messages", arrived);
         SetSpriteFontColor(latin, kHeaderTint);
-        DrawSpriteFontTextUtf8(latin, kLeft, 8, title, -1.0f, -1.0f);
+        DrawSpriteText({.font = latin, .text = title, .x = kLeft, .y = 8});
         screen->EndSprite3D();
     };
 

@@ -164,7 +164,7 @@ int main(int argc, char** argv) {
     prompt.text = kPrompt;
     prompt.style = &promptStyle;
     prompt.layout.kind = TextLayoutLine;
-    const TextExtent promptExtent = MeasureTextCall(prompt);
+    const TextExtent promptExtent = MeasureSpriteText(prompt);
     prompt.x = kBox.x + kBox.w - promptExtent.width;
     prompt.y = kBox.y - 48;  // above the box, at its right edge
 
@@ -187,13 +187,14 @@ int main(int argc, char** argv) {
         const int left = kBox.x + kPadding;
         const int top = kBox.y + kPadding / 2;
         SetSpriteFontColor(id, kNameTint);
-        DrawSpriteFontBlockUtf8(id, left, top, kSpeaker, -1.0f, size, name);
+        DrawSpriteText({.font = id, .text = kSpeaker, .layout = {.kind = TextLayoutBlock, .block = name},
+                        .size = size, .x = left, .y = top});
         // A frame's time drives the reveal and the wave alike: 60 frames a second.
         const double now = startTime + static_cast<double>(frame) / 60.0;
         typing.time = static_cast<float>(now);
         typing.reveal = static_cast<std::int32_t>(std::min(now * 45.0, 1e6));
-        DrawSpriteText(line, left, top + static_cast<int>(1.5f * 26.0f), typing);
-        DrawTextCall(prompt);
+        DrawSpriteText({.style = &typing, .x = left, .y = top + static_cast<int>(1.5f * 26.0f), .kept = line});
+        DrawSpriteText(prompt);
         screen->EndSprite3D();
 
         if ((check || savePath) && frame == 0) {

@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         SDL_SetRenderDrawColor(renderer, 250, 248, 240, 255);
         SDL_RenderClear(renderer);
         screen->BeginSprite3D();
-        DrawSpriteFontTextUtf8(id, 400, 300, "Grüße from your own renderer", -1.0f, 1.0f);
+        DrawSpriteText({.font = id, .text = "Grüße from your own renderer", .size = 1.0f, .x = 400, .y = 300});
         screen->EndSprite3D();
         if ((check || savePath) && frame == 0) {
             const std::vector<std::uint32_t> pixels = screen->ReadPixels();

@@ -145,7 +145,7 @@ int main(int argc, char** argv) {
     if (check) {
         for (const Line& line : kLines) {
             char32_t missing[8];
-            const std::size_t count = SpriteFontMissingCharacters(main, line.text, missing, 8);
+            const std::size_t count = GetSpriteFontMissingCharacters(main, line.text, missing, 8);
             if (count != 0) {
                 std::fprintf(stderr, "languages: %zu characters of the %s line are in none of the fonts (first U+%04X)\n",
                              count, line.language, static_cast<unsigned>(missing[0]));
@@ -173,13 +173,18 @@ int main(int argc, char** argv) {
         std::int32_t y = kTop;
         for (const Line& line : kLines) {
             SetSpriteFontColor(main, kLabelTint);
-            DrawSpriteFontBlockUtf8(main, kLeft, y, line.language, -1.0f, kLabelSize, label);
+            DrawSpriteText({.font = main, .text = line.language, .layout = {.kind = TextLayoutBlock, .block = label},
+                            .size = kLabelSize, .x = kLeft, .y = y});
             y += kLabelAdvance;
             SetSpriteFontColor(main, kTextTint);
-            DrawSpriteFontBlockUtf8(main, kLeft, y, line.text, -1.0f, -1.0f, block);
-            const TextBlockExtent extent = SpriteFontMeasureBlockUtf8(main, line.text, -1.0f, block);
+            DrawSpriteText({.font = main, .text = line.text, .layout = {.kind = TextLayoutBlock, .block = block},
+                            .x = kLeft, .y = y});
+            const TextExtent extent = MeasureSpriteText({.font = main, .text = line.text,
+                                                              .layout = {.kind = TextLayoutBlock, .block = block}});
             if (check && frame == 0) {
-                const TextBounds box = SpriteFontBlockBoundsUtf8(main, kLeft, y, line.text, -1.0f, block);
+                const TextBounds box = GetSpriteTextBounds({.font = main, .text = line.text,
+                                                            .layout = {.kind = TextLayoutBlock, .block = block},
+                                                            .x = kLeft, .y = y});
                 if (!(box.right > box.left) || box.left < kLeft - 2 || box.right > kLeft + kColumn + 2 ||
                     box.bottom > kHeight) {
                     std::fprintf(stderr, "languages: the %s line drew outside its column\n", line.language);

@@ -45,19 +45,23 @@ void Frame(FontId id, float t) {
     // a motto along the bottom, upright, centred on the bottom point and
     // set on a larger circle so that both sit in one ring; dots round the
     // inside and the outside of the ring, spread evenly.
-    DrawSpriteFontTextOnPathUtf8(id, "SPRITE FONT", TextPath::Circle(kBadgeX, kBadgeY, 120, -90), 0.0f,
-                                 TextAlignCenter, -1.0f, 1.0f);
-    DrawSpriteFontTextOnPathUtf8(id, "along any path", TextPath::Circle(kBadgeX, kBadgeY, 152, 90, true, true), 0.0f,
-                                 TextAlignCenter, -1.0f, 0.8f);
-    DrawSpriteFontTextOnPathUtf8(id, std::string(40, '.').c_str(),
-                                 TextPath::Circle(kBadgeX, kBadgeY, 98, -90), t, TextAlignJustify, 160.0f, 1.0f);
-    DrawSpriteFontTextOnPathUtf8(id, std::string(56, '.').c_str(),
-                                 TextPath::Circle(kBadgeX, kBadgeY, 168, -90), -t, TextAlignJustify, 160.0f, 1.0f);
+    DrawSpriteText({.font = id, .text = "SPRITE FONT", .layout = {.kind = TextLayoutPath,
+                    .path = TextPath::Circle(kBadgeX, kBadgeY, 120, -90), .pathOffset = 0.0f,
+                    .pathAlign = TextAlignCenter}, .size = 1.0f});
+    DrawSpriteText({.font = id, .text = "along any path", .layout = {.kind = TextLayoutPath,
+                    .path = TextPath::Circle(kBadgeX, kBadgeY, 152, 90, true, true), .pathOffset = 0.0f,
+                    .pathAlign = TextAlignCenter}, .size = 0.8f});
+    DrawSpriteText({.font = id, .text = std::string(40, '.').c_str(), .layout = {.kind = TextLayoutPath,
+                    .path = TextPath::Circle(kBadgeX, kBadgeY, 98, -90), .pathOffset = t,
+                    .pathAlign = TextAlignJustify}, .size = 1.0f, .transparency = 160.0f});
+    DrawSpriteText({.font = id, .text = std::string(56, '.').c_str(), .layout = {.kind = TextLayoutPath,
+                    .path = TextPath::Circle(kBadgeX, kBadgeY, 168, -90), .pathOffset = -t,
+                    .pathAlign = TextAlignJustify}, .size = 1.0f, .transparency = 160.0f});
     // In the badge's middle, the engine's own arc: a turned line.
     SetSpriteFontStyle(id, StyleAlignX, 0.5f);
     SetSpriteFontStyle(id, StyleRotation, -12.0f);
-    DrawSpriteFontTextUtf8(id, static_cast<std::int32_t>(kBadgeX), static_cast<std::int32_t>(kBadgeY) - 22,
-                           "No. 1", -1.0f, 1.0f);
+    DrawSpriteText({.font = id, .text = "No. 1", .size = 1.0f, .x = static_cast<std::int32_t>(kBadgeX),
+                    .y = static_cast<std::int32_t>(kBadgeY) - 22});
     SetSpriteFontStyle(id, StyleAlignX, 0.0f);
     SetSpriteFontStyle(id, StyleRotation, 0.0f);
 
@@ -66,9 +70,12 @@ void Frame(FontId id, float t) {
     Wave(t, wave);
     const TextPath path = TextPath::Bezier(wave, 10);
     const char* const ride = "Grüße, die auf Wellen reiten, kommen an";
-    const float room = TextPathLength(path) - SpriteFontTextPathLength(id, ride, 1.2f);
+    const float room = GetTextPathLength(path) - MeasureSpriteText({.font = id, .text = ride,
+                                                                    .encoding = TextEncodingBytes,
+                                                                    .size = 1.2f}).length;
     const float along = room > 0.0f ? std::fmod(t * 2.0f, room) : 0.0f;
-    DrawSpriteFontTextOnPathUtf8(id, ride, path, along, TextAlignLeft, -1.0f, 1.2f);
+    DrawSpriteText({.font = id, .text = ride, .layout = {.kind = TextLayoutPath, .path = path, .pathOffset = along,
+                    .pathAlign = TextAlignLeft}, .size = 1.2f});
 }
 
 }  // namespace

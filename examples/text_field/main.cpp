@@ -67,8 +67,10 @@ struct Field {
     float place = std::nanf("");
 
     std::vector<CaretStop> Stops() const {
-        std::vector<CaretStop> stops(SpriteFontCaretStopsUtf8(font, kTextX, kTextY, text.c_str(), size, nullptr, 0));
-        SpriteFontCaretStopsUtf8(font, kTextX, kTextY, text.c_str(), size, stops.data(), stops.size());
+        std::vector<CaretStop> stops(GetSpriteTextCaretStops({.font = font, .text = text.c_str(), .size = size,
+                                                              .x = kTextX, .y = kTextY}, nullptr, 0));
+        GetSpriteTextCaretStops({.font = font, .text = text.c_str(), .size = size, .x = kTextX, .y = kTextY},
+                                 stops.data(), stops.size());
         return stops;
     }
     // The boundary before or after the caret in text order: the nearest
@@ -170,17 +172,19 @@ struct Field {
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN: {
-                const std::uint32_t hit = SpriteFontHitTestUtf8(font, kTextX, kTextY, text.c_str(), size,
-                                                                static_cast<float>(event.button.x),
-                                                                static_cast<float>(event.button.y));
+                const std::uint32_t hit = HitTestSpriteText({.font = font, .text = text.c_str(), .size = size,
+                                                             .x = kTextX, .y = kTextY},
+                                                             static_cast<float>(event.button.x),
+                                                             static_cast<float>(event.button.y));
                 Move(hit, shift);
                 dragging = true;
                 break;
             }
             case SDL_MOUSEMOTION:
                 if (dragging)
-                    caret = SpriteFontHitTestUtf8(font, kTextX, kTextY, text.c_str(), size,
-                                                  static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+                    caret = HitTestSpriteText({.font = font, .text = text.c_str(), .size = size, .x = kTextX,
+                                               .y = kTextY}, static_cast<float>(event.motion.x),
+                                               static_cast<float>(event.motion.y));
                 break;
             case SDL_MOUSEBUTTONUP: dragging = false; break;
             default: break;
@@ -285,7 +289,7 @@ int main(int argc, char** argv) {
     field.size = size;
     if (arabic) {
         char32_t missing[4];
-        if (SpriteFontMissingCharacters(id, kArabicName, missing, 4) != 0) {
+        if (GetSpriteFontMissingCharacters(id, kArabicName, missing, 4) != 0) {
             std::fprintf(stderr, "text_field: %s lacks U+%04X of the Arabic name\n", fontPath,
                          static_cast<unsigned>(missing[0]));
             if (check) return 1;
@@ -369,10 +373,11 @@ int main(int argc, char** argv) {
         SDL_SetRenderDrawColor(renderer, 26, 30, 40, 255);
         SDL_RenderClear(renderer);
         // The selection, turned with the text: one quad per character.
-        std::vector<SelectionQuad> quads(SpriteFontSelectionQuadsUtf8(id, kTextX, kTextY, field.text.c_str(), size,
-                                                                      field.caret, field.anchor, nullptr, 0));
-        SpriteFontSelectionQuadsUtf8(id, kTextX, kTextY, field.text.c_str(), size, field.caret, field.anchor,
-                                     quads.data(), quads.size());
+        std::vector<SelectionQuad> quads(GetSpriteTextSelection({.font = id, .text = field.text.c_str(),
+                                                                 .size = size, .x = kTextX, .y = kTextY},
+                                                                 field.caret, field.anchor, nullptr, 0));
+        GetSpriteTextSelection({.font = id, .text = field.text.c_str(), .size = size, .x = kTextX, .y = kTextY},
+                                field.caret, field.anchor, quads.data(), quads.size());
         std::vector<SDL_Vertex> vertices;
         for (const SelectionQuad& q : quads) {
             for (int corner : {0, 1, 2, 1, 3, 2})
@@ -381,7 +386,7 @@ int main(int argc, char** argv) {
         if (!vertices.empty())
             SDL_RenderGeometry(renderer, nullptr, vertices.data(), static_cast<int>(vertices.size()), nullptr, 0);
         screen->BeginSprite3D();
-        DrawSpriteFontTextUtf8(id, kTextX, kTextY, field.text.c_str(), -1.0f, size);
+        DrawSpriteText({.font = id, .text = field.text.c_str(), .size = size, .x = kTextX, .y = kTextY});
         screen->EndSprite3D();
         // The caret: its stop's segment, three pixels wide.
         const std::vector<CaretStop> caretStops = field.Stops();

@@ -62,7 +62,7 @@ void Label(FontId font, int x, int y, const char* text) {
     call.style = &style;
     call.x = x;
     call.y = y;
-    DrawTextCall(call);
+    DrawSpriteText(call);
 }
 
 }  // namespace
@@ -154,7 +154,7 @@ int main(int argc, char** argv) {
             call.style = &style;
             call.x = 24;
             call.y = y + 16;
-            DrawTextCall(call);
+            DrawSpriteText(call);
             y += 64;
         }
         // One face at two more sizes: each rasterised at its own.
@@ -165,11 +165,11 @@ int main(int argc, char** argv) {
         small.style = &style;
         small.x = 24;
         small.y = y + 8;
-        DrawTextCall(small);
+        DrawSpriteText(small);
         style.size = 1.6f;
         small.text = "41.6 px";
         small.y = y + 30;
-        DrawTextCall(small);
+        DrawSpriteText(small);
         style.size = 1.0f;
 
         // Columns from the right, the name on its side, 。「」ー in their column forms.
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
         columns.style = &fromRight;
         columns.x = kColumnsRight;
         columns.y = kColumnsTop;
-        DrawTextCall(columns);
+        DrawSpriteText(columns);
         screen->EndSprite3D();
 
         if ((check || savePath) && frame == 0) {
@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "typography: no ink for the row %s\n", rows[i].label);
                     ++bad;
                 }
-            const TextExtent extent = MeasureTextCall(columns);
+            const TextExtent extent = MeasureSpriteText(columns);
             if (inkIn(kColumnsRight - extent.width, kColumnsTop, kColumnsRight, kColumnsTop + extent.height) < 2000 ||
                 extent.height > kColumnLength + 2 || extent.lines < 3) {
                 std::fprintf(stderr, "typography: the columns drew %dx%d in %d lines\n", extent.width, extent.height,

@@ -81,7 +81,7 @@ protected:
         call.text = text;
         return call;
     }
-    std::size_t Quads(const char* text) const { return TextCallQuads(Call(text), nullptr, 0); }
+    std::size_t Quads(const char* text) const { return GetSpriteTextQuads(Call(text), nullptr, 0); }
 
     RecordingPlatform platform_;
     ScopedPlatform scoped_{&platform_};
@@ -119,18 +119,18 @@ TEST_F(Errors, EveryFailureSaysWhyAndTheNextSuccessClearsIt) {
         {"unloading an unknown id", [&] { return UnloadSpriteFont(gone_) == 0; }, "no font at this id", loadAndUnload},
         {"fallbacks of an unknown id", [&] { return SetSpriteFontFallbacks(gone_, &font_, 1) == 0; },
          "no font at this id", [&] { return SetSpriteFontFallbacks(font_, nullptr, 0) == 0; }},
-        {"measuring in an unknown font", [&] { return MeasureTextCall(Call("abc", gone_)).width == 0; },
-         "no font at this id", [&] { return MeasureTextCall(Call("abc")).width != 0; }},
-        {"a null text", [&] { return MeasureTextCall(Call(nullptr)).width == 0; }, "null text",
-         [&] { return MeasureTextCall(Call("abc")).width != 0; }},
+        {"measuring in an unknown font", [&] { return MeasureSpriteText(Call("abc", gone_)).width == 0; },
+         "no font at this id", [&] { return MeasureSpriteText(Call("abc")).width != 0; }},
+        {"a null text", [&] { return MeasureSpriteText(Call(nullptr)).width == 0; }, "null text",
+         [&] { return MeasureSpriteText(Call("abc")).width != 0; }},
         {"drawing without a platform",
          [&] {
              SetSpritePlatform(nullptr);
-             DrawTextCall(Call("abc"));
+             DrawSpriteText(Call("abc"));
              SetSpritePlatform(&platform_);
              return true;
          },
-         "no platform", [&] { return DrawTextCall(Call("abc")) == 0; }},
+         "no platform", [&] { return DrawSpriteText(Call("abc")) == 0; }},
         {"a kept text in an unloaded font", [&] { return CreateSpriteText(gone_, "abc", {}) == 0; },
          "no font at this id", [&] { return (kept = CreateSpriteText(font_, "abc", {})) != 0; }},
         {"a kept text of a null text", [&] { return CreateSpriteText(font_, nullptr, {}) == 0; }, "null text",
@@ -184,7 +184,7 @@ TEST_F(Errors, EveryFailureSaysWhyAndTheNextSuccessClearsIt) {
         // Memory running short: the right-to-left text shows in stored order.
         {"no memory for the bidirectional order",
          [&] {
-             SpriteFontReleaseScratch();
+             ReleaseSpriteFontScratch();
              counting_new::Refuse(true);
              const std::size_t quads = Quads("a " ALEF BET);
              counting_new::Refuse(false);
@@ -235,15 +235,15 @@ TEST_F(Errors, ACheckedLoadsReasonIsItsReportsMessage) {
 // Noting a reason and emptying the slot allocate nothing: failing calls
 // and the successes after them, drawing included.
 TEST_F(Errors, NotingAndClearingAllocateNothing) {
-    DrawTextCall(Call("abc"));
+    DrawSpriteText(Call("abc"));
     platform_.log.clear();
     platform_.log.reserve(64);  // the recording platform's own memory
     counting_new::Start();
-    MeasureTextCall(Call("abc", gone_));
+    MeasureSpriteText(Call("abc", gone_));
     UnloadSpriteFont(gone_);
     SetSpriteTextString(0xFFFFFF00u, "abc");
-    DrawTextCall(Call(nullptr));
-    DrawTextCall(Call("abc"));
+    DrawSpriteText(Call(nullptr));
+    DrawSpriteText(Call("abc"));
     const std::size_t allocations = counting_new::Stop();
     EXPECT_EQ(allocations, 0u);
     EXPECT_STREQ(SpriteFontLastError(), "");

@@ -190,11 +190,11 @@ TEST_F(FaceFont, MeasuresFromTheFaceWithoutRasterising) {
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     ASSERT_NE(kern.x, 0) << "DejaVu Sans kerns A and V";
-    EXPECT_EQ(SpriteFontKerningUtf32(id, U'A', U'V'), kern.x / 64);
+    EXPECT_EQ(GetSpriteFontKerning(id, U'A', U'V'), kern.x / 64);
     EXPECT_EQ(SpriteFontTextWidthUtf8(id, "AV", 1.0f),
               reference.Of(U'A').advance + reference.Of(U'V').advance + kern.x / 64);
-    EXPECT_TRUE(SpriteFontHasGlyph(id, U'\u00E9'));
-    EXPECT_FALSE(SpriteFontHasGlyph(id, U'\u4E00'));
+    EXPECT_TRUE(HasSpriteFontGlyph(id, U'\u00E9'));
+    EXPECT_FALSE(HasSpriteFontGlyph(id, U'\u4E00'));
     const FaceStats stats = GetSpriteFontFaceStats(id);
     EXPECT_EQ(stats.rasterised, 0u);
     EXPECT_EQ(stats.bytesUploaded, 0u);
@@ -419,7 +419,7 @@ TEST_F(FaceFont, ColourGlyphsKeepTheirColoursAtTheTextsSize) {
         std::string text = f.text != nullptr ? f.text : "";
         if (text.empty())  // the strike's first character, whatever it is
             for (char32_t c = 0x21; c < 0x7F && text.empty(); ++c)
-                if (SpriteFontHasGlyph(id, c)) text = std::string(1, static_cast<char>(c));
+                if (HasSpriteFontGlyph(id, c)) text = std::string(1, static_cast<char>(c));
         ASSERT_FALSE(text.empty());
         platform_.log.clear();
         DrawSpriteFontTextUtf8(id, 0, 0, text.c_str(), -1.0f, 1.0f);
@@ -460,8 +460,8 @@ TEST_F(FaceFont, ByteFormsFindNoGlyphsAndDoNoHarm) {
     call.font = id;
     call.text = text;
     call.encoding = TextEncodingBytes;
-    DrawTextCall(call);
-    EXPECT_EQ(MeasureTextCall(call).length, 0.0f);
+    DrawSpriteText(call);
+    EXPECT_EQ(MeasureSpriteText(call).length, 0.0f);
     EXPECT_EQ(SpriteFontTextQuads(id, 0, 0, text, 1.0f, nullptr, 0), 0u);
     EXPECT_EQ(SpriteFontTextWidth(id, text, 1.0f), 0);
     for (const Call& c : platform_.log) EXPECT_TRUE(c.op != Op::Display && c.op != Op::Quad && c.op != Op::Update);
@@ -1184,7 +1184,7 @@ TEST_F(FaceFont, ColumnsTakeTheFacesFormsForPunctuation) {
     for (const TextDirection direction : {TextDirectionLtr, TextDirectionTtb}) {
         call.layout.direction = direction;
         GlyphQuad quads[3];
-        ASSERT_EQ(TextCallQuads(call, quads, 3), 3u);
+        ASSERT_EQ(GetSpriteTextQuads(call, quads, 3), 3u);
         const bool columns = direction == TextDirectionTtb;
         EXPECT_EQ(quads[1].glyph, FT_Get_Char_Index(face, columns ? 0xFE12 : 0x3002));
         EXPECT_EQ(quads[2].glyph, FT_Get_Char_Index(face, columns ? 0xFE41 : 0x300C));

@@ -135,8 +135,8 @@ protected:
         call.font = font;
         call.text = text.c_str();
         call.style = &style_;
-        std::vector<CaretStop> stops(TextCallCaretStops(call, nullptr, 0));
-        stops.resize(TextCallCaretStops(call, stops.data(), stops.size()));
+        std::vector<CaretStop> stops(GetSpriteTextCaretStops(call, nullptr, 0));
+        stops.resize(GetSpriteTextCaretStops(call, stops.data(), stops.size()));
         std::vector<float> pens;
         for (const CaretStop& s : stops) pens.push_back(s.x0);
         return pens;
@@ -388,10 +388,10 @@ TEST_F(FaceVariation, BakedFontsKeepTheirFeaturesAndCoordinates) {
     EXPECT_EQ(Glyphs(apart, text), glyphsOf(HbShape(kNoto, text, "liga=0", "")));
     EXPECT_EQ(Glyphs(load("joined.sf3d"), text), glyphsOf(HbShape(kNoto, text, "liga", "")));
     std::size_t size = 0;
-    const void* table = SpriteFontLayoutTable(apart, kShapingFeaturesTag, &size);
+    const void* table = GetSpriteFontLayoutTable(apart, kShapingFeaturesTag, &size);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(std::string(static_cast<const char*>(table), size), "liga=0");
-    EXPECT_EQ(SpriteFontLayoutTable(load("shaping.sf3d"), kShapingFeaturesTag, &size), nullptr);
+    EXPECT_EQ(GetSpriteFontLayoutTable(load("shaping.sf3d"), kShapingFeaturesTag, &size), nullptr);
     DisableSpriteFontShaping();
     EXPECT_EQ(Glyphs(smallCaps, text), expectedSmallCaps);
     EXPECT_EQ(Pens(load("smcp-plain.sf3d"), text), Pens(smallCaps, text));

@@ -96,10 +96,11 @@ TEST(KeptTextMemory, BytesACharacterAsTheHeaderStates) {
         ASSERT_NE(font, 0u) << GetSpriteFontFaceError();
         // The glyphs, the shaper's caches and the engine's working memory, made once.
         const SpriteTextHandle twin = CreateSpriteText(font, script.text.c_str(), block);
-        EXPECT_GT(MeasureSpriteText(twin, TextStyle{}).lines, 1);
+        const TextStyle plain;
+        EXPECT_GT(MeasureSpriteText({.style = &plain, .kept = twin}).lines, 1);
         const std::size_t before = counting_new::LiveBytes();
         const SpriteTextHandle kept = CreateSpriteText(font, script.text.c_str(), block);
-        const TextExtent extent = MeasureSpriteText(kept, TextStyle{});
+        const TextExtent extent = MeasureSpriteText({.style = &plain, .kept = kept});
         const std::size_t held = counting_new::LiveBytes() - before;
         EXPECT_GT(extent.lines, 1);
         const double perCharacter = static_cast<double>(held) / static_cast<double>(kCharacters);

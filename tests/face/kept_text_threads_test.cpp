@@ -71,11 +71,14 @@ TextStyle StyleOf(int variant) {
 // Everything a layout thread asks of a text, from its current string.
 Result Ask(SpriteTextHandle text, int variant) {
     const TextStyle style = StyleOf(variant);
+    TextCall call;
+    call.kept = text;
+    call.style = &style;
     Result r{};
-    r.extent = MeasureSpriteText(text, style);
-    r.stops = SpriteTextCaretStops(text, 0, 0, style, nullptr, 0);
-    r.hit = SpriteTextHitTest(text, 0, 0, style, 25.0f, 10.0f);
-    r.next = SpriteTextNextCaret(text, 0, 0, style, 0, TextCaretRight);
+    r.extent = MeasureSpriteText(call);
+    r.stops = GetSpriteTextCaretStops(call, nullptr, 0);
+    r.hit = HitTestSpriteText(call, 25.0f, 10.0f);
+    r.next = GetSpriteTextNextCaret(call, 0, TextCaretRight);
     return r;
 }
 
@@ -149,12 +152,16 @@ TEST(KeptTextThreads, EightThreadsLayOutWhileTheDrawingThreadDrawsAndLoads) {
         for (int s = 0; s < kSampleCount; ++s) {
             TextStyle style;
             style.size = 1.0f + static_cast<float>(frames % 3) * 0.5f;
-            DrawSpriteText(own[s], 10, 10 + 30 * s, style);
             TextCall call;
+            call.kept = own[s];
+            call.style = &style;
+            call.x = 10;
+            call.y = 10 + 30 * s;
+            DrawSpriteText(call);
+            call.kept = 0;
             call.font = font;
             call.text = kSamples[s];
-            call.style = &style;
-            DrawTextCall(call);
+            DrawSpriteText(call);
         }
         SpriteFontFrameDone();
         platform.log.clear();

@@ -149,7 +149,7 @@ void CheckKeptQuads(SpriteTextHandle kept, FontId drawn, FontId id, const std::s
     constexpr std::size_t kMax = 512;
     static GlyphQuad keptQuads[kMax], callQuads[kMax];
     const std::uint64_t evictedBefore = GetSpriteFontFaceStats(id).evicted;
-    const std::size_t n = SpriteTextQuads(kept, 3, 40, style, keptQuads, kMax);
+    const std::size_t n = GetSpriteTextQuads({.style = &style, .x = 3, .y = 40, .kept = kept}, keptQuads, kMax);
     TextCall call;
     call.font = drawn;
     call.text = text.c_str();
@@ -157,7 +157,7 @@ void CheckKeptQuads(SpriteTextHandle kept, FontId drawn, FontId id, const std::s
     call.style = &style;
     call.x = 3;
     call.y = 40;
-    const std::size_t m = TextCallQuads(call, callQuads, kMax);
+    const std::size_t m = GetSpriteTextQuads(call, callQuads, kMax);
     Check(n == m);
     const bool steady = GetSpriteFontFaceStats(id).evicted == evictedBefore;
     for (std::size_t i = 0; i < std::min(n, kMax); ++i) {
@@ -253,7 +253,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             const char* text = pieces[k].c_str();
             switch ((static_cast<std::size_t>(data[2] >> 6) + static_cast<std::size_t>(f) + k) % 5) {
-                case 0: DrawSpriteFontTextUtf8(drawn, 5, 5 + 20 * static_cast<std::int32_t>(k), text, 255.0f, style.size); break;
+                case 0: DrawSpriteText({.font = drawn, .text = text, .size = style.size, .transparency = 255.0f,
+                                        .x = 5, .y = 5 + 20 * static_cast<std::int32_t>(k)}); break;
                 case 1: {
                     const std::int32_t ready = PrewarmSpriteFont(id, text);
                     Check(ready >= 0 && static_cast<std::size_t>(ready) <= pieces[k].size());
@@ -265,22 +266,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     call.text = text;
                     call.layout = layout;
                     call.style = &style;
-                    DrawTextCall(call);
-                    (void)MeasureTextCall(call);
+                    DrawSpriteText(call);
+                    (void)MeasureSpriteText(call);
                     break;
                 }
-                case 3: (void)SpriteFontTextWidthUtf8(drawn, text, style.size); break;
+                case 3: (void)MeasureSpriteText({.font = drawn, .text = text, .size = style.size}).width; break;
                 default: {
                     // Byte forms find no glyphs in a face font and must stay harmless.
                     GlyphQuad quads[8];
-                    Check(SpriteFontTextQuads(id, 0, 0, text, 1.0f, quads, 8) == 0);
+                    Check(GetSpriteTextQuads({.font = id, .text = text, .encoding = TextEncodingBytes, .size = 1.0f,
+                                              .x = 0, .y = 0}, quads, 8) == 0);
                     DrawSpriteFontText(id, 0, 0, text, 255.0f, 1.0f);
                     break;
                 }
             }
             CheckStats(id, platform, options);
         }
-        DrawSpriteText(kept, 7, 9, style);
+        DrawSpriteText({.style = &style, .x = 7, .y = 9, .kept = kept});
         CheckKeptQuads(kept, drawn, id, pieces[0], layout, style);
         CheckStats(id, platform, options);
         SpriteFontFrameDone();
@@ -296,7 +298,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (derived == 0) {
             Check(GetSpriteFontFaceError()[0] != '\0');
         } else {
-            DrawSpriteFontTextUtf8(derived, 3, 30, pieces[0].c_str(), -1.0f, 1.0f);
+            DrawSpriteText({.font = derived, .text = pieces[0].c_str(), .size = 1.0f, .x = 3,
+                            .y = 30});
             Check(UnloadSpriteFont(derived) == 1);
         }
         platform.log.clear();
@@ -306,7 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(platform.pages.size() == platform.pages.count(platform.baked));  // every page went with the font
     const std::size_t updates = platform.updates;
     platform.log.clear();
-    DrawSpriteText(kept, 0, 0, style);
+    DrawSpriteText({.style = &style, .x = 0, .y = 0, .kept = kept});
     Check(platform.updates == updates);
     if (baked == 0)
         for (const test_support::Call& call : platform.log) Check(call.op != Op::Display && call.op != Op::Quad);

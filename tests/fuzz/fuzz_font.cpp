@@ -128,7 +128,7 @@ TextBlock SteeredBlock(const std::uint8_t* data, std::size_t size) {
 }
 
 // What the header promises of every extent.
-void CheckExtent(const TextBlockExtent& extent, const TextBlock& block) {
+void CheckExtent(const TextExtent& extent, const TextBlock& block) {
     Check(extent.lines >= 1 && extent.width >= 0);
     if (block.maxLines > 0) Check(extent.lines <= block.maxLines);
 }
@@ -215,12 +215,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(metrics.kerningPairs >= 0 && metrics.kerningPairs <= 255 * 255 && metrics.color == 0xFFFFFF);
     std::int32_t pairs = 0;
     for (int first = 0; first < 256; ++first) {
-        Check(SpriteFontKerning(handle, 0, static_cast<unsigned char>(first)) == 0);
-        Check(SpriteFontKerning(handle, static_cast<unsigned char>(first), 0) == 0);
+        Check(GetSpriteFontSlotKerning(handle, 0, static_cast<unsigned char>(first)) == 0);
+        Check(GetSpriteFontSlotKerning(handle, static_cast<unsigned char>(first), 0) == 0);
         // Counting every pair is slow; a steering bit asks for it.
         if (first == 0 || metrics.kerningPairs == 0 || size < 16 || (data[15] & 2) == 0) continue;
         for (int second = 1; second < 256; ++second)
-            pairs += SpriteFontKerning(handle, static_cast<unsigned char>(first), static_cast<unsigned char>(second)) != 0;
+            pairs += GetSpriteFontSlotKerning(handle, static_cast<unsigned char>(first), static_cast<unsigned char>(second)) != 0;
     }
     if (size >= 16 && (data[15] & 2) != 0) Check(pairs == metrics.kerningPairs);
 
@@ -241,8 +241,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (sprite3D != 0) {
             const std::size_t shown = ShownDisplays(platform.log);
             GlyphQuad quads[4];
-            Check(SpriteFontTextQuads(handle, 400, 300, everyByte, -1.0f, quads, 4) == shown);
-            const TextBounds box = SpriteFontTextBounds(handle, 400, 300, everyByte, -1.0f);
+            Check(GetSpriteTextQuads({.font = handle, .text = everyByte, .encoding = TextEncodingBytes,
+                                      .size = -1.0f, .x = 400, .y = 300}, quads, 4) == shown);
+            const TextBounds box = GetSpriteTextBounds({.font = handle, .text = everyByte,
+                                                        .encoding = TextEncodingBytes, .x = 400,
+                                                        .y = 300});
             Check(shown == 0 ? (box.left == 0 && box.right == 0) : !(box.right < box.left));
             // A platform that takes quads is handed exactly what those calls
             // show, and nothing else: its sprite keeps the state it had.
@@ -270,13 +273,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Every code page's table in turn, chosen by the input's length.
         constexpr std::int32_t kCodePages[] = {CodePageWindows1252, CodePageWindows1250, CodePageWindows1251,
                                                CodePageWindows1253, CodePageLatin1, CodePageLatin9};
-        Check(DrawSpriteFontTextUtf8(handle, -5, 7, tail, 128.0f, -1.0f, kCodePages[size % 6]) == 0);
+        Check(DrawSpriteText({.font = handle, .text = tail, .transparency = 128.0f,
+                              .codePage = kCodePages[size % 6], .x = -5, .y = 7}) == 0);
         for (const TextBlock& block : {steered, wrapped}) {
-            CheckExtent(SpriteFontMeasureBlock(handle, everyByte, -1.0f, block), block);
-            CheckExtent(SpriteFontMeasureBlockUtf8(handle, tail, 2.0f, block), block);
-            Check(DrawSpriteFontBlock(handle, 400, 300, lines, -1.0f, -1.0f, block) == 0);
-            Check(DrawSpriteFontBlock(handle, 10, 10, everyByte, -1.0f, -1.0f, block) == 0);
-            Check(DrawSpriteFontBlockUtf8(handle, -5, 7, tail, 128.0f, -1.0f, block) == 0);
+            CheckExtent(MeasureSpriteText({.font = handle, .text = everyByte, .encoding = TextEncodingBytes,
+                                           .layout = {.kind = TextLayoutBlock, .block = block}}), block);
+            CheckExtent(MeasureSpriteText({.font = handle, .text = tail, .layout = {.kind = TextLayoutBlock,
+                                           .block = block}, .size = 2.0f}), block);
+            Check(DrawSpriteText({.font = handle, .text = lines, .encoding = TextEncodingBytes,
+                                  .layout = {.kind = TextLayoutBlock, .block = block},
+                                  .transparency = -1.0f, .x = 400, .y = 300}) == 0);
+            Check(DrawSpriteText({.font = handle, .text = everyByte, .encoding = TextEncodingBytes,
+                                  .layout = {.kind = TextLayoutBlock, .block = block},
+                                  .transparency = -1.0f, .x = 10, .y = 10}) == 0);
+            Check(DrawSpriteText({.font = handle, .text = tail, .layout = {.kind = TextLayoutBlock, .block = block},
+                                  .size = -1.0f, .transparency = 128.0f, .x = -5, .y = 7}) == 0);
         }
         // The tail as markup, revealed in part, at a time from the input;
         // then its caret stops, a hit test and a selection.
@@ -291,19 +302,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         game.alignX = font->StyleAlignX;
         game.alignY = font->StyleAlignY;
         game.maxLength = font->StyleMaxLength;
-        Check(DrawSpriteFontTextStyledUtf8(handle, 30, 40, tail, game) == 0);
-        Check(DrawSpriteFontBlockStyledUtf8(handle, 30, 40, tail, wrapped, game) == 0);
-        const std::size_t stops = SpriteFontCaretStopsUtf8(handle, 30, 40, tail, -1.0f, nullptr, 0);
+        Check(DrawSpriteText({.font = handle, .text = tail, .style = &game, .x = 30, .y = 40}) == 0);
+        Check(DrawSpriteText({.font = handle, .text = tail, .layout = {.kind = TextLayoutBlock, .block = wrapped},
+                              .style = &game, .x = 30, .y = 40}) == 0);
+        const std::size_t stops = GetSpriteTextCaretStops({.font = handle, .text = tail, .x = 30,
+                                                           .y = 40}, nullptr, 0);
         CaretStop some[8];
-        Check(SpriteFontCaretStopsUtf8(handle, 30, 40, tail, -1.0f, some, 8) == stops);
+        Check(GetSpriteTextCaretStops({.font = handle, .text = tail, .x = 30, .y = 40}, some,
+                                       8) == stops);
         // Tags take no room, so under a length limit more characters fit;
         // without one, tags only ever take characters away.
         const std::size_t styledStops = SpriteFontCaretStopsStyledUtf8(handle, 30, 40, tail, game, some, 8);
         if (font->StyleMaxLength == 0.0f) Check(styledStops <= stops);
-        Check(SpriteFontHitTestUtf8(handle, 30, 40, tail, -1.0f, 33.0f, 41.0f) <= tailLength);
+        Check(HitTestSpriteText({.font = handle, .text = tail, .x = 30, .y = 40}, 33.0f,
+                                 41.0f) <= tailLength);
         Check(SpriteFontBlockHitTestUtf8(handle, 30, 40, tail, -1.0f, wrapped, 1e30f, -1e30f) <= tailLength);
         SelectionQuad selected[8];
-        Check(SpriteFontSelectionQuadsUtf8(handle, 30, 40, tail, -1.0f, 1, 50, selected, 8) <= stops);
+        Check(GetSpriteTextSelection({.font = handle, .text = tail, .x = 30, .y = 40}, 1, 50,
+                                      selected, 8) <= stops);
         // Every call goes to the font's own 3D sprites (atlas and pages), and none without one.
         for (const test_support::Call& call : platform.log) Check(platform.Made(call.handle) && sprite3D != 0);
     }
@@ -321,16 +337,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TextPath::Circle(points[0].x, points[0].y, points[1].x, points[1].y, (size & 4) != 0, (size & 8) != 0),
     };
     for (const TextPath& path : paths) {
-        const float length = TextPathLength(path);
+        const float length = GetTextPathLength(path);
         Check(std::isfinite(length) && length >= 0.0f);
         for (TextAlign align : {TextAlignLeft, TextAlignCenter, TextAlignRight, TextAlignJustify}) {
             platform.log.clear();
-            Check(DrawSpriteFontTextOnPath(handle, tail, path, points[2].x, align, -1.0f, -1.0f) == 0);
-            Check(DrawSpriteFontTextOnPathUtf8(handle, tail, path, 0.0f, align, 255.0f, points[2].y) == 0);
+            Check(DrawSpriteText({.font = handle, .text = tail, .encoding = TextEncodingBytes,
+                                  .layout = {.kind = TextLayoutPath, .path = path, .pathOffset = points[2].x,
+                                  .pathAlign = align}}) == 0);
+            Check(DrawSpriteText({.font = handle, .text = tail, .layout = {.kind = TextLayoutPath, .path = path,
+                                  .pathOffset = 0.0f, .pathAlign = align}, .size = points[2].y,
+                                  .transparency = 255.0f}) == 0);
             TextStyle game;
             game.markup = true;
             game.time = points[3].x;
-            Check(DrawSpriteFontPathStyledUtf8(handle, tail, path, points[3].y, align, game) == 0);
+            Check(DrawSpriteText({.font = handle, .text = tail, .layout = {.kind = TextLayoutPath, .path = path,
+                                  .pathOffset = points[3].y, .pathAlign = align}, .style = &game}) == 0);
             Check(SpriteFontPathHitTestUtf8(handle, tail, path, 0.0f, align, -1.0f, points[4].x, points[4].y) <=
                   tailLength);
             for (const test_support::Call& call : platform.log) Check(platform.Made(call.handle) && sprite3D != 0);
@@ -350,13 +371,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (steer & 32) Check(SetSpriteFontMissingGlyph(handle, size >= 16 ? static_cast<char32_t>(Read16(data + 5)) : 0) == 1);
     Check(SetSpriteFontStyle(handle, StyleArc, 0.0f) == 0);
     GlyphQuad quads[8];
-    const std::size_t quadCount = SpriteFontTextQuadsUtf8(handle, 3, 4, tail, -1.0f, quads, 8);
-    Check(SpriteFontTextQuadsUtf8(handle, 3, 4, tail, -1.0f, nullptr, 0) == quadCount);
+    const std::size_t quadCount = GetSpriteTextQuads({.font = handle, .text = tail, .x = 3, .y = 4},
+                                                      quads, 8);
+    Check(GetSpriteTextQuads({.font = handle, .text = tail, .x = 3, .y = 4}, nullptr, 0) == quadCount);
     for (std::size_t i = 0; i < quadCount && i < 8; ++i) {
         const GlyphQuad& q = quads[i];
         Check(q.textIndex < tailLength && IsCharacter(q.codePoint));
         Check(q.page >= 0 && q.page <= 255 && (q.font == handle || q.font == fallback));
-        (void)SpriteFontKerningUtf32(handle, q.codePoint, quads[(i + 1) % 8].codePoint);
+        (void)GetSpriteFontKerning(handle, q.codePoint, quads[(i + 1) % 8].codePoint);
     }
     // The same text kept, as a line, a block and a path: what it draws and
     // reports equals the immediate call's, and a changed string lays it out again.
@@ -379,46 +401,51 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         call.style = &style;
         call.x = 3, call.y = 4;
         GlyphQuad kept[8], immediate[8];
-        const std::size_t n = SpriteTextQuads(text, 3, 4, style, kept, 8);
-        Check(TextCallQuads(call, immediate, 8) == n);
+        const std::size_t n = GetSpriteTextQuads({.style = &style, .x = 3, .y = 4, .kept = text}, kept, 8);
+        Check(GetSpriteTextQuads(call, immediate, 8) == n);
         for (std::size_t i = 0; i < n && i < 8; ++i)
             Check(std::memcmp(kept[i].x, immediate[i].x, sizeof kept[i].x) == 0 && kept[i].textIndex == immediate[i].textIndex);
-        Check(SpriteTextHitTest(text, 3, 4, style, 20.0f, 9.0f) == TextCallHitTest(call, 20.0f, 9.0f));
+        Check(HitTestSpriteText({.style = &style, .x = 3, .y = 4, .kept = text}, 20.0f,
+                                 9.0f) == HitTestSpriteText(call, 20.0f, 9.0f));
         CaretStop keptStops[8], immediateStops[8];
-        const std::size_t stops = SpriteTextCaretStops(text, 3, 4, style, keptStops, 8);
-        Check(TextCallCaretStops(call, immediateStops, 8) == stops);
+        const std::size_t stops = GetSpriteTextCaretStops({.style = &style, .x = 3, .y = 4, .kept = text}, keptStops,
+                                                           8);
+        Check(GetSpriteTextCaretStops(call, immediateStops, 8) == stops);
         for (std::size_t i = 0; i < stops && i < 8; ++i)
             Check(keptStops[i].textIndex == immediateStops[i].textIndex && keptStops[i].x0 == immediateStops[i].x0);
         platform.log.clear();
-        Check(DrawSpriteText(text, 3, 4, style) == 0);
+        Check(DrawSpriteText({.style = &style, .x = 3, .y = 4, .kept = text}) == 0);
         const std::vector<test_support::Call> keptLog = platform.log;
         platform.log.clear();
-        Check(DrawTextCall(call) == 0);
+        Check(DrawSpriteText(call) == 0);
         Check(platform.log == keptLog);
         Check(SetSpriteTextString(text, everyByte) == 1);
-        (void)MeasureSpriteText(text, style);
-        Check(SpriteTextLayoutCount(text) == 2);
+        (void)MeasureSpriteText({.style = &style, .kept = text});
+        Check(GetSpriteTextLayoutCount(text) == 2);
         DestroySpriteText(text);
     }
-    (void)SpriteFontTextBoundsUtf8(handle, 3, 4, tail, 1.5f);
-    (void)SpriteFontBlockQuadsUtf8(handle, 3, 4, tail, -1.0f, steered, quads, 8);
-    (void)SpriteFontBlockBoundsUtf8(handle, 3, 4, tail, -1.0f, wrapped);
+    (void)GetSpriteTextBounds({.font = handle, .text = tail, .size = 1.5f, .x = 3, .y = 4});
+    (void)GetSpriteTextQuads({.font = handle, .text = tail, .layout = {.kind = TextLayoutBlock, .block = steered},
+                              .size = -1.0f, .x = 3, .y = 4}, quads, 8);
+    (void)GetSpriteTextBounds({.font = handle, .text = tail, .layout = {.kind = TextLayoutBlock, .block = wrapped},
+                               .size = -1.0f, .x = 3, .y = 4});
     platform.log.clear();
-    Check(DrawSpriteFontTextUtf8(handle, 3, 4, tail, -1.0f, -1.0f) == 0);
-    Check(DrawSpriteFontBlockUtf8(handle, 3, 4, tail, -1.0f, -1.0f, steered) == 0);
+    Check(DrawSpriteText({.font = handle, .text = tail, .x = 3, .y = 4}) == 0);
+    Check(DrawSpriteText({.font = handle, .text = tail, .layout = {.kind = TextLayoutBlock, .block = steered},
+                          .size = -1.0f, .x = 3, .y = 4}) == 0);
     for (const test_support::Call& call : platform.log) Check(platform.Made(call.handle) && sprite3D != 0);
     // The missing characters: distinct characters the font lacks.
     char32_t missing[8];
-    const std::size_t missingCount = SpriteFontMissingCharacters(handle, tail, missing, 8);
-    Check(SpriteFontMissingCharacters(handle, tail, nullptr, 0) == missingCount && missingCount <= tailLength);
+    const std::size_t missingCount = GetSpriteFontMissingCharacters(handle, tail, missing, 8);
+    Check(GetSpriteFontMissingCharacters(handle, tail, nullptr, 0) == missingCount && missingCount <= tailLength);
     for (std::size_t i = 0; i < missingCount && i < 8; ++i) {
         Check(IsCharacter(missing[i]) && missing[i] >= 0x20 && !(missing[i] >= 0x7F && missing[i] < 0xA0));
-        Check(!SpriteFontHasGlyph(handle, missing[i]));
+        Check(!HasSpriteFontGlyph(handle, missing[i]));
         for (std::size_t k = 0; k < i; ++k) Check(missing[k] != missing[i]);
     }
     for (const char32_t c : {char32_t{0}, char32_t{0xD800}, char32_t{0x110000}, char32_t{0xFFFFFFFF}}) {
-        Check(!SpriteFontHasGlyph(handle, c));
-        Check(SpriteFontKerningUtf32(handle, c, 'A') == 0 && SpriteFontKerningUtf32(handle, 'A', c) == 0);
+        Check(!HasSpriteFontGlyph(handle, c));
+        Check(GetSpriteFontKerning(handle, c, 'A') == 0 && GetSpriteFontKerning(handle, 'A', c) == 0);
     }
 
     // Unloading frees its sprites, empties its slot and leaves the fallback's
@@ -429,8 +456,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(GetSpriteFont(handle) == nullptr && UnloadSpriteFont(handle) == 0);
     if (id != AutoId) Check(GetSpriteFont(id) == nullptr);
     Check(CountOf(platform.log, Op::DeleteSprite3D) == platform.made3D.size() - 1);
-    (void)SpriteFontMissingCharacters(fallback, tail, missing, 8);
-    (void)SpriteFontTextWidthUtf8(fallback, tail, 1.0f);
+    (void)GetSpriteFontMissingCharacters(fallback, tail, missing, 8);
+    (void)MeasureSpriteText({.font = fallback, .text = tail, .size = 1.0f}).width;
 
     // The checked load reads the magic, so it gets the true one; the
     // harness's steering (failing atlas, texture size, id) stays in force.

@@ -180,19 +180,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     call.x = 40;
     call.y = 60;
 
-    const TextExtent extent = MeasureTextCall(call);
+    const TextExtent extent = MeasureSpriteText(call);
     Check(extent.lines >= (s.layout.kind == TextLayoutBlock ? 1 : 0));
     if (s.layout.kind == TextLayoutBlock && s.layout.block.maxLines > 0) Check(extent.lines <= s.layout.block.maxLines);
-    DrawTextCall(call);
+    DrawSpriteText(call);
     const std::vector<GlyphQuad> quads =
-        Filled<GlyphQuad>(TextCallQuads(call, nullptr, 0), [&](GlyphQuad* out, std::size_t n) { return TextCallQuads(call, out, n); });
-    TextCallBounds(call);
+        Filled<GlyphQuad>(GetSpriteTextQuads(call, nullptr, 0), [&](GlyphQuad* out, std::size_t n) { return GetSpriteTextQuads(call, out, n); });
+    GetSpriteTextBounds(call);
     const std::vector<CaretStop> stops = Filled<CaretStop>(
-        TextCallCaretStops(call, nullptr, 0), [&](CaretStop* out, std::size_t n) { return TextCallCaretStops(call, out, n); });
+        GetSpriteTextCaretStops(call, nullptr, 0), [&](CaretStop* out, std::size_t n) { return GetSpriteTextCaretStops(call, out, n); });
     for (const CaretStop& stop : stops) Check(stop.textIndex <= text.size());
-    const std::uint32_t hit = TextCallHitTest(call, s.px, s.py);
+    const std::uint32_t hit = HitTestSpriteText(call, s.px, s.py);
     Check(hit <= text.size());
-    TextCallSelection(call, 1, static_cast<std::uint32_t>(text.size() / 2), nullptr, 0);
+    GetSpriteTextSelection(call, 1, static_cast<std::uint32_t>(text.size() / 2), nullptr, 0);
 
     // Kept texts are UTF-8 with a style: they make what the styled immediate call makes.
     if (!s.bytes) {
@@ -200,14 +200,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(kept != 0);
         TextCall styled = call;
         styled.style = &s.style;
-        DrawSpriteText(kept, call.x, call.y, s.style);
-        const std::size_t keptQuads = SpriteTextQuads(kept, call.x, call.y, s.style, nullptr, 0);
-        Check(keptQuads == TextCallQuads(styled, nullptr, 0));
-        const std::size_t keptStops = SpriteTextCaretStops(kept, call.x, call.y, s.style, nullptr, 0);
-        Check(keptStops == TextCallCaretStops(styled, nullptr, 0));
-        Check(SpriteTextHitTest(kept, call.x, call.y, s.style, s.px, s.py) == TextCallHitTest(styled, s.px, s.py));
-        MeasureSpriteText(kept, s.style);
-        SpriteTextBounds(kept, call.x, call.y, s.style);
+        DrawSpriteText({.style = &s.style, .x = call.x, .y = call.y, .kept = kept});
+        const std::size_t keptQuads = GetSpriteTextQuads({.style = &s.style, .x = call.x, .y = call.y, .kept = kept},
+                                                          nullptr, 0);
+        Check(keptQuads == GetSpriteTextQuads(styled, nullptr, 0));
+        const std::size_t keptStops = GetSpriteTextCaretStops({.style = &s.style, .x = call.x, .y = call.y,
+                                                               .kept = kept}, nullptr, 0);
+        Check(keptStops == GetSpriteTextCaretStops(styled, nullptr, 0));
+        Check(HitTestSpriteText({.style = &s.style, .x = call.x, .y = call.y, .kept = kept}, s.px,
+                                 s.py) == HitTestSpriteText(styled, s.px, s.py));
+        MeasureSpriteText({.style = &s.style, .kept = kept});
+        GetSpriteTextBounds({.style = &s.style, .x = call.x, .y = call.y, .kept = kept});
         SpriteTextSelection(kept, call.x, call.y, s.style, 0, static_cast<std::uint32_t>(text.size()), nullptr, 0);
         DestroySpriteText(kept);
     }

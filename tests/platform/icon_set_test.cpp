@@ -57,7 +57,7 @@ protected:
     }
     std::vector<GlyphQuad> Quads(const char* text) const {
         std::vector<GlyphQuad> quads(16);
-        quads.resize(TextCallQuads(Call(text), quads.data(), quads.size()));
+        quads.resize(GetSpriteTextQuads(Call(text), quads.data(), quads.size()));
         return quads;
     }
     float Scale() const { return lineHeight / kTallest; }
@@ -145,13 +145,13 @@ TEST_F(IconSet, AnIconIsOneGlyphScaledToTheLineAndCentredOnIt) {
     EXPECT_NEAR(dot.y[0], 50.0f + (8.0f + 2.0f) * s, 0.5f);
 
     // The measure has the icons' room; an unknown name has none and draws nothing.
-    const TextExtent both = MeasureTextCall(Call("H[icon=button_a]I[icon=dot]"));
-    const TextExtent ab = MeasureTextCall(Call("HI"));
+    const TextExtent both = MeasureSpriteText(Call("H[icon=button_a]I[icon=dot]"));
+    const TextExtent ab = MeasureSpriteText(Call("HI"));
     EXPECT_NEAR(static_cast<float>(both.width - ab.width), (32.0f + 16.0f + 4 * kMargin) * s, 1.0f);
     const std::vector<GlyphQuad> unknown = Quads("H[icon=button_b]I[icon=]");
     ASSERT_EQ(unknown.size(), 2u + 7u);  // "[icon=]" is no tag: its 7 characters are text
     EXPECT_EQ(unknown[1].x[0], plain[1].x[0]);
-    EXPECT_EQ(MeasureTextCall(Call("H[icon=button_b]I")).width, ab.width);
+    EXPECT_EQ(MeasureSpriteText(Call("H[icon=button_b]I")).width, ab.width);
 }
 
 TEST_F(IconSet, DrawingPutsTheIconsRectangleOnTheSetsPageInItsOwnColours) {
@@ -161,7 +161,7 @@ TEST_F(IconSet, DrawingPutsTheIconsRectangleOnTheSetsPageInItsOwnColours) {
     const SpriteHandle text = GetSpriteFont(font)->sprite3D;
     ASSERT_NE(page, text);
     style.tint = 0x0000FF;  // red text; the icon stays as it is
-    DrawTextCall(Call("A[color=#00FF00][icon=button_a][/color]B"));
+    DrawSpriteText(Call("A[color=#00FF00][icon=button_a][/color]B"));
     std::vector<::test_support::Call> onPage, onText;
     for (const auto& call : platform.log) {
         if (call.op != Op::Quad) continue;
@@ -176,7 +176,7 @@ TEST_F(IconSet, DrawingPutsTheIconsRectangleOnTheSetsPageInItsOwnColours) {
     EXPECT_EQ(onPage[0].i[0], 0xFFFFFF);  // white: neither the tint nor the colour tag dyes it
 
     platform.log.clear();
-    DrawTextCall(Call("A[icon=button_b]B"));
+    DrawSpriteText(Call("A[icon=button_b]B"));
     for (const auto& call : platform.log) EXPECT_NE(call.handle, page);
 }
 
@@ -184,15 +184,15 @@ TEST_F(IconSet, CaretStopsAndHitTestsTakeAnIconAsOneGrapheme) {
     const char* text = "A[icon=button_a]B";  // the tag is bytes 1 to 15
     const TextCall call = Call(text);
     CaretStop stops[8];
-    const std::size_t n = TextCallCaretStops(call, stops, 8);
+    const std::size_t n = GetSpriteTextCaretStops(call, stops, 8);
     ASSERT_EQ(n, 4u);
     const std::uint32_t expected[] = {0, 1, 16, 17};
     for (std::size_t i = 0; i < n; ++i) EXPECT_EQ(stops[i].textIndex, expected[i]);
     const float middle = (stops[1].x0 + stops[2].x0) / 2.0f, y = 50.0f + lineHeight / 2.0f;
-    EXPECT_EQ(TextCallHitTest(call, middle - 2.0f, y), 1u);
-    EXPECT_EQ(TextCallHitTest(call, middle + 2.0f, y), 16u);
-    EXPECT_EQ(TextCallNextCaret(call, 1, TextCaretForward), 16u);
-    EXPECT_EQ(TextCallNextCaret(call, 16, TextCaretBackward), 1u);
+    EXPECT_EQ(HitTestSpriteText(call, middle - 2.0f, y), 1u);
+    EXPECT_EQ(HitTestSpriteText(call, middle + 2.0f, y), 16u);
+    EXPECT_EQ(GetSpriteTextNextCaret(call, 1, TextCaretForward), 16u);
+    EXPECT_EQ(GetSpriteTextNextCaret(call, 16, TextCaretBackward), 1u);
 
     // A kept text keeps the icon as it lays it out.
     const SpriteTextHandle kept = CreateSpriteText(font, text, SpriteTextLayout{});

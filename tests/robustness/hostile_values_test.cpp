@@ -309,7 +309,7 @@ public:
         struct Case {
             const char* name;
             TextPath path;
-            bool carries;  // TextPathLength > 0
+            bool carries;  // GetTextPathLength > 0
         };
         const Case cases[] = {
             {"radius 0", TextPath::Circle(400, 300, 0, 0), false},
@@ -348,7 +348,7 @@ public:
         const float sizes[] = {-1.0f, 0.0f, -2.0f, kNaN, 3e38f, kInf};
         for (const Case& c : cases) {
             SCOPED_TRACE(c.name);
-            const float length = TextPathLength(c.path);
+            const float length = GetTextPathLength(c.path);
             EXPECT_EQ(length > 0.0f, c.carries) << length;
             EXPECT_TRUE(std::isfinite(length));
             Frame([&] {
@@ -370,7 +370,7 @@ public:
                                 TextPath::Polyline(million.data(), million.size(), true),
                                 TextPath::Bezier(million.data(), million.size())};
         for (const TextPath& path : big) {
-            EXPECT_GT(TextPathLength(path), 1e6f);
+            EXPECT_GT(GetTextPathLength(path), 1e6f);
             Frame([&] {
                 if (checking_) checking_->Reset();
                 DrawSpriteFontTextOnPath(ordinary_, everyByte_, path, 0.0f, TextAlignCenter, -1.0f, -1.0f);
@@ -453,15 +453,15 @@ public:
                 EXPECT_EQ(DrawSpriteFontBlockUtf8(id, 0, 0, "A B\nC", -1.0f, -1.0f, TextBlock{}), 0);
                 EXPECT_EQ(SpriteFontMeasureBlock(id, "A B\nC", 1.0f, TextBlock{}).lines, 0);
                 EXPECT_EQ(SpriteFontMeasureBlockUtf8(id, "A B\nC", 1.0f, TextBlock{}).height, 0);
-                EXPECT_EQ(SpriteFontKerning(id, 'A', 'B'), 0);
+                EXPECT_EQ(GetSpriteFontSlotKerning(id, 'A', 'B'), 0);
                 EXPECT_EQ(SetSpriteFontColor(id, 0x123456), 0);
                 EXPECT_EQ(UnloadSpriteFont(id), 0);
-                EXPECT_FALSE(SpriteFontHasGlyph(id, 'A'));
-                EXPECT_EQ(SpriteFontKerningUtf32(id, 'A', 'B'), 0);
+                EXPECT_FALSE(HasSpriteFontGlyph(id, 'A'));
+                EXPECT_EQ(GetSpriteFontKerning(id, 'A', 'B'), 0);
                 EXPECT_EQ(SetSpriteFontFallbacks(id, &ordinary_, 1), 0);
                 EXPECT_EQ(SetSpriteFontMissingGlyph(id, '?'), 0);
                 EXPECT_EQ(SetSpriteFontKerning(id, false), 0);
-                EXPECT_EQ(SpriteFontMissingCharacters(id, "AB", nullptr, 0), 0u);
+                EXPECT_EQ(GetSpriteFontMissingCharacters(id, "AB", nullptr, 0), 0u);
                 EXPECT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "AB", 1.0f, nullptr, 0), 0u);
             }
             if (checking_) { EXPECT_EQ(checking_->calls, 0u); }
@@ -513,14 +513,14 @@ public:
         for (const char32_t c : {char32_t{0}, char32_t{0xD800}, char32_t{0xDFFF}, char32_t{0x110000},
                                  char32_t{0x7FFFFFFF}, char32_t{0xFFFFFFFF}}) {
             SCOPED_TRACE(static_cast<std::uint32_t>(c));
-            EXPECT_FALSE(SpriteFontHasGlyph(font, c));
-            EXPECT_EQ(SpriteFontKerningUtf32(font, c, 'A'), 0);
-            EXPECT_EQ(SpriteFontKerningUtf32(font, 'A', c), 0);
+            EXPECT_FALSE(HasSpriteFontGlyph(font, c));
+            EXPECT_EQ(GetSpriteFontKerning(font, c, 'A'), 0);
+            EXPECT_EQ(GetSpriteFontKerning(font, 'A', c), 0);
             EXPECT_EQ(SetSpriteFontMissingGlyph(font, c), 1);
             EXPECT_EQ(SpriteFontTextWidthUtf8(font, "\xF0\x9F\x98\x81", 1.0f), 0);  // skipped, as 0 asks
         }
-        EXPECT_EQ(SpriteFontKerningUtf32(font, 'A', 0x4E00), -32768);
-        EXPECT_EQ(SpriteFontKerningUtf32(font, 0x4E02, 0x4E02), -32768);
+        EXPECT_EQ(GetSpriteFontKerning(font, 'A', 0x4E00), -32768);
+        EXPECT_EQ(GetSpriteFontKerning(font, 0x4E02, 0x4E02), -32768);
         SetSpriteFontMissingGlyph(font, 0x4E02);
 
         std::string text;
@@ -586,7 +586,7 @@ public:
         EXPECT_EQ((std::array{none.left, none.top, none.right, none.bottom}), (std::array{0.0f, 0.0f, 0.0f, 0.0f}));
         const TextBounds noBlock = SpriteFontBlockBoundsUtf8(font, 5, 5, nullptr, 1.0f, TextBlock{});
         EXPECT_LE(noBlock.right, noBlock.left);
-        EXPECT_EQ(SpriteFontMissingCharacters(font, nullptr, missing, 4), 0u);
+        EXPECT_EQ(GetSpriteFontMissingCharacters(font, nullptr, missing, 4), 0u);
         const std::size_t count = SpriteFontTextQuadsUtf8(font, 0, 0, million.c_str(), 1.0f, nullptr, SIZE_MAX);
         EXPECT_EQ(SpriteFontTextQuadsUtf8(font, 0, 0, million.c_str(), 1.0f, nullptr, 0), count);
         EXPECT_GT(count, 0u);
@@ -596,7 +596,7 @@ public:
         Frame([&] { DrawSpriteFontBlockUtf8(font, 0, 0, millionBidi.c_str(), -1.0f, -1.0f, TextBlock{}); });
         EXPECT_GT(SpriteFontTextQuadsUtf8(font, 0, 0, millionBidi.c_str(), 1.0f, nullptr, 0), 0u);
         // U+1F600 (its page missing) still has a glyph; U+65E5 none in the chain.
-        EXPECT_EQ(SpriteFontMissingCharacters(font, text.c_str(), missing, SIZE_MAX >> 4), 1u);
+        EXPECT_EQ(GetSpriteFontMissingCharacters(font, text.c_str(), missing, SIZE_MAX >> 4), 1u);
         EXPECT_EQ(missing[0], char32_t{0x65E5});
 
         EXPECT_EQ(UnloadSpriteFont(font), 1);

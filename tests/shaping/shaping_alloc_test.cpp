@@ -134,15 +134,15 @@ protected:
         for (const bool quads : {true, false}) {
             platform_.takesQuads = quads;
             platform_.log.clear();
-            DrawTextCall(call);
+            DrawSpriteText(call);
         }
-        TextCallQuads(call, quads_.data(), quads_.size());
-        TextCallBounds(call);
-        MeasureTextCall(call);
-        TextCallCaretStops(call, stops_.data(), stops_.size());
-        TextCallHitTest(call, 120.0f, 40.0f);
-        TextCallHitTest(call, 1e9f, -1e9f);
-        TextCallSelection(call, 2, 9, selection_.data(), selection_.size());
+        GetSpriteTextQuads(call, quads_.data(), quads_.size());
+        GetSpriteTextBounds(call);
+        MeasureSpriteText(call);
+        GetSpriteTextCaretStops(call, stops_.data(), stops_.size());
+        HitTestSpriteText(call, 120.0f, 40.0f);
+        HitTestSpriteText(call, 1e9f, -1e9f);
+        GetSpriteTextSelection(call, 2, 9, selection_.data(), selection_.size());
     }
 
     RecordingPlatform platform_;
@@ -208,7 +208,7 @@ TEST_F(ShapedCalls, OneShaperCallPerRunWithRoomForIt) {
     call.text = text.c_str();
     const SpriteFontShapingStats before = GetSpriteFontShapingStats();
     const std::uint64_t analyses = sprite_font_detail::BidiAnalyses();
-    TextCallQuads(call, quads_.data(), quads_.size());
+    GetSpriteTextQuads(call, quads_.data(), quads_.size());
     EXPECT_EQ(sprite_font_detail::BidiAnalyses(), analyses + 1) << "shaping's analysis serves the order";
     Everything(call);
     const SpriteFontShapingStats after = GetSpriteFontShapingStats();
@@ -231,7 +231,7 @@ TEST_F(ShapedCalls, TheCacheIsBoundedInBytesAndKeepsTheLastUsed) {
     const auto baked = Bake(face, all + "0123456789");
     ASSERT_TRUE(baked);
     EnableSpriteFontShaping();
-    SpriteFontReleaseScratch();
+    ReleaseSpriteFontScratch();
     EXPECT_EQ(GetSpriteFontShapingStats().cachedBytes, 0u);
     // Texts of about 6 KB each, all different: far more than the cache holds.
     const auto textOf = [&](int n) {
@@ -246,37 +246,37 @@ TEST_F(ShapedCalls, TheCacheIsBoundedInBytesAndKeepsTheLastUsed) {
     for (int n = 0; n < 400; ++n) {
         const std::string t = textOf(n);
         call.text = t.c_str();
-        MeasureTextCall(call);
+        MeasureSpriteText(call);
         call.text = first.c_str();
-        MeasureTextCall(call);  // used every time: never the least recently used
+        MeasureSpriteText(call);  // used every time: never the least recently used
         most = std::max<std::size_t>(most, GetSpriteFontShapingStats().cachedBytes);
     }
     EXPECT_LE(most, kShapingCacheBytes);
     EXPECT_GT(most, kShapingCacheBytes / 2) << "filled";
     const SpriteFontShapingStats full = GetSpriteFontShapingStats();
     call.text = first.c_str();
-    MeasureTextCall(call);
+    MeasureSpriteText(call);
     EXPECT_EQ(GetSpriteFontShapingStats().hits, full.hits + 1) << "the text used last stays";
     const std::string oldest = textOf(1);
     call.text = oldest.c_str();
-    MeasureTextCall(call);
+    MeasureSpriteText(call);
     EXPECT_EQ(GetSpriteFontShapingStats().misses, full.misses + 1) << "the one used longest ago went";
 
     // Other fonts come and go: the cache and the kept text stay.
     const SpriteTextHandle kept = CreateSpriteText(baked->id, first.c_str(), SpriteTextLayout{});
     TextStyle style;
-    DrawSpriteText(kept, 0, 0, style);
-    ASSERT_EQ(SpriteTextLayoutCount(kept), 1u);
+    DrawSpriteText({.style = &style, .x = 0, .y = 0, .kept = kept});
+    ASSERT_EQ(GetSpriteTextLayoutCount(kept), 1u);
     const FontId other = LoadSpriteFontChecked(AutoId, baked->block.data(), baked->block.size(), nullptr);
     ASSERT_NE(other, 0u);
     UnloadSpriteFont(other);
     const SpriteFontShapingStats before = GetSpriteFontShapingStats();
     call.text = first.c_str();
-    MeasureTextCall(call);
-    DrawSpriteText(kept, 0, 0, style);
+    MeasureSpriteText(call);
+    DrawSpriteText({.style = &style, .x = 0, .y = 0, .kept = kept});
     EXPECT_EQ(GetSpriteFontShapingStats().hits, before.hits + 1);
     EXPECT_EQ(GetSpriteFontShapingStats().misses, before.misses);
-    EXPECT_EQ(SpriteTextLayoutCount(kept), 1u);
+    EXPECT_EQ(GetSpriteTextLayoutCount(kept), 1u);
     DestroySpriteText(kept);
     UnloadSpriteFont(baked->id);
 }
@@ -317,13 +317,13 @@ TEST_F(ShapedCalls, ImmediateLinesKeepALayoutForEachStyle) {
         for (const bool quads : {true, false}) {
             platform_.takesQuads = quads;
             platform_.log.clear();
-            DrawTextCall(call);
+            DrawSpriteText(call);
             logs.push_back(platform_.log);
         }
-        std::vector<GlyphQuad> quads(TextCallQuads(call, nullptr, 0));
-        quads.resize(TextCallQuads(call, quads.data(), quads.size()));
-        std::vector<CaretStop> stops(TextCallCaretStops(call, nullptr, 0));
-        stops.resize(TextCallCaretStops(call, stops.data(), stops.size()));
+        std::vector<GlyphQuad> quads(GetSpriteTextQuads(call, nullptr, 0));
+        quads.resize(GetSpriteTextQuads(call, quads.data(), quads.size()));
+        std::vector<CaretStop> stops(GetSpriteTextCaretStops(call, nullptr, 0));
+        stops.resize(GetSpriteTextCaretStops(call, stops.data(), stops.size()));
         std::string bytes(reinterpret_cast<const char*>(quads.data()), quads.size() * sizeof(GlyphQuad));
         bytes.append(reinterpret_cast<const char*>(stops.data()), stops.size() * sizeof(CaretStop));
         return std::pair{logs, bytes};
@@ -340,12 +340,12 @@ TEST_F(ShapedCalls, ImmediateLinesKeepALayoutForEachStyle) {
     };
     for (const Variant& v : variants) {
         SCOPED_TRACE(v.name);
-        SpriteFontReleaseScratch();
+        ReleaseSpriteFontScratch();
         TextStyle plain, style;
         everything(callOf(variants[0], plain));
         const TextCall call = callOf(v, style);
         const auto warm = everything(call);
-        SpriteFontReleaseScratch();
+        ReleaseSpriteFontScratch();
         const auto cold = everything(call);
         EXPECT_EQ(warm.first, cold.first);
         EXPECT_TRUE(warm.second == cold.second);
@@ -402,7 +402,7 @@ TEST_F(ShapedCalls, TheCacheOfWordsIsBoundedInBytesAndKeepsWordsInUse) {
     const auto baked = Bake(face, all);
     ASSERT_TRUE(baked);
     EnableSpriteFontShaping();
-    SpriteFontReleaseScratch();
+    ReleaseSpriteFontScratch();
     TextCall call;
     call.font = baked->id;
     std::size_t most = 0;
@@ -410,7 +410,7 @@ TEST_F(ShapedCalls, TheCacheOfWordsIsBoundedInBytesAndKeepsWordsInUse) {
         std::string text = kept;
         for (int w = 0; w < 100; ++w) text += word(line * 100 + w) + " ";
         call.text = text.c_str();
-        MeasureTextCall(call);
+        MeasureSpriteText(call);
         most = std::max<std::size_t>(most, GetSpriteFontShapingStats().cachedWordBytes);
     }
     EXPECT_LE(most, kShapingWordCacheBytes);
@@ -419,10 +419,10 @@ TEST_F(ShapedCalls, TheCacheOfWordsIsBoundedInBytesAndKeepsWordsInUse) {
     const SpriteFontShapingStats full = GetSpriteFontShapingStats();
     const std::string probe = kept + word(0) + " ";
     call.text = probe.c_str();
-    MeasureTextCall(call);
+    MeasureSpriteText(call);
     EXPECT_EQ(GetSpriteFontShapingStats().wordHits, full.wordHits + 1) << "the word in every text stays";
     EXPECT_EQ(GetSpriteFontShapingStats().wordMisses, full.wordMisses + 1) << "the first text's words went";
-    SpriteFontReleaseScratch();
+    ReleaseSpriteFontScratch();
     EXPECT_EQ(GetSpriteFontShapingStats().cachedWordBytes, 0u);
     UnloadSpriteFont(baked->id);
 }

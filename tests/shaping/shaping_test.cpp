@@ -243,9 +243,9 @@ TEST_F(Shaping, EmojiSequencesAreOneGlyphOfTheColourFace) {
     if (std::filesystem::exists(devanagari)) {
         const FontId deva = LoadSpriteFontFace(AutoId, devanagari.c_str(), FaceOptions{.pixelSize = 16.0f});
         ASSERT_NE(deva, 0u);
-        EXPECT_EQ(SpriteFontUnshapedCharacters(deva, "\u0915\u094D\u0937", nullptr, 0), 0u);
+        EXPECT_EQ(GetSpriteFontUnshapedCharacters(deva, "\u0915\u094D\u0937", nullptr, 0), 0u);
         DisableSpriteFontShaping();
-        EXPECT_EQ(SpriteFontUnshapedCharacters(deva, "\u0915\u094D\u0937", nullptr, 0), 3u) << "ka, virama, ssa";
+        EXPECT_EQ(GetSpriteFontUnshapedCharacters(deva, "\u0915\u094D\u0937", nullptr, 0), 3u) << "ka, virama, ssa";
         EnableSpriteFontShaping();
         UnloadSpriteFont(deva);
     }
@@ -356,8 +356,8 @@ protected:
         call.font = font;
         call.text = text.c_str();
         call.style = &style_;
-        std::vector<GlyphQuad> quads(TextCallQuads(call, nullptr, 0));
-        quads.resize(TextCallQuads(call, quads.data(), quads.size()));
+        std::vector<GlyphQuad> quads(GetSpriteTextQuads(call, nullptr, 0));
+        quads.resize(GetSpriteTextQuads(call, quads.data(), quads.size()));
         return quads;
     }
     std::vector<std::uint32_t> StopIndices(FontId font, const std::string& text) {
@@ -365,8 +365,8 @@ protected:
         call.font = font;
         call.text = text.c_str();
         call.style = &style_;
-        std::vector<CaretStop> stops(TextCallCaretStops(call, nullptr, 0));
-        stops.resize(TextCallCaretStops(call, stops.data(), stops.size()));
+        std::vector<CaretStop> stops(GetSpriteTextCaretStops(call, nullptr, 0));
+        stops.resize(GetSpriteTextCaretStops(call, stops.data(), stops.size()));
         std::vector<std::uint32_t> at;
         for (const CaretStop& s : stops) at.push_back(s.textIndex);
         return at;
@@ -648,7 +648,7 @@ TEST_F(ShapedText, LatinGreekAndCyrillicTakeTheShaperWhereTheFontsTablesAsk) {
         call.text = text.c_str();
         call.style = &style_;
         const std::size_t before = shaper.runs;
-        const float length = MeasureTextCall(call).length;
+        const float length = MeasureSpriteText(call).length;
         EXPECT_GT(shaper.runs, before);
         EXPECT_NEAR(length, expected, 1.0);
     }
@@ -711,7 +711,7 @@ TEST_F(ShapedText, AnUnloadTakesItsFontsEntriesOutOfEveryCache) {
             call.font = font;
             call.text = text.c_str();
             call.style = &style_;
-            DrawTextCall(call);
+            DrawSpriteText(call);
         }
     };
     const FontId other = LoadSpriteFontChecked(AutoId, baked->block.data(), baked->block.size(), nullptr);

@@ -264,7 +264,7 @@ TEST(BmFont, GlyphsPackedInChannelsAreUnpackedIntoCoveragePages) {
         // Byte records draw from page 0, where glyphs of other pages are copied.
         for (const sftools::GlyphMetrics& m : font->glyphs) {
             const auto c = std::find_if(f.chars.begin(), f.chars.end(), [&](const FixtureChar& fc) {
-                return fc.id == CodePageToUnicode(CodePageWindows1252, m.code);
+                return fc.id == ConvertCodePageToUnicode(CodePageWindows1252, m.code);
             });
             ASSERT_NE(c, f.chars.end());
             if (c->width != 0) check(*c, 0, m.srcX, m.srcY);
@@ -464,9 +464,9 @@ TEST(BmFont, KerningPairsAndMetricsAreKept) {
 
         InitSpriteFonts();
         const FontId id = LoadSpriteFont(AutoId, made.block.data(), made.block.size());
-        EXPECT_EQ(SpriteFontKerning(id, 'A', 0xA4), -5);
-        EXPECT_EQ(SpriteFontKerning(id, 'B', 'A'), 2);
-        EXPECT_EQ(SpriteFontKerning(id, 'A', 'A'), 0);
+        EXPECT_EQ(GetSpriteFontSlotKerning(id, 'A', 0xA4), -5);
+        EXPECT_EQ(GetSpriteFontSlotKerning(id, 'B', 'A'), 2);
+        EXPECT_EQ(GetSpriteFontSlotKerning(id, 'A', 'A'), 0);
         SpriteFontMetrics metrics{};
         ASSERT_TRUE(GetSpriteFontMetrics(id, &metrics));
         EXPECT_EQ(metrics.codePage, CodePageLatin9);
@@ -725,7 +725,7 @@ TEST(BmFont, LoadBmFontReadsEachForm) {
         const SpriteFont* font = GetSpriteFont(id);
         EXPECT_EQ(font->glyphs[0xA4].present, 1) << "the euro sign in Latin-9";
         EXPECT_EQ(font->glyphs['B'].offsetX, -1);
-        EXPECT_EQ(SpriteFontKerning(id, 'B', 'A'), 2);
+        EXPECT_EQ(GetSpriteFontSlotKerning(id, 'B', 'A'), 2);
         SpriteFontMetrics metrics{};
         ASSERT_TRUE(GetSpriteFontMetrics(id, &metrics));
         EXPECT_EQ(metrics.lineHeight, 12);
@@ -739,7 +739,7 @@ TEST(BmFont, LoadBmFontReadsEachForm) {
     std::string error;
     const FontId plain = LoadBMFont(AutoId, (dir / "font0.fnt").string().c_str(), options, &error);
     ASSERT_NE(plain, 0u) << error;
-    EXPECT_EQ(SpriteFontKerning(plain, 'B', 'A'), 0);
+    EXPECT_EQ(GetSpriteFontSlotKerning(plain, 'B', 'A'), 0);
     fs::remove_all(dir);
 }
 

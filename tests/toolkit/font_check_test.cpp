@@ -177,7 +177,7 @@ TEST(FontCheck, ChunksAreCheckedAsTheEngineReadsThem) {
         ASSERT_TRUE(GetSpriteFontMetrics(id, &m));
         EXPECT_EQ(m.hasMetrics, c.metrics) << c.name;
         for (const auto& pair : report.kerning)
-            EXPECT_EQ(SpriteFontKerning(id, pair.first, pair.second), pair.amount) << c.name;
+            EXPECT_EQ(GetSpriteFontSlotKerning(id, pair.first, pair.second), pair.amount) << c.name;
         EXPECT_EQ(m.kerningPairs, static_cast<std::int32_t>(c.kerning)) << c.name;
     }
 }

@@ -61,7 +61,7 @@ void ExpectAlphabet(const std::vector<std::uint8_t>& block, const Alphabet& alph
     for (const sftools::GlyphMetrics& g : font->glyphs)
         if (g.srcWidth > 0 && g.srcHeight > 0) codes.insert(g.code);
     for (std::int32_t character : alphabet.characters) {
-        const std::int32_t code = UnicodeToCodePage(alphabet.codePage, character);
+        const std::int32_t code = ConvertUnicodeToCodePage(alphabet.codePage, character);
         ASSERT_GT(code, 0) << std::hex << character;
         EXPECT_EQ(codes.count(code), 1u) << source << " " << alphabet.name << ": U+" << std::hex << character;
     }
@@ -127,7 +127,7 @@ TEST(RealFonts, KerningAndDistanceFieldsOfRealFiles) {
     InitSpriteFonts();
     const FontId id = LoadSpriteFont(AutoId, block.data(), block.size());
     const auto& pair = font->chunks.kerning.front();
-    EXPECT_EQ(SpriteFontKerning(id, pair.first, pair.second), pair.amount);
+    EXPECT_EQ(GetSpriteFontSlotKerning(id, pair.first, pair.second), pair.amount);
 
     std::vector<std::string> notes;
     const auto fieldBlock = MakeBm(msdf, {}, &notes);
@@ -185,7 +185,8 @@ TEST(RealFonts, LoadBmFontDrawsARealFile) {
     const char* text = "\xD0\xA1\xD1\x8A\xD0\xB5\xD1\x88\xD1\x8C \xD0\xB6\xD0\xB5 \xD0\xB5\xD1\x89\xD1\x91";  // Съешь же ещё
     screen->Clear(0x202020);
     screen->BeginSprite3D();
-    DrawSpriteFontTextUtf8(font, 20, 20, text, 255.0f, 2.0f, CodePageWindows1251);
+    DrawSpriteText({.font = font, .text = text, .size = 2.0f, .transparency = 255.0f,
+                    .codePage = CodePageWindows1251, .x = 20, .y = 20});
     screen->EndSprite3D();
     screen->Flip();
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kScreenWidth) * kScreenHeight);
@@ -324,12 +325,13 @@ TEST(RealFonts, EveryGlyphPageAndPairIsKept) {
         // at size 1 the quad's corner is the pen plus the offsets.
         for (const font_maker::BmChar& ch : font.chars) {
             const auto cp = static_cast<char32_t>(ch.id);
-            EXPECT_TRUE(SpriteFontHasGlyph(id, cp)) << c.file << " id " << ch.id;
+            EXPECT_TRUE(HasSpriteFontGlyph(id, cp)) << c.file << " id " << ch.id;
             if (ch.width <= 0 || ch.height <= 0) continue;
             char utf8[5] = {};
             EncodeUtf8(cp, utf8);
             GlyphQuad quad{};
-            ASSERT_EQ(SpriteFontTextQuadsUtf8(id, 100, 200, utf8, 1.0f, &quad, 1), 1u) << c.file << " id " << ch.id;
+            ASSERT_EQ(GetSpriteTextQuads({.font = id, .text = utf8, .size = 1.0f, .x = 100, .y = 200}, &quad, 1),
+                                          1u) << c.file << " id " << ch.id;
             EXPECT_EQ(std::make_tuple(quad.x[0], quad.y[0], quad.page, quad.srcX, quad.srcY, quad.srcWidth, quad.srcHeight,
                                       quad.codePoint),
                       std::make_tuple(static_cast<float>(100 + ch.xoffset), static_cast<float>(200 + ch.yoffset), ch.page,
@@ -389,7 +391,7 @@ TEST(RealFonts, AChannelPackedFontUnpacksToTheCoverageOfItsGreyExport) {
     std::string error;
     const FontId id = LoadBMFont(AutoId, packedPath.string().c_str(), {}, &error);
     ASSERT_NE(id, 0u) << error;
-    EXPECT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "Hello", 1.0f, nullptr, 0), 5u);
+    EXPECT_EQ(GetSpriteTextQuads({.font = id, .text = "Hello", .size = 1.0f, .x = 0, .y = 0}, nullptr, 0), 5u);
     EXPECT_EQ(UnloadSpriteFont(id), 1);
 }
 
@@ -430,7 +432,8 @@ TEST(RealFonts, MadeFontsPassTheCheckedLoad) {
                               sizeof GetSpriteFont(lenient)->glyphs),
                   0);
         const char* text = "Hello, W\xC3\xB6rld \xE4\xB8\xAD";
-        EXPECT_EQ(SpriteFontTextWidthUtf8(checked, text, 1.0f), SpriteFontTextWidthUtf8(lenient, text, 1.0f));
+        EXPECT_EQ(MeasureSpriteText({.font = checked, .text = text, .size = 1.0f}).width,
+                                     MeasureSpriteText({.font = lenient, .text = text, .size = 1.0f}).width);
         EXPECT_EQ(UnloadSpriteFont(lenient), 1);
 
         const FontId before = LoadSpriteFont(3, block.data(), block.size());
@@ -462,7 +465,7 @@ TEST(RealFonts, MixedScriptsWithAFallbackDrawAsTheFontsApart) {
     const FontId latin = LoadBMFont(AutoId, latinPath.string().c_str(), {}, &error);
     const FontId cjk = LoadBMFont(AutoId, cjkPath.string().c_str(), {}, &error);
     ASSERT_TRUE(latin != 0 && cjk != 0) << error;
-    ASSERT_FALSE(SpriteFontHasGlyph(latin, U'日'));
+    ASSERT_FALSE(HasSpriteFontGlyph(latin, U'日'));
     ASSERT_EQ(SetSpriteFontFallbacks(latin, &cjk, 1), 1);
     SetSpriteFontColor(latin, 0x40C0FF);
     SetSpriteFontColor(cjk, 0x40C0FF);
@@ -484,22 +487,24 @@ TEST(RealFonts, MixedScriptsWithAFallbackDrawAsTheFontsApart) {
     const char* cjkPart = "\xE4\xBD\xA0\xE4\xBA\xBA";  // 你人
     const std::string mixed = std::string(latinPart) + cjkPart;
     SetSpriteFontKerning(latin, false);  // no pair spans the two fonts; keep the Latin part's own pen
-    const auto together = frame([&] { DrawSpriteFontTextUtf8(latin, 20, 40, mixed.c_str(), 255.0f, 1.0f); });
-    const std::int32_t width = SpriteFontTextWidthUtf8(latin, latinPart, 1.0f);
+    const auto together = frame([&] { DrawSpriteText({.font = latin, .text = mixed.c_str(), .size = 1.0f,
+                                                      .transparency = 255.0f, .x = 20, .y = 40}); });
+    const std::int32_t width = MeasureSpriteText({.font = latin, .text = latinPart, .size = 1.0f}).width;
     // Both files say size -16: one em, so the CJK glyphs keep their own
     // pixels (though its line is taller), their baseline on the Latin one.
     EXPECT_EQ(a.emSize, 16.0f);
     EXPECT_EQ(b.emSize, 16.0f);
     const auto apart = frame([&] {
-        DrawSpriteFontTextUtf8(latin, 20, 40, latinPart, 255.0f, 1.0f);
-        DrawSpriteFontTextUtf8(cjk, 20 + width, 40 + a.baseline - b.baseline, cjkPart, 255.0f, 1.0f);
+        DrawSpriteText({.font = latin, .text = latinPart, .size = 1.0f, .transparency = 255.0f, .x = 20, .y = 40});
+        DrawSpriteText({.font = cjk, .text = cjkPart, .size = 1.0f, .transparency = 255.0f, .x = 20 + width,
+                        .y = 40 + a.baseline - b.baseline});
     });
     int ink = 0;
     for (std::uint32_t p : together) ink += (p & 0xFFFFFF) != 0x202020;
     EXPECT_GT(ink, 300);
     EXPECT_TRUE(together == apart);
-    EXPECT_EQ(SpriteFontMissingCharacters(latin, mixed.c_str(), nullptr, 0), 0u);
-    EXPECT_EQ(SpriteFontMissingCharacters(latin, "\xF0\x9F\x98\x80", nullptr, 0), 1u);  // an emoji neither has
+    EXPECT_EQ(GetSpriteFontMissingCharacters(latin, mixed.c_str(), nullptr, 0), 0u);
+    EXPECT_EQ(GetSpriteFontMissingCharacters(latin, "\xF0\x9F\x98\x80", nullptr, 0), 1u);  // an emoji neither has
     UnloadSpriteFont(latin);
     UnloadSpriteFont(cjk);
     SetSpritePlatform(nullptr);

@@ -156,7 +156,8 @@ TEST_F(TrueType, AnOpenTypeFaceInLatin9) {
     EXPECT_EQ(font->glyphs[0xA4].advance, face.Advance(0x20AC));
     EXPECT_EQ(font->glyphs[0xA6].advance, face.Advance(0x0160));
     EXPECT_EQ(font->glyphs[0x80].present, 0);
-    EXPECT_EQ(SpriteFontTextWidthUtf8(id, "Š€", 1.0f, CodePageLatin9), face.Advance(0x0160) + face.Advance(0x20AC));
+    EXPECT_EQ(MeasureSpriteText({.font = id, .text = "Š€", .size = 1.0f, .codePage = CodePageLatin9}).width,
+                                 face.Advance(0x0160) + face.Advance(0x20AC));
     EXPECT_TRUE(inspect::CheckFont(made.block).problems.empty());
 }
 
@@ -286,10 +287,10 @@ TEST_F(FaceKerning, DejaVuPairsMatchItsKernTableScaledToTheSize) {
             const long units = face.KernUnits(static_cast<unsigned char>(pair[0]), static_cast<unsigned char>(pair[1]));
             ASSERT_NE(units, 0) << pair;
             const auto expected = static_cast<std::int32_t>(std::nearbyint(static_cast<double>(units) * pixels / face.UnitsPerEm()));
-            EXPECT_EQ(SpriteFontKerning(id, static_cast<unsigned char>(pair[0]), static_cast<unsigned char>(pair[1])), expected)
+            EXPECT_EQ(GetSpriteFontSlotKerning(id, static_cast<unsigned char>(pair[0]), static_cast<unsigned char>(pair[1])), expected)
                 << pair << " at " << pixels << " px";
         }
-        EXPECT_EQ(SpriteFontKerning(id, 'f', 'f'), 0);
+        EXPECT_EQ(GetSpriteFontSlotKerning(id, 'f', 'f'), 0);
         SpriteFontMetrics metrics{};
         ASSERT_TRUE(GetSpriteFontMetrics(id, &metrics));
         EXPECT_TRUE(metrics.hasMetrics);
@@ -304,7 +305,7 @@ TEST_F(FaceKerning, DejaVuPairsMatchItsKernTableScaledToTheSize) {
         for (const auto& pair : report.kerning) EXPECT_NE(pair.amount, 0);
         // The unsized load stops at the terminator: no chunk, no kerning.
         const FontId unsized = LoadSpriteFont(AutoId, made.block.data());
-        EXPECT_EQ(SpriteFontKerning(unsized, 'A', 'V'), 0);
+        EXPECT_EQ(GetSpriteFontSlotKerning(unsized, 'A', 'V'), 0);
     }
 }
 
@@ -316,17 +317,17 @@ TEST_F(FaceKerning, GposPairsFollowTheCodePage) {
     const FontId h = LoadSpriteFont(AutoId, heros.block.data(), heros.block.size());
     FaceFacts face(kHeros, 32);
     EXPECT_EQ(face.KernUnits('A', 'V'), 0) << "no kern table";
-    EXPECT_LT(SpriteFontKerning(h, 'A', 'V'), 0);
-    EXPECT_LT(SpriteFontKerning(h, 'T', 'o'), 0);
-    EXPECT_GT(SpriteFontKerning(h, 'T', 'o'), -16) << "a fraction of the em, not design units";
+    EXPECT_LT(GetSpriteFontSlotKerning(h, 'A', 'V'), 0);
+    EXPECT_LT(GetSpriteFontSlotKerning(h, 'T', 'o'), 0);
+    EXPECT_GT(GetSpriteFontSlotKerning(h, 'T', 'o'), -16) << "a fraction of the em, not design units";
 
     const Made cp1252 = MakeFont(kDejaVu, Style{}, CodePageWindows1252);
     const Made latin9 = MakeFont(kDejaVu, Style{}, CodePageLatin9);
     const FontId a = LoadSpriteFont(AutoId, cp1252.block.data(), cp1252.block.size());
     const FontId b = LoadSpriteFont(AutoId, latin9.block.data(), latin9.block.size());
-    ASSERT_NE(SpriteFontKerning(a, 'A', 0x9F), 0);
-    EXPECT_EQ(SpriteFontKerning(b, 'A', 0xBE), SpriteFontKerning(a, 'A', 0x9F));
-    EXPECT_EQ(SpriteFontKerning(b, 'A', 0x9F), 0) << "0x9F is a control code in Latin-9";
+    ASSERT_NE(GetSpriteFontSlotKerning(a, 'A', 0x9F), 0);
+    EXPECT_EQ(GetSpriteFontSlotKerning(b, 'A', 0xBE), GetSpriteFontSlotKerning(a, 'A', 0x9F));
+    EXPECT_EQ(GetSpriteFontSlotKerning(b, 'A', 0x9F), 0) << "0x9F is a control code in Latin-9";
     SpriteFontMetrics metrics{};
     ASSERT_TRUE(GetSpriteFontMetrics(b, &metrics));
     EXPECT_EQ(metrics.codePage, CodePageLatin9);
@@ -346,7 +347,7 @@ TEST_F(FaceKerning, NoKerningLeavesThePairsOut) {
     EXPECT_EQ(b->chunks.metrics->lineHeight, a->chunks.metrics->lineHeight);
     EXPECT_TRUE(std::equal(a->png.begin(), a->png.end(), b->png.begin(), b->png.end()));
     const FontId id = LoadSpriteFont(AutoId, without.block.data(), without.block.size());
-    EXPECT_EQ(SpriteFontKerning(id, 'A', 'V'), 0);
+    EXPECT_EQ(GetSpriteFontSlotKerning(id, 'A', 'V'), 0);
 }
 
 // Scaled text of a made font keeps the glyphs that stand on one row there:
@@ -393,7 +394,7 @@ TEST_F(TrueType, CharactersBesidesTheCodePageFillPagesOfOneSize) {
         for (std::uint32_t c : expected) EXPECT_EQ(byCodePoint.count(c), 1u) << pageSize << " U+" << std::hex << c;
         EXPECT_GT(font->glyphs.size(), 200u);
         for (const sftools::GlyphMetrics& g : font->glyphs) {
-            const auto& r = byCodePoint.at(static_cast<std::uint32_t>(CodePageToUnicode(CodePageWindows1252, g.code)));
+            const auto& r = byCodePoint.at(static_cast<std::uint32_t>(ConvertCodePageToUnicode(CodePageWindows1252, g.code)));
             EXPECT_EQ(std::make_tuple(int{r.page}, int{r.srcX}, int{r.srcY}, int{r.advance}),
                       std::make_tuple(0, int{g.srcX}, int{g.srcY}, int{g.advance}))
                 << int{g.code};
@@ -405,8 +406,8 @@ TEST_F(TrueType, CharactersBesidesTheCodePageFillPagesOfOneSize) {
         for (const auto& p : font->chunks.unicodeKerning) unicodePairs[{p.first, p.second}] = p.amount;
         for (const auto& p : font->chunks.kerning) {
             const std::pair<std::uint32_t, std::uint32_t> key{
-                static_cast<std::uint32_t>(CodePageToUnicode(CodePageWindows1252, p.first)),
-                static_cast<std::uint32_t>(CodePageToUnicode(CodePageWindows1252, p.second))};
+                static_cast<std::uint32_t>(ConvertCodePageToUnicode(CodePageWindows1252, p.first)),
+                static_cast<std::uint32_t>(ConvertCodePageToUnicode(CodePageWindows1252, p.second))};
             ASSERT_EQ(unicodePairs.count(key), 1u) << int{p.first} << "," << int{p.second};
             EXPECT_EQ(unicodePairs.at(key), p.amount);
         }
@@ -432,7 +433,8 @@ TEST_F(TrueType, BottomsThatMeetAtSizeOneMeetAtEverySize) {
     for (float size : {0.5f, 0.75f, 1.25f, 1.5f, 2.5f}) {
         for (std::int32_t y : {100, 101}) {
             GlyphQuad quads[16];
-            const std::size_t count = SpriteFontTextQuads(font, 10, y, text, size, quads, 16);
+            const std::size_t count = GetSpriteTextQuads({.font = font, .text = text, .encoding = TextEncodingBytes,
+                                                          .size = size, .x = 10, .y = y}, quads, 16);
             ASSERT_EQ(count, 11u);
             for (std::size_t i = 0; i < count; ++i)
                 for (std::size_t j = 0; j < count; ++j)
@@ -470,7 +472,8 @@ TEST_F(TrueType, TheFacesNotdefIsDrawnForACharacterTheFontLacks) {
             const FontId id = LoadSpriteFont(AutoId, block.data(), block.size());
             ASSERT_NE(id, 0);
             GlyphQuad quads[4];
-            const std::size_t count = SpriteFontTextQuadsUtf8(id, 0, 0, "A\xE4\xB8\x80" "B", 1.0f, quads, 4);
+            const std::size_t count = GetSpriteTextQuads({.font = id, .text = "A\xE4\xB8\x80" "B", .size = 1.0f,
+                                                          .x = 0, .y = 0}, quads, 4);
             ASSERT_EQ(count, keep ? 3u : 2u);
             if (keep) {
                 // The box between A and B, from the rectangle the chunk names.
@@ -522,7 +525,7 @@ TEST(ColourFaces, BakeIntoColourGlyphsAtTheSize) {
         ASSERT_NE(id, 0u);
         SpriteFontMetrics metrics{};
         ASSERT_TRUE(GetSpriteFontMetrics(id, &metrics));
-        EXPECT_EQ(metrics.colour, f.colour);
+        EXPECT_EQ(metrics.ownColors, f.colour);
         EXPECT_EQ(metrics.emSize, 24.0f);
         EXPECT_EQ(metrics.fieldKind, 0);
         const auto unpacked = sftools::UnpackFont(block);
@@ -541,7 +544,8 @@ TEST(ColourFaces, BakeIntoColourGlyphsAtTheSize) {
         if (!f.characters.empty()) {
             // At the size asked for, not the strike's 136 x 128.
             GlyphQuad quad;
-            ASSERT_EQ(SpriteFontTextQuadsUtf8(id, 0, 0, "\U0001F600", 1.0f, &quad, 1), 1u);
+            ASSERT_EQ(GetSpriteTextQuads({.font = id, .text = "\U0001F600", .size = 1.0f, .x = 0, .y = 0}, &quad, 1),
+                                          1u);
             EXPECT_NEAR(quad.srcWidth, 28, 3);
             EXPECT_NEAR(quad.srcHeight, 26, 3);
         }

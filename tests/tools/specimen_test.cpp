@@ -124,7 +124,8 @@ TEST(Specimen, BlockOptionsShapeThePicture) {
     {
         InitSpriteFonts();
         const FontId id = LoadSpriteFont(AutoId, font.data(), font.size());
-        if (SpriteFontMeasureBlock(id, text.c_str(), 1.0f, TextBlock{}).lines == 0)
+        if (MeasureSpriteText({.font = id, .text = text.c_str(), .encoding = TextEncodingBytes,
+                               .layout = {.kind = TextLayoutBlock, .block = TextBlock{}}, .size = 1.0f}).lines == 0)
             GTEST_SKIP() << "this build's engine does not lay out blocks yet";
     }
     const Picture line = Render(font, text, {});

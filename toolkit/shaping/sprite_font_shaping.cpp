@@ -40,7 +40,7 @@ constexpr std::size_t kCmap = 0, kHead = 1, kMaxp = 2;
 hb_blob_t* TableOfFont(hb_face_t*, hb_tag_t tag, void* user) {
     const FontId font = reinterpret_cast<FontId>(user);
     std::size_t size = 0;
-    const void* data = SpriteFontLayoutTable(font, tag, &size);
+    const void* data = GetSpriteFontLayoutTable(font, tag, &size);
     if (data == nullptr || size == 0 || size > std::numeric_limits<unsigned>::max()) return nullptr;
     return hb_blob_create(static_cast<const char*>(data), static_cast<unsigned>(size), HB_MEMORY_MODE_READONLY,
                           nullptr, nullptr);
@@ -148,12 +148,12 @@ private:
     };
     static Where WhereOf(FontId id) noexcept {
         Where w;
-        for (std::size_t i = 0; i < std::size(kTags); ++i) w.data[i] = SpriteFontLayoutTable(id, kTags[i], &w.size[i]);
+        for (std::size_t i = 0; i < std::size(kTags); ++i) w.data[i] = GetSpriteFontLayoutTable(id, kTags[i], &w.size[i]);
         return w;
     }
 
     struct Face {
-        std::uint64_t generation = 0;  // the font's when the face was made (SpriteFontGeneration)
+        std::uint64_t generation = 0;  // the font's when the face was made (GetSpriteFontGeneration)
         hb_face_t* face = nullptr;
         hb_font_t* font = nullptr;     // null: the font cannot be shaped
         int byWord = -1;               // ShapesByWord, once known
@@ -264,7 +264,7 @@ private:
     // Null for a font without the tables. One look-up of the font while it
     // stays the same.
     Face* FaceOf(FontId id) noexcept {
-        const std::uint64_t generation = SpriteFontGeneration(id);
+        const std::uint64_t generation = GetSpriteFontGeneration(id);
         if (generation == 0) return nullptr;
         try {
             auto found = faces_.find(id);
@@ -313,7 +313,7 @@ private:
     static void ForEachItem(FontId id, std::uint32_t tag, Parse&& parse) {
         constexpr std::size_t kMaxItems = 64;
         std::size_t size = 0;
-        const char* text = static_cast<const char*>(SpriteFontLayoutTable(id, tag, &size));
+        const char* text = static_cast<const char*>(GetSpriteFontLayoutTable(id, tag, &size));
         for (std::size_t at = 0, items = 0; text != nullptr && at < size && items < kMaxItems; ++items) {
             const void* comma = std::memchr(text + at, ',', size - at);
             const std::size_t end = comma != nullptr ? static_cast<std::size_t>(static_cast<const char*>(comma) - text) : size;

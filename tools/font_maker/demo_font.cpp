@@ -24,7 +24,7 @@ bool HasArtwork(const MetricRecord& m) { return m.advance > 0 && !IsBlank(m.code
 
 // The table's codes are all defined in Windows-1252.
 char32_t CharacterOf(std::uint8_t code) {
-    return static_cast<char32_t>(std::max(0, CodePageToUnicode(CodePageWindows1252, code)));
+    return static_cast<char32_t>(std::max(0, ConvertCodePageToUnicode(CodePageWindows1252, code)));
 }
 
 // The face's own advance matches the table for most glyphs; where it does

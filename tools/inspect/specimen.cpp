@@ -176,16 +176,20 @@ bool RenderSpecimen(std::span<const std::uint8_t> block, const std::string& text
             const TextPath path = TextPath::Circle(static_cast<float>(x), static_cast<float>(y), style.circle,
                                                    style.upright ? 90.0f : -90.0f, true, style.upright);
             if (style.utf8)
-                DrawSpriteFontTextOnPathUtf8(font, text.c_str(), path, 0.0f, TextAlignCenter, -1.0f, -1.0f,
-                                             style.codePage);
+                DrawSpriteText({.font = font, .text = text.c_str(), .layout = {.kind = TextLayoutPath, .path = path,
+                                .pathOffset = 0.0f, .pathAlign = TextAlignCenter}, .codePage = style.codePage});
             else
-                DrawSpriteFontTextOnPath(font, text.c_str(), path, 0.0f, TextAlignCenter, -1.0f, -1.0f);
+                DrawSpriteText({.font = font, .text = text.c_str(), .encoding = TextEncodingBytes,
+                                .layout = {.kind = TextLayoutPath, .path = path, .pathOffset = 0.0f,
+                                .pathAlign = TextAlignCenter}});
         } else if (style.asBlock && style.utf8) {
-            DrawSpriteFontBlockUtf8(font, x, y, text.c_str(), -1.0f, -1.0f, style.block, style.codePage);
+            DrawSpriteText({.font = font, .text = text.c_str(), .layout = {.kind = TextLayoutBlock,
+                            .block = style.block}, .codePage = style.codePage, .x = x, .y = y});
         } else if (style.asBlock) {
-            DrawSpriteFontBlock(font, x, y, text.c_str(), -1.0f, -1.0f, style.block);
+            DrawSpriteText({.font = font, .text = text.c_str(), .encoding = TextEncodingBytes,
+                            .layout = {.kind = TextLayoutBlock, .block = style.block}, .x = x, .y = y});
         } else if (style.utf8) {
-            DrawSpriteFontTextUtf8(font, x, y, text.c_str(), -1.0f, -1.0f, style.codePage);
+            DrawSpriteText({.font = font, .text = text.c_str(), .codePage = style.codePage, .x = x, .y = y});
         } else {
             DrawSpriteFontText(font, x, y, text.c_str(), -1.0f, -1.0f);
         }

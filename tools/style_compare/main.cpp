@@ -20,6 +20,18 @@
 
 namespace {
 
+// One line of UTF-8 at (x, y): the font's styles, at a size and transparency of its own.
+void DrawLine(FontId font, std::int32_t x, std::int32_t y, const char* text, float transparency, float size) {
+    TextCall call;
+    call.font = font;
+    call.text = text;
+    call.x = x;
+    call.y = y;
+    call.size = size;
+    call.transparency = transparency;
+    DrawSpriteText(call);
+}
+
 const char kUsage[] =
     "usage: spritefont_style_compare OUT.png [FACE.ttf]\n"
     "\n"
@@ -135,25 +147,25 @@ int main(int argc, char** argv) {
                                         "underline and strikethrough", "bold oblique"};
     screen->Clear(0xF4F0EC);
     screen->BeginSprite3D();
-    DrawSpriteFontTextUtf8(plain, 20, 6, "SpriteFont face fonts", -1.0f, 0.8f);
+    DrawLine(plain, 20, 6, "SpriteFont face fonts", -1.0f, 0.8f);
     const SDL_version* linked = TTF_Linked_Version();
     const std::string ttfName = "SDL_ttf " + std::to_string(linked->major) + "." + std::to_string(linked->minor) + "." +
                                 std::to_string(linked->patch);
-    DrawSpriteFontTextUtf8(plain, kRight + 20, 6, ttfName.c_str(), -1.0f, 0.8f);
+    DrawLine(plain, kRight + 20, 6, ttfName.c_str(), -1.0f, 0.8f);
     for (int r = 0; r < 6; ++r) {
         const int y = kTop + r * kRow;
-        DrawSpriteFontTextUtf8(plain, 20, y, kRows[r], -1.0f, 0.5f);
-        DrawSpriteFontTextUtf8(plain, kRight + 20, y, kRows[r], -1.0f, 0.5f);
+        DrawLine(plain, 20, y, kRows[r], -1.0f, 0.5f);
+        DrawLine(plain, kRight + 20, y, kRows[r], -1.0f, 0.5f);
         const int ty = y + 22;
         switch (r) {
-            case 0: DrawSpriteFontTextUtf8(plain, 20, ty, kText, -1.0f, -1.0f); break;
-            case 1: DrawSpriteFontTextUtf8(bold, 20, ty, kText, -1.0f, -1.0f); break;
-            case 2: DrawSpriteFontTextUtf8(oblique, 20, ty, kText, -1.0f, -1.0f); break;
+            case 0: DrawLine(plain, 20, ty, kText, -1.0f, -1.0f); break;
+            case 1: DrawLine(bold, 20, ty, kText, -1.0f, -1.0f); break;
+            case 2: DrawLine(oblique, 20, ty, kText, -1.0f, -1.0f); break;
             case 3:
-                DrawSpriteFontTextUtf8(ring, 20, ty, kText, -1.0f, -1.0f);
-                DrawSpriteFontTextUtf8(plain, 20, ty, kText, -1.0f, -1.0f);
+                DrawLine(ring, 20, ty, kText, -1.0f, -1.0f);
+                DrawLine(plain, 20, ty, kText, -1.0f, -1.0f);
                 break;
-            case 4: DrawSpriteFontTextUtf8(plain, 20, ty, kText, -1.0f, -1.0f); break;
+            case 4: DrawLine(plain, 20, ty, kText, -1.0f, -1.0f); break;
             default: break;
         }
     }
@@ -187,7 +199,7 @@ int main(int argc, char** argv) {
         SetSpriteFontColor(boldOblique, kInk);
         screen->Clear(0xF4F0EC);
         screen->BeginSprite3D();
-        DrawSpriteFontTextUtf8(boldOblique, 20, 10, kText, -1.0f, -1.0f);
+        DrawLine(boldOblique, 20, 10, kText, -1.0f, -1.0f);
         screen->EndSprite3D();
         const std::vector<std::uint32_t> second = screen->ReadPixels();
         const int y = kTop + 5 * kRow + 22;

@@ -26,6 +26,8 @@
 //     per paragraph (TextDirection), caret stops and selections in it;
 //     a grapheme cluster (a base and its marks) is one caret step and
 //     reveals whole;
+//   - vertical text: lines and blocks set in columns from the right
+//     (TextDirectionTtb), ideographs and kana upright, Latin on its side;
 //   - shaping through a shaper the game installs (sprite_font_shaper.h;
 //     SpriteFont::shaping is one): positional forms, ligatures, marks placed
 //     on their base; without one, each character is one glyph and Arabic
@@ -67,32 +69,69 @@
 //     report adds the byte offset (SpriteFontLoadReport).
 //   - These leave the slot as it was: GetSpriteFont (the lookup everything
 //     makes), SetSpritePlatform, GetSpritePlatform, the shaper's seam
-//     (SetSpriteFontShaper, GetSpriteFontShaper, SpriteFontLayoutTable,
-//     SpriteFontGeneration, GetSpriteFontShapingStats: a shaper calls them
-//     while text is laid out), the code-page conversions, TextPathLength,
-//     SpriteFontNearestCaretStop, SetSprite3DSourceRect,
-//     SpriteFontFrameDone, SpriteFontReleaseScratch, GetSpriteFontConfig,
+//     (SetSpriteFontShaper, GetSpriteFontShaper, GetSpriteFontLayoutTable,
+//     GetSpriteFontGeneration, GetSpriteFontShapingStats: a shaper calls them
+//     while text is laid out), the code-page conversions, GetTextPathLength,
+//     HitTestCaretStops, SetSprite3DSourceRect,
+//     SpriteFontFrameDone, ReleaseSpriteFontScratch, GetSpriteFontConfig,
 //     GetSpriteFontMemoryStats, AddSpriteFontUnloadHook.
 //   Emptying the slot is one store, made only when it holds something, and
 //   noting a reason copies it into the thread's fixed 256 bytes: neither
 //   allocates.
 //
+// Names: one rule for every call. A call's name is its verb first, then
+// the object it acts on: Init, Load, Unload, Get, Set, Has, Add, Convert,
+// Measure, Draw, HitTest, Create, Destroy, Release, Make, Free, then
+// SpriteFont (a font, its styles and caches), SpriteText (text: a call or a
+// kept text), TextPath, CodePage... ("GetSpriteTextQuads": get a text's
+// quads). Types and constants are nouns (TextCall, StyleKind, AutoId).
+// One exception: SpriteFontLastError reads as a value, as SDL's error call.
+// The first calls keep the names they were born with (LoadSpriteFont,
+// GetSpriteFont, SetSpriteFontStyle and StyleKind, SpriteFontTextWidth,
+// SpriteFontTextHeight, DrawSpriteFontText, SetSprite3DSourceRect, the
+// platform's interface in sprite_font_platform.h, SpriteFontFrameDone
+// with it), as does sprite_font_glyph_source.h. Every older
+// name is in sprite_font_deprecated.h, a one-line form naming what
+// replaces it.
+//
+// One place for each thing a call can say:
+//   - the text, its encoding and layout (line, block, path), the start
+//     point, the style: TextCall, for every verb; a kept text is named in
+//     it (TextCall::kept) and takes its point and style from it too;
+//   - direction: SpriteTextLayout::direction (TextStyle::direction, older,
+//     counts only where the layout says Auto);
+//   - code page: the call's, TextCall::codePage, or its style's when it has
+//     one (TextStyle::codePage);
+//   - size, transparency, rotation, arc, anchors, length limit, colour and
+//     kerning of a call: its TextStyle; without one, the font's stored
+//     styles (SetSpriteFontStyle, SetSpriteFontColor, SetSpriteFontKerning),
+//     with TextCall::size and ::transparency standing in for StyleSize and
+//     StyleTransparency unless -1.0; a block kerns only where
+//     TextBlock::kerning also says so;
+//   - colour is spelt "color" (SetSpriteFontColor, SpriteFontMetrics::color,
+//     GlyphEffect::color, outlineColor, the markup's [color=]); opacity is
+//     "transparency" (0..255: StyleTransparency, TextStyle::transparency,
+//     GlyphEffect::transparency). Two members keep older spellings for
+//     now, TextStyle::tint (the style's color) and
+//     SpriteFontFieldEffects::shadowOpacity: a new name sharing a defaulted
+//     member's storage makes GCC warn at every designated initializer;
+//   - a FontId names one font, by its slot or its handle (sprite_font_fonts.h).
+//
 // Index: every public call, by topic. Each topic header compiles on its own.
 //
 //   The one call shape     sprite_font_text.h  (start here)
-//     TextCall: font, text and TextEncoding, SpriteTextLayout (line, block
-//     or path), an optional TextStyle, the start point. One operation per
-//     verb for every layout: MeasureTextCall, DrawTextCall, TextCallQuads,
-//     TextCallBounds, TextCallCaretStops, TextCallHitTest,
-//     TextCallSelection, TextCallNextCaret (TextCaretMove); TextEncoding, TextLayoutKind, SpriteTextLayout,
-//     TextExtent; SpriteFontReleaseScratch (what the calls keep between
-//     calls).
+//     TextCall: font (or a kept text), text and TextEncoding,
+//     SpriteTextLayout (line, block or path), an optional TextStyle, the
+//     start point. One call per verb for every layout: MeasureSpriteText,
+//     DrawSpriteText, GetSpriteTextQuads, GetSpriteTextBounds,
+//     GetSpriteTextCaretStops, HitTestSpriteText, GetSpriteTextSelection,
+//     GetSpriteTextNextCaret (TextCaretMove); TextEncoding, TextLayoutKind,
+//     SpriteTextLayout, TextExtent; ReleaseSpriteFontScratch (what the
+//     calls keep between calls).
 //   Kept texts             sprite_font_text.h  (laid out once, drawn often)
 //     SpriteTextHandle; CreateSpriteText, SetSpriteTextString,
 //     SetSpriteTextLayout, SetSpriteTextFont, DestroySpriteText,
-//     DrawSpriteText, SpriteTextQuads, SpriteTextBounds, MeasureSpriteText,
-//     SpriteTextCaretStops, SpriteTextHitTest, SpriteTextSelection,
-//     SpriteTextNextCaret, SpriteTextLayoutCount
+//     GetSpriteTextLayoutCount; every verb above through TextCall::kept
 //   Fonts                  sprite_font_fonts.h
 //     FontId, AutoId, SpriteHandle, StyleKind, GlyphSlot, SpriteFont,
 //     SpriteFontMetrics; InitSpriteFonts, SpriteFontLastError (every call's
@@ -101,45 +140,27 @@
 //     GetSpriteFontMemoryStats; LoadSpriteFont, GetSpriteFont,
 //     a load that says what went wrong: SpriteFontLoadFault,
 //     SpriteFontLoadReport, LoadSpriteFontChecked, LoadSpriteFontFile;
-//     SetSpriteFontStyle, SpriteFontKerning, SetSpriteFontColor,
-//     GetSpriteFontMetrics; fonts of code points: SpriteFontHasGlyph,
-//     SpriteFontKerningUtf32, SetSpriteFontFallbacks,
-//     SetSpriteFontMissingGlyph, SpriteFontMissingCharacters,
-//     SpriteFontUnshapedCharacters,
+//     SetSpriteFontStyle, GetSpriteFontSlotKerning, SetSpriteFontColor,
+//     GetSpriteFontMetrics; fonts of code points: HasSpriteFontGlyph,
+//     GetSpriteFontKerning, SetSpriteFontFallbacks,
+//     SetSpriteFontMissingGlyph, GetSpriteFontMissingCharacters,
+//     GetSpriteFontUnshapedCharacters,
 //     UnloadSpriteFont, AddSpriteFontUnloadHook, SetSpriteFontKerning
-//
-// The older names below are one-line forms over the call shape:
-//   One line of text       sprite_font_lines.h
+//   One line of bytes      sprite_font_lines.h  (the first calls)
 //     SpriteFontTextWidth, SpriteFontTextHeight, DrawSpriteFontText,
-//     SpriteFontTextWidthUtf8, SpriteFontTextHeightUtf8,
-//     DrawSpriteFontTextUtf8, SetSprite3DSourceRect
+//     SetSprite3DSourceRect
 //   Blocks of text         sprite_font_blocks.h  (rules: docs/block-layout.md)
-//     TextAlign, TextDirection, TextBlock, TextBlockExtent; SpriteFontMeasureBlock,
-//     DrawSpriteFontBlock, SpriteFontMeasureBlockUtf8, DrawSpriteFontBlockUtf8
+//     TextAlign, TextDirection, TextBlock, TextBlockExtent
 //   Glyph quads, bounds    sprite_font_quads.h
-//     GlyphQuad, TextBounds; SpriteFontTextQuads, SpriteFontTextBounds,
-//     SpriteFontBlockQuads, SpriteFontBlockBounds, SpriteFontTextQuadsUtf8,
-//     SpriteFontTextBoundsUtf8, SpriteFontBlockQuadsUtf8,
-//     SpriteFontBlockBoundsUtf8
+//     GlyphQuad, TextBounds
 //   Text along paths       sprite_font_paths.h
-//     TextPathPoint, TextPathKind, TextPath; TextPathLength,
-//     SpriteFontTextPathLength, DrawSpriteFontTextOnPath,
-//     DrawSpriteFontTextOnPathUtf8
+//     TextPathPoint, TextPathKind, TextPath; GetTextPathLength
 //   Game text              sprite_font_game.h
 //     GlyphEffect, GlyphEffectFunction, RevealAll, TextStyle, CaretStop,
-//     SelectionQuad; DrawSpriteFontTextStyledUtf8,
-//     DrawSpriteFontBlockStyledUtf8, DrawSpriteFontPathStyledUtf8,
-//     SpriteFontCaretStopsUtf8, SpriteFontBlockCaretStopsUtf8,
-//     SpriteFontPathCaretStopsUtf8, SpriteFontHitTestUtf8,
-//     SpriteFontBlockHitTestUtf8, SpriteFontPathHitTestUtf8,
-//     SpriteFontCaretStopsStyledUtf8, SpriteFontBlockCaretStopsStyledUtf8,
-//     SpriteFontPathCaretStopsStyledUtf8, SpriteFontNearestCaretStop,
-//     SpriteFontSelectionQuadsUtf8, SpriteFontBlockSelectionQuadsUtf8,
-//     SpriteFontPathSelectionQuadsUtf8
-//
-// And the rest:
+//     SelectionQuad; HitTestCaretStops
 //   Code pages, UTF-8      sprite_font_code_pages.h
-//     CodePage; CodePageToUnicode, UnicodeToCodePage, ConvertUtf8ToCodePage
+//     CodePage; ConvertCodePageToUnicode, ConvertUnicodeToCodePage,
+//     ConvertUtf8ToCodePage
 //   Distance-field fonts   sprite_font_fields.h
 //     SpriteFontFieldEffects; SetSpriteFontFieldEffects,
 //     GetSpriteFontFieldEffects
@@ -147,17 +168,52 @@
 //     SpritePlatform, Sprite3DVertex, Sprite3DQuadRoom, Sprite3DQuadVertices,
 //     Sprite3DIndexedQuadVertices, AutoHandle, SpriteFlag3D, SpriteFlagAlpha,
 //     UnknownSize;
-//     SetSpritePlatform, GetSpritePlatform
+//     SetSpritePlatform, GetSpritePlatform, SpriteFontFrameDone
 //   Shapers                sprite_font_shaper.h  (for implementers)
 //     ShapedGlyph, ShapingRun, SpriteFontShaper, SpriteFontShapingStats;
-//     SetSpriteFontShaper, GetSpriteFontShaper, SpriteFontLayoutTable,
-//     SpriteFontGeneration, GetSpriteFontShapingStats, kShapingCacheBytes,
+//     SetSpriteFontShaper, GetSpriteFontShaper, GetSpriteFontLayoutTable,
+//     GetSpriteFontGeneration, GetSpriteFontShapingStats, kShapingCacheBytes,
 //     kShapingWordCacheBytes, kShapingFeaturesTag, kShapingVariationsTag
 //   Glyph sources          sprite_font_glyph_source.h  (for implementers)
 //     GlyphPage, GlyphTexels, SourceGlyph, SpriteFontGlyphSource,
 //     FontLayoutTable, GlyphSourceFont; GlyphTexelsOf, LoadSpriteFontSource,
 //     AddSpriteFontPage, GetSpriteFontSource, MakeSpriteFontSize,
 //     FreeSpriteFontSize
+//
+// Older names (sprite_font_deprecated.h), each deprecated, naming its
+// replacement; they compile and behave as before:
+//   The call shape: MeasureTextCall, DrawTextCall, TextCallQuads,
+//     TextCallBounds, TextCallCaretStops, TextCallHitTest,
+//     TextCallSelection, TextCallNextCaret, SpriteFontReleaseScratch
+//   Kept texts (point and style as arguments): DrawSpriteText and
+//     MeasureSpriteText of a handle, SpriteTextQuads, SpriteTextBounds,
+//     SpriteTextCaretStops, SpriteTextHitTest, SpriteTextSelection,
+//     SpriteTextNextCaret, SpriteTextLayoutCount
+//   Fonts: SpriteFontKerning, SpriteFontKerningUtf32, SpriteFontHasGlyph,
+//     SpriteFontMissingCharacters, SpriteFontUnshapedCharacters,
+//     SpriteFontLayoutTable, SpriteFontGeneration; CodePageToUnicode,
+//     UnicodeToCodePage
+//   Lines in UTF-8: SpriteFontTextWidthUtf8, SpriteFontTextHeightUtf8,
+//     DrawSpriteFontTextUtf8
+//   Blocks: SpriteFontMeasureBlock, DrawSpriteFontBlock,
+//     SpriteFontMeasureBlockUtf8, DrawSpriteFontBlockUtf8
+//   Quads and bounds: SpriteFontTextQuads, SpriteFontTextBounds,
+//     SpriteFontBlockQuads, SpriteFontBlockBounds, SpriteFontTextQuadsUtf8,
+//     SpriteFontTextBoundsUtf8, SpriteFontBlockQuadsUtf8,
+//     SpriteFontBlockBoundsUtf8
+//   Paths: TextPathLength, SpriteFontTextPathLength,
+//     DrawSpriteFontTextOnPath, DrawSpriteFontTextOnPathUtf8
+//   Game text: DrawSpriteFontTextStyledUtf8, DrawSpriteFontBlockStyledUtf8,
+//     DrawSpriteFontPathStyledUtf8, SpriteFontCaretStopsUtf8,
+//     SpriteFontBlockCaretStopsUtf8, SpriteFontPathCaretStopsUtf8,
+//     SpriteFontHitTestUtf8, SpriteFontBlockHitTestUtf8,
+//     SpriteFontPathHitTestUtf8, SpriteFontCaretStopsStyledUtf8,
+//     SpriteFontBlockCaretStopsStyledUtf8,
+//     SpriteFontPathCaretStopsStyledUtf8, SpriteFontNearestCaretStop,
+//     SpriteFontSelectionQuadsUtf8, SpriteFontBlockSelectionQuadsUtf8,
+//     SpriteFontPathSelectionQuadsUtf8
+//   Members: GlyphEffect::alpha (transparency), SpriteFontMetrics::colour
+//     (ownColors)
 //
 // Numbers
 //   Every working value is a 32-bit float and every sum, product and quotient
@@ -173,7 +229,7 @@
 //   the process ends; a font never moves, so its handle stays valid while
 //   it is loaded. Immediate calls lay out and place each glyph as they
 //   walk; right-to-left and shaped text needs working memory, which the
-//   engine keeps and reuses (up to 16 MB, SpriteFontReleaseScratch frees
+//   engine keeps and reuses (up to 16 MB, ReleaseSpriteFontScratch frees
 //   it), with the shaped texts (sprite_font_shaper.h). Every cache has a
 //   bound, set in one place (SpriteFontConfig), and an unload frees the
 //   font's entries in all of them (GetSpriteFontMemoryStats): a call allocates
@@ -186,11 +242,11 @@
 //   The drawing thread is the one that called InitSpriteFonts. It alone
 //   loads and unloads fonts, changes them (every Set call, fallbacks, the
 //   shaper, the platform), draws, asks for quads and bounds, ends frames and
-//   makes the immediate calls (TextCall's verbs and the one-line forms).
+//   makes the immediate calls (the verbs of a TextCall without a kept text).
 //   Kept texts are laid out on any thread, any number at once, while the
 //   drawing thread works: making one, setting its string, layout or font,
-//   measuring it, its caret stops, hit tests, selections and caret moves,
-//   and letting it go. Such a call holds the fonts still: a load, unload or
+//   measuring it, its caret stops, hit tests, selections and caret moves
+//   (the verbs of a TextCall whose kept is set), and letting it go. Such a call holds the fonts still: a load, unload or
 //   change waits for the layouts under way, and new layouts wait while it
 //   does, so a stream of layouts cannot hold a load back. One kept text is
 //   used by one thread at a time (hand it to a job, take it back to draw).
@@ -201,11 +257,12 @@
 //   not while other threads lay out. The error slot and the working memory
 //   are per thread (GetSpriteFontMemoryStats reports the calling thread's),
 //   each thread's freed when it ends. The code-page conversions and
-//   TextPathLength are pure: any thread.
+//   GetTextPathLength are pure: any thread.
 #pragma once
 
 #include "sprite_font_blocks.h"
 #include "sprite_font_code_pages.h"
+#include "sprite_font_deprecated.h"
 #include "sprite_font_fields.h"
 #include "sprite_font_fonts.h"
 #include "sprite_font_game.h"

@@ -73,29 +73,17 @@ struct TextBlockExtent {
     std::int32_t width, height, lines;
 };
 
-// The extent the block would have if drawn with this size (-1.0 or NaN: the
-// font's). A null text or an id naming no font gives {0, 0, 0}; no platform
-// or 3D sprite is needed.
-TextBlockExtent SpriteFontMeasureBlock(FontId id, const char* text, float size, const TextBlock& block) noexcept;
-// Draws the block with its first line at (x, y), placed as DrawSpriteFontText
-// places a line there. transparency and size -1.0 (or NaN): the font's. A null
-// text, an id naming no font, no platform or no 3D sprite draws nothing.
-// Returns 0 always.
-std::int32_t DrawSpriteFontBlock(FontId id, std::int32_t x, std::int32_t y, const char* text, float transparency,
-                                 float size, const TextBlock& block) noexcept;
-// UTF-8 forms: the text is walked by code point as DrawSpriteFontTextUtf8
-// walks it (glyphs by code point, else codePage, CodePageFontDefault being
-// the font's own; fallback fonts; the missing-character glyph). Wrapped
-// lines break where Unicode's line-breaking rules (UAX #14, Unicode 15)
-// allow: between ideographs, never before closing punctuation or small
-// kana, never after an opening bracket; else, when a word fits nowhere,
-// between two glyphs. Spaces of every kind hang at a line's end. A
-// justified line with ideographs shares its room out equally between its
-// spaces and the boundaries beside its ideographs (docs/block-layout.md
-// lists them); one with neither spreads it between its glyphs. An id
-// naming no font does nothing.
-TextBlockExtent SpriteFontMeasureBlockUtf8(FontId id, const char* utf8, float size, const TextBlock& block,
-                                           std::int32_t codePage = CodePageFontDefault) noexcept;
-std::int32_t DrawSpriteFontBlockUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
-                                     float transparency, float size, const TextBlock& block,
-                                     std::int32_t codePage = CodePageFontDefault) noexcept;
+// A block is measured and drawn with MeasureSpriteText and DrawSpriteText
+// (sprite_font_text.h) of a block layout: its first line at the call's
+// (x, y), placed as a line is placed there. A null text or an id naming no
+// font measures {0, 0, 0} and draws nothing; no platform or 3D sprite is
+// needed to measure. UTF-8 blocks are walked by code point as UTF-8 lines
+// are (glyphs by code point, else the code page; fallback fonts; the
+// missing-character glyph). Wrapped lines break where Unicode's
+// line-breaking rules (UAX #14, Unicode 15) allow: between ideographs,
+// never before closing punctuation or small kana, never after an opening
+// bracket; else, when a word fits nowhere, between two glyphs. Spaces of
+// every kind hang at a line's end. A justified line with ideographs shares
+// its room out equally between its spaces and the boundaries beside its
+// ideographs (docs/block-layout.md lists them); one with neither spreads it
+// between its glyphs.

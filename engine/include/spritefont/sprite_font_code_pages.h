@@ -1,8 +1,8 @@
 // sprite_font_code_pages.h - UTF-8 text with a font made for a single-byte
 // code page.
 //
-// The byte forms never decode: every byte is a glyph slot. The Utf8 forms
-// of the measuring and drawing calls read a font without glyphs by code
+// The byte forms never decode: every byte is a glyph slot. UTF-8 calls
+// read a font without glyphs by code
 // point through its code page with these tables. A character the code page
 // lacks, and every byte of a malformed sequence, is dropped, just as a glyph
 // without a record is skipped.
@@ -25,9 +25,9 @@ enum CodePage : std::int32_t {
 
 // The Unicode character of a byte in the code page, or -1 where the byte
 // has none (or the code page is unknown). Byte 0 maps to U+0000.
-std::int32_t CodePageToUnicode(std::int32_t codePage, unsigned char byte) noexcept;
+std::int32_t ConvertCodePageToUnicode(std::int32_t codePage, unsigned char byte) noexcept;
 // The byte of a Unicode character in the code page, or -1 where it has none.
-std::int32_t UnicodeToCodePage(std::int32_t codePage, std::int32_t character) noexcept;
+std::int32_t ConvertUnicodeToCodePage(std::int32_t codePage, std::int32_t character) noexcept;
 
 // Converts NUL-terminated UTF-8 into out (at most outSize - 1 bytes and a
 // NUL; nothing is written when outSize is 0). Returns the length the whole

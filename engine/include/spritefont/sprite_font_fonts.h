@@ -13,9 +13,11 @@
 #include <cstdint>
 #include <type_traits>
 
-// A font id is either a small id (0..65535, a slot of the font table) or a
-// handle (the address of a SpriteFont, as LoadSpriteFont returns it; always
-// has a bit set above the lowest 16).
+// A FontId names one loaded font, written either way: a small id
+// (0..65535, a slot of the font table, naming the font last loaded there)
+// or a handle (the font's address, as a load returns it; always has a bit
+// set above the lowest 16). Every call taking a FontId takes both; every
+// FontId the engine gives back (loads, GlyphQuad::font) is the handle.
 using FontId = std::uintptr_t;
 
 // As the id of LoadSpriteFont: give the new font no table slot.
@@ -222,7 +224,7 @@ std::int32_t SetSpriteFontStyle(FontId id, std::int32_t kind, float value) noexc
 // The kerning amount of the pair (first, second) in atlas pixels at size 1.0,
 // as the font's kerning chunk gave it; 0 when the pair has none, for an
 // unknown id, and for every font loaded without a size (no chunks read).
-std::int32_t SpriteFontKerning(FontId id, unsigned char first, unsigned char second) noexcept;
+std::int32_t GetSpriteFontSlotKerning(FontId id, unsigned char first, unsigned char second) noexcept;
 
 // A tint multiplied into every glyph the font draws from now on, block and
 // single-line drawing alike: rgb is 0xBBGGRR (red in the low byte); the top
@@ -243,7 +245,10 @@ struct SpriteFontMetrics {
     std::uint32_t color;        // the tint, 0xFFFFFF unless SetSpriteFontColor changed it
     bool hasMetrics;            // the font had a metrics chunk
     float emSize;               // pixels per em at size 1.0 (the face's pixel size); 0 when the font does not say
-    bool colour;                // its glyphs are drawn in their own colours (emoji), untinted; transparency applies
+    union {
+        bool ownColors;         // its glyphs are drawn in their own colours (emoji), untinted; transparency applies
+        [[deprecated("use ownColors")]] bool colour;
+    };
     // Underline and strikethrough, pixels at size 1.0: each bar's centre
     // down from the baseline (negative above it) and its thickness. The
     // face's own (its 'post' underline and 'OS/2' strikeout) where the font
@@ -263,7 +268,7 @@ bool GetSpriteFontMetrics(FontId id, SpriteFontMetrics* out) noexcept;
 //
 // A packed font may carry glyph records keyed by code point (U+0001..
 // U+10FFFF), further atlas pages, kerning pairs of code points and a
-// missing-character glyph (docs/format.md). Every Utf8 form then finds its
+// missing-character glyph (docs/format.md). UTF-8 text then finds its
 // characters there; the 256 byte slots above stay for the byte forms.
 // Finding a glyph takes two table reads (a block number per 256 code
 // points, then the glyph's number in its block). Memory: 8.5 KiB per font
@@ -274,12 +279,12 @@ bool GetSpriteFontMetrics(FontId id, SpriteFontMetrics* out) noexcept;
 // Whether the font itself (not its fallbacks) has a glyph for the code
 // point: by code point where it has such records, else through its code
 // page. false for an unknown id.
-bool SpriteFontHasGlyph(FontId id, char32_t codePoint) noexcept;
+bool HasSpriteFontGlyph(FontId id, char32_t codePoint) noexcept;
 
 // The kerning amount between two characters in atlas pixels at size 1.0,
-// as the Utf8 forms apply it; 0 when either has no glyph in the font, the
+// as UTF-8 text applies it; 0 when either has no glyph in the font, the
 // pair has none, or the id is unknown.
-std::int32_t SpriteFontKerningUtf32(FontId id, char32_t first, char32_t second) noexcept;
+std::int32_t GetSpriteFontKerning(FontId id, char32_t first, char32_t second) noexcept;
 
 // The fonts a character the font lacks is taken from, in order: the first
 // that has it draws it, in the font's tint, at the font's size. A fallback
@@ -300,7 +305,7 @@ std::int32_t SpriteFontKerningUtf32(FontId id, char32_t first, char32_t second) 
 std::int32_t SetSpriteFontFallbacks(FontId id, const FontId* fallbacks, std::size_t count) noexcept;
 
 // What a character that neither the font nor its fallbacks have becomes in
-// the Utf8 forms: 0 skips it (as the byte forms skip a byte without glyph);
+// UTF-8 text: 0 skips it (as the byte forms skip a byte without glyph);
 // another code point draws that character's glyph from the chain instead.
 // Until this is called, the font's own missing-character glyph is drawn
 // where its maker gave one, else the character is skipped. Control
@@ -314,7 +319,7 @@ std::int32_t SetSpriteFontMissingGlyph(FontId id, char32_t codePoint) noexcept;
 // tables. Writes at most capacity of them to out and returns how many there
 // are; capacity 0 (out may be null) only counts. Takes time quadratic in
 // the text's length; allocates nothing.
-std::size_t SpriteFontMissingCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept;
+std::size_t GetSpriteFontMissingCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept;
 
 // The same for characters the font (or the fallback that has them) cannot
 // set right without a shaper it lacks: letters and marks of scripts that
@@ -323,8 +328,8 @@ std::size_t SpriteFontMissingCharacters(FontId id, const char* utf8, char32_t* o
 // shaper is set that takes the font (one baked with its layout tables, or
 // a face loaded at run time), or, for an Arabic letter, the font holds
 // every presentation form the letter can take. Characters the chain lacks
-// are SpriteFontMissingCharacters' to report.
-std::size_t SpriteFontUnshapedCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept;
+// are GetSpriteFontMissingCharacters' to report.
+std::size_t GetSpriteFontUnshapedCharacters(FontId id, const char* utf8, char32_t* out, std::size_t capacity) noexcept;
 
 // Frees the font: its sprites on the platform, its tables, every cache
 // entry made from it, all at once (and a library's, through its unload

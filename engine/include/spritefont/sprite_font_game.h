@@ -36,7 +36,7 @@
 // of the text as given. Effects are a function of the style's time alone,
 // so a frame drawn twice at one time is drawn the same.
 //
-// Threads: the drawing thread (sprite_font.h); SpriteFontNearestCaretStop,
+// Threads: the drawing thread (sprite_font.h); HitTestCaretStops,
 // which reads only its stops, any thread.
 #pragma once
 
@@ -61,10 +61,14 @@ struct GlyphEffect {
     float scale;              // about the quad's centre; 0 hides the glyph
     float degrees;            // turn about the quad's centre, clockwise, added to the glyph's own
     std::uint32_t color;      // 0xBBGGRR: the style's tint times the markup's
-    float alpha;              // 0..255: transparency times the markup's factor
+    union {
+        float transparency;   // 0..255: the style's transparency times the markup's factor
+        [[deprecated("use transparency")]] float alpha;
+    };
 };
 // NaN or infinite results count as no change (offset 0, scale 1, turn 0,
-// alpha as it was); a negative scale counts as 0; alpha is clamped to 0..255.
+// transparency as it was); a negative scale counts as 0; transparency is
+// clamped to 0..255.
 using GlyphEffectFunction = void (*)(GlyphEffect& glyph, void* user);
 
 // The reveal count that shows every character.
@@ -99,16 +103,9 @@ struct TextStyle {
     TextDirection direction = TextDirectionAuto;
 };
 
-// Draw calls with a style of their own; as DrawSpriteFontTextUtf8,
-// DrawSpriteFontBlockUtf8 and DrawSpriteFontTextOnPathUtf8 draw with the
-// font's styles otherwise. A null text, an unknown id, no platform or no 3D
-// sprite draw nothing. Return 0 always.
-std::int32_t DrawSpriteFontTextStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
-                                          const TextStyle& style) noexcept;
-std::int32_t DrawSpriteFontBlockStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
-                                           const TextBlock& block, const TextStyle& style) noexcept;
-std::int32_t DrawSpriteFontPathStyledUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
-                                          TextAlign align, const TextStyle& style) noexcept;
+// A call with a style (TextCall::style) draws with it alone, as a call
+// without one draws with the font's stored styles. A null text, an unknown
+// id, no platform or no 3D sprite draw nothing.
 
 // A caret position: the segment where a caret before the character at
 // textIndex stands, from the bottom of its line (x0, y0) to the top
@@ -119,8 +116,8 @@ struct CaretStop {
     float x0, y0, x1, y1;
 };
 
-// Fills out (at most capacity) with the caret stops of the text as the
-// matching draw call lays it out with the font's styles, in text order, and
+// GetSpriteTextCaretStops (sprite_font_text.h) fills out (at most capacity)
+// with the caret stops of the text as DrawSpriteText lays it out, in text order, and
 // returns how many there are (capacity 0: the count). One stop per
 // grapheme cluster (a letter with its marks, an Indic conjunct, an emoji
 // sequence: Unicode's extended grapheme clusters) that has a glyph (spaces
@@ -139,15 +136,8 @@ struct CaretStop {
 // every edge of every cluster has a stop, and a click there finds the index
 // of the character it is on. A line cut by a length limit or an open path's
 // end has stops only where glyphs stand. A null text or an unknown id gives 0.
-std::size_t SpriteFontCaretStopsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                     CaretStop* out, std::size_t capacity) noexcept;
-std::size_t SpriteFontBlockCaretStopsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                          const TextBlock& block, CaretStop* out, std::size_t capacity) noexcept;
-std::size_t SpriteFontPathCaretStopsUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
-                                         TextAlign align, float size, CaretStop* out,
-                                         std::size_t capacity) noexcept;
 
-// The text index of the caret stop nearest the point (px, py), measured to
+// HitTestSpriteText: the text index of the caret stop nearest the point (px, py), measured to
 // each stop's segment: a click on a character's left half gives its index,
 // on its right half the next one's (of two stops at one place, the one of
 // the character clicked); beside a line, its start or end;
@@ -156,29 +146,16 @@ std::size_t SpriteFontPathCaretStopsUtf8(FontId id, const char* utf8, const Text
 // writing, turned with the block) holds the point, else the nearest band;
 // then the stop nearest along that line. A text without stops, or a NaN
 // point, gives the first stop's index (0 without stops).
-std::uint32_t SpriteFontHitTestUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                    float px, float py) noexcept;
-std::uint32_t SpriteFontBlockHitTestUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                         const TextBlock& block, float px, float py) noexcept;
-std::uint32_t SpriteFontPathHitTestUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
-                                        TextAlign align, float size, float px, float py) noexcept;
 
-// The same for text drawn with a style of its own: the stops of the layout
-// the Styled draw calls make (with markup on, tags take no room and have no
-// stops; reveal, tint and effects do not move stops).
-std::size_t SpriteFontCaretStopsStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
-                                           const TextStyle& style, CaretStop* out, std::size_t capacity) noexcept;
-std::size_t SpriteFontBlockCaretStopsStyledUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
-                                                const TextBlock& block, const TextStyle& style, CaretStop* out,
-                                                std::size_t capacity) noexcept;
-std::size_t SpriteFontPathCaretStopsStyledUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
-                                               TextAlign align, const TextStyle& style, CaretStop* out,
-                                               std::size_t capacity) noexcept;
+// With a style, the stops of the layout its draw makes (with markup on,
+// tags take no room and have no stops; reveal, tint and effects do not
+// move stops).
+
 // The hit test over stops already had (from any of the calls above): the
-// text index of the stop nearest the point, as SpriteFontHitTestUtf8 finds
+// text index of the stop nearest the point, as HitTestSpriteText finds
 // it; 0 for no stops. The stops tell no line ends, so over a block's stops
 // it measures to each segment alone, without choosing the line first.
-std::uint32_t SpriteFontNearestCaretStop(const CaretStop* stops, std::size_t count, float px, float py) noexcept;
+std::uint32_t HitTestCaretStops(const CaretStop* stops, std::size_t count, float px, float py) noexcept;
 
 // A highlight's quad: corners top-left, top-right, bottom-left,
 // bottom-right before the turn, from one caret stop to the next.
@@ -187,17 +164,8 @@ struct SelectionQuad {
     float x[4], y[4];
 };
 
-// The quads that cover the characters whose index lies in [from, to) (the
+// GetSpriteTextSelection: the quads that cover the characters whose index lies in [from, to) (the
 // two may come in either order; indices past the end or inside a character
 // simply bound the range), one per character with a stop, in text order,
 // each from its caret stop to the next stop on its line. Returns the count;
 // capacity 0 asks for it.
-std::size_t SpriteFontSelectionQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                         std::uint32_t from, std::uint32_t to, SelectionQuad* out,
-                                         std::size_t capacity) noexcept;
-std::size_t SpriteFontBlockSelectionQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
-                                              float size, const TextBlock& block, std::uint32_t from,
-                                              std::uint32_t to, SelectionQuad* out, std::size_t capacity) noexcept;
-std::size_t SpriteFontPathSelectionQuadsUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
-                                             TextAlign align, float size, std::uint32_t from, std::uint32_t to,
-                                             SelectionQuad* out, std::size_t capacity) noexcept;

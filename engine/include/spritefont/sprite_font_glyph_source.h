@@ -136,7 +136,7 @@ public:
 };
 
 // A layout table of a face (tag big-endian packed: 'GSUB' is 0x47535542),
-// for a shaper (SpriteFontLayoutTable, sprite_font_shaper.h).
+// for a shaper (GetSpriteFontLayoutTable, sprite_font_shaper.h).
 struct FontLayoutTable {
     std::uint32_t tag;
     const std::uint8_t* data;

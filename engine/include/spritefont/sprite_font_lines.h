@@ -1,5 +1,5 @@
 // sprite_font_lines.h - one line of text: measure it, draw it, in single
-// bytes or UTF-8; and the texture rectangle of a 3D sprite.
+// bytes; and the texture rectangle of a 3D sprite.
 //
 // Every byte of a text is a glyph slot index; a line feed is just slot 10,
 // so a text is always one line here (sprite_font_blocks.h sets several).
@@ -41,20 +41,14 @@ std::int32_t SpriteFontTextHeight(FontId id, const char* text, float size) noexc
 std::int32_t DrawSpriteFontText(FontId id, std::int32_t x, std::int32_t y, const char* text,
                                 float transparency, float size) noexcept;
 
-// Measuring and drawing UTF-8, code point by code point, with no heap: a
-// font with glyphs by code point finds each character there; one without
-// reads it through codePage (CodePageFontDefault: the font's own, else
-// Windows-1252) to its byte slots. A character the font lacks is taken from
-// its fallback fonts (SetSpriteFontFallbacks), else becomes what
-// SetSpriteFontMissingGlyph says; malformed UTF-8 (overlong forms,
-// surrogates, values past U+10FFFF, cut sequences) is skipped.
-std::int32_t SpriteFontTextWidthUtf8(FontId id, const char* utf8, float size,
-                                     std::int32_t codePage = CodePageFontDefault) noexcept;
-std::int32_t SpriteFontTextHeightUtf8(FontId id, const char* utf8, float size,
-                                      std::int32_t codePage = CodePageFontDefault) noexcept;
-std::int32_t DrawSpriteFontTextUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8,
-                                    float transparency, float size,
-                                    std::int32_t codePage = CodePageFontDefault) noexcept;
+// UTF-8 lines (MeasureSpriteText, DrawSpriteText with TextEncodingUtf8,
+// sprite_font_text.h) are measured and drawn code point by code point, with
+// no heap: a font with glyphs by code point finds each character there; one
+// without reads it through the call's code page (CodePageFontDefault: the
+// font's own, else Windows-1252) to its byte slots. A character the font
+// lacks is taken from its fallback fonts (SetSpriteFontFallbacks), else
+// becomes what SetSpriteFontMissingGlyph says; malformed UTF-8 (overlong
+// forms, surrogates, values past U+10FFFF, cut sequences) is skipped.
 
 // Points the 3D sprite at a rectangle of its texture, in texels: corner u, v
 // become x / W, (x + width) / W, y / H, (y + height) / H of the texture's

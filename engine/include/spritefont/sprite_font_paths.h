@@ -15,7 +15,7 @@
 // Left-to-right text without a shaper allocates nothing; right-to-left or
 // shaped text uses the working memory sprite_font.h describes.
 //
-// Threads: the drawing thread (sprite_font.h); TextPathLength, which
+// Threads: the drawing thread (sprite_font.h); GetTextPathLength, which
 // reads only its path, any thread.
 #pragma once
 
@@ -79,28 +79,22 @@ struct TextPath {
 // path of no length or longer than the largest float, and any coordinate,
 // radius or angle that is NaN or infinite (one such point makes the whole
 // path unusable).
-float TextPathLength(const TextPath& path) noexcept;
+float GetTextPathLength(const TextPath& path) noexcept;
 
-// The arc length text takes along a path: its advances and kerning at the
-// size (-1.0 or NaN: the font's StyleSize). 0 for a null text or an unknown id.
-float SpriteFontTextPathLength(FontId id, const char* text, float size) noexcept;
+// The arc length text takes along a path is MeasureSpriteText's length:
+// its advances and kerning at the size.
 
-// Draws text along the path. offset moves it along the path (pixels, in the
-// path's direction). align: TextAlignLeft begins the text at the path's
+// DrawSpriteText of a path layout draws text along the path.
+// SpriteTextLayout::pathOffset moves it along the path (pixels, in the
+// path's direction). pathAlign: TextAlignLeft begins the text at the path's
 // begin point, TextAlignRight ends it at the path's end, TextAlignCenter
 // centres it on the middle of an open path; on a closed path (a circle)
 // centre and end refer to the begin point, which the text then is centred on
 // or ends at. TextAlignJustify spreads the glyphs evenly over the whole path
 // (their gaps grow, or shrink when the text is longer). On an open path a
 // glyph whose advance does not lie wholly on the path is not drawn; on a
-// closed one positions wrap round. A path of no length (see TextPathLength),
+// closed one positions wrap round. A path of no length (see GetTextPathLength),
 // a NaN or infinite offset, an infinite size, an unknown id, a null text or
-// no platform or 3D sprite draw nothing. transparency and size as for
-// DrawSpriteFontText. Returns 0 always. The UTF-8 form walks code points, as
-// every UTF-8 form does (a font without glyphs by code point reads them
+// no platform or 3D sprite draw nothing. UTF-8 text walks code points, as
+// every UTF-8 call does (a font without glyphs by code point reads them
 // through the code page asked for; CodePageFontDefault: its own).
-std::int32_t DrawSpriteFontTextOnPath(FontId id, const char* text, const TextPath& path, float offset,
-                                      TextAlign align, float transparency, float size) noexcept;
-std::int32_t DrawSpriteFontTextOnPathUtf8(FontId id, const char* utf8, const TextPath& path, float offset,
-                                          TextAlign align, float transparency, float size,
-                                          std::int32_t codePage = CodePageFontDefault) noexcept;

@@ -32,23 +32,20 @@ struct GlyphQuad {
     std::uint32_t glyph;      // its index in the face the font was baked from; 0 where the font has none
 };
 
-// Fills out (at most capacity quads) with the glyphs DrawSpriteFontText
-// would show for the same arguments and the font's current styles, in
+// GetSpriteTextQuads (sprite_font_text.h) fills out (at most capacity quads)
+// with the glyphs DrawSpriteText would show for the same call, in
 // drawing order, and returns how many there are; capacity 0 (out may then be
 // null) asks for the count. Glyphs whose quad shows nothing (an empty box, a
 // glyph cut to nothing, a glyph whose atlas page is missing or did not
 // decode) are left out. Computed from the glyph records alone:
 // no platform or atlas is needed and nothing is drawn (but a face font's
 // glyph not yet on a page is placed there first: sprite_font_face.h).
-// size -1.0 (or NaN) means the font's StyleSize. A null text or an id
-// naming no font gives 0.
-std::size_t SpriteFontTextQuads(FontId id, std::int32_t x, std::int32_t y, const char* text, float size,
-                                GlyphQuad* out, std::size_t capacity) noexcept;
+// A null text or an id naming no font gives 0.
 
-// The smallest axis-aligned box holding every corner of those quads, in
+// GetSpriteTextBounds: the smallest axis-aligned box holding every corner of those quads, in
 // screen pixels. When no glyph shows, all four are 0 (and right <= left
 // tells so: a shown quad always has right > left).
-// Unlike SpriteFontTextWidth/Height, which keep their own rules (the extent
+// Unlike MeasureSpriteText (and SpriteFontTextWidth/Height), which keep their own rules (the extent
 // of the advances and the first line height under the measurement's turn,
 // signed, whole pixels, and not a box of what an arc draws), this is the
 // ink box of the drawn quads: offsets, box sizes, cuts, anchoring and the
@@ -56,22 +53,5 @@ std::size_t SpriteFontTextQuads(FontId id, std::int32_t x, std::int32_t y, const
 struct TextBounds {
     float left, top, right, bottom;
 };
-TextBounds SpriteFontTextBounds(FontId id, std::int32_t x, std::int32_t y, const char* text, float size) noexcept;
-
-// The same for a block, as DrawSpriteFontBlock draws it: every glyph of
-// every line in drawing order, and the box round them.
-std::size_t SpriteFontBlockQuads(FontId id, std::int32_t x, std::int32_t y, const char* text, float size,
-                                 const TextBlock& block, GlyphQuad* out, std::size_t capacity) noexcept;
-TextBounds SpriteFontBlockBounds(FontId id, std::int32_t x, std::int32_t y, const char* text, float size,
-                                 const TextBlock& block) noexcept;
-
-// UTF-8 forms: the text is walked by code point, as DrawSpriteFontTextUtf8
-// and DrawSpriteFontBlockUtf8 draw it with the font's own code page (glyphs
-// by code point, fallback fonts and the missing-character glyph included).
-std::size_t SpriteFontTextQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                    GlyphQuad* out, std::size_t capacity) noexcept;
-TextBounds SpriteFontTextBoundsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size) noexcept;
-std::size_t SpriteFontBlockQuadsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                     const TextBlock& block, GlyphQuad* out, std::size_t capacity) noexcept;
-TextBounds SpriteFontBlockBoundsUtf8(FontId id, std::int32_t x, std::int32_t y, const char* utf8, float size,
-                                     const TextBlock& block) noexcept;
+// Blocks and paths alike: every glyph of every line in drawing order, and
+// the box round them.

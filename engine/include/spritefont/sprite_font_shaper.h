@@ -43,7 +43,7 @@
 // direction and bytes; evicted as the cache of texts is), so a new text of
 // words already seen costs no shaping. Its glyphs are those of the run
 // shaped whole. A piece longer than a quarter of that cache is shaped on
-// every call. SpriteFontReleaseScratch (sprite_font_text.h) empties all
+// every call. ReleaseSpriteFontScratch (sprite_font_text.h) empties all
 // three caches.
 //
 // Threads: SetSpriteFontShaper on the drawing thread, as every change. The
@@ -51,7 +51,7 @@
 // out on any thread), one call at a time: it holds a lock around the shaper
 // and the caches above, so a shaper needs no lock of its own for what only
 // the engine calls; a shaper's unload hook runs on the drawing thread while
-// no layout runs. SpriteFontLayoutTable and SpriteFontGeneration may be
+// no layout runs. GetSpriteFontLayoutTable and GetSpriteFontGeneration may be
 // called from within the shaper's calls; GetSpriteFontShapingStats on the
 // drawing thread.
 #pragma once
@@ -122,7 +122,7 @@ SpriteFontShaper* GetSpriteFontShaper() noexcept;
 // The bytes of one of the layout tables a font was baked with ('GSUB' is
 // 0x47535542), valid while the font stays loaded; null (size 0) when the
 // font has no such table or no font has the id.
-const void* SpriteFontLayoutTable(FontId font, std::uint32_t tag, std::size_t* size) noexcept;
+const void* GetSpriteFontLayoutTable(FontId font, std::uint32_t tag, std::size_t* size) noexcept;
 
 // Two tables no face has, which a font's layout tables may hold beside the
 // face's: the OpenType features the font is shaped with and the coordinates
@@ -130,7 +130,7 @@ const void* SpriteFontLayoutTable(FontId font, std::uint32_t tag, std::size_t* s
 // syntax, items separated by commas: "liga=0,smcp", "wght=700,wdth=90".
 // Face fonts made with features or axes (sprite_font_face.h) and fonts baked
 // with them (spritefont_make --features, --variations) carry them; a shaper
-// reads them with SpriteFontLayoutTable and skips items it cannot parse.
+// reads them with GetSpriteFontLayoutTable and skips items it cannot parse.
 inline constexpr std::uint32_t kShapingFeaturesTag = 0x53666674;    // 'Sfft'
 inline constexpr std::uint32_t kShapingVariationsTag = 0x53667672;  // 'Sfvr'
 
@@ -138,7 +138,7 @@ inline constexpr std::uint32_t kShapingVariationsTag = 0x53667672;  // 'Sfvr'
 // changes: the font at that id (loaded, unloaded, loaded again), its
 // fallbacks, missing glyph or kerning, or a fallback's. 0 for no font. A
 // shaper may keep what it made from a font's tables while it stays the same.
-std::uint64_t SpriteFontGeneration(FontId font) noexcept;
+std::uint64_t GetSpriteFontGeneration(FontId font) noexcept;
 
 // The default bound of the immediate calls' cache of shaped texts, in bytes
 // (the texts, their glyphs and what holds them), and of their shaped lines'

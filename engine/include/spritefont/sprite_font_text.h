@@ -3,8 +3,8 @@
 // A call is described once (TextCall: font, text and its encoding, layout,
 // optional style, start point) and handed to one operation per verb:
 // measure, draw, quads, bounds, caret stops, hit test, selection. Lines,
-// blocks and paths take every verb; the older names of the other headers
-// are one-line forms over these.
+// blocks and paths take every verb; the older names
+// (sprite_font_deprecated.h) are one-line forms over these.
 //
 // A kept text (CreateSpriteText) decodes its characters, finds each glyph
 // (font of the fallback chain, page, rectangle), and keeps pen positions
@@ -33,16 +33,16 @@
 // stops and hit tests allocate nothing. A text whose font was unloaded
 // draws nothing.
 //
-// Threads: the verbs of TextCall and SpriteFontReleaseScratch on the
+// Threads: calls without a kept text, and ReleaseSpriteFontScratch, on the
 // drawing thread (sprite_font.h). Kept texts are made, changed, laid out and
 // asked on any thread, any number at once, while the drawing thread draws,
 // loads and unloads: CreateSpriteText, SetSpriteTextString,
 // SetSpriteTextLayout, SetSpriteTextFont, DestroySpriteText,
-// MeasureSpriteText, SpriteTextCaretStops, SpriteTextHitTest,
-// SpriteTextSelection, SpriteTextNextCaret and SpriteTextLayoutCount; one
-// kept text is used by one thread at a time. DrawSpriteText,
-// SpriteTextQuads and SpriteTextBounds place glyphs on pages: the drawing
-// thread.
+// GetSpriteTextLayoutCount, and MeasureSpriteText, GetSpriteTextCaretStops,
+// HitTestSpriteText, GetSpriteTextSelection and GetSpriteTextNextCaret of a
+// call whose kept is set; one kept text is used by one thread at a time.
+// DrawSpriteText, GetSpriteTextQuads and GetSpriteTextBounds place glyphs
+// on pages: the drawing thread.
 #pragma once
 
 #include <cstddef>
@@ -74,9 +74,12 @@ enum TextEncoding : std::uint8_t {
     TextEncodingBytes,  // every byte a glyph slot, as the byte forms draw
 };
 
+using SpriteTextHandle = std::uint32_t;  // a kept text (below); 0 names no text
+
 // One call. Without a style the font's stored styles hold, with size and
 // transparency below in place of StyleSize and StyleTransparency unless
-// they are -1.0 (or NaN); with a style, the style alone.
+// they are -1.0 (or NaN); with a style, the style alone. A call on a kept
+// text names it (kept) in place of font, text, encoding and layout.
 struct TextCall {
     FontId font = 0;
     const char* text = nullptr;
@@ -87,6 +90,7 @@ struct TextCall {
     float transparency = -1.0f;  // without a style, 0..255
     std::int32_t codePage = CodePageFontDefault;  // without a style (a style has its own)
     std::int32_t x = 0, y = 0;   // lines and blocks: the start point (paths ignore it)
+    SpriteTextHandle kept = 0;   // a kept text (below); 0: the font and text above
 };
 
 // What measuring finds. Lines: the width and height of the line under its
@@ -98,14 +102,14 @@ struct TextExtent {
     float length;
 };
 
-TextExtent MeasureTextCall(const TextCall& call) noexcept;
-std::int32_t DrawTextCall(const TextCall& call) noexcept;  // returns 0
-std::size_t TextCallQuads(const TextCall& call, GlyphQuad* out, std::size_t capacity) noexcept;
-TextBounds TextCallBounds(const TextCall& call) noexcept;
-std::size_t TextCallCaretStops(const TextCall& call, CaretStop* out, std::size_t capacity) noexcept;
-std::uint32_t TextCallHitTest(const TextCall& call, float px, float py) noexcept;
-std::size_t TextCallSelection(const TextCall& call, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
-                              std::size_t capacity) noexcept;
+TextExtent MeasureSpriteText(const TextCall& call) noexcept;
+std::int32_t DrawSpriteText(const TextCall& call) noexcept;  // returns 0
+std::size_t GetSpriteTextQuads(const TextCall& call, GlyphQuad* out, std::size_t capacity) noexcept;
+TextBounds GetSpriteTextBounds(const TextCall& call) noexcept;
+std::size_t GetSpriteTextCaretStops(const TextCall& call, CaretStop* out, std::size_t capacity) noexcept;
+std::uint32_t HitTestSpriteText(const TextCall& call, float px, float py) noexcept;
+std::size_t GetSpriteTextSelection(const TextCall& call, std::uint32_t from, std::uint32_t to, SelectionQuad* out,
+                                   std::size_t capacity) noexcept;
 
 // Where a caret goes from a stop. Left and Right move as a text editor's
 // arrow keys do: across a line as it shows, through runs of either
@@ -125,20 +129,18 @@ enum TextCaretMove : std::uint8_t { TextCaretLeft, TextCaretRight, TextCaretBack
 // at the text's end (or start) the index itself. A text without stops
 // gives index. Linear in the text, as the other verbs; allocates nothing
 // as they do. Threads: as every call (sprite_font.h).
-std::uint32_t TextCallNextCaret(const TextCall& call, std::uint32_t index, TextCaretMove move) noexcept;
+std::uint32_t GetSpriteTextNextCaret(const TextCall& call, std::uint32_t index, TextCaretMove move) noexcept;
 
 // The calls of every layout, right to left and shaped too, allocate nothing
 // once a text as long has been laid out (and that text shaped): they reuse
 // working memory the engine keeps, at most 16 MB (a call that needed more
 // gives it back when it ends), and the caches of shaped texts and lines
 // (sprite_font_shaper.h). This frees all of it; the next calls grow it again.
-void SpriteFontReleaseScratch() noexcept;
+void ReleaseSpriteFontScratch() noexcept;
 
 // ---------------------------------------------------------------------------
 // Kept texts. Handles are never 0 and never reused while the process runs;
 // a destroyed or unknown handle does nothing and gives 0.
-
-using SpriteTextHandle = std::uint32_t;  // 0 names no text
 
 // A kept UTF-8 text; 0 when the font is unknown, the text null or memory short.
 SpriteTextHandle CreateSpriteText(FontId font, const char* utf8, const SpriteTextLayout& layout) noexcept;
@@ -149,21 +151,9 @@ std::int32_t SetSpriteTextLayout(SpriteTextHandle text, const SpriteTextLayout& 
 std::int32_t SetSpriteTextFont(SpriteTextHandle text, FontId font) noexcept;
 void DestroySpriteText(SpriteTextHandle text) noexcept;
 
-// The verbs of a kept text, at (x, y) in the given style; they give exactly
-// what the same call on its text, layout and style gives.
-std::int32_t DrawSpriteText(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style) noexcept;
-std::size_t SpriteTextQuads(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
-                            GlyphQuad* out, std::size_t capacity) noexcept;
-TextBounds SpriteTextBounds(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style) noexcept;
-TextExtent MeasureSpriteText(SpriteTextHandle text, const TextStyle& style) noexcept;
-std::size_t SpriteTextCaretStops(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
-                                 CaretStop* out, std::size_t capacity) noexcept;
-std::uint32_t SpriteTextHitTest(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
-                                float px, float py) noexcept;
-std::size_t SpriteTextSelection(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
-                                std::uint32_t from, std::uint32_t to, SelectionQuad* out,
-                                std::size_t capacity) noexcept;
-std::uint32_t SpriteTextNextCaret(SpriteTextHandle text, std::int32_t x, std::int32_t y, const TextStyle& style,
-                                  std::uint32_t index, TextCaretMove move) noexcept;
+// A kept text takes every verb above: a TextCall whose kept names it, with
+// the start point, style (or the font's stored styles, size, transparency
+// and code page) in the call, gives exactly what the same call on its
+// text and layout gives. An unknown handle gives what an unknown font does.
 // How many times the kept text was laid out (for tests and benchmarks).
-std::uint32_t SpriteTextLayoutCount(SpriteTextHandle text) noexcept;
+std::uint32_t GetSpriteTextLayoutCount(SpriteTextHandle text) noexcept;

@@ -25,7 +25,8 @@ int main() {
     RunCanvasFrames(*session, frame, [id](Screen& screen, float) {
         screen.Clear(0xF0F8FA);  // red 250, green 248, blue 240
         screen.BeginSprite3D();
-        DrawSpriteFontTextUtf8(id, 400, 300, "Gr\xC3\xBC\xC3\x9F" "e from your own renderer", -1.0f, 1.0f);
+        DrawSpriteText({.font = id, .text = "Gr\xC3\xBC\xC3\x9F" "e from your own renderer", .size = 1.0f, .x = 400,
+                        .y = 300});
         screen.EndSprite3D();
     });
 }

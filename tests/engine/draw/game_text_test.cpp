@@ -631,9 +631,9 @@ TEST_F(GameText, StyledStopsStepOverTagsAndHitTestsFindThem) {
     // A quarter of the way from B's stop to C's, half way up the line.
     const float px = 0.75f * (stops[1].x0 + stops[1].x1) / 2 + 0.25f * (stops[2].x0 + stops[2].x1) / 2;
     const float py = 0.75f * (stops[1].y0 + stops[1].y1) / 2 + 0.25f * (stops[2].y0 + stops[2].y1) / 2;
-    EXPECT_EQ(SpriteFontNearestCaretStop(stops.data(), stops.size(), px, py), 16u);
-    EXPECT_EQ(SpriteFontNearestCaretStop(stops.data(), stops.size(), NAN, py), 0u);
-    EXPECT_EQ(SpriteFontNearestCaretStop(nullptr, 3, px, py), 0u);
+    EXPECT_EQ(HitTestCaretStops(stops.data(), stops.size(), px, py), 16u);
+    EXPECT_EQ(HitTestCaretStops(stops.data(), stops.size(), NAN, py), 0u);
+    EXPECT_EQ(HitTestCaretStops(nullptr, 3, px, py), 0u);
     // The font's stored styles took no part: it is unturned.
     EXPECT_EQ(GetSpriteFont(font)->StyleRotation, 0.0f);
 }

@@ -237,9 +237,9 @@ Snapshot Take(FontId id) {
     if (font == nullptr) return s;
     std::memcpy(s.glyphs, font->glyphs, sizeof s.glyphs);
     EXPECT_TRUE(GetSpriteFontMetrics(id, &s.metrics));
-    for (char32_t c : {U'A', U'Ж', U'中', U'x'}) s.numbers.push_back(SpriteFontHasGlyph(id, c) ? 1 : 0);
-    s.numbers.push_back(SpriteFontKerning(id, 'A', 'V'));
-    s.numbers.push_back(SpriteFontKerningUtf32(id, U'A', U'Ж'));
+    for (char32_t c : {U'A', U'Ж', U'中', U'x'}) s.numbers.push_back(HasSpriteFontGlyph(id, c) ? 1 : 0);
+    s.numbers.push_back(GetSpriteFontSlotKerning(id, 'A', 'V'));
+    s.numbers.push_back(GetSpriteFontKerning(id, U'A', U'Ж'));
     s.numbers.push_back(SpriteFontTextWidthUtf8(id, "AVЖ中\xE2\x82\xAC", -1.0f));
     s.numbers.push_back(SpriteFontTextWidth(id, "AVW", -1.0f));
     return s;

@@ -27,9 +27,9 @@ protected:
 TEST_F(Chunks, KerningAndMetricsReachTheFont) {
     const FontId id =
         Load(Base().Metrics(50, 38, 1251, 2, 4, 24 * 64 + 32).Kerning({{'A', 'V', -7}, {'V', 'A', 3}}).Build());
-    EXPECT_EQ(SpriteFontKerning(id, 'A', 'V'), -7);
-    EXPECT_EQ(SpriteFontKerning(id, 'V', 'A'), 3);
-    EXPECT_EQ(SpriteFontKerning(id, 'A', 'A'), 0);
+    EXPECT_EQ(GetSpriteFontSlotKerning(id, 'A', 'V'), -7);
+    EXPECT_EQ(GetSpriteFontSlotKerning(id, 'V', 'A'), 3);
+    EXPECT_EQ(GetSpriteFontSlotKerning(id, 'A', 'A'), 0);
     const SpriteFontMetrics m = MetricsOf(id);
     EXPECT_TRUE(m.hasMetrics);
     EXPECT_EQ((std::array{m.lineHeight, m.baseline, m.codePage, m.fieldKind, m.fieldRange, m.kerningPairs}),
@@ -44,7 +44,7 @@ TEST_F(Chunks, WithoutMetricsTheTallestRecordGivesTheLineHeight) {
     EXPECT_FALSE(m.hasMetrics);
     EXPECT_EQ(m.lineHeight, 61);
     EXPECT_EQ(m.codePage, 0);
-    EXPECT_EQ(SpriteFontKerning(id, 'A', 'B'), 0);
+    EXPECT_EQ(GetSpriteFontSlotKerning(id, 'A', 'B'), 0);
 }
 
 TEST_F(Chunks, UnknownTagsAreSkippedAndAnEightByteMetricsChunkIsEnough) {
@@ -56,7 +56,7 @@ TEST_F(Chunks, UnknownTagsAreSkippedAndAnEightByteMetricsChunkIsEnough) {
     const SpriteFontMetrics m = MetricsOf(id);
     EXPECT_EQ((std::array{m.lineHeight, m.baseline, m.codePage, m.fieldKind}), (std::array{40, 30, 1252, 0}));
     EXPECT_EQ(m.emSize, 0.0f);  // not stated
-    EXPECT_EQ(SpriteFontKerning(id, 'A', 'V'), -2);
+    EXPECT_EQ(GetSpriteFontSlotKerning(id, 'A', 'V'), -2);
 }
 
 // A metrics chunk of 24 bytes adds the underline and strikethrough (1/64
@@ -136,10 +136,10 @@ TEST_F(Chunks, DamageIsIgnoredFromWhereItStarts) {
         const FontId id = Load(c.block);
         EXPECT_EQ(GetSpriteFont(id)->glyphs['A'].present, 1);
         EXPECT_EQ(GetSpriteFont(id)->glyphs['V'].present, 1);
-        EXPECT_EQ(SpriteFontKerning(id, 'A', 'V'), -7);  // the whole chunk before the damage
-        EXPECT_EQ(SpriteFontKerning(id, 'V', 'A'), 0);   // nothing of the damaged one
+        EXPECT_EQ(GetSpriteFontSlotKerning(id, 'A', 'V'), -7);  // the whole chunk before the damage
+        EXPECT_EQ(GetSpriteFontSlotKerning(id, 'V', 'A'), 0);   // nothing of the damaged one
         EXPECT_FALSE(MetricsOf(id).hasMetrics);
-        EXPECT_FALSE(SpriteFontHasGlyph(id, 0x4E00));
+        EXPECT_FALSE(HasSpriteFontGlyph(id, 0x4E00));
 
         // The shared walk names the same damage for the tools, and where it starts.
         struct Count final : sprite_font_format::ChunkVisitor {
@@ -164,12 +164,12 @@ TEST_F(Chunks, TheUnsizedLoadStopsAtTheTerminator) {
     const auto block = Base().Metrics(50, 38, 1252).Kerning({{'A', 'V', -7}}).Build();
     const FontId id = LoadSpriteFont(AutoId, block.data());
     EXPECT_EQ(GetSpriteFont(id)->glyphs['V'].present, 1);
-    EXPECT_EQ(SpriteFontKerning(id, 'A', 'V'), 0);
+    EXPECT_EQ(GetSpriteFontSlotKerning(id, 'A', 'V'), 0);
     EXPECT_FALSE(MetricsOf(id).hasMetrics);
 }
 
 TEST_F(Chunks, UnknownIdsAnswerZero) {
-    EXPECT_EQ(SpriteFontKerning(0xFFFF0000u, 'A', 'V'), 0);
+    EXPECT_EQ(GetSpriteFontSlotKerning(0xFFFF0000u, 'A', 'V'), 0);
     EXPECT_EQ(SetSpriteFontColor(0xFFFF0000u, 0xFF), 0);
     SpriteFontMetrics m{};
     EXPECT_FALSE(GetSpriteFontMetrics(0xFFFF0000u, &m));

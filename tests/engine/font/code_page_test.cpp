@@ -60,9 +60,9 @@ TEST(CodePage, MappingsRoundTrip) {
     for (std::int32_t page : {CodePageWindows1252, CodePageLatin1, CodePageLatin9, CodePageWindows1250,
                               CodePageWindows1251, CodePageWindows1253}) {
         for (int byte = 1; byte < 256; ++byte) {
-            const std::int32_t character = CodePageToUnicode(page, static_cast<unsigned char>(byte));
+            const std::int32_t character = ConvertCodePageToUnicode(page, static_cast<unsigned char>(byte));
             if (character >= 0) {
-                EXPECT_EQ(UnicodeToCodePage(page, character), byte) << page << " " << byte;
+                EXPECT_EQ(ConvertUnicodeToCodePage(page, character), byte) << page << " " << byte;
             }
         }
     }
@@ -81,15 +81,15 @@ TEST(CodePage, MappingsRoundTrip) {
         {CodePageWindows1253, 0xA2, 0x0386}, {CodePageWindows1253, 0xC1, 0x0391}, {CodePageWindows1253, 0xF9, 0x03C9},
         {CodePageWindows1251, 0x41, 0x41},
     };
-    for (const auto& t : table) EXPECT_EQ(CodePageToUnicode(t.page, t.byte), t.character) << t.page << " " << int{t.byte};
+    for (const auto& t : table) EXPECT_EQ(ConvertCodePageToUnicode(t.page, t.byte), t.character) << t.page << " " << int{t.byte};
     // Every byte below 0x80 is ASCII in each of them, and the whole upper
     // half of 1251 is defined but for one byte.
     int defined = 0;
-    for (int byte = 0x80; byte < 256; ++byte) defined += CodePageToUnicode(CodePageWindows1251, static_cast<unsigned char>(byte)) >= 0;
+    for (int byte = 0x80; byte < 256; ++byte) defined += ConvertCodePageToUnicode(CodePageWindows1251, static_cast<unsigned char>(byte)) >= 0;
     EXPECT_EQ(defined, 127);
-    EXPECT_EQ(CodePageToUnicode(CodePageWindows1252, 0x9F), 0x0178);
-    EXPECT_EQ(UnicodeToCodePage(CodePageWindows1252, 0x2122), 0x99);
-    EXPECT_EQ(UnicodeToCodePage(CodePageWindows1252, -5), -1);
+    EXPECT_EQ(ConvertCodePageToUnicode(CodePageWindows1252, 0x9F), 0x0178);
+    EXPECT_EQ(ConvertUnicodeToCodePage(CodePageWindows1252, 0x2122), 0x99);
+    EXPECT_EQ(ConvertUnicodeToCodePage(CodePageWindows1252, -5), -1);
 }
 
 TEST(CodePage, SmallBuffersAreCutAndTerminated) {

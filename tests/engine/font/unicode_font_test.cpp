@@ -66,8 +66,8 @@ protected:
         return out;
     }
     static std::vector<char32_t> Missing(FontId id, const char* utf8) {
-        std::vector<char32_t> out(SpriteFontMissingCharacters(id, utf8, nullptr, 0));
-        EXPECT_EQ(SpriteFontMissingCharacters(id, utf8, out.data(), out.size()), out.size());
+        std::vector<char32_t> out(GetSpriteFontMissingCharacters(id, utf8, nullptr, 0));
+        EXPECT_EQ(GetSpriteFontMissingCharacters(id, utf8, out.data(), out.size()), out.size());
         return out;
     }
 
@@ -90,11 +90,11 @@ TEST_F(UnicodeFont, GlyphsAreFoundByCodePointAndTheFirstRecordWins) {
     } cases[] = {{'A', true},     {0xE9, true},     {0x65E5, true},      {0x1F600, true},
                  {0x10FFFF, true}, {'B', false},     {0x1F601, false},    {0xD800, false},
                  {0, false},      {0x110000, false}, {0xFFFFFFFF, false}, {0x100041, false}};
-    for (const auto& c : cases) EXPECT_EQ(SpriteFontHasGlyph(id, c.c), c.has) << std::hex << std::uint32_t{c.c};
+    for (const auto& c : cases) EXPECT_EQ(HasSpriteFontGlyph(id, c.c), c.has) << std::hex << std::uint32_t{c.c};
     // The advances show which record each character drew from.
     EXPECT_EQ(SpriteFontTextWidthUtf8(id, "A\xC3\xA9" NICHI GRIN, 1.0f), 20 + 21 + 30 + 40);
     EXPECT_EQ(CodePoints(id, "A" GRIN), (std::vector<char32_t>{'A', 0x1F600}));
-    EXPECT_FALSE(SpriteFontHasGlyph(0x12345, 'A'));
+    EXPECT_FALSE(HasSpriteFontGlyph(0x12345, 'A'));
 }
 
 // A font with no byte glyphs takes its line height from its records by code
@@ -125,11 +125,11 @@ TEST_F(UnicodeFont, RecordsByCodePointGiveTheReferenceBox) {
 TEST_F(UnicodeFont, AFontOfBytesAnswersThroughItsCodePage) {
     const FontId latin = Load(PackedFontBuilder().Add({CellGlyph('A'), CellGlyph(0xE9), CellGlyph(0x80)}));
     const FontId cyrillic = Load(PackedFontBuilder().Add({CellGlyph('A'), CellGlyph(0xE9)}).Metrics(44, 30, 1251));
-    EXPECT_TRUE(SpriteFontHasGlyph(latin, 0xE9));
-    EXPECT_TRUE(SpriteFontHasGlyph(latin, 0x20AC));  // the euro sign, slot 0x80 of Windows-1252
-    EXPECT_FALSE(SpriteFontHasGlyph(latin, 0x0449));
-    EXPECT_TRUE(SpriteFontHasGlyph(cyrillic, 0x0439));  // slot 0xE9 of Windows-1251
-    EXPECT_FALSE(SpriteFontHasGlyph(cyrillic, 0xE9));
+    EXPECT_TRUE(HasSpriteFontGlyph(latin, 0xE9));
+    EXPECT_TRUE(HasSpriteFontGlyph(latin, 0x20AC));  // the euro sign, slot 0x80 of Windows-1252
+    EXPECT_FALSE(HasSpriteFontGlyph(latin, 0x0449));
+    EXPECT_TRUE(HasSpriteFontGlyph(cyrillic, 0x0439));  // slot 0xE9 of Windows-1251
+    EXPECT_FALSE(HasSpriteFontGlyph(cyrillic, 0xE9));
 }
 
 // A font whose records by code point copy its byte slots draws Latin text
@@ -261,7 +261,7 @@ TEST_F(UnicodeFont, FallbacksTakeWhatTheFontLacksOnItsBaseline) {
         EXPECT_EQ((std::vector<FontId>{quads[0].font, quads[1].font, quads[2].font}),
                   (std::vector<FontId>{font, a, b}));
         EXPECT_TRUE(Missing(font, "A" ICHI NICHI).empty());
-        EXPECT_FALSE(SpriteFontHasGlyph(font, 0x4E00));  // the font alone
+        EXPECT_FALSE(HasSpriteFontGlyph(font, 0x4E00));  // the font alone
     }
 }
 
@@ -433,22 +433,22 @@ TEST_F(UnicodeFont, FallbackOfAnotherLineHeightLaysOutAsTheFontsOwnGlyph) {
         Geometry g;
         std::vector<GlyphQuad> quads(8);
         quads.resize(kept ? SpriteTextQuads(handle, 30, 40, l.style, quads.data(), quads.size())
-                          : TextCallQuads(call, quads.data(), quads.size()));
+                          : GetSpriteTextQuads(call, quads.data(), quads.size()));
         for (const GlyphQuad& q : quads)
             g.corners.push_back({q.x[0], q.x[1], q.x[2], q.x[3], q.y[0], q.y[1], q.y[2], q.y[3]});
-        const TextBounds b = kept ? SpriteTextBounds(handle, 30, 40, l.style) : TextCallBounds(call);
+        const TextBounds b = kept ? SpriteTextBounds(handle, 30, 40, l.style) : GetSpriteTextBounds(call);
         g.bounds = {b.left, b.top, b.right, b.bottom};
-        const TextExtent e = kept ? MeasureSpriteText(handle, l.style) : MeasureTextCall(call);
+        const TextExtent e = kept ? MeasureSpriteText(handle, l.style) : MeasureSpriteText(call);
         g.extent = {static_cast<float>(e.width), static_cast<float>(e.height), static_cast<float>(e.lines), e.length};
         std::vector<CaretStop> stops(8);
         stops.resize(kept ? SpriteTextCaretStops(handle, 30, 40, l.style, stops.data(), stops.size())
-                          : TextCallCaretStops(call, stops.data(), stops.size()));
+                          : GetSpriteTextCaretStops(call, stops.data(), stops.size()));
         for (const CaretStop& s : stops) g.stops.push_back({static_cast<float>(s.textIndex), s.x0, s.y0, s.x1, s.y1});
         for (const bool quadWay : {false, true}) {
             platform_.takesQuads = quadWay;
             platform_.log.clear();
             if (kept) DrawSpriteText(handle, 30, 40, l.style);
-            else DrawTextCall(call);
+            else DrawSpriteText(call);
             for (const Call& c : platform_.log) {
                 if (c.op == Op::Zoom) g.zooms.push_back({c.i[0], c.i[1]});
                 if (c.op == Op::Display) g.displays.push_back({c.i[0], c.i[1]});
@@ -631,12 +631,12 @@ TEST_F(UnicodeFont, MissingCharactersAreListedOnceInOrder) {
     const char* text = "A" NICHI " x" NICHI GRIN "x\x01\xC0\x81" HON;
     EXPECT_EQ(Missing(font, text), (std::vector<char32_t>{0x65E5, 'x', 0x1F600, 0x672C}));
     char32_t two[3] = {0, 0, 0xABCD};
-    EXPECT_EQ(SpriteFontMissingCharacters(font, text, two, 2), 4u);  // writes two, counts all
+    EXPECT_EQ(GetSpriteFontMissingCharacters(font, text, two, 2), 4u);  // writes two, counts all
     EXPECT_EQ((std::vector<char32_t>(two, two + 3)), (std::vector<char32_t>{0x65E5, 'x', 0xABCD}));
-    EXPECT_EQ(SpriteFontMissingCharacters(font, text, nullptr, 0), 4u);
-    EXPECT_EQ(SpriteFontMissingCharacters(font, "", two, 3), 0u);
-    EXPECT_EQ(SpriteFontMissingCharacters(font, nullptr, two, 3), 0u);
-    EXPECT_EQ(SpriteFontMissingCharacters(0x7777777, text, two, 3), 0u);
+    EXPECT_EQ(GetSpriteFontMissingCharacters(font, text, nullptr, 0), 4u);
+    EXPECT_EQ(GetSpriteFontMissingCharacters(font, "", two, 3), 0u);
+    EXPECT_EQ(GetSpriteFontMissingCharacters(font, nullptr, two, 3), 0u);
+    EXPECT_EQ(GetSpriteFontMissingCharacters(0x7777777, text, two, 3), 0u);
 }
 
 // Pairs of code points kern UTF-8 lines and blocks; the first amount of a
@@ -652,8 +652,8 @@ TEST_F(UnicodeFont, KerningOfCodePoints) {
         std::int32_t amount;
     } pairs[] = {{'A', 'V', -7}, {'V', 0x4E00, 3}, {'V', 'A', 4}, {'V', 'V', 0},
                  {'A', 0x110000, 0}, {0xD800, 'A', 0}, {'B', 'V', 0}};
-    for (const auto& p : pairs) EXPECT_EQ(SpriteFontKerningUtf32(font, p.first, p.second), p.amount);
-    EXPECT_EQ(SpriteFontKerningUtf32(0x7777777, 'A', 'V'), 0);
+    for (const auto& p : pairs) EXPECT_EQ(GetSpriteFontKerning(font, p.first, p.second), p.amount);
+    EXPECT_EQ(GetSpriteFontKerning(0x7777777, 'A', 'V'), 0);
 
     SpriteFontMetrics metrics{};
     ASSERT_TRUE(GetSpriteFontMetrics(font, &metrics));
@@ -703,7 +703,7 @@ TEST_F(UnicodeFont, UnloadFreesTheFontAndItsSprites) {
     EXPECT_EQ(UnloadSpriteFont(AutoId), 0);
     // The slot takes a new font.
     EXPECT_NE(LoadSpriteFont(slot, block.data(), block.size()), 0u);
-    EXPECT_TRUE(SpriteFontHasGlyph(slot, 0x4E00));
+    EXPECT_TRUE(HasSpriteFontGlyph(slot, 0x4E00));
 }
 
 // Sprites that were never made are not deleted: a page index past a gap,

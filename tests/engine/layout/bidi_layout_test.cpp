@@ -45,8 +45,8 @@ protected:
         return call;
     }
     static std::vector<GlyphQuad> Quads(const TextCall& call) {
-        std::vector<GlyphQuad> quads(TextCallQuads(call, nullptr, 0));
-        TextCallQuads(call, quads.data(), quads.size());
+        std::vector<GlyphQuad> quads(GetSpriteTextQuads(call, nullptr, 0));
+        GetSpriteTextQuads(call, quads.data(), quads.size());
         return quads;
     }
     // The text index of each glyph from left to right, checking that drawing order is that order.
@@ -61,8 +61,8 @@ protected:
         return out;
     }
     static std::vector<CaretStop> Stops(const TextCall& call) {
-        std::vector<CaretStop> stops(TextCallCaretStops(call, nullptr, 0));
-        TextCallCaretStops(call, stops.data(), stops.size());
+        std::vector<CaretStop> stops(GetSpriteTextCaretStops(call, nullptr, 0));
+        GetSpriteTextCaretStops(call, stops.data(), stops.size());
         return stops;
     }
 
@@ -115,7 +115,7 @@ TEST_F(BidiLayout, GlyphsAreLaidEdgeToEdgeInTheOrderTheyShow) {
     for (std::size_t i = 1; i < quads.size(); ++i) EXPECT_FLOAT_EQ(quads[i].x[0] - quads[i - 1].x[0], 20.0f);
     EXPECT_FLOAT_EQ(quads[0].x[0], Quads(Call("a"))[0].x[0]);
     // Measuring does not depend on the order.
-    EXPECT_EQ(MeasureTextCall(Call("ab " ALEF BET)).width, MeasureTextCall(Call("ab ab")).width);
+    EXPECT_EQ(MeasureSpriteText(Call("ab " ALEF BET)).width, MeasureSpriteText(Call("ab ab")).width);
 }
 
 TEST_F(BidiLayout, BracketsShowMirroredInRightToLeftRuns) {
@@ -193,7 +193,7 @@ TEST_F(BidiLayout, CaretsStandWhereTheReaderExpectsThem) {
         std::uint32_t index;
     };
     for (const Click& c : {Click{35, 0}, Click{25, 2}, Click{15, 2}, Click{5, 4}, Click{-50, 4}, Click{90, 0}}) {
-        EXPECT_EQ(TextCallHitTest(Call(ALEF BET), origin + c.x, 10.0f), c.index) << c.x;
+        EXPECT_EQ(HitTestSpriteText(Call(ALEF BET), origin + c.x, 10.0f), c.index) << c.x;
     }
 
     // Mixed: "ab " then alef bet shown as bet alef. Every index has a stop, in text order;
@@ -210,7 +210,7 @@ TEST_F(BidiLayout, SelectionsCoverTheGlyphsOfTheirCharacters) {
     // Selecting alef alone in "ab alef bet": one quad over alef's glyph, at the right.
     TextCall call = Call("ab " ALEF BET);
     SelectionQuad quads[8];
-    const std::size_t count = TextCallSelection(call, 3, 5, quads, 8);
+    const std::size_t count = GetSpriteTextSelection(call, 3, 5, quads, 8);
     ASSERT_EQ(count, 1u);
     const GlyphQuad alef = Quads(call)[4];
     EXPECT_EQ(alef.textIndex, 3u);
@@ -250,12 +250,12 @@ TEST_F(BidiLayout, KeptTextsShowWhatTheCallsShow) {
                 EXPECT_EQ(stops[i].x0, expected[i].x0) << text;
             }
             for (float px : {35.0f, 61.0f, 99.0f, 150.0f})
-                EXPECT_EQ(SpriteTextHitTest(kept, 30, 40, style, px, 50.0f), TextCallHitTest(call, px, 50.0f)) << text;
+                EXPECT_EQ(SpriteTextHitTest(kept, 30, 40, style, px, 50.0f), HitTestSpriteText(call, px, 50.0f)) << text;
             // A style turning the direction lays it out again.
-            const std::uint32_t layouts = SpriteTextLayoutCount(kept);
+            const std::uint32_t layouts = GetSpriteTextLayoutCount(kept);
             style.direction = TextDirectionRtl;
             SpriteTextQuads(kept, 30, 40, style, nullptr, 0);
-            EXPECT_EQ(SpriteTextLayoutCount(kept), layouts + 1);
+            EXPECT_EQ(GetSpriteTextLayoutCount(kept), layouts + 1);
             DestroySpriteText(kept);
         }
     }
@@ -285,7 +285,7 @@ TEST_F(BidiLayout, HostileControlsDrawSanely) {
             std::sort(indices.begin(), indices.end());
             EXPECT_EQ(std::adjacent_find(indices.begin(), indices.end()), indices.end());
             EXPECT_EQ(Stops(call).size() >= quads.size(), true);
-            EXPECT_LE(TextCallHitTest(call, 10.0f, 10.0f), text.size());
+            EXPECT_LE(HitTestSpriteText(call, 10.0f, 10.0f), text.size());
         }
     }
     // The controls themselves take no room.

@@ -43,13 +43,13 @@ protected:
         return call;
     }
     static std::vector<GlyphQuad> Quads(const TextCall& call) {
-        std::vector<GlyphQuad> quads(TextCallQuads(call, nullptr, 0));
-        TextCallQuads(call, quads.data(), quads.size());
+        std::vector<GlyphQuad> quads(GetSpriteTextQuads(call, nullptr, 0));
+        GetSpriteTextQuads(call, quads.data(), quads.size());
         return quads;
     }
     static std::vector<std::uint32_t> StopIndices(const TextCall& call) {
-        std::vector<CaretStop> stops(TextCallCaretStops(call, nullptr, 0));
-        TextCallCaretStops(call, stops.data(), stops.size());
+        std::vector<CaretStop> stops(GetSpriteTextCaretStops(call, nullptr, 0));
+        GetSpriteTextCaretStops(call, stops.data(), stops.size());
         std::vector<std::uint32_t> out;
         for (const CaretStop& s : stops) out.push_back(s.textIndex);
         return out;
@@ -83,12 +83,12 @@ TEST_F(Clusters, CaretsStandOnlyBetweenClusters) {
     const TextCall call = Call("e" ACUTE "x");
     const float left = Quads(Call("e"))[0].x[0] + 2.0f;  // the glyph box starts 2 left of the pen
     for (float dx : {1.0f, 9.0f, 11.0f, 19.0f}) {
-        const std::uint32_t hit = TextCallHitTest(call, left + dx, 10.0f);
+        const std::uint32_t hit = HitTestSpriteText(call, left + dx, 10.0f);
         EXPECT_TRUE(hit == 0 || hit == 3) << dx << " gave " << hit;
     }
     // Selecting from inside the cluster covers the whole cluster.
     SelectionQuad quads[4];
-    ASSERT_EQ(TextCallSelection(call, 0, 3, quads, 4), 1u);
+    ASSERT_EQ(GetSpriteTextSelection(call, 0, 3, quads, 4), 1u);
     EXPECT_FLOAT_EQ(quads[0].x[1] - quads[0].x[0], 20.0f);
 }
 
@@ -99,7 +99,7 @@ TEST_F(Clusters, TheRevealShowsWholeClusters) {
     const auto drawn = [&](std::int32_t reveal) {
         style.reveal = reveal;
         platform_.log.clear();
-        DrawTextCall(call);
+        DrawSpriteText(call);
         std::size_t count = 0;
         for (const test_support::Call& c : platform_.log) count += c.op == Op::Display || c.op == Op::Quad ? 1 : 0;
         return count;
@@ -147,18 +147,18 @@ TEST_F(Clusters, LongClustersAndManyParagraphsCostWhatTheirLengthCosts) {
             call.layout.path.count = 2;
             call.layout.path.kind = TextPathPolyline;
             call.style = l.style;
-            MeasureTextCall(call);
-            DrawTextCall(call);
+            MeasureSpriteText(call);
+            DrawSpriteText(call);
             platform_.log.clear();
-            const std::size_t quads = TextCallQuads(call, nullptr, 0);
+            const std::size_t quads = GetSpriteTextQuads(call, nullptr, 0);
             if (l.kind != TextLayoutPath && l.style != &cut) {
                 EXPECT_EQ(quads, cluster ? kMarks + 1 : kParagraphs);
             }
-            const std::size_t stops = TextCallCaretStops(call, nullptr, 0);
+            const std::size_t stops = GetSpriteTextCaretStops(call, nullptr, 0);
             if (cluster) {
                 EXPECT_EQ(stops, 2u);
             }
-            TextCallHitTest(call, 30.0f, 10.0f);
+            HitTestSpriteText(call, 30.0f, 10.0f);
             const SpriteTextHandle kept = CreateSpriteText(font_, text->c_str(), call.layout);
             const TextStyle style = l.style != nullptr ? *l.style : TextStyle{};
             DrawSpriteText(kept, 0, 0, style);
@@ -219,8 +219,8 @@ TEST_F(Clusters, ArabicJoinsThroughPresentationForms) {
 
 TEST_F(Clusters, UnshapedCharactersAreThoseAShaperWouldSetRight) {
     const auto unshaped = [&](const char* text) {
-        std::vector<char32_t> out(SpriteFontUnshapedCharacters(font_, text, nullptr, 0));
-        SpriteFontUnshapedCharacters(font_, text, out.data(), out.size());
+        std::vector<char32_t> out(GetSpriteFontUnshapedCharacters(font_, text, nullptr, 0));
+        GetSpriteFontUnshapedCharacters(font_, text, out.data(), out.size());
         return out;
     };
     EXPECT_TRUE(unshaped("abc e" ACUTE).empty());  // Latin with a mark needs no shaper
@@ -230,9 +230,9 @@ TEST_F(Clusters, UnshapedCharactersAreThoseAShaperWouldSetRight) {
     EXPECT_EQ(unshaped("\xD8\xA8\xD9\x84"), (std::vector<char32_t>{U'\u0628', U'\u0644'}));
     // Characters no font has are the missing characters' list, not this one.
     EXPECT_TRUE(unshaped("\xE0\xA4\x95").empty());
-    EXPECT_EQ(SpriteFontMissingCharacters(font_, "\xE0\xA4\x95", nullptr, 0), 1u);
-    EXPECT_EQ(SpriteFontUnshapedCharacters(font_, nullptr, nullptr, 0), 0u);
-    EXPECT_EQ(SpriteFontUnshapedCharacters(0, "a", nullptr, 0), 0u);
+    EXPECT_EQ(GetSpriteFontMissingCharacters(font_, "\xE0\xA4\x95", nullptr, 0), 1u);
+    EXPECT_EQ(GetSpriteFontUnshapedCharacters(font_, nullptr, nullptr, 0), 0u);
+    EXPECT_EQ(GetSpriteFontUnshapedCharacters(0, "a", nullptr, 0), 0u);
 }
 
 }  // namespace

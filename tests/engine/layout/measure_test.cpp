@@ -138,7 +138,7 @@ TEST_F(Measure, HostileStylesMeasureWhatTheyDraw) {
         style.size = c.size, style.rotation = c.rotation, style.arc = c.arc;
         TextCall call;
         call.font = font_, call.text = travelled, call.style = &style;
-        const TextExtent m = MeasureTextCall(call);
+        const TextExtent m = MeasureSpriteText(call);
         const SpriteTextHandle kept = CreateSpriteText(font_, travelled, SpriteTextLayout{});
         const TextExtent k = MeasureSpriteText(kept, style);
         DestroySpriteText(kept);
@@ -150,7 +150,7 @@ TEST_F(Measure, HostileStylesMeasureWhatTheyDraw) {
 
         platform.log.clear();
         call.text = drawn, call.x = 400, call.y = 300;
-        DrawTextCall(call);
+        DrawSpriteText(call);
         std::vector<Call> quads;
         for (const Call& q : platform.DrawCalls())
             if (q.op == Op::Quad) quads.push_back(q);

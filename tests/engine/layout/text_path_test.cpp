@@ -81,7 +81,7 @@ TEST_F(TextOnPath, CircleGlyphsSitOnTheirAnglesWithTopsOutward) {
             ExpectAngle(placed[i].degrees, theta / kDeg + sense * 90.0, what);
         }
     }
-    EXPECT_FLOAT_EQ(TextPathLength(TextPath::Circle(0, 0, 100, 0)), float(2 * std::numbers::pi * 100));
+    EXPECT_FLOAT_EQ(GetTextPathLength(TextPath::Circle(0, 0, 100, 0)), float(2 * std::numbers::pi * 100));
 }
 
 TEST_F(TextOnPath, UprightCircleReadsLeftToRightAlongTheBottom) {
@@ -193,11 +193,11 @@ TEST_F(TextOnPath, BezierArcLengthWithinAQuarterPixel) {
     const TextPathPoint loop[] = {{0, 0}, {900, 300}, {-600, 300}, {300, 0}};  // crosses itself
     const TextPathPoint cusp[] = {{0, 0}, {300, 100}, {0, 100}, {300, 0}};
     const TextPathPoint still[] = {{5, 5}, {5, 5}, {5, 5}, {405, 5}};  // starts at no speed
-    EXPECT_NEAR(TextPathLength(TextPath::Bezier(quarter, 4)), exact(quarter, 1), 0.25);
-    EXPECT_NEAR(TextPathLength(TextPath::Bezier(wave, 7)), exact(wave, 2), 0.25);
-    EXPECT_NEAR(TextPathLength(TextPath::Bezier(loop, 4)), exact(loop, 1), 0.25);
-    EXPECT_NEAR(TextPathLength(TextPath::Bezier(cusp, 4)), exact(cusp, 1), 0.25);
-    EXPECT_NEAR(TextPathLength(TextPath::Bezier(still, 4)), 400.0, 0.25);
+    EXPECT_NEAR(GetTextPathLength(TextPath::Bezier(quarter, 4)), exact(quarter, 1), 0.25);
+    EXPECT_NEAR(GetTextPathLength(TextPath::Bezier(wave, 7)), exact(wave, 2), 0.25);
+    EXPECT_NEAR(GetTextPathLength(TextPath::Bezier(loop, 4)), exact(loop, 1), 0.25);
+    EXPECT_NEAR(GetTextPathLength(TextPath::Bezier(cusp, 4)), exact(cusp, 1), 0.25);
+    EXPECT_NEAR(GetTextPathLength(TextPath::Bezier(still, 4)), 400.0, 0.25);
     // Unevenly paced, a straight curve still places glyphs by arc length.
     const auto placed = Draw("CDEFGHIJ", TextPath::Bezier(still, 4));
     ASSERT_EQ(placed.size(), 8u);

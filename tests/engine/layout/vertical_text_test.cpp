@@ -61,8 +61,8 @@ protected:
         return call;
     }
     std::vector<GlyphQuad> Quads(const TextCall& call) {
-        std::vector<GlyphQuad> quads(TextCallQuads(call, nullptr, 0));
-        quads.resize(TextCallQuads(call, quads.data(), quads.size()));
+        std::vector<GlyphQuad> quads(GetSpriteTextQuads(call, nullptr, 0));
+        quads.resize(GetSpriteTextQuads(call, quads.data(), quads.size()));
         return quads;
     }
 
@@ -94,7 +94,7 @@ TEST_F(VerticalText, LatinLiesOnItsSideIdeographsStandCentredAndEachTakesItsAdva
         EXPECT_GE(b.top, 48.0f);
     }
     // The extent: one line height across, the advances down.
-    const TextExtent e = MeasureTextCall(Call("A\xE6\x97\xA5\xE6\x9C\xAC"));
+    const TextExtent e = MeasureSpriteText(Call("A\xE6\x97\xA5\xE6\x9C\xAC"));
     EXPECT_EQ(e.width, 40);
     EXPECT_NEAR(e.height, 84, 1);
     EXPECT_FLOAT_EQ(e.length, 84.0f);
@@ -126,7 +126,7 @@ TEST_F(VerticalText, PunctuationTakesTheFontsFormForColumnsElseTurnsOrStands) {
 TEST_F(VerticalText, BlockColumnsRunRightToLeftFromTheTopLeftOfTheirExtent) {
     // Two ideographs a column (64 pixels), three columns.
     const TextCall call = Call("\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5\xE6\x9C\xAC\xE6\x97\xA5", TextLayoutBlock, 64);
-    const TextExtent e = MeasureTextCall(call);
+    const TextExtent e = MeasureSpriteText(call);
     EXPECT_EQ(e.lines, 3);
     EXPECT_EQ(e.width, 120);
     EXPECT_EQ(e.height, 64);
@@ -147,8 +147,8 @@ TEST_F(VerticalText, BlockColumnsRunRightToLeftFromTheTopLeftOfTheirExtent) {
 
 TEST_F(VerticalText, CaretsCrossTheColumnAndClicksFindThemAlongIt) {
     const TextCall call = Call("AB\xE6\x97\xA5\xE6\x9C\xAC");  // AB日本: stops at 0, 1, 2, 5 and the end 8
-    std::vector<CaretStop> stops(TextCallCaretStops(call, nullptr, 0));
-    stops.resize(TextCallCaretStops(call, stops.data(), stops.size()));
+    std::vector<CaretStop> stops(GetSpriteTextCaretStops(call, nullptr, 0));
+    stops.resize(GetSpriteTextCaretStops(call, stops.data(), stops.size()));
     ASSERT_EQ(stops.size(), 5u);
     for (std::size_t i = 0; i < stops.size(); ++i) {
         EXPECT_NEAR(stops[i].y0, stops[i].y1, 1e-3f) << i;  // across the column
@@ -162,9 +162,9 @@ TEST_F(VerticalText, CaretsCrossTheColumnAndClicksFindThemAlongIt) {
     const std::vector<GlyphQuad> q = Quads(call);
     ASSERT_EQ(q.size(), 4u);
     const Box sun = BoxOf(q[2]);
-    EXPECT_EQ(TextCallHitTest(call, sun.MiddleX(), sun.top + 4.0f), 2u);
-    EXPECT_EQ(TextCallHitTest(call, sun.MiddleX(), sun.bottom - 2.0f), 5u);
-    EXPECT_EQ(TextCallNextCaret(call, 2, TextCaretForward), 5u);
+    EXPECT_EQ(HitTestSpriteText(call, sun.MiddleX(), sun.top + 4.0f), 2u);
+    EXPECT_EQ(HitTestSpriteText(call, sun.MiddleX(), sun.bottom - 2.0f), 5u);
+    EXPECT_EQ(GetSpriteTextNextCaret(call, 2, TextCaretForward), 5u);
 }
 
 TEST_F(VerticalText, AKeptTextGivesWhatTheCallGives) {
@@ -172,8 +172,10 @@ TEST_F(VerticalText, AKeptTextGivesWhatTheCallGives) {
         const char* text = "AB \xE6\x97\xA5\xE3\x80\x82\xE6\x9C\xAC\xE3\x80\x8C\xE6\x97\xA5";
         const TextCall call = Call(text, kind, 80);
         const SpriteTextHandle kept = CreateSpriteText(font_, text, call.layout);
+        TextCall keptCall = call;
+        keptCall.kept = kept;
         std::vector<GlyphQuad> fromKept(16);
-        fromKept.resize(SpriteTextQuads(kept, call.x, call.y, style_, fromKept.data(), fromKept.size()));
+        fromKept.resize(GetSpriteTextQuads(keptCall, fromKept.data(), fromKept.size()));
         const std::vector<GlyphQuad> fromCall = Quads(call);
         ASSERT_EQ(fromKept.size(), fromCall.size());
         for (std::size_t i = 0; i < fromCall.size(); ++i) {
@@ -182,7 +184,7 @@ TEST_F(VerticalText, AKeptTextGivesWhatTheCallGives) {
             EXPECT_EQ(a.top, b.top);
             EXPECT_EQ(a.right, b.right);
         }
-        const TextExtent k = MeasureSpriteText(kept, style_), c = MeasureTextCall(call);
+        const TextExtent k = MeasureSpriteText(keptCall), c = MeasureSpriteText(call);
         EXPECT_EQ(k.width, c.width);
         EXPECT_EQ(k.height, c.height);
         DestroySpriteText(kept);

@@ -86,8 +86,8 @@ protected:
         return call;
     }
     static std::vector<CaretStop> Stops(const TextCall& call) {
-        std::vector<CaretStop> stops(TextCallCaretStops(call, nullptr, 0));
-        TextCallCaretStops(call, stops.data(), stops.size());
+        std::vector<CaretStop> stops(GetSpriteTextCaretStops(call, nullptr, 0));
+        GetSpriteTextCaretStops(call, stops.data(), stops.size());
         return stops;
     }
     // Each stop as (index, x from the line's left).
@@ -99,7 +99,7 @@ protected:
     // The indices a caret visits stepping one way from index until it stays.
     static std::vector<std::uint32_t> Walk(const TextCall& call, std::uint32_t index, TextCaretMove move) {
         std::vector<std::uint32_t> visits{index};
-        for (std::uint32_t next; (next = TextCallNextCaret(call, index, move)) != index && visits.size() < 1000;)
+        for (std::uint32_t next; (next = GetSpriteTextNextCaret(call, index, move)) != index && visits.size() < 1000;)
             visits.push_back(index = next);
         return visits;
     }
@@ -142,11 +142,11 @@ TEST_F(Carets, LigaturesHaveAStopPerGrapheme) {
     // A click on either half of "कख" lands on its side of the middle stop; a selection of ka covers its half.
     const TextCall call = Call(KA KHA);
     for (const auto& [x, index] : {std::pair{8.0f, 0u}, {14.0f, 3u}, {26.0f, 3u}, {33.0f, 6u}})
-        EXPECT_EQ(TextCallHitTest(call, origin_ + x, 10.0f), index) << x;
+        EXPECT_EQ(HitTestSpriteText(call, origin_ + x, 10.0f), index) << x;
     SelectionQuad quads[4];
-    ASSERT_EQ(TextCallSelection(call, 0, 3, quads, 4), 1u);
+    ASSERT_EQ(GetSpriteTextSelection(call, 0, 3, quads, 4), 1u);
     EXPECT_FLOAT_EQ(quads[0].x[1] - quads[0].x[0], 20.0f);
-    ASSERT_EQ(TextCallSelection(Call(AR_LAM AR_ALEF), 2, 4, quads, 4), 1u);  // alef: the ligature's left half
+    ASSERT_EQ(GetSpriteTextSelection(Call(AR_LAM AR_ALEF), 2, 4, quads, 4), 1u);  // alef: the ligature's left half
     EXPECT_FLOAT_EQ(quads[0].x[0] - origin_, 0.0f);
     EXPECT_FLOAT_EQ(quads[0].x[1] - origin_, 20.0f);
 }
@@ -159,7 +159,7 @@ TEST_F(Carets, StopsFollowGraphemeClusters) {
     for (const CaretStop& s : Stops(call)) indices.push_back(s.textIndex);
     EXPECT_EQ(indices, (std::vector<std::uint32_t>{0, 3, 6, 18}));
     EXPECT_EQ(Walk(call, 0, TextCaretRight), (std::vector<std::uint32_t>{0, 3, 6, 18}));
-    EXPECT_EQ(TextCallNextCaret(call, 9, TextCaretForward), 18u) << "inside the cluster: from its start";
+    EXPECT_EQ(GetSpriteTextNextCaret(call, 9, TextCaretForward), 18u) << "inside the cluster: from its start";
 }
 
 TEST_F(Carets, BothEdgesOfARunHaveStopsAndClicksFindThem) {
@@ -174,11 +174,11 @@ TEST_F(Carets, BothEdgesOfARunHaveStopsAndClicksFindThem) {
     // Each half of a glyph gives the index on its side: after the space, after bet, before bet,
     // after alef, before alef, before the second space.
     for (const Click& c : {Click{58, 3}, Click{62, 7}, Click{78, 5}, Click{82, 5}, Click{98, 3}, Click{102, 7}}) {
-        EXPECT_EQ(TextCallHitTest(call, origin_ + c.x, 10.0f), c.index) << c.x;
+        EXPECT_EQ(HitTestSpriteText(call, origin_ + c.x, 10.0f), c.index) << c.x;
         TextCall block = call;
         block.layout.kind = TextLayoutBlock;
         block.layout.block.wrapWidth = 0;
-        EXPECT_EQ(TextCallHitTest(block, origin_ + c.x, 10.0f), c.index) << c.x << " (block)";
+        EXPECT_EQ(HitTestSpriteText(block, origin_ + c.x, 10.0f), c.index) << c.x << " (block)";
     }
 }
 
@@ -202,7 +202,7 @@ TEST_F(Carets, ArrowsVisitEveryPlaceOnceEachWay) {
         std::set<std::uint32_t> indices;
         std::set<float> xs;
         for (const CaretStop& s : Stops(call)) indices.insert(s.textIndex), xs.insert(s.x0);
-        EXPECT_EQ(xs.size(), TextCallQuads(call, nullptr, 0) + 1) << "an edge without a stop";
+        EXPECT_EQ(xs.size(), GetSpriteTextQuads(call, nullptr, 0) + 1) << "an edge without a stop";
         // From the line's left end to its right end, then back.
         const std::uint32_t left = Walk(call, *indices.begin(), TextCaretLeft).back();
         const std::vector<std::uint32_t> there = Walk(call, left, TextCaretRight);
@@ -231,13 +231,13 @@ TEST_F(Carets, NextCaretAtTheEndsAndAcrossLines) {
         {&rtl, 0, TextCaretRight, 0},     {&rtl, 0, TextCaretLeft, 2},      {&rtl, 4, TextCaretLeft, 4},
         {&rtl, 2, TextCaretForward, 4},
     };
-    for (const Case& c : cases) EXPECT_EQ(TextCallNextCaret(*c.call, c.from, c.move), c.to) << c.from << " " << c.move;
+    for (const Case& c : cases) EXPECT_EQ(GetSpriteTextNextCaret(*c.call, c.from, c.move), c.to) << c.from << " " << c.move;
     // A block: past a line's end to the next line, the index they share once.
     const TextCall block = Call("ab cd", TextLayoutBlock);
     EXPECT_EQ(Walk(block, 0, TextCaretRight), (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 5}));
     EXPECT_EQ(Walk(block, 5, TextCaretLeft), (std::vector<std::uint32_t>{5, 4, 3, 2, 1, 0}));
-    EXPECT_EQ(TextCallNextCaret(Call(""), 0, TextCaretRight), 0u);
-    EXPECT_EQ(TextCallNextCaret(Call(nullptr), 7, TextCaretRight), 7u);
+    EXPECT_EQ(GetSpriteTextNextCaret(Call(""), 0, TextCaretRight), 0u);
+    EXPECT_EQ(GetSpriteTextNextCaret(Call(nullptr), 7, TextCaretRight), 7u);
 
     // Kept texts step as the calls do.
     for (const char* text : {"ab " ALEF BET " cd", ALEF " ab " BET, "ab cd"}) {
@@ -246,7 +246,7 @@ TEST_F(Carets, NextCaretAtTheEndsAndAcrossLines) {
             const SpriteTextHandle kept = CreateSpriteText(font_, text, call.layout);
             for (std::uint32_t i = 0; i <= std::strlen(text); ++i)
                 for (TextCaretMove move : {TextCaretLeft, TextCaretRight, TextCaretBackward, TextCaretForward})
-                    EXPECT_EQ(SpriteTextNextCaret(kept, 5, 5, TextStyle{}, i, move), TextCallNextCaret(call, i, move))
+                    EXPECT_EQ(SpriteTextNextCaret(kept, 5, 5, TextStyle{}, i, move), GetSpriteTextNextCaret(call, i, move))
                         << text << " " << i << " " << move;
             DestroySpriteText(kept);
         }

@@ -85,18 +85,18 @@ protected:
         for (const bool quads : {true, false}) {
             platform_.takesQuads = quads;
             platform_.log.clear();
-            DrawTextCall(call);
+            DrawSpriteText(call);
         }
-        TextCallQuads(call, quads_.data(), quads_.size());
-        TextCallBounds(call);
-        MeasureTextCall(call);
-        TextCallCaretStops(call, stops_.data(), stops_.size());
-        TextCallHitTest(call, 120.0f, 40.0f);
-        TextCallHitTest(call, 1e9f, -1e9f);  // far away: brought near first
-        TextCallSelection(call, 2, 9, selection_.data(), selection_.size());
+        GetSpriteTextQuads(call, quads_.data(), quads_.size());
+        GetSpriteTextBounds(call);
+        MeasureSpriteText(call);
+        GetSpriteTextCaretStops(call, stops_.data(), stops_.size());
+        HitTestSpriteText(call, 120.0f, 40.0f);
+        HitTestSpriteText(call, 1e9f, -1e9f);  // far away: brought near first
+        GetSpriteTextSelection(call, 2, 9, selection_.data(), selection_.size());
         for (const TextCaretMove move : {TextCaretLeft, TextCaretRight, TextCaretBackward, TextCaretForward}) {
-            TextCallNextCaret(call, 5, move);
-            TextCallNextCaret(call, 4000, move);  // no stop's index: a second walk
+            GetSpriteTextNextCaret(call, 5, move);
+            GetSpriteTextNextCaret(call, 4000, move);  // no stop's index: a second walk
         }
     }
 
@@ -140,9 +140,9 @@ TEST_F(ImmediateCalls, OneBidirectionalAnalysisPerCall) {
     for (const TextLayoutKind kind : {TextLayoutLine, TextLayoutBlock}) {
         call.layout.kind = kind;
         const std::uint64_t before = sprite_font_detail::BidiAnalyses();
-        TextCallHitTest(call, 1e9f, -1e9f);
+        HitTestSpriteText(call, 1e9f, -1e9f);
         EXPECT_EQ(sprite_font_detail::BidiAnalyses(), before + 1);
-        TextCallHitTest(call, 1e9f, -1e9f);
+        HitTestSpriteText(call, 1e9f, -1e9f);
         if (kind == TextLayoutLine)
             EXPECT_EQ(sprite_font_detail::BidiAnalyses(), before + 1) << "a line seen before is replayed";
         else
@@ -159,19 +159,19 @@ TEST_F(ImmediateCalls, ReleasedScratchGrowsAgainAndChangesNothing) {
     call.layout.kind = TextLayoutBlock;
     call.layout.block.wrapWidth = 170;
     std::vector<GlyphQuad> before(64), after(64);
-    const std::size_t n = TextCallQuads(call, before.data(), before.size());
+    const std::size_t n = GetSpriteTextQuads(call, before.data(), before.size());
     ASSERT_GT(n, 10u);
-    SpriteFontReleaseScratch();
-    SpriteFontReleaseScratch();  // twice: nothing to free the second time
+    ReleaseSpriteFontScratch();
+    ReleaseSpriteFontScratch();  // twice: nothing to free the second time
     counting_new::Start();
-    EXPECT_EQ(TextCallQuads(call, after.data(), after.size()), n);
+    EXPECT_EQ(GetSpriteTextQuads(call, after.data(), after.size()), n);
     EXPECT_GT(counting_new::Stop(), 0u) << "the memory was given back";
     for (std::size_t i = 0; i < n; ++i) {
         EXPECT_EQ(after[i].textIndex, before[i].textIndex) << i;
         EXPECT_EQ(after[i].x[0], before[i].x[0]) << i;
     }
     counting_new::Start();
-    TextCallQuads(call, after.data(), after.size());
+    GetSpriteTextQuads(call, after.data(), after.size());
     EXPECT_EQ(counting_new::Stop(), 0u);
 }
 
@@ -181,36 +181,36 @@ TEST_F(ImmediateCalls, KeptTextsLayOutAgainOnlyWhenTheirFontsChange) {
     const SpriteTextHandle text = CreateSpriteText(font_, kTexts[1].utf8, SpriteTextLayout{});
     ASSERT_NE(text, 0u);
     const TextStyle style;
-    DrawSpriteText(text, 0, 0, style);
-    ASSERT_EQ(SpriteTextLayoutCount(text), 1u);
-    const std::uint64_t generation = SpriteFontGeneration(font_);
+    DrawSpriteText({.style = &style, .x = 0, .y = 0, .kept = text});
+    ASSERT_EQ(GetSpriteTextLayoutCount(text), 1u);
+    const std::uint64_t generation = GetSpriteFontGeneration(font_);
     EXPECT_NE(generation, 0u);
 
     const FontId other = LoadSpriteFont(AutoId, block_.data(), block_.size());
     const FontId third = LoadSpriteFont(7, block_.data(), block_.size());
     ASSERT_NE(other, 0u);
     ASSERT_NE(third, 0u);
-    DrawSpriteText(text, 0, 0, style);
-    EXPECT_EQ(SpriteTextLayoutCount(text), 1u) << "another font was loaded";
-    EXPECT_EQ(SpriteFontGeneration(font_), generation);
+    DrawSpriteText({.style = &style, .x = 0, .y = 0, .kept = text});
+    EXPECT_EQ(GetSpriteTextLayoutCount(text), 1u) << "another font was loaded";
+    EXPECT_EQ(GetSpriteFontGeneration(font_), generation);
     UnloadSpriteFont(third);
-    DrawSpriteText(text, 0, 0, style);
-    EXPECT_EQ(SpriteTextLayoutCount(text), 1u) << "another font was unloaded";
+    DrawSpriteText({.style = &style, .x = 0, .y = 0, .kept = text});
+    EXPECT_EQ(GetSpriteTextLayoutCount(text), 1u) << "another font was unloaded";
 
     SetSpriteFontFallbacks(font_, &other, 1);
-    DrawSpriteText(text, 0, 0, style);
-    EXPECT_EQ(SpriteTextLayoutCount(text), 2u) << "its fallbacks changed";
+    DrawSpriteText({.style = &style, .x = 0, .y = 0, .kept = text});
+    EXPECT_EQ(GetSpriteTextLayoutCount(text), 2u) << "its fallbacks changed";
     SetSpriteFontMissingGlyph(other, U'?');
-    DrawSpriteText(text, 0, 0, style);
-    EXPECT_EQ(SpriteTextLayoutCount(text), 3u) << "its fallback changed";
+    DrawSpriteText({.style = &style, .x = 0, .y = 0, .kept = text});
+    EXPECT_EQ(GetSpriteTextLayoutCount(text), 3u) << "its fallback changed";
     UnloadSpriteFont(other);
-    DrawSpriteText(text, 0, 0, style);
-    EXPECT_EQ(SpriteTextLayoutCount(text), 4u) << "its fallback is gone";
+    DrawSpriteText({.style = &style, .x = 0, .y = 0, .kept = text});
+    EXPECT_EQ(GetSpriteTextLayoutCount(text), 4u) << "its fallback is gone";
     SetSpriteFontKerning(font_, false);
-    DrawSpriteText(text, 0, 0, style);
-    EXPECT_EQ(SpriteTextLayoutCount(text), 5u) << "its kerning changed";
-    EXPECT_NE(SpriteFontGeneration(font_), generation);
-    EXPECT_EQ(SpriteFontGeneration(12345), 0u);
+    DrawSpriteText({.style = &style, .x = 0, .y = 0, .kept = text});
+    EXPECT_EQ(GetSpriteTextLayoutCount(text), 5u) << "its kerning changed";
+    EXPECT_NE(GetSpriteFontGeneration(font_), generation);
+    EXPECT_EQ(GetSpriteFontGeneration(12345), 0u);
     DestroySpriteText(text);
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -164,34 +165,75 @@ TEST_F(KeptText, MakesWhatTheImmediateCallMakesOnEveryLayoutAndBothWays) {
             // Two frames at other places: the second replays what the first kept.
             for (const auto& [x, y] : {std::pair{60, 80}, std::pair{-7, 311}}) {
                 const TextCall call = CallOf(c, layout, style, x, y);
-                const std::vector<Call> immediate = Log([&] { DrawTextCall(call); });
+                const std::vector<Call> immediate = Log([&] { DrawSpriteText(call); });
                 EXPECT_FALSE(immediate.empty());
                 EXPECT_EQ(Log([&] { DrawSpriteText(text, x, y, style); }), immediate);
             }
         }
         const TextCall call = CallOf(c, layout, style, 31, 47);
         std::vector<GlyphQuad> a(64), b(64);
-        const std::size_t n = TextCallQuads(call, a.data(), a.size());
+        const std::size_t n = GetSpriteTextQuads(call, a.data(), a.size());
         ASSERT_EQ(SpriteTextQuads(text, 31, 47, style, b.data(), b.size()), n);
         for (std::size_t i = 0; i < n; ++i) EXPECT_TRUE(Same(a[i], b[i])) << "quad " << i;
-        const TextBounds ba = TextCallBounds(call), bb = SpriteTextBounds(text, 31, 47, style);
+        const TextBounds ba = GetSpriteTextBounds(call), bb = SpriteTextBounds(text, 31, 47, style);
         EXPECT_EQ(std::memcmp(&ba, &bb, sizeof ba), 0);
         std::vector<CaretStop> sa(64), sb(64);
-        const std::size_t stops = TextCallCaretStops(call, sa.data(), sa.size());
+        const std::size_t stops = GetSpriteTextCaretStops(call, sa.data(), sa.size());
         ASSERT_EQ(SpriteTextCaretStops(text, 31, 47, style, sb.data(), sb.size()), stops);
         EXPECT_EQ(std::memcmp(sa.data(), sb.data(), stops * sizeof(CaretStop)), 0);
         for (float px = 0.0f; px < 800.0f; px += 97.0f)
-            EXPECT_EQ(SpriteTextHitTest(text, 31, 47, style, px, 0.5f * px), TextCallHitTest(call, px, 0.5f * px));
+            EXPECT_EQ(SpriteTextHitTest(text, 31, 47, style, px, 0.5f * px), HitTestSpriteText(call, px, 0.5f * px));
         std::vector<SelectionQuad> qa(64), qb(64);
-        const std::size_t selected = TextCallSelection(call, 3, 11, qa.data(), qa.size());
+        const std::size_t selected = GetSpriteTextSelection(call, 3, 11, qa.data(), qa.size());
         ASSERT_EQ(SpriteTextSelection(text, 31, 47, style, 3, 11, qb.data(), qb.size()), selected);
         EXPECT_EQ(std::memcmp(qa.data(), qb.data(), selected * sizeof(SelectionQuad)), 0);
-        const TextExtent ea = MeasureTextCall(call), eb = MeasureSpriteText(text, style);
+        const TextExtent ea = MeasureSpriteText(call), eb = MeasureSpriteText(text, style);
         EXPECT_EQ(ea.width, eb.width);
         EXPECT_EQ(ea.height, eb.height);
         EXPECT_EQ(ea.lines, eb.lines);
-        EXPECT_EQ(SpriteTextLayoutCount(text), 1u) << "laid out once for all of it";
+        EXPECT_EQ(GetSpriteTextLayoutCount(text), 1u) << "laid out once for all of it";
         DestroySpriteText(text);
+    }
+}
+
+// A call naming a kept text holds its point and style as any call does;
+// without a style the font's stored styles hold, with the call's size and
+// transparency in place of StyleSize and StyleTransparency.
+TEST_F(KeptText, ACallWithoutAStyleTakesTheFontsStoredStylesAsTheImmediateCallDoes) {
+    SetSpriteFontStyle(font, StyleRotation, 17.0f);
+    SetSpriteFontStyle(font, StyleAlignX, 0.5f);
+    SetSpriteFontStyle(font, StyleSize, 1.25f);
+    SetSpriteFontColor(font, 0x3060C0);
+    for (const bool block : {false, true}) {
+        SCOPED_TRACE(block ? "block" : "line");
+        SpriteTextLayout layout;
+        if (block) layout.kind = TextLayoutBlock, layout.block.wrapWidth = 160;
+        const char* const text = "Stored styles, AB Z";
+        const SpriteTextHandle kept = CreateSpriteText(font, text, layout);
+        ASSERT_NE(kept, 0u);
+        for (const float size : {-1.0f, 0.8f}) {
+            TextCall immediate{.font = font, .text = text, .layout = layout, .size = size, .transparency = 90.0f,
+                               .x = 40, .y = 70};
+            TextCall call{.size = size, .transparency = 90.0f, .x = 40, .y = 70, .kept = kept};
+            for (const bool quads : {true, false}) {
+                platform.takesQuads = quads;
+                const std::vector<Call> expected = Log([&] { DrawSpriteText(immediate); });
+                EXPECT_FALSE(expected.empty());
+                EXPECT_EQ(Log([&] { DrawSpriteText(call); }), expected);
+            }
+            const TextExtent a = MeasureSpriteText(immediate), b = MeasureSpriteText(call);
+            EXPECT_EQ(std::tie(a.width, a.height, a.lines), std::tie(b.width, b.height, b.lines));
+            const TextBounds ba = GetSpriteTextBounds(immediate), bb = GetSpriteTextBounds(call);
+            EXPECT_EQ(std::memcmp(&ba, &bb, sizeof ba), 0);
+            EXPECT_EQ(HitTestSpriteText(immediate, 90.0f, 80.0f), HitTestSpriteText(call, 90.0f, 80.0f));
+            EXPECT_EQ(GetSpriteTextNextCaret(immediate, 3, TextCaretRight), GetSpriteTextNextCaret(call, 3, TextCaretRight));
+        }
+        // The font, text and layout of the call play no part: the kept text's do.
+        TextCall other{.font = fallback, .text = "Z", .kept = kept};
+        EXPECT_EQ(MeasureSpriteText(other).width, MeasureSpriteText(TextCall{.kept = kept}).width);
+        DestroySpriteText(kept);
+        EXPECT_EQ(MeasureSpriteText(other).width, 0);
+        EXPECT_STRNE(SpriteFontLastError(), "");
     }
 }
 
@@ -210,19 +252,19 @@ TEST_F(KeptText, OnlyWhatChangesTheLayoutLaysItOutAgain) {
         style.alignX = 0.25f;
         DrawSpriteText(text, frame, 2 * frame, style);
     }
-    EXPECT_EQ(SpriteTextLayoutCount(text), 1u);
+    EXPECT_EQ(GetSpriteTextLayoutCount(text), 1u);
     style.size = 1.5f;  // changes the wrap
     DrawSpriteText(text, 0, 0, style);
     DrawSpriteText(text, 0, 0, style);
-    EXPECT_EQ(SpriteTextLayoutCount(text), 2u);
+    EXPECT_EQ(GetSpriteTextLayoutCount(text), 2u);
     EXPECT_EQ(SetSpriteTextString(text, "Another line"), 1);
-    EXPECT_EQ(SpriteTextLayoutCount(text), 2u) << "laid out on its next use, not before";
+    EXPECT_EQ(GetSpriteTextLayoutCount(text), 2u) << "laid out on its next use, not before";
     DrawSpriteText(text, 0, 0, style);
     style.markup = true;
     DrawSpriteText(text, 0, 0, style);
-    EXPECT_EQ(SpriteTextLayoutCount(text), 4u);
+    EXPECT_EQ(GetSpriteTextLayoutCount(text), 4u);
     DestroySpriteText(text);
-    EXPECT_EQ(SpriteTextLayoutCount(text), 0u);
+    EXPECT_EQ(GetSpriteTextLayoutCount(text), 0u);
     EXPECT_EQ(DrawSpriteText(text, 0, 0, style), 0);
     EXPECT_EQ(SetSpriteTextString(text, "x"), 0);
 }
@@ -236,7 +278,7 @@ TEST_F(KeptText, AFontThatIsGoneDrawsNothingAndAGoneFallbackIsLaidOutAgain) {
     fallback = 0;
     const std::vector<Call> without = Log([&] { DrawSpriteText(text, 0, 0, style); });
     ASSERT_EQ(without.size(), 1u);  // 'A' alone
-    EXPECT_EQ(SpriteTextLayoutCount(text), 2u);
+    EXPECT_EQ(GetSpriteTextLayoutCount(text), 2u);
     UnloadSpriteFont(font);
     EXPECT_TRUE(Log([&] { DrawSpriteText(text, 0, 0, style); }).empty());
     GlyphQuad quad;
@@ -312,16 +354,16 @@ TEST_F(KeptText, EveryVerbTakesEveryLayoutAndAStyleEqualsTheStoredStyles) {
     call.layout = path;
     platform.takesQuads = true;
     std::vector<Call> drawn;
-    for (const Call& c : Log([&] { DrawTextCall(call); }))
+    for (const Call& c : Log([&] { DrawSpriteText(call); }))
         if (c.op == Op::Quad) drawn.push_back(c);
     std::vector<GlyphQuad> quads(16);
-    ASSERT_EQ(TextCallQuads(call, quads.data(), quads.size()), drawn.size());
+    ASSERT_EQ(GetSpriteTextQuads(call, quads.data(), quads.size()), drawn.size());
     for (std::size_t i = 0; i < drawn.size(); ++i)
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(quads[i].x[k], drawn[i].f[k]);
             EXPECT_EQ(quads[i].y[k], drawn[i].f[4 + k]);
         }
-    const TextBounds box = TextCallBounds(call);
+    const TextBounds box = GetSpriteTextBounds(call);
     EXPECT_LT(box.left, box.right);
 
     // Measuring a styled block, hit-testing a styled path: what the stored styles give.
@@ -333,11 +375,11 @@ TEST_F(KeptText, EveryVerbTakesEveryLayoutAndAStyleEqualsTheStoredStyles) {
     call.layout.block.wrapWidth = 90;
     call.text = "Styled block of text";
     call.style = &style;
-    const TextExtent styled = MeasureTextCall(call);
+    const TextExtent styled = MeasureSpriteText(call);
     SetSpriteFontStyle(font, StyleRotation, 15.0f);
     call.style = nullptr;
     call.size = 1.25f;
-    const TextExtent stored = MeasureTextCall(call);
+    const TextExtent stored = MeasureSpriteText(call);
     EXPECT_EQ(styled.width, stored.width);
     EXPECT_EQ(styled.height, stored.height);
     EXPECT_EQ(styled.lines, stored.lines);
@@ -368,17 +410,17 @@ TEST_F(KeptText, TabsMoveToTheNextStop) {
         call.text = row.text;
         call.layout.block.tabWidth = row.tabWidth;
         std::vector<GlyphQuad> quads(8);
-        const std::size_t n = TextCallQuads(call, quads.data(), quads.size());
+        const std::size_t n = GetSpriteTextQuads(call, quads.data(), quads.size());
         ASSERT_GT(n, 0u);
         EXPECT_EQ(quads[n - 1].codePoint, U'M');
         EXPECT_EQ(quads[n - 1].x[0], row.expectedX);
-        EXPECT_EQ(MeasureTextCall(call).width, static_cast<std::int32_t>(row.expectedX) + kAdvance);
+        EXPECT_EQ(MeasureSpriteText(call).width, static_cast<std::int32_t>(row.expectedX) + kAdvance);
         std::vector<CaretStop> stops(8);
-        const std::size_t count = TextCallCaretStops(call, stops.data(), stops.size());
+        const std::size_t count = GetSpriteTextCaretStops(call, stops.data(), stops.size());
         ASSERT_GE(count, 2u);
         EXPECT_EQ(stops[count - 2].x0, row.expectedX);  // before the 'M'
         call.layout.kind = TextLayoutBlock;
-        EXPECT_EQ(TextCallQuads(call, quads.data(), quads.size()), n);
+        EXPECT_EQ(GetSpriteTextQuads(call, quads.data(), quads.size()), n);
         EXPECT_EQ(quads[n - 1].x[0], row.expectedX);
     }
     EXPECT_EQ(SpriteFontTextWidth(font, "A\tM", -1.0f), 2 * kAdvance) << "a byte is a slot; slot 9 has no glyph";
@@ -401,9 +443,9 @@ TEST_F(KeptText, InfiniteSizesAndTurnsPlaceNothing) {
                 call.layout.kind = kind;
                 call.layout.path = TextPath::Polyline(kZigzag, 4);
                 call.style = &style;
-                EXPECT_TRUE(Log([&] { DrawTextCall(call); }).empty());
-                EXPECT_EQ(TextCallQuads(call, nullptr, 0), 0u);
-                const TextBounds box = TextCallBounds(call);
+                EXPECT_TRUE(Log([&] { DrawSpriteText(call); }).empty());
+                EXPECT_EQ(GetSpriteTextQuads(call, nullptr, 0), 0u);
+                const TextBounds box = GetSpriteTextBounds(call);
                 EXPECT_EQ(box.right - box.left, 0.0f);
                 const SpriteTextHandle text = CreateSpriteText(font, call.text, call.layout);
                 EXPECT_TRUE(Log([&] { DrawSpriteText(text, 0, 0, style); }).empty());
@@ -411,7 +453,7 @@ TEST_F(KeptText, InfiniteSizesAndTurnsPlaceNothing) {
                 // The stored styles' way too.
                 call.style = nullptr;
                 SetSpriteFontStyle(font, which == 1 ? StyleRotation : which == 2 ? StyleArc : StyleSize, value);
-                EXPECT_TRUE(Log([&] { DrawTextCall(call); }).empty());
+                EXPECT_TRUE(Log([&] { DrawSpriteText(call); }).empty());
                 SetSpriteFontStyle(font, which == 1 ? StyleRotation : which == 2 ? StyleArc : StyleSize,
                                    which == 0 ? 1.0f : 0.0f);
             }

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     }
     SpriteFontMetrics metrics{};
     GetSpriteFontMetrics(font, &metrics);
-    const std::int32_t width = SpriteFontTextWidthUtf8(font, "Hello, face", 1.0f);
+    const std::int32_t width = MeasureSpriteText({.font = font, .text = "Hello, face", .size = 1.0f}).width;
     std::printf("line height %d, width %d, rasterised %llu\n", metrics.lineHeight, width,
                 static_cast<unsigned long long>(GetSpriteFontFaceStats(font).rasterised));
     return width > 0 && metrics.lineHeight > 0 ? 0 : 1;

@@ -17,7 +17,7 @@ std::size_t Quads(FontId font, const char* text) {
     call.font = font;
     call.text = text;
     call.style = &style;
-    return TextCallQuads(call, nullptr, 0);
+    return GetSpriteTextQuads(call, nullptr, 0);
 }
 
 }  // namespace

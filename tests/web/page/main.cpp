@@ -116,7 +116,8 @@ int main() {
                 screen.Clear(kBackground);
                 for (const char* text : alone ? std::vector{"A  A  ", " B   B", "  C C "} : std::vector{"ABCACB"}) {
                     screen.BeginSprite3D();
-                    DrawSpriteFontTextUtf8(font, 40, 200, text, 200.0f, 1.5f);
+                    DrawSpriteText({.font = font, .text = text, .size = 1.5f, .transparency = 200.0f, .x = 40,
+                                    .y = 200});
                     screen.EndSprite3D();
                 }
                 calls[alone] = screen.Stats().frameGeometryCalls;

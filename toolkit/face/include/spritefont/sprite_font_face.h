@@ -23,16 +23,16 @@
 // A glyph larger than a page never draws (it measures), nor does one
 // without ink (a space).
 //
-// Quads (SpriteFontTextQuads and the other quad calls, kept texts' too)
+// Quads (GetSpriteTextQuads and GetSpriteTextBounds, kept texts' too)
 // give a glyph's rectangle on its page: a glyph not yet on a page is
 // rasterised and uploaded by the call, as drawing would, so call them
 // outside drawing. Past the budget a later glyph of the same call may take
 // an earlier one's room, as in a frame that needs more than the budget.
 //
-// Face fonts take UTF-8 calls only (the ...Utf8 forms, TextCall with
-// TextEncodingUtf8, kept texts): they are fonts of code points with no byte
+// Face fonts take UTF-8 calls only (TextCall with TextEncodingUtf8, kept
+// texts): they are fonts of code points with no byte
 // slots, so the byte forms (DrawSpriteFontText, SpriteFontTextWidth,
-// SpriteFontTextQuads, TextEncodingBytes, ...) find no glyph in them; such
+// TextEncodingBytes, ...) find no glyph in them; such
 // calls measure 0 and draw nothing, safely.
 //
 // One face, every size: a call that draws or measures a face font at a
