@@ -255,7 +255,7 @@ void BM_Doubling(benchmark::State& state) {
     call.font = p.font;
     call.layout.kind = TextLayoutBlock;
     call.layout.block.wrapWidth = kWrap;
-    SpriteFontShaper& shaper = HarfBuzzSpriteFontShaper();
+    SpriteFontShaper& shaper = GetHarfBuzzSpriteFontShaper();
     double seconds[std::size(kSizes)] = {};
     for (auto _ : state) {
         for (std::size_t i = 0; i < std::size(kSizes); ++i) {

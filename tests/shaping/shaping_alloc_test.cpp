@@ -62,12 +62,12 @@ std::unique_ptr<Baked> Bake(const std::string& path, const std::string& texts) {
 struct CountingShaper final : SpriteFontShaper {
     std::size_t calls = 0, counts = 0;  // counts: calls without room
     bool byWord = true;
-    bool Shapes(FontId font) noexcept override { return HarfBuzzSpriteFontShaper().Shapes(font); }
-    bool ShapesByWord(FontId font) noexcept override { return byWord && HarfBuzzSpriteFontShaper().ShapesByWord(font); }
+    bool Shapes(FontId font) noexcept override { return GetHarfBuzzSpriteFontShaper().Shapes(font); }
+    bool ShapesByWord(FontId font) noexcept override { return byWord && GetHarfBuzzSpriteFontShaper().ShapesByWord(font); }
     std::size_t Shape(const ShapingRun& run, ShapedGlyph* out, std::size_t capacity) noexcept override {
         ++calls;
         if (out == nullptr || capacity == 0) ++counts;
-        return HarfBuzzSpriteFontShaper().Shape(run, out, capacity);
+        return GetHarfBuzzSpriteFontShaper().Shape(run, out, capacity);
     }
 };
 

@@ -126,7 +126,7 @@ std::unique_ptr<Baked> Bake(const std::string& path, const std::string& texts, s
 
 std::vector<Glyph> ShapeRun(FontId font, const std::string& whole, std::size_t begin, std::size_t end,
                             const std::string& script, bool rightToLeft) {
-    SpriteFontShaper& shaper = HarfBuzzSpriteFontShaper();
+    SpriteFontShaper& shaper = GetHarfBuzzSpriteFontShaper();
     const ShapingRun run{font, whole.data(), whole.size(), static_cast<std::uint32_t>(begin),
                          static_cast<std::uint32_t>(end), Tag(script.c_str()), rightToLeft};
     const std::size_t count = shaper.Shape(run, nullptr, 0);
@@ -165,10 +165,10 @@ TEST_F(Shaping, BakedFontsShapeAsHbShapeDoesFromTheFace) {
         }
         const auto baked = Bake(FacePath(face), texts, 16);
         ASSERT_TRUE(baked);
-        EXPECT_TRUE(HarfBuzzSpriteFontShaper().Shapes(baked->id));
+        EXPECT_TRUE(GetHarfBuzzSpriteFontShaper().Shapes(baked->id));
         const FontId runTime = LoadSpriteFontFace(AutoId, FacePath(face).c_str(), FaceOptions{.pixelSize = 16.0f});
         ASSERT_NE(runTime, 0u) << GetSpriteFontFaceError();
-        EXPECT_TRUE(HarfBuzzSpriteFontShaper().Shapes(runTime));
+        EXPECT_TRUE(GetHarfBuzzSpriteFontShaper().Shapes(runTime));
         for (const FontId font : {baked->id, runTime})
         for (const Golden& g : goldens) {
             if (g.face != face) continue;
@@ -270,7 +270,7 @@ TEST_F(Shaping, RefusesWhatItCannotShapeAndFollowsReloads) {
     const std::string shalom = "שָׁלוֹם", salam = "سلام";
     auto font = Bake(hebrew, shalom, 20, 7);
     ASSERT_TRUE(font);
-    SpriteFontShaper& shaper = HarfBuzzSpriteFontShaper();
+    SpriteFontShaper& shaper = GetHarfBuzzSpriteFontShaper();
     ShapedGlyph out[64];
     const ShapingRun good{7, shalom.data(), shalom.size(), 0, static_cast<std::uint32_t>(shalom.size()), Tag("Hebr"), true};
     ASSERT_GT(shaper.Shape(good, out, 64), 0u);
@@ -479,11 +479,11 @@ std::string QuadsText(const std::vector<GlyphQuad>& quads) {
 struct RecordingShaper final : SpriteFontShaper {
     std::set<FontId> byWord;
     std::vector<std::string> runs;  // each run's bytes
-    bool Shapes(FontId font) noexcept override { return HarfBuzzSpriteFontShaper().Shapes(font); }
+    bool Shapes(FontId font) noexcept override { return GetHarfBuzzSpriteFontShaper().Shapes(font); }
     bool ShapesByWord(FontId font) noexcept override { return byWord.count(font) != 0; }
     std::size_t Shape(const ShapingRun& run, ShapedGlyph* out, std::size_t capacity) noexcept override {
         runs.emplace_back(run.text + run.begin, run.end - run.begin);
-        return HarfBuzzSpriteFontShaper().Shape(run, out, capacity);
+        return GetHarfBuzzSpriteFontShaper().Shape(run, out, capacity);
     }
 };
 
@@ -551,7 +551,7 @@ TEST_F(Shaping, PiecesShapeAsTheWholeRunForAFontThatGoesByWord) {
          true},
         {"NotoSans-Regular.ttf", "Waffles of AVA, Tokyo's fjord  office", "Latn", false},
     };
-    SpriteFontShaper& shaper = HarfBuzzSpriteFontShaper();
+    SpriteFontShaper& shaper = GetHarfBuzzSpriteFontShaper();
     std::size_t checked = 0;
     for (const Line& line : lines) {
         SCOPED_TRACE(line.face);
@@ -613,14 +613,14 @@ std::vector<Glyph> HbShapeAt40(const std::string& face, const std::string& text)
 // Counts the runs it is handed on their way to HarfBuzz.
 struct CountingShaper final : SpriteFontShaper {
     std::size_t runs = 0;
-    bool Shapes(FontId font) noexcept override { return HarfBuzzSpriteFontShaper().Shapes(font); }
-    bool ShapesByWord(FontId font) noexcept override { return HarfBuzzSpriteFontShaper().ShapesByWord(font); }
+    bool Shapes(FontId font) noexcept override { return GetHarfBuzzSpriteFontShaper().Shapes(font); }
+    bool ShapesByWord(FontId font) noexcept override { return GetHarfBuzzSpriteFontShaper().ShapesByWord(font); }
     bool ShapesScript(FontId font, std::uint32_t script) noexcept override {
-        return HarfBuzzSpriteFontShaper().ShapesScript(font, script);
+        return GetHarfBuzzSpriteFontShaper().ShapesScript(font, script);
     }
     std::size_t Shape(const ShapingRun& run, ShapedGlyph* out, std::size_t capacity) noexcept override {
         ++runs;
-        return HarfBuzzSpriteFontShaper().Shape(run, out, capacity);
+        return GetHarfBuzzSpriteFontShaper().Shape(run, out, capacity);
     }
 };
 

@@ -378,7 +378,7 @@ HarfBuzzShaper& TheShaper() noexcept {
 
 }  // namespace
 
-SpriteFontShaper& HarfBuzzSpriteFontShaper() noexcept { return TheShaper(); }
+SpriteFontShaper& GetHarfBuzzSpriteFontShaper() noexcept { return TheShaper(); }
 
 bool EnableSpriteFontShaping() noexcept {
     if (GetSpriteFontShaper() != &TheShaper()) SetSpriteFontShaper(&TheShaper());
@@ -391,4 +391,4 @@ void DisableSpriteFontShaping() noexcept {
     TheShaper().Clear();
 }
 
-bool SpriteFontShapingEnabled() noexcept { return GetSpriteFontShaper() == &TheShaper(); }
+bool IsSpriteFontShapingEnabled() noexcept { return GetSpriteFontShaper() == &TheShaper(); }

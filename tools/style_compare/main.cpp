@@ -178,7 +178,11 @@ int main(int argc, char** argv) {
     // Our bars where the face's metrics put them (the engine does not draw them yet).
     SpriteFontMetrics m{};
     GetSpriteFontMetrics(plain, &m);
-    const int width = SpriteFontTextWidthUtf8(plain, kText, 1.0f);
+    TextCall line;
+    line.font = plain;
+    line.text = kText;
+    line.size = 1.0f;
+    const int width = MeasureSpriteText(line).width;
     const float baseline = static_cast<float>(kTop + 4 * kRow + 22 + m.baseline);
     Bar(frame, 20, width, baseline + m.underlinePosition, m.underlineThickness, kInk);
     Bar(frame, 20, width, baseline + m.strikePosition, m.strikeThickness, kInk);

@@ -36,6 +36,12 @@ bool EnableSpriteFontShaping() noexcept;
 // for each font.
 void DisableSpriteFontShaping() noexcept;
 // Whether the HarfBuzz shaper is the one set.
-bool SpriteFontShapingEnabled() noexcept;
+bool IsSpriteFontShapingEnabled() noexcept;
 // The HarfBuzz shaper itself, to set or wrap by hand.
-SpriteFontShaper& HarfBuzzSpriteFontShaper() noexcept;
+SpriteFontShaper& GetHarfBuzzSpriteFontShaper() noexcept;
+
+// Older names, as the engine's (sprite_font_deprecated.h).
+[[deprecated("use IsSpriteFontShapingEnabled")]]
+inline bool SpriteFontShapingEnabled() noexcept { return IsSpriteFontShapingEnabled(); }
+[[deprecated("use GetHarfBuzzSpriteFontShaper")]]
+inline SpriteFontShaper& HarfBuzzSpriteFontShaper() noexcept { return GetHarfBuzzSpriteFontShaper(); }
