@@ -60,4 +60,6 @@ PlacedGlyph PlaceUprightInColumn(const TurnedFrame& f, const GlyphRef& ref, floa
 
 template class GameEmitter<AnyEmitter>;
 
+GameAny::GameAny(AnyEmitter& inner, const GameStyle& style, std::int32_t alpha) noexcept : game_(inner, style, alpha) {}
+
 }  // namespace sprite_font_detail

@@ -97,6 +97,9 @@ struct TextStyle {
     std::int32_t codePage = CodePageFontDefault;  // for fonts without glyphs by code point
     // The paragraphs' direction, unless the layout (SpriteTextLayout) names one.
     TextDirection direction = TextDirectionAuto;
+    // Bars under or through every glyph (see "Underline and strikethrough" above).
+    bool underline = false;
+    bool strikethrough = false;
 };
 
 // Draw calls with a style of their own; as DrawSpriteFontTextUtf8,

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "committed_table.h"
+#include "../unicode/committed_table.h"
 #include "packed_font_builder.h"
 #include "recording_platform.h"
 #include "vertical.h"
