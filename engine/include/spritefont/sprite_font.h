@@ -126,7 +126,8 @@
 //     SpriteFontTextPathLength, DrawSpriteFontTextOnPath,
 //     DrawSpriteFontTextOnPathUtf8
 //   Game text              sprite_font_game.h
-//     GlyphEffect, GlyphEffectFunction, RevealAll, TextStyle, CaretStop,
+//     GlyphEffect, GlyphEffectFunction, RevealAll, TextStyle (with its
+//     underline and strikethrough, and the tags [u] and [s]), CaretStop,
 //     SelectionQuad; DrawSpriteFontTextStyledUtf8,
 //     DrawSpriteFontBlockStyledUtf8, DrawSpriteFontPathStyledUtf8,
 //     SpriteFontCaretStopsUtf8, SpriteFontBlockCaretStopsUtf8,

@@ -155,7 +155,9 @@ TEST_F(VerticalText, CaretsCrossTheColumnAndClicksFindThemAlongIt) {
     for (std::size_t i = 0; i < stops.size(); ++i) {
         EXPECT_NEAR(stops[i].y0, stops[i].y1, 1e-3f) << i;  // across the column
         EXPECT_NEAR(std::fabs(stops[i].x1 - stops[i].x0), 40.0f, 1e-3f) << i;
-        if (i != 0) EXPECT_GT(stops[i].y0, stops[i - 1].y0) << i;
+        if (i != 0) {
+            EXPECT_GT(stops[i].y0, stops[i - 1].y0) << i;
+        }
     }
     EXPECT_NEAR(stops[3].y0 - stops[2].y0, 32.0f, 1e-3f);
     // A click on an ideograph's upper half finds the stop before it, on its lower half the one after.
