@@ -104,8 +104,8 @@ void PerGlyphCalls::Glyph(const PlacedGlyph& g) noexcept {
     SpriteHandle sprite = ref.page->sprite3D;
     std::int32_t srcX = slot.srcX, srcY = slot.srcY;
     bool colour = ref.uv->colour;
-    if (GlyphSource* source = ExtrasOf(*ref.font).source) {
-        // A run-time glyph: its place on a page is asked for now.
+    if (GlyphSource* source = ExtrasOf(*ref.font).source; source != nullptr && !ref.uv->inside) {
+        // A run-time glyph: its place on a page is asked for now (a bar's texel is known).
         GlyphUv uv;
         const PageRef* page = nullptr;
         if (source->Place(ref.uv, true, &uv, &page) != GlyphSource::Placement::Shown) return;

@@ -65,6 +65,35 @@ protected:
     ~AnyEmitter() = default;
 };
 
+// Underline and strikethrough of game text: each bar is one more quad
+// stretched over a single texel of the font's own page (BarGlyph), its
+// texture coordinates all on that texel's centre, so it draws solid in the
+// glyphs' own draw call. A bar runs from the glyph's pen to pen + advance,
+// centred the font's decoration below the baseline, in the glyph's own
+// frame: worked out from where the glyph's box landed, it turns, moves and
+// scales with the glyph.
+class BarMaker {
+public:
+    // Takes the font's texel where wanted (emit.cpp); a font with none draws no bars.
+    BarMaker(const SpriteFont* font, float size, bool wanted) noexcept;
+    // The bars of a glyph (laid at penX, tabJump its tab's move) placed as g,
+    // then moved, scaled and turned as e says (null: as placed).
+    void Emit(AnyEmitter& out, bool under, bool strike, const GlyphRef& glyph, float penX, float tabJump,
+              const PlacedGlyph& g, const GlyphEffect* e) noexcept;
+
+private:
+    void SetTexel(const GlyphUv& texels, const PageRef& page) noexcept;
+
+    GlyphRef ref_{};  // page null: no bars
+    GlyphSlot slot_{};
+    GlyphUv uv_{};
+    const GlyphUv* key_ = nullptr;  // a glyph source's glyph: asked where it is for every bar
+    GlyphSource* source_ = nullptr;
+    float size_;
+    float baseline_ = 0.0f;
+    Decoration decoration_{};
+};
+
 // Writes quad number index of a room whose quads take perQuad vertices:
 // four (Sprite3DIndexedQuadVertices) are the corners top-left, top-right,
 // bottom-left, bottom-right, drawn through the shared indices; anything

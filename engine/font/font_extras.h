@@ -198,6 +198,13 @@ inline std::int32_t LineHeightOf(const FontExtras& extras) noexcept {
     return extras.largestLineHeight;
 }
 
+// The underline's and strikethrough's centres below the baseline and their
+// thickness, pixels at size 1.0 (SpriteFontMetrics says where they come from).
+struct Decoration {
+    float underlinePosition, underlineThickness, strikePosition, strikeThickness;
+};
+Decoration DecorationOf(const FontExtras& extras) noexcept;  // registry.cpp
+
 // Pixels per em at size 1.0, in 1/64 pixel: the metrics chunk's; 0 when
 // the font does not say.
 inline std::uint32_t EmSizeOf(const FontExtras& extras) noexcept {

@@ -715,14 +715,20 @@ bool GetSpriteFontMetrics(FontId id, SpriteFontMetrics* out) noexcept {
     out->hasMetrics = extras.hasMetrics;
     out->emSize = static_cast<float>(EmSizeOf(extras)) / 64.0f;
     out->ownColors = sprite_font_detail::ColourGlyphsOf(extras);
-    const format::Metrics& m = extras.metrics;
-    const float line = static_cast<float>(out->lineHeight), thick = std::max(line / 20.0f, 1.0f);
-    const bool under = m.underlineThickness > 0, strike = m.strikeThickness > 0;
-    out->underlinePosition = under ? m.underlinePosition / 64.0f : line / 16.0f;
-    out->underlineThickness = under ? m.underlineThickness / 64.0f : thick;
-    out->strikePosition = strike ? m.strikePosition / 64.0f : line / -4.0f;
-    out->strikeThickness = strike ? m.strikeThickness / 64.0f : thick;
+    const sprite_font_detail::Decoration d = sprite_font_detail::DecorationOf(extras);
+    out->underlinePosition = d.underlinePosition;
+    out->underlineThickness = d.underlineThickness;
+    out->strikePosition = d.strikePosition;
+    out->strikeThickness = d.strikeThickness;
     return true;
+}
+
+sprite_font_detail::Decoration sprite_font_detail::DecorationOf(const FontExtras& extras) noexcept {
+    const format::Metrics& m = extras.metrics;
+    const float line = static_cast<float>(LineHeightOf(extras)), thick = std::max(line / 20.0f, 1.0f);
+    const bool under = m.underlineThickness > 0, strike = m.strikeThickness > 0;
+    return Decoration{under ? m.underlinePosition / 64.0f : line / 16.0f, under ? m.underlineThickness / 64.0f : thick,
+                      strike ? m.strikePosition / 64.0f : line / -4.0f, strike ? m.strikeThickness / 64.0f : thick};
 }
 
 namespace {

@@ -56,10 +56,13 @@ void ResolveStyle(Resolved& r, const TextStyle* style, float size, float transpa
         r.game.time = std::isfinite(style->time) ? style->time : 0.0f;
         r.game.tint = style->tint & 0xFFFFFF;
         r.game.size = r.size;
+        r.game.bars = static_cast<std::uint8_t>((style->underline ? kUnderline : 0) | (style->strikethrough ? kStrike : 0));
     }
     // A face drawn at another size than its own: its font of that size.
     if (GlyphSource* source = ExtrasOf(font).source)
         if (const SpriteFont* sized = source->AtSize(&r.size)) r.font = Follow(*sized);
+    r.game.font = r.font;
+    r.game.drawSize = r.size;
     r.tabStop = r.utf8 ? TabStopOf(*r.font, r.block != nullptr ? r.block->tabWidth : 4, r.size) : 0.0f;
     const TextDirection given = style != nullptr ? style->direction : TextDirectionAuto;
     r.direction = r.layoutDirection != TextDirectionAuto ? r.layoutDirection

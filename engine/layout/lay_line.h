@@ -23,8 +23,7 @@ public:
         const MarkupState& m = reader_.State();
         g.rgba = m.Rgba();
         g.markAlpha = static_cast<std::uint8_t>(m.Alpha());
-        g.effects = static_cast<std::uint8_t>((m.Wave() ? kWave : 0) | (m.Shake() ? kShake : 0) |
-                                              (m.Pulse() ? kPulse : 0));
+        g.effects = m.Effects();
     }
 
 private:

@@ -36,6 +36,10 @@ struct GameStyle {
     float time = 0.0f;          // finite
     std::uint32_t tint = 0xFFFFFF;  // 0xBBGGRR
     float size = 1.0f;          // for the effect tags' amplitudes
+    std::uint8_t bars = 0;      // the style's underline and strikethrough (kUnderline, kStrike)
+    // The font and size glyphs draw at (a face's font of that size): the bars' metrics.
+    const SpriteFont* font = nullptr;
+    float drawSize = 1.0f;
 };
 
 struct Resolved {
@@ -109,13 +113,11 @@ struct LaidGlyph {
     std::uint32_t through;    // characters up to it, itself included (the reveal's count)
     std::uint32_t rgba;       // the markup's colour 0xAABBGGRR where it stands
     std::uint8_t markAlpha;   // the markup's transparency factor
-    std::uint8_t effects;     // the markup's wave 1, shake 2, pulse 4
+    std::uint8_t effects;     // the markup's wave 1, shake 2, pulse 4, underline 8, strikethrough 16
     bool ellipsis;            // a block's ellipsis, not the text's
     std::uint8_t level;       // its bidirectional level on its line: odd shows right to left
 };
 static_assert(offsetof(LaidGlyph, ref) == 0);
-
-inline constexpr std::uint8_t kWave = 1, kShake = 2, kPulse = 4;
 
 // Before a block's lines: its extent (when measured) and line metrics.
 struct LaidStart {

@@ -12,7 +12,11 @@ Tag ParseTag(const unsigned char* p, const unsigned char* end) noexcept {
     switch (p[1]) {
         case '[': return tag(TagKind::Literal, 2);
         case 'w': if (const int n = Match(p, end, "[wave]")) return tag(TagKind::Wave, n); return kText;
-        case 's': if (const int n = Match(p, end, "[shake]")) return tag(TagKind::Shake, n); return kText;
+        case 's':
+            if (const int n = Match(p, end, "[s]")) return tag(TagKind::Strike, n);
+            if (const int n = Match(p, end, "[shake]")) return tag(TagKind::Shake, n);
+            return kText;
+        case 'u': if (const int n = Match(p, end, "[u]")) return tag(TagKind::Underline, n); return kText;
         case 'p': if (const int n = Match(p, end, "[pulse]")) return tag(TagKind::Pulse, n); return kText;
         case 'i': {
             // A name of 1 to kMaxIconName bytes, none of them a space, a control or a bracket, then ']'.
@@ -32,7 +36,11 @@ Tag ParseTag(const unsigned char* p, const unsigned char* end) noexcept {
                 case 'c': n = Match(p, end, "[/color]"), kind = TagKind::ColorEnd; break;
                 case 'a': n = Match(p, end, "[/alpha]"), kind = TagKind::AlphaEnd; break;
                 case 'w': n = Match(p, end, "[/wave]"), kind = TagKind::WaveEnd; break;
-                case 's': n = Match(p, end, "[/shake]"), kind = TagKind::ShakeEnd; break;
+                case 's':
+                    n = Match(p, end, "[/s]"), kind = TagKind::StrikeEnd;
+                    if (n == 0) n = Match(p, end, "[/shake]"), kind = TagKind::ShakeEnd;
+                    break;
+                case 'u': n = Match(p, end, "[/u]"), kind = TagKind::UnderlineEnd; break;
                 case 'p': n = Match(p, end, "[/pulse]"), kind = TagKind::PulseEnd; break;
                 default: break;
             }

@@ -13,9 +13,12 @@ enum class TagKind : std::uint8_t {
     None,     // not a tag: the '[' is text
     Literal,  // "[[": one '['
     Icon,     // "[icon=name]": a glyph its font's sources know by name (the name is the tag's bytes 6 to length - 1)
-    Color, Alpha, Wave, Shake, Pulse,
-    ColorEnd, AlphaEnd, WaveEnd, ShakeEnd, PulseEnd,
+    Color, Alpha, Wave, Shake, Pulse, Underline, Strike,
+    ColorEnd, AlphaEnd, WaveEnd, ShakeEnd, PulseEnd, UnderlineEnd, StrikeEnd,
 };
+
+// The effect tags' bits (LaidGlyph::effects), in their tags' order.
+inline constexpr std::uint8_t kWave = 1, kShake = 2, kPulse = 4, kUnderline = 8, kStrike = 16;
 
 // The longest icon name a tag takes.
 inline constexpr int kMaxIconName = 64;
@@ -116,10 +119,8 @@ public:
 
     std::uint32_t Rgba() const noexcept { return rgba_; }  // red lowest; 0xFFFFFFFF without colour tags
     std::uint32_t Alpha() const noexcept { return alpha_; }  // 0..255 from alpha tags
-    bool Wave() const noexcept { return wave_; }
-    bool Shake() const noexcept { return shake_; }
-    bool Pulse() const noexcept { return pulse_; }
-    bool AnyEffect() const noexcept { return wave_ || shake_ || pulse_; }
+    // The effect tags open (kWave, kShake, kPulse, kUnderline, kStrike).
+    std::uint8_t Effects() const noexcept { return effects_; }
     std::uint32_t Version() const noexcept { return version_; }  // changes whenever the state does
 
 private:
@@ -132,25 +133,25 @@ private:
         ++version_;
         rgba_ = 0xFFFFFFFFu;
         alpha_ = 255;
-        wave_ = shake_ = pulse_ = false;
+        effects_ = 0;
         for (int i = 0; i < depth_; ++i) {
             switch (stack_[i].kind) {
                 case TagKind::Color: rgba_ = stack_[i].value; break;
                 case TagKind::Alpha: alpha_ = stack_[i].value; break;
-                case TagKind::Wave: wave_ = true; break;
-                case TagKind::Shake: shake_ = true; break;
-                case TagKind::Pulse: pulse_ = true; break;
-                default: break;
+                default:  // the effects' bits follow their tags' order
+                    effects_ = static_cast<std::uint8_t>(
+                        effects_ | 1 << (static_cast<int>(stack_[i].kind) - static_cast<int>(TagKind::Wave)));
+                    break;
             }
         }
     }
 
     Entry stack_[kDepth]{};
     int depth_ = 0;
-    std::uint32_t overflow_[5]{};
+    std::uint32_t overflow_[7]{};
     std::uint32_t rgba_ = 0xFFFFFFFFu;
     std::uint32_t alpha_ = 255;
-    bool wave_ = false, shake_ = false, pulse_ = false;
+    std::uint8_t effects_ = 0;
     std::uint32_t version_ = 0;
 };
 

@@ -64,4 +64,6 @@ PlacedGlyph PlaceInColumn(const TurnedFrame& f, const GlyphRef& ref, float point
 
 template class GameEmitter<AnyEmitter>;
 
+GameAny::GameAny(AnyEmitter& inner, const GameStyle& style, std::int32_t alpha) noexcept : game_(inner, style, alpha) {}
+
 }  // namespace sprite_font_detail

@@ -34,7 +34,9 @@ public:
           // A glyph draws while the characters up to it, itself included,
           // are no more than the reveal; none does for a reveal of 0 or less
           // (not even an ellipsis before every character).
-          shown_(style.reveal > 0 ? style.reveal : -1) {}
+          shown_(style.reveal > 0 ? style.reveal : -1),
+          // Markup may turn bars on anywhere; only then is the font's texel looked for.
+          bars_(style.font, style.drawSize, style.bars != 0 || style.markup) {}
 
     void SetTurn(float degrees) noexcept {
         base_ = degrees;
@@ -82,10 +84,15 @@ private:
         e.transparency = alpha_;
         if (style_.markup && laid.effects != 0) TagEffects(laid.effects, g.degrees, &e);
         if (style_.effect != nullptr) style_.effect(e, style_.user);
+        const PlacedGlyph laidOut = g;
         Apply(e, g.degrees, &g);
         inner_.SetColour(e.color & 0xFFFFFF, AlphaByte(e.transparency));
         fast_ = false;  // the next plain glyph sets its own again
         inner_.Glyph(g);
+        const std::uint8_t bars = static_cast<std::uint8_t>(style_.bars | (style_.markup ? laid.effects : 0));
+        if ((bars & (kUnderline | kStrike)) != 0)
+            bars_.Emit(inner_, (bars & kUnderline) != 0, (bars & kStrike) != 0, ref, laid.penX, laid.tabJump, laidOut,
+                       &e);
     }
 
     static std::uint8_t AlphaByte(float alpha) noexcept {
@@ -107,7 +114,7 @@ private:
         }
         alphaByte_ = AlphaByte(alpha_);
         fast_ = false;
-        plain_ = style_.effect == nullptr && !(style_.markup && laid.effects != 0);
+        plain_ = style_.effect == nullptr && !(style_.markup && laid.effects != 0) && style_.bars == 0;
     }
 
     void TagEffects(std::uint8_t effects, float degrees, GlyphEffect* e) const noexcept {
@@ -165,12 +172,13 @@ private:
     std::uint8_t alphaByte_ = 255;
     bool fast_ = false;    // plain, and the inner emitter has that colour
     float base_ = 0.0f;
+    BarMaker bars_;
 };
 
 // Game text's wrapper for the emitters behind AnyEmitter.
 class GameAny final : public AnyEmitter {
 public:
-    GameAny(AnyEmitter& inner, const GameStyle& style, std::int32_t alpha) noexcept : game_(inner, style, alpha) {}
+    GameAny(AnyEmitter& inner, const GameStyle& style, std::int32_t alpha) noexcept;  // place.cpp
     void SetTurn(float degrees) noexcept override { game_.SetTurn(degrees); }
     void Glyph(const PlacedGlyph& g) noexcept override { game_.Glyph(g); }
 

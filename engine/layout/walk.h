@@ -91,6 +91,15 @@ struct TextWalk {
 bool OwnGlyph(const SpriteFont& font, const FontExtras& extras, char32_t c, std::int32_t codePage,
               GlyphRef* ref) noexcept;
 bool FindGlyph(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept;
+// The glyph underline and strikethrough take their one texel from, the
+// middle of its box: the font's own '_', else '-', else U+2588 (solid
+// there in any font). Fills *texels with the glyph's rectangle where it is
+// now and *page; a glyph source's glyph is made first where make is true,
+// and *key is what the source knows it by (null for a baked glyph). False
+// when the font has none, or it is on no page.
+bool BarGlyph(const SpriteFont& font, bool make, GlyphUv* texels, const PageRef** page, const GlyphUv** key) noexcept;
+// Makes a glyph source's bar glyph (bars.cpp); nothing for a baked font.
+void MakeBarGlyph(const SpriteFont& font) noexcept;
 // The same past the font's own glyphs: fallbacks, then the missing-character rule.
 bool FindBeyond(const TextWalk& walk, char32_t c, GlyphRef* ref, GlyphSlot* scratch) noexcept;
 

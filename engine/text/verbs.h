@@ -46,9 +46,9 @@ std::uint32_t KeptNextCaret(const TextCall& call, std::uint32_t index, TextCaret
 void DrawStraight(const Resolved& r, std::int32_t x, std::int32_t y, QuadWriter& writer) noexcept;
 
 // Whether a style does nothing to its glyphs but tint and fade them: no
-// markup, no effect, every character revealed.
+// markup, no effect, no bars, every character revealed.
 inline bool PlainGame(const GameStyle& game) noexcept {
-    return !game.markup && game.effect == nullptr && game.reveal == RevealAll;
+    return !game.markup && game.effect == nullptr && game.reveal == RevealAll && game.bars == 0;
 }
 
 // Draws through the short way where the platform takes quads, else through
@@ -59,6 +59,8 @@ inline bool PlainGame(const GameStyle& game) noexcept {
 // goes through the placer's one copy).
 template <bool kept = false, typename Feed>
 void DrawResolved(const Resolved& r, std::int32_t x, std::int32_t y, Feed&& feed) noexcept {
+    // A face's bar glyph is made before the platform's room opens: bars only ask where it is.
+    if (r.game.bars != 0 || r.game.markup) MakeBarGlyph(*r.font);
     QuadWriter writer(*r.platform, *r.font, r.alpha);
     if (writer.Ready()) {
         if (r.game.on && PlainGame(r.game) && StraightSink<QuadWriter>::Takes(r)) {

@@ -156,7 +156,8 @@
 //   Text along paths       sprite_font_paths.h
 //     TextPathPoint, TextPathKind, TextPath; GetTextPathLength
 //   Game text              sprite_font_game.h
-//     GlyphEffect, GlyphEffectFunction, RevealAll, TextStyle, CaretStop,
+//     GlyphEffect, GlyphEffectFunction, RevealAll, TextStyle (with its
+//     underline and strikethrough, and the tags [u] and [s]), CaretStop,
 //     SelectionQuad; HitTestCaretStops
 //   Code pages, UTF-8      sprite_font_code_pages.h
 //     CodePage; ConvertCodePageToUnicode, ConvertUnicodeToCodePage,

@@ -17,6 +17,8 @@
 //                                 glyph's text index and the time (no randomness)
 //   [pulse]...[/pulse]            scales each glyph about its centre by
 //                                 1 + 0.15 sin(2 pi time / 0.8 s)
+//   [u]...[/u]                    underline (TextStyle::underline for a stretch of text)
+//   [s]...[/s]                    strikethrough (TextStyle::strikethrough likewise)
 //   [[                            one '[' (its character is both bytes)
 //   [icon=name]                   the glyph a glyph source of the font or of one of
 //                                 its fallbacks knows by name (an icon set,
@@ -35,6 +37,18 @@
 // caret stops step over them; every glyph's text index still counts bytes
 // of the text as given. Effects are a function of the style's time alone,
 // so a frame drawn twice at one time is drawn the same.
+//
+// Underline and strikethrough: every glyph under one (spaces and tabs too,
+// so a bar runs on across words; a cluster's marks stand on their base's)
+// draws one more quad, in the same draw call: a bar from its pen to pen +
+// advance at the call's size, centred the font's underlinePosition or
+// strikePosition below the baseline and its thickness tall, at least a
+// pixel (SpriteFontMetrics), in the glyph's own frame, so it turns with
+// lines, arcs, blocks and paths, takes the glyph's tint and transparency
+// and moves with its effects. Its texels are one texel in the middle of the
+// font's own '_' (else '-', else U+2588), so a font with none of them draws
+// no bars. Bars are drawn only: measuring, caret stops, hit tests, glyph
+// quads and bounds leave them out.
 //
 // Threads: the drawing thread (sprite_font.h); HitTestCaretStops,
 // which reads only its stops, any thread.
@@ -101,6 +115,9 @@ struct TextStyle {
     std::int32_t codePage = CodePageFontDefault;  // for fonts without glyphs by code point
     // The paragraphs' direction, unless the layout (SpriteTextLayout) names one.
     TextDirection direction = TextDirectionAuto;
+    // Bars under or through every glyph (see "Underline and strikethrough" above).
+    bool underline = false;
+    bool strikethrough = false;
 };
 
 // A call with a style (TextCall::style) draws with it alone, as a call

@@ -1,6 +1,7 @@
 // Game text on the recording platform: colour tags per glyph, the reveal,
 // effects at fixed times, a style per call, caret stops, hit tests and
 // selections on straight, turned, arced, block and path text.
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -671,6 +672,139 @@ TEST_F(GameText, SelectionCoversItsCharactersLineByLineTurnedWithTheText) {
     SetSpriteFontStyle(font, StyleRotation, 0.0f);
     EXPECT_EQ(SpriteFontSelectionQuadsUtf8(font, 0, 0, "AB", 1.0f, 1, 1, nullptr, 0), 0u);
     EXPECT_EQ(SpriteFontSelectionQuadsUtf8(font, 0, 0, "\xC3\xA9" "B", 1.0f, 1, 3, nullptr, 0), 1u);  // inside é: B only
+}
+
+// Underline and strikethrough: one more quad a glyph (spaces too), over one
+// texel of the font's '_', from the pen to pen + advance, centred the
+// font's decoration below the baseline (BoxedFont: baseline 36, line 44, so
+// the underline 2.75 below it and the strikethrough 11 above, 2.2 thick).
+struct Bar {
+    float x0, x1, y0, y1;
+};
+bool operator==(const Bar& a, const Bar& b) { return a.x0 == b.x0 && a.x1 == b.x1 && a.y0 == b.y0 && a.y1 == b.y1; }
+
+// Counts the commits that hand over quads: the draw calls.
+class CountingPlatform : public RecordingPlatform {
+public:
+    int commits = 0;
+    void CommitSprite3DQuads(SpriteHandle sprite3D, std::size_t quads) override {
+        commits += quads > 0 ? 1 : 0;
+        RecordingPlatform::CommitSprite3DQuads(sprite3D, quads);
+    }
+};
+
+TEST(GameBars, BarsRunFromPenToPenPlusAdvanceAtTheFontsMetricsInTheGlyphsDrawCall) {
+    InitSpriteFonts();
+    CountingPlatform platform;
+    platform.takesQuads = true;
+    ScopedPlatform installed{&platform};
+    const std::vector<unsigned char> data = GameFont();
+    const FontId font = LoadSpriteFont(AutoId, data.data(), data.size());
+    ASSERT_NE(font, 0);
+    // "AB C" at (10, 20): pens 10, 27 (A-B kerns -3), 47 (the space, 16), 63.
+    const Bar underA{10, 30, 58, 60}, underB{27, 47, 58, 60}, underSpace{47, 63, 58, 60}, underC{63, 83, 58, 60};
+    const Bar strikeA{10, 30, 44, 46}, strikeC{63, 83, 44, 46};
+    struct Row {
+        const char* text;
+        bool underline, strikethrough, markup;
+        std::size_t glyphs;
+        std::vector<Bar> bars;
+    } rows[] = {
+        {"AB C", true, false, false, 3, {underA, underB, underSpace, underC}},
+        {"[u]AB C[/u]", false, false, true, 3, {underA, underB, underSpace, underC}},
+        {"[u]A[/u]B [s]C[/s]", false, false, true, 3, {underA, strikeC}},
+        {"[s]A[/s]B C", true, false, true, 3, {underA, strikeA, underB, underSpace, underC}},
+        {"[[u]A", false, false, true, 4, {}},  // a literal bracket: no tag
+    };
+    const float u = 970.5f / 1024.0f, v = 340.5f / 1024.0f;  // the middle texel of '_' (960, 320, 20 x 40)
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        TextStyle style;
+        style.underline = row.underline;
+        style.strikethrough = row.strikethrough;
+        style.markup = row.markup;
+        platform.log.clear();
+        platform.commits = 0;
+        DrawSpriteFontTextStyledUtf8(font, 10, 20, row.text, style);
+        EXPECT_EQ(platform.commits, 1);
+        EXPECT_EQ(platform.malformedQuads, 0u);
+        std::vector<Call> glyphs, bars;
+        for (const Call& call : platform.log) {
+            if (call.op != Op::Quad) continue;
+            EXPECT_EQ(call.handle, GetSpriteFont(font)->sprite3D);
+            (call.uv[0] == call.uv[2] ? bars : glyphs).push_back(call);
+        }
+        EXPECT_EQ(glyphs.size(), row.glyphs);
+        ASSERT_EQ(bars.size(), row.bars.size());
+        for (std::size_t i = 0; i < bars.size(); ++i) {
+            const Call& q = bars[i];
+            EXPECT_EQ((Bar{q.f[0], q.f[1], q.f[4], q.f[6]}), row.bars[i]) << i;
+            EXPECT_EQ((std::array<float, 4>{u, v, u, v}), q.uv) << i;
+            EXPECT_EQ(q.i[0], 0xFFFFFF);
+            EXPECT_EQ(q.i[1], 255);
+        }
+    }
+    UnloadSpriteFont(font);
+}
+
+// A turned line's bars turn with their glyphs: each bar's centre keeps its
+// place against its glyph's centre, turned, and runs along the baseline.
+TEST_F(GameText, BarsTurnWithTheirGlyphs) {
+    const auto pairs = [&](float degrees, float arc) {
+        TextStyle style;
+        style.underline = true;
+        style.rotation = degrees;
+        style.arc = arc;
+        return QuadsOf([&] { DrawSpriteFontTextStyledUtf8(font, 200, 200, "ABCD", style); });
+    };
+    const auto centre = [](const Call& q) {
+        return std::array<float, 2>{(q.f[0] + q.f[3]) * 0.5f, (q.f[4] + q.f[7]) * 0.5f};
+    };
+    const std::vector<Call> upright = pairs(0.0f, 0.0f);
+    ASSERT_EQ(upright.size(), 8u);
+    for (const float degrees : {30.0f, 90.0f, 200.0f}) {
+        for (const float arc : {0.0f, 10.0f}) {
+            SCOPED_TRACE(std::to_string(degrees) + " arc " + std::to_string(arc));
+            const std::vector<Call> turned = pairs(degrees, arc);
+            ASSERT_EQ(turned.size(), 8u);
+            for (std::size_t i = 0; i < 8; i += 2) {
+                // The glyph's own turn, from its top edge.
+                const float gx = turned[i].f[1] - turned[i].f[0], gy = turned[i].f[5] - turned[i].f[4];
+                const float c = gx / std::hypot(gx, gy), s = gy / std::hypot(gx, gy);
+                const auto g0 = centre(upright[i]), b0 = centre(upright[i + 1]);
+                const auto g1 = centre(turned[i]), b1 = centre(turned[i + 1]);
+                const float dx = b0[0] - g0[0], dy = b0[1] - g0[1];
+                EXPECT_NEAR(b1[0] - g1[0], dx * c - dy * s, 1.0f) << i;
+                EXPECT_NEAR(b1[1] - g1[1], dx * s + dy * c, 1.0f) << i;
+                // Its top edge: the advance along the glyph's baseline.
+                const float bx = turned[i + 1].f[1] - turned[i + 1].f[0], by = turned[i + 1].f[5] - turned[i + 1].f[4];
+                EXPECT_NEAR(bx, 20.0f * c, 1e-3f) << i;
+                EXPECT_NEAR(by, 20.0f * s, 1e-3f) << i;
+            }
+        }
+    }
+}
+
+// A font without '_', '-' or U+2588 draws no bar, and its glyphs exactly as without them.
+TEST_F(GameText, AFontWithoutABarGlyphDrawsNoBars) {
+    const std::vector<unsigned char> data =
+        BoxedFont(kAdvance, [](int c) { return c < 127 && c != '_' && c != '-'; });
+    const FontId bare = LoadSpriteFont(AutoId, data.data(), data.size());
+    ASSERT_NE(bare, 0);
+    TextStyle barred;
+    barred.underline = barred.strikethrough = true;
+    barred.rotation = 15.0f;
+    TextStyle plain;
+    plain.rotation = 15.0f;
+    const std::vector<Call> with = QuadsOf([&] { DrawSpriteFontTextStyledUtf8(bare, 50, 60, "AB C", barred); });
+    const std::vector<Call> without = QuadsOf([&] { DrawSpriteFontTextStyledUtf8(bare, 50, 60, "AB C", plain); });
+    ASSERT_EQ(with.size(), 3u);
+    ASSERT_EQ(without.size(), 3u);
+    for (std::size_t i = 0; i < with.size(); ++i) {
+        EXPECT_EQ(with[i].f, without[i].f) << i;
+        EXPECT_EQ(with[i].uv, without[i].uv) << i;
+    }
+    UnloadSpriteFont(bare);
 }
 
 }  // namespace
