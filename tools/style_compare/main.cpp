@@ -37,7 +37,7 @@ const char kUsage[] =
     "\n"
     "Draws one text plain, bold, oblique, outlined, and underlined and struck\n"
     "through, with face fonts (SpriteFont::face, FaceOptions::bold, oblique,\n"
-    "outline; the bars at GetSpriteFontMetrics' positions) on the left and\n"
+    "outline; TextStyle::underline and strikethrough) on the left and\n"
     "with SDL_ttf (TTF_SetFontStyle, TTF_SetFontOutline) on the right, both\n"
     "from FACE (default DejaVu Sans) at 28 px.\n"
     "\n"
@@ -82,18 +82,6 @@ void Over(std::vector<std::uint32_t>& frame, SDL_Surface* text, int x, int y) {
             d = out;
         }
     SDL_FreeSurface(argb);
-}
-
-// A bar of the text's width whose centre is down from the baseline, as the
-// font's metrics give it (whole pixels; at least one row).
-void Bar(std::vector<std::uint32_t>& frame, int x, int width, float centre, float thickness, std::uint32_t bgr) {
-    const int top = static_cast<int>(std::lround(centre - thickness / 2.0f));
-    const int rows = std::max(1, static_cast<int>(std::lround(thickness)));
-    const std::uint32_t argb = 0xFF000000u | (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF);
-    for (int y = top; y < top + rows; ++y)
-        for (int i = x; i < x + width; ++i)
-            if (y >= 0 && y < kScreenHeight && i >= 0 && i < kScreenWidth)
-                frame[static_cast<std::size_t>(y) * kScreenWidth + static_cast<std::size_t>(i)] = argb;
 }
 
 }  // namespace
@@ -165,7 +153,22 @@ int main(int argc, char** argv) {
                 DrawLine(ring, 20, ty, kText, -1.0f, -1.0f);
                 DrawLine(plain, 20, ty, kText, -1.0f, -1.0f);
                 break;
-            case 4: DrawLine(plain, 20, ty, kText, -1.0f, -1.0f); break;
+            case 4: {
+                // The engine's bars, at the face's underline and strikeout.
+                TextStyle barred;
+                barred.size = -1.0f;
+                barred.tint = kInk;
+                barred.underline = true;
+                barred.strikethrough = true;
+                TextCall call;
+                call.font = plain;
+                call.text = kText;
+                call.style = &barred;
+                call.x = 20;
+                call.y = ty;
+                DrawSpriteText(call);
+                break;
+            }
             default: break;
         }
     }
@@ -175,17 +178,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "spritefont_style_compare: the frame could not be read\n");
         return 1;
     }
-    // Our bars where the face's metrics put them (the engine does not draw them yet).
-    SpriteFontMetrics m{};
-    GetSpriteFontMetrics(plain, &m);
-    TextCall line;
-    line.font = plain;
-    line.text = kText;
-    line.size = 1.0f;
-    const int width = MeasureSpriteText(line).width;
-    const float baseline = static_cast<float>(kTop + 4 * kRow + 22 + m.baseline);
-    Bar(frame, 20, width, baseline + m.underlinePosition, m.underlineThickness, kInk);
-    Bar(frame, 20, width, baseline + m.strikePosition, m.strikeThickness, kInk);
 
     const int styles[] = {TTF_STYLE_NORMAL, TTF_STYLE_BOLD, TTF_STYLE_ITALIC, TTF_STYLE_NORMAL,
                           TTF_STYLE_UNDERLINE | TTF_STYLE_STRIKETHROUGH, TTF_STYLE_BOLD | TTF_STYLE_ITALIC};
