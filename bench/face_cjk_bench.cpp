@@ -65,6 +65,11 @@
 //                               it, load_ms and load_bytes of loading the
 //                               same face again as a font of 40 px, the way
 //                               a second size was had before;
+//   face_cjk/first_frame/{static,variable}
+//                             - the first frame of 94 Latin glyphs of Noto Sans
+//                               at 24 px, loaded anew (untimed): Debian's static
+//                               face, and the variable face from npm at
+//                               wght=700: CPU time of the frame;
 //   face_cjk/block/{lines,columns}
 //                             - the same 750 resident ideographs drawn as a
 //                               wrapped block (30 a line) in lines and in
@@ -81,6 +86,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -589,6 +595,45 @@ void BM_Columns(benchmark::State& state, bool columns) {
     UnloadSpriteFont(font);
 }
 
+// The first frame of 94 Latin glyphs from a face loaded anew (its load
+// untimed): Debian's static Noto Sans, and an instance (wght=700) of the
+// variable Noto Sans npm publishes, rasterised at its coordinates.
+void BM_FirstFrame(benchmark::State& state, bool variable) {
+    Screen& screen = BenchScreen();
+    SetSpritePlatform(&screen);
+    const char* file = variable ? NOTO_SANS_VARIABLE_FILE : NOTO_SANS_FILE;
+    if (!std::filesystem::exists(file)) {
+        state.SkipWithError((std::string(file) + " is absent (scripts/test-fonts fetches it)").c_str());
+        return;
+    }
+    std::string text;
+    for (int i = 0; i < 94; ++i) text += static_cast<char>('!' + i);
+    FaceOptions options{.pixelSize = kPixelSize};
+    if (variable) options.variations = "wght=700";
+    for (auto _ : state) {
+        const FontId font = LoadSpriteFontFace(AutoId, file, options);
+        if (font == 0) {
+            state.SkipWithError(SpriteFontLastError());
+            return;
+        }
+        TextCall call;
+        call.font = font;
+        call.text = text.c_str();
+        call.size = 1.0f;
+        call.x = 8;
+        call.y = 8;
+        const double start = ProcessCpuSeconds();
+        screen.BeginSprite3D();
+        DrawSpriteText(call);
+        screen.EndSprite3D();
+        state.SetIterationTime(ProcessCpuSeconds() - start);
+        screen.Flip();
+        UnloadSpriteFont(font);
+    }
+    state.counters["per_glyph"] = benchmark::Counter(94.0, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+
 // Small blocks and mapped ones (the face file is one).
 std::size_t HeapInUse() {
     const struct mallinfo2 m = mallinfo2();
@@ -664,6 +709,10 @@ void BM_SecondSize(benchmark::State& state) {
          {std::pair{"room", Budget::Room}, std::pair{"tight", Budget::Tight}, std::pair{"hard", Budget::Hard}})
         benchmark::RegisterBenchmark((std::string("face_cjk/budget/") + name).c_str(), BM_Budget, budget)
             ->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("face_cjk/first_frame/static", BM_FirstFrame, false)
+        ->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("face_cjk/first_frame/variable", BM_FirstFrame, true)
+        ->UseManualTime()->Iterations(16)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("face_cjk/block/lines", BM_Columns, false)
         ->UseManualTime()->Iterations(32)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("face_cjk/block/columns", BM_Columns, true)

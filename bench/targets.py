@@ -333,6 +333,8 @@ def main(argv):
             "calls_per_frame", 1, "call", exact=True)
     s.bound("page memory / budget, 1 MiB budget growing to at most 4x, 5,000 new glyphs a frame", "face_cjk/storm",
             "page_bytes_over_budget", 4.0, "x")
+    s.ratio("first frame of 94 glyphs: a variable face's instance (wght=700) / a static face", "face_cjk/first_frame/variable",
+            "face_cjk/first_frame/static", 1.2, field="ns", unit="ms", scale=1e-6)
     s.ratio("750 ideographs in columns (TextDirectionTtb) / the same block in lines", "face_cjk/block/columns",
             "face_cjk/block/lines", 1.3, field="ns", unit="ms", scale=1e-6)
     s.ratio("750-glyph frame, 1 MiB budget (grows) / the same frame with room (8 MiB)", "face_cjk/budget/tight",

@@ -1193,3 +1193,48 @@ TEST_F(FaceFont, ColumnsTakeTheFacesFormsForPunctuation) {
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 }
+
+// Columns against HarfBuzz's own vertical shaping of the same face
+// (hb-shape --direction=ttb): the same glyphs (the forms for columns its
+// vert feature picks) and each advancing the same distance down.
+TEST_F(FaceFont, ColumnsMatchHbShapeTopToBottom) {
+    const fs::path cjk = "/usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc";
+    if (!fs::exists(cjk)) GTEST_SKIP() << cjk << " is absent (Debian: fonts-noto-cjk)";
+    if (std::system("command -v hb-shape >/dev/null 2>&1") != 0) GTEST_SKIP() << "no hb-shape (Debian: libharfbuzz-bin)";
+    const char* text = "\xE6\x97\xA5\xE6\x9C\xAC\xE3\x80\x82\xE3\x80\x8C\xE8\xAA\x9E\xE3\x80\x8D";  // 日本。「語」
+    std::FILE* pipe = popen(("hb-shape --no-glyph-names --no-clusters --direction=ttb '" + cjk.string() + "' '" +
+                             text + "'").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) out += buffer;
+    pclose(pipe);
+    // [gid@x,y+0,-advance|...]
+    std::vector<std::pair<std::uint32_t, int>> expected;
+    for (std::size_t at = out.find('['); at != std::string::npos && at + 1 < out.size(); at = out.find('|', at)) {
+        ++at;
+        const std::size_t comma = out.find(",-", out.find('+', at));
+        if (comma == std::string::npos) break;
+        expected.emplace_back(static_cast<std::uint32_t>(std::stoul(out.substr(at))), std::stoi(out.substr(comma + 2)));
+    }
+    ASSERT_EQ(expected.size(), 6u) << out;
+
+    const FontId id = LoadSpriteFontFace(AutoId, cjk.c_str(), FaceOptions{.pixelSize = 24.0f});
+    ASSERT_NE(id, 0u) << SpriteFontLastError();
+    loaded_.push_back(id);
+    TextStyle style;
+    TextCall call;
+    call.font = id;
+    call.text = text;
+    call.style = &style;
+    call.layout.direction = TextDirectionTtb;
+    GlyphQuad quads[6];
+    ASSERT_EQ(GetSpriteTextQuads(call, quads, 6), 6u);
+    CaretStop stops[7];
+    ASSERT_EQ(GetSpriteTextCaretStops(call, stops, 7), 7u);
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(quads[i].glyph, expected[i].first) << i;
+        const float advance = static_cast<float>(expected[i].second) * 24.0f / 1000.0f;  // the face's 1000 units an em
+        EXPECT_NEAR(stops[i + 1].y0 - stops[i].y0, advance, 0.5f) << i;
+    }
+}

@@ -128,6 +128,8 @@ Steer SteerOf(const std::uint8_t* d) {
     t.alignY = Pick(d[12] >> 2, {0.0f, 0.5f, 1.0f});
     t.kerning = (d[12] & 0x10) != 0;
     t.markup = (d[12] & 0x20) != 0;
+    t.underline = (d[12] & 0x40) != 0;
+    t.strikethrough = (d[12] & 0x80) != 0;
     t.reveal = (d[13] & 0x80) != 0 ? RevealAll : d[13];
     t.time = static_cast<float>(d[14]) * 0.1f;
     t.tint = 0x102030u * d[14];
