@@ -60,3 +60,8 @@ SpriteFont* FontFor(FontId id) noexcept {
 }  // namespace sprite_font_detail
 
 const char* SpriteFontLastError() noexcept { return sprite_font_detail::t_slot.text; }
+
+void SetSpriteFontLastError(const char* reason) noexcept {
+    if (reason == nullptr || *reason == '\0') sprite_font_detail::ClearFailure();
+    else sprite_font_detail::NoteFailureText(reason);
+}

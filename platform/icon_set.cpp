@@ -10,13 +10,12 @@
 #include <vector>
 
 #include "file_io.h"
-#include "last_error.h"
 
 namespace {
 
 // Why a load was refused goes to the engine's one error channel (SpriteFontLastError).
 FontId Refuse(const std::string& why) noexcept {
-    sprite_font_detail::NoteFailureText(why.c_str());
+    SetSpriteFontLastError(why.c_str());
     return 0;
 }
 
@@ -121,7 +120,7 @@ FontId LoadSpriteIconSetMemory(FontId id, const void* png, std::size_t size, con
             glyph.uv.colour = true;  // the icon's own colours
             glyph.page = page;
         }
-        sprite_font_detail::ClearFailure();
+        SetSpriteFontLastError(nullptr);
         return set;
     } catch (...) {
         return Refuse("out of memory");

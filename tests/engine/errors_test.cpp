@@ -265,3 +265,20 @@ TEST_F(Errors, EachThreadHasItsOwn) {
 }
 
 }  // namespace
+
+// A library's own calls (a face loader, an icon set) speak through the same
+// slot: a reason is kept as given, cut at a character's start past 255
+// bytes, and null or "" empties it.
+TEST(ErrorChannel, ALibrarysReasonGoesToTheSameSlot) {
+    SetSpriteFontLastError("the face file has no outlines");
+    EXPECT_STREQ(SpriteFontLastError(), "the face file has no outlines");
+    std::string longer(254, 'a');
+    longer += "\xC3\xA9\xC3\xA9";  // é é: the cut falls inside the second
+    SetSpriteFontLastError(longer.c_str());
+    EXPECT_EQ(std::string(SpriteFontLastError()), std::string(254, 'a'));
+    SetSpriteFontLastError(nullptr);
+    EXPECT_STREQ(SpriteFontLastError(), "");
+    SetSpriteFontLastError("again");
+    SetSpriteFontLastError("");
+    EXPECT_STREQ(SpriteFontLastError(), "");
+}

@@ -40,7 +40,6 @@
 #include <spritefont/sprite_font_glyph_source.h>
 // The engine's one error channel (SpriteFontLastError): the only private
 // engine header the face library reaches.
-#include "last_error.h"
 
 namespace {
 
@@ -52,7 +51,7 @@ using UnicodeGlyph = SourceGlyph;
 // Why a call was refused goes to the engine's error slot, the one channel
 // SpriteFontLastError reads.
 FontId Refuse(const std::string& why) noexcept {
-    sprite_font_detail::NoteFailureText(why.c_str());
+    SetSpriteFontLastError(why.c_str());
     return 0;
 }
 
@@ -1413,8 +1412,9 @@ std::int32_t FaceSource::Prewarm(const char* utf8) noexcept {
 }
 
 FaceSource* SourceOf(FontId id) noexcept {
-    // An unknown id is noted in the error channel (FontFor).
-    if (sprite_font_detail::FontFor(id) == nullptr) return nullptr;
+    // An unknown id is noted in the error channel, as every call notes it.
+    SpriteFontMetrics metrics;
+    if (!GetSpriteFontMetrics(id, &metrics)) return nullptr;
     return dynamic_cast<FaceSource*>(GetSpriteFontSource(id));
 }
 
@@ -1518,7 +1518,7 @@ std::string AddLists(const char* features, const char* variations, Variation* in
 // A face font of the file: options checked, the face opened at the
 // variation's coordinates, its record registered at id.
 FontId Make(FontId id, std::shared_ptr<FaceFile> file, const FaceOptions& options, Variation variation) noexcept {
-    sprite_font_detail::ClearFailure();  // a page the platform does not make says why, or not
+    SetSpriteFontLastError(nullptr);  // a page the platform does not make says why, or not
     try {
         if (!(options.pixelSize > 0.0f) || !(options.pixelSize <= kMaxFacePixelSize))
             return Refuse("pixelSize must be more than 0 and at most " + std::to_string(static_cast<int>(kMaxFacePixelSize)));
@@ -1561,7 +1561,7 @@ FontId Make(FontId id, std::shared_ptr<FaceFile> file, const FaceOptions& option
                 return Refuse(reason);
             }
         }
-        sprite_font_detail::ClearFailure();
+        SetSpriteFontLastError(nullptr);
         return handle;
     } catch (...) {
         return Refuse("out of memory");

@@ -179,7 +179,7 @@
 //     GlyphPage, GlyphTexels, SourceGlyph, SpriteFontGlyphSource,
 //     FontLayoutTable, GlyphSourceFont; GlyphTexelsOf, LoadSpriteFontSource,
 //     AddSpriteFontPage, GetSpriteFontSource, MakeSpriteFontSize,
-//     FreeSpriteFontSize
+//     FreeSpriteFontSize, SetSpriteFontLastError
 //
 // Older names (sprite_font_deprecated.h), each deprecated, naming its
 // replacement; they compile and behave as before:

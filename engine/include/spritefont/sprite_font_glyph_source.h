@@ -169,6 +169,13 @@ FontId LoadSpriteFontSource(FontId id, SpriteFontGlyphSource* source, const Glyp
 // whose maxPages are taken (the caller then deletes the sprites it made).
 const GlyphPage* AddSpriteFontPage(FontId font, const GlyphPage& page) noexcept;
 
+// The one error channel for a source's own library (a face loader, an icon
+// set): its calls say why they failed where SpriteFontLastError reads it,
+// as the engine's calls do, and a call that succeeded empties it (null or
+// ""). The text is copied, cut to 255 bytes at a character's start. Any
+// thread: the slot is the calling thread's.
+void SetSpriteFontLastError(const char* reason) noexcept;
+
 // The source of a font, or null (a baked font, an unknown id).
 SpriteFontGlyphSource* GetSpriteFontSource(FontId font) noexcept;
 
