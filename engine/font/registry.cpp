@@ -411,8 +411,13 @@ const SpriteFont* MakeSpriteFontSize(FontId base, SpriteFontGlyphSource* source,
 
 void FreeSpriteFontSize(const SpriteFont* font) noexcept {
     // Only a size: a loaded font goes with UnloadSpriteFont.
-    if (font != nullptr && sprite_font_detail::ExtrasOf(*font).standsFor != nullptr)
-        RecordDeleter{}(const_cast<FontRecord*>(reinterpret_cast<const FontRecord*>(font)));
+    if (font == nullptr || sprite_font_detail::ExtrasOf(*font).standsFor == nullptr) return;
+    auto* record = const_cast<FontRecord*>(reinterpret_cast<const FontRecord*>(font));
+    // The caches' entries of the size go before it does: none is left to be
+    // read once its memory is freed.
+    sprite_font_detail::RenewFontGeneration(record->extras);
+    sprite_font_detail::DropStaleEntries();
+    RecordDeleter{}(record);
 }
 
 const SpriteFont* sprite_font_detail::Follow(const SpriteFont& sized) noexcept {
