@@ -186,3 +186,39 @@ TEST(KeptTextThreads, EightThreadsLayOutWhileTheDrawingThreadDrawsAndLoads) {
     DisableSpriteFontShaping();
 #endif
 }
+
+// Unloading a face drawn at other sizes leaves none of its sizes' entries
+// in the caches of shaped texts and words (each size is freed with the face).
+TEST(KeptTextThreads, UnloadingAFaceDrawnAtOtherSizesEmptiesTheCaches) {
+    const fs::path face = Noto("NotoSans-Regular.ttf");
+    if (!fs::exists(face)) GTEST_SKIP() << face << " is not installed (Debian's fonts-noto-core)";
+#if !SPRITEFONT_TEST_SHAPING
+    GTEST_SKIP() << "the shaping library is not built";
+#else
+    InitSpriteFonts();
+    RecordingPlatform platform;
+    ScopedPlatform scoped{&platform};
+    ASSERT_TRUE(EnableSpriteFontShaping());
+    ReleaseSpriteFontScratch();
+    FaceOptions options;
+    options.pixelSize = 20.0f;
+    const FontId font = LoadSpriteFontFace(AutoId, face.c_str(), options);
+    ASSERT_NE(font, 0u) << SpriteFontLastError();
+    for (const float size : {1.0f, 1.5f, 2.0f}) {
+        TextStyle style;
+        style.size = size;
+        TextCall call;
+        call.font = font;
+        call.text = "AVATAR To Wa Ty office";  // kerned and joined: shaped, and kept in the cache
+        call.style = &style;
+        DrawSpriteText(call);
+    }
+    ASSERT_GT(GetSpriteFontMemoryStats().shapedTextBytes.used, 0u);
+    UnloadSpriteFont(font);
+    const SpriteFontMemoryStats after = GetSpriteFontMemoryStats();
+    EXPECT_EQ(after.shapedTextBytes.used, 0u);
+    EXPECT_EQ(after.shapedWordBytes.used, 0u);
+    EXPECT_EQ(after.laidLineBytes.used, 0u);
+    DisableSpriteFontShaping();
+#endif
+}
